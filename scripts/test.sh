@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the whole test suite with AddressSanitizer and
+# UndefinedBehaviorSanitizer (clang), runs it, then fuzzes the scene-file reader for 30 seconds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_COMPILER=clang++ -DTORVANES_SANITIZE=ON -DTORVANES_FUZZ=ON -DTORVANES_WERROR=ON
+cmake --build build/test
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd build/test && ctest --output-on-failure -j "$(nproc)")
+if [ -x build/test/tests/fuzz/scene_reader_fuzz ]; then
+    corpus=$(mktemp -d)
+    trap 'rm -rf "$corpus"' EXIT
+    cp tests/fuzz/corpus/* "$corpus"/ 2>/dev/null || true
+    build/test/tests/fuzz/scene_reader_fuzz -max_total_time=30 -rss_limit_mb=2048 "$corpus"
+fi
