@@ -1,0 +1,143 @@
+#include "recorder.h"
+#include "sdk/commdlg.h"
+#include "utf8.h"
+
+#include <algorithm>
+#include <cwchar>
+
+namespace host::ui::detail {
+
+namespace {
+
+DWORD lastError = 0;
+
+std::wstring Join(const std::wstring& folder, const std::wstring& name) {
+    if (folder.empty()) return name;
+    if (folder.back() == L'/' || folder.back() == L'\\') return folder + name;
+    return folder + L'/' + name;
+}
+
+// The filter's name and pattern pairs, separated by "|".
+std::wstring FilterText(const wchar_t* filter) {
+    std::wstring out;
+    if (!filter) return out;
+    for (const wchar_t* p = filter; *p; p += std::wcslen(p) + 1) {
+        if (!out.empty()) out += L'|';
+        out += p;
+    }
+    return out;
+}
+
+int TemplateId(const OPENFILENAMEW& ofn) {
+    if (!(ofn.Flags & OFN_ENABLETEMPLATE) || !IS_INTRESOURCE(ofn.lpTemplateName)) return 0;
+    return static_cast<int>(reinterpret_cast<std::uintptr_t>(ofn.lpTemplateName));
+}
+
+// The strings the buffer receives: one full path, or the folder followed by the names.
+std::vector<std::wstring> BufferStrings(const OpenFileAnswer& answer, bool multi,
+                                        std::size_t index) {
+    if (answer.names.empty()) throw RecorderError("open-file answer without a file name");
+    if (answer.names.size() == 1) return {Join(answer.folder, answer.names.front())};
+    if (!multi)
+        throw RecorderError("several files answered to a single-selection " +
+                            ToUtf8(Describe(At(index))));
+    std::vector<std::wstring> strings{answer.folder};
+    strings.insert(strings.end(), answer.names.begin(), answer.names.end());
+    return strings;
+}
+
+// Writes the strings null-separated, with a second null after the last one in multi-selection
+// mode; answers the characters needed, or 0 when they do not fit.
+std::size_t Write(OPENFILENAMEW& ofn, const std::vector<std::wstring>& strings, bool multi) {
+    std::size_t needed = multi ? 1 : 0;
+    for (const auto& s : strings)
+        needed += s.size() + 1;
+    if (needed > ofn.nMaxFile) return needed;
+    wchar_t* out = ofn.lpstrFile;
+    for (const auto& s : strings) {
+        out = std::copy(s.begin(), s.end(), out);
+        *out++ = L'\0';
+    }
+    if (multi) *out = L'\0';
+
+    std::size_t nameStart = 0;
+    std::size_t dot = std::wstring::npos;
+    if (strings.size() == 1) {
+        const std::size_t separator = strings.front().find_last_of(L"/\\");
+        nameStart = separator == std::wstring::npos ? 0 : separator + 1;
+        dot = strings.front().find_last_of(L'.');
+        if (dot != std::wstring::npos && dot < nameStart) dot = std::wstring::npos;
+    } else {
+        nameStart = strings.front().size() + 1;
+        dot = strings[1].find_last_of(L'.');
+        if (dot != std::wstring::npos) dot += nameStart;
+    }
+    ofn.nFileOffset = static_cast<WORD>(nameStart);
+    ofn.nFileExtension = dot == std::wstring::npos ? 0 : static_cast<WORD>(dot + 1);
+    return 0;
+}
+
+BOOL Fail(std::size_t index, DWORD code) {
+    lastError = code;
+    At(index).error = code;
+    Finish(index);
+    return FALSE;
+}
+
+} // namespace
+
+void ResetOpenFile() {
+    lastError = 0;
+}
+
+} // namespace host::ui::detail
+
+BOOL GetOpenFileNameW(OPENFILENAMEW* ofn) {
+    using namespace host::ui;
+    using namespace host::ui::detail;
+    lastError = 0;
+    Request request{.kind = RequestKind::OpenFile};
+    if (ofn) {
+        request.owner = ofn->hwndOwner;
+        request.templateId = TemplateId(*ofn);
+        request.style = ofn->Flags;
+        request.caption = ofn->lpstrTitle ? ofn->lpstrTitle : L"";
+        request.parameters = FilterText(ofn->lpstrFilter);
+        request.folder = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : L"";
+    }
+    const std::size_t index = Record(std::move(request));
+    if (!ofn || ofn->lStructSize != sizeof(OPENFILENAMEW)) return Fail(index, CDERR_STRUCTSIZE);
+    if (!ofn->lpstrFile || ofn->nMaxFile == 0) return Fail(index, CDERR_INITIALIZATION);
+
+    std::optional<OpenFileAnswer> answer = TakeOpenFileAnswer();
+    if (!answer) {
+        NoteUnanswered(index);
+        answer = DefaultOpenFileAnswer();
+    }
+    switch (answer->type) {
+    case OpenFileAnswer::Type::Cancel:
+        Finish(index);
+        return FALSE;
+    case OpenFileAnswer::Type::Failure:
+        return Fail(index, answer->error);
+    case OpenFileAnswer::Type::Files:
+        break;
+    }
+    const bool multi = (ofn->Flags & OFN_ALLOWMULTISELECT) != 0;
+    const std::vector<std::wstring> strings = BufferStrings(*answer, multi, index);
+    if (const std::size_t needed = Write(*ofn, strings, multi)) {
+        ofn->lpstrFile[0] = static_cast<wchar_t>(std::min<std::size_t>(needed, 0xFFFF));
+        return Fail(index, FNERR_BUFFERTOOSMALL);
+    }
+    std::wstring chosen;
+    for (const auto& s : strings)
+        chosen += (chosen.empty() ? L"" : L"\n") + s;
+    At(index).text = chosen;
+    At(index).result = TRUE;
+    Finish(index);
+    return TRUE;
+}
+
+DWORD CommDlgExtendedError() {
+    return host::ui::detail::lastError;
+}
