@@ -3,6 +3,7 @@
 // (uirecorder.h): message boxes and dialogs are recorded and answered from a script, windows
 // live in a registry, and prompts, cursors and shell calls are only recorded.
 
+#include "sdk/point.h"
 #include "sdk/winui.h"
 
 // Message boxes and beeps. Answers one of the box's buttons (IDOK, IDYES, ...).
@@ -57,11 +58,8 @@ HCURSOR SetCursor(HCURSOR cursor); // answers the previous cursor
 HINSTANCE ShellExecuteW(HWND owner, const wchar_t* verb, const wchar_t* file,
                         const wchar_t* parameters, const wchar_t* directory, int show);
 
-// A colour of the host's user interface as red, green and blue in 0..1.
-struct UIColor {
-    float r, g, b;
-};
-UIColor GetUIColor(int which);
+// A colour of the host's user interface as red, green and blue (x, y, z) in 0..1.
+Point3 GetUIColor(int which);
 
 namespace MaxSDK {
 // The factor by which the host scales user-interface sizes; 1 unless a test sets it.

@@ -2,31 +2,16 @@
 // Window, dialog and message types of the stand-in's Win32-style user interface. Handles are
 // opaque: the stand-in hands them out and never lets callers look inside.
 
+#include "sdk/maxtypes.h"
+
 #include <cstdint>
 
-// Host base types, until the shared type header is available.
-typedef int BOOL;
-typedef unsigned int UINT;
-typedef std::uint16_t WORD;
-typedef std::uint32_t DWORD;
-struct HWND__;
-typedef HWND__* HWND;
-struct HINSTANCE__;
-typedef HINSTANCE__* HINSTANCE;
-struct HICON__;
-typedef HICON__* HICON;
-#ifndef TRUE
-#define TRUE 1
-#define FALSE 0
-#endif
-
-typedef std::intptr_t INT_PTR;
-typedef std::uintptr_t UINT_PTR;
-typedef std::intptr_t LONG_PTR;
-typedef UINT_PTR WPARAM;
-typedef LONG_PTR LPARAM;
-typedef LONG_PTR LRESULT;
-typedef HICON HCURSOR;
+using UINT_PTR = std::uintptr_t;
+using LONG_PTR = std::intptr_t;
+using WPARAM = UINT_PTR;
+using LPARAM = LONG_PTR;
+using LRESULT = LONG_PTR;
+using HCURSOR = HICON;
 
 // A dialog procedure: answers TRUE when it handled the message.
 typedef INT_PTR (*DLGPROC)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -11,7 +11,7 @@ namespace {
 
 struct Appearance {
     float scale = 1.0f;
-    std::map<int, UIColor> colours;
+    std::map<int, Point3> colours;
 };
 
 Appearance& TheAppearance() {
@@ -20,7 +20,7 @@ Appearance& TheAppearance() {
 }
 
 // Every colour not set by a test; distinct channels show a mixed-up red and blue.
-constexpr UIColor kDefaultColour{0.25f, 0.5f, 0.75f};
+constexpr Point3 kDefaultColour{0.25f, 0.5f, 0.75f};
 
 } // namespace
 
@@ -32,7 +32,7 @@ void ResetAppearance() {
 
 using host::ui::detail::TheAppearance;
 
-UIColor GetUIColor(int which) {
+Point3 GetUIColor(int which) {
     const auto& colours = TheAppearance().colours;
     auto found = colours.find(which);
     return found == colours.end() ? host::ui::detail::kDefaultColour : found->second;
@@ -49,7 +49,7 @@ void SetUIScaleFactor(float factor) {
 }
 
 void SetUIColor(int which, float r, float g, float b) {
-    TheAppearance().colours[which] = {r, g, b};
+    TheAppearance().colours[which] = Point3(r, g, b);
 }
 
 } // namespace host::test
