@@ -29,6 +29,10 @@ struct DefaultCase {
     int expected;
 };
 
+void PrintTo(const DefaultCase& c, std::ostream* os) {
+    *os << c.style;
+}
+
 class MessageBoxDefault : public UiTest, public ::testing::WithParamInterface<DefaultCase> {};
 
 // Without a scripted answer the box's default button is pressed.
@@ -46,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DefaultCase{MB_RETRYCANCEL, IDRETRY},
                       DefaultCase{MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
                       DefaultCase{MB_CANCELTRYCONTINUE | MB_DEFBUTTON3, IDCONTINUE},
-                      DefaultCase{MB_OK | MB_DEFBUTTON3, IDOK}));
+                      DefaultCase{MB_OK | MB_DEFBUTTON3, IDOK}),
+    [](const auto& info) { return "Style" + std::to_string(info.param.style); });
 
 TEST_F(UiTest, ConfiguredDefaultAnswerAppliesWhereTheBoxHasThatButton) {
     host::test::SetDefaultMessageBoxAnswer(IDNO);
