@@ -25,6 +25,11 @@ UINT IsDlgButtonChecked(HWND dialog, int id);
 // The host's helper that centres a dialog over its parent.
 BOOL CenterWindow(HWND window, HWND parent);
 
+// Messages. A headless dialog receives sent messages in its procedure at once; posted ones
+// after the current action. The open-file dialog answers its CDM_ queries (commdlg.h).
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Windows.
 BOOL SetWindowTextW(HWND window, const wchar_t* text);
 int GetWindowTextW(HWND window, wchar_t* buffer, int size);

@@ -32,6 +32,8 @@ struct ControlState {
     std::wstring text;
     bool visible = true;
     bool checked = false;
+    std::vector<std::wstring> items; // a combo box's list
+    int selection = -1;              // a combo box's selected item
     bool operator==(const ControlState&) const = default;
 };
 
@@ -48,7 +50,8 @@ struct Request {
     std::wstring verb;       // shell verb
     std::wstring parameters; // shell parameters; open-file filter ("name|pattern|...")
     std::wstring folder;     // shell directory; open-file initial folder
-    std::map<int, ControlState> controls; // dialog controls by id
+    std::map<int, ControlState> controls; // dialog controls by id; for the open-file dialog the
+                                          // controls of its hook's template
     bool centred = false;                 // dialog centred on its owner
     bool defaulted = false;   // nothing scripted answered it: it took its kind's default
     std::intptr_t result = 0; // what the caller received
@@ -63,9 +66,11 @@ struct DialogAction {
         Uncheck, // clear check box `control`, then its WM_COMMAND
         Close,   // WM_CLOSE (the title-bar close button)
         Click,   // WM_NOTIFY NM_CLICK from link control `control`
+        Select,  // select item `item` of combo box `control`, then its CBN_SELCHANGE
     };
     Type type = Type::Command;
     int control = 0;
+    int item = 0;
     bool operator==(const DialogAction&) const = default;
 };
 
@@ -80,13 +85,20 @@ struct OpenFileAnswer {
     std::wstring folder;             // empty: names[0] is a full path
     std::vector<std::wstring> names; // file names inside folder
     std::uint32_t error = 0;         // Failure: the code CommDlgExtendedError reports
+    // Files: actions in the hook's dialog (its appended template) before OK; the file name
+    // field holds the chosen names meanwhile, and the hook may change it or the folder.
+    std::vector<DialogAction> hookActions;
 
     static OpenFileAnswer Cancel() { return {}; }
-    static OpenFileAnswer Path(std::wstring path) { return {Type::Files, {}, {std::move(path)}}; }
-    static OpenFileAnswer Files(std::wstring folder, std::vector<std::wstring> names) {
-        return {Type::Files, std::move(folder), std::move(names)};
+    static OpenFileAnswer Path(std::wstring path) {
+        return {.type = Type::Files, .names = {std::move(path)}};
     }
-    static OpenFileAnswer Failure(std::uint32_t code) { return {Type::Failure, {}, {}, code}; }
+    static OpenFileAnswer Files(std::wstring folder, std::vector<std::wstring> names) {
+        return {.type = Type::Files, .folder = std::move(folder), .names = std::move(names)};
+    }
+    static OpenFileAnswer Failure(std::uint32_t code) {
+        return {.type = Type::Failure, .error = code};
+    }
 };
 
 // Raised for a request that must not take a default (see SetFailWhenUnanswered) and for an

@@ -50,8 +50,12 @@ struct NMHDR {
 };
 constexpr UINT NM_CLICK = 0u - 2u;
 
-// Notification code of a button click in the high word of WM_COMMAND's wParam.
+// Notification codes in the high word of WM_COMMAND's wParam.
 constexpr WORD BN_CLICKED = 0;
+constexpr WORD CBN_SELCHANGE = 1;
+
+// The first message number free for window classes of their own.
+constexpr UINT WM_USER = 0x0400;
 
 // Dialog and message-box results.
 constexpr int IDOK = 1;

@@ -1,6 +1,7 @@
 // Modal dialogs without a screen: the dialog procedure gets WM_INITDIALOG, then the scripted
 // user actions one by one until it calls EndDialog.
 
+#include "dialog_actions.h"
 #include "recorder.h"
 #include "sdk/ui.h"
 #include "windows.h"
@@ -59,54 +60,14 @@ void Refuse(const char* what, int control) {
 
 HWND VisibleControl(HWND dialog, int id, const char* what) {
     HWND control = DialogControl(dialog, id);
-    if (!FindWindowEntry(control)->visible) Refuse(what, id);
+    if (!control || !FindWindowEntry(control)->visible) Refuse(what, id);
     return control;
 }
 
-void Deliver(HWND dialog, DLGPROC proc, const DialogAction& action) {
-    using Type = DialogAction::Type;
-    const auto command = [&](int id, HWND control) {
-        proc(dialog, WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), BN_CLICKED),
-             reinterpret_cast<LPARAM>(control));
-    };
-    switch (action.type) {
-    case Type::Command:
-        command(action.control, VisibleControl(dialog, action.control, "command"));
-        break;
-    case Type::Check:
-    case Type::Uncheck: {
-        HWND control = VisibleControl(dialog, action.control, "check");
-        Window* box = FindWindowEntry(control);
-        box->checked = action.type == Type::Check;
-        box->touched = true;
-        command(action.control, control);
-        break;
-    }
-    case Type::Close:
-        // As the default dialog handling does: an unhandled close becomes Cancel.
-        if (!proc(dialog, WM_CLOSE, 0, 0) && !Ended(dialog))
-            command(IDCANCEL, DialogControl(dialog, IDCANCEL));
-        break;
-    case Type::Click: {
-        NMHDR header{VisibleControl(dialog, action.control, "click"),
-                     static_cast<UINT_PTR>(action.control), NM_CLICK};
-        proc(dialog, WM_NOTIFY, static_cast<WPARAM>(action.control),
-             reinterpret_cast<LPARAM>(&header));
-        break;
-    }
-    }
-}
-
-// Copies the dialog's caption and controls into its log entry.
 void Capture(HWND dialog, std::size_t index) {
-    const Window* w = FindWindowEntry(dialog);
-    if (!w) return;
-    Request& request = At(index);
-    request.caption = w->title;
-    request.controls.clear();
-    for (const auto& [id, handle] : w->controls) {
-        const Window* c = FindWindowEntry(handle);
-        if (c->touched) request.controls[id] = {c->title, c->visible, c->checked};
+    if (const Window* w = FindWindowEntry(dialog)) {
+        At(index).caption = w->title;
+        At(index).controls = CapturedControls(dialog);
     }
 }
 
@@ -120,15 +81,20 @@ INT_PTR RunDialog(int templateId, HWND owner, DLGPROC proc, LPARAM param) {
     }
     DialogWindow window{AddWindowEntry({.parent = owner, .isDialog = true, .request = index})};
     HWND dialog = window.handle;
+    FindWindowEntry(dialog)->receive = [proc, dialog](UINT m, WPARAM w, LPARAM l) {
+        return proc(dialog, m, w, l);
+    };
     At(index).result = -1;
     proc(dialog, WM_INITDIALOG, 0, param);
     Capture(dialog, index);
 
     ActionSource actions(index, templateId);
-    while (!Ended(dialog)) {
+    while (true) {
+        DeliverPosted(dialog);
+        if (Ended(dialog)) break;
         const auto action = actions.Next();
         if (!action) break; // stuck: neither the script nor the defaults closed it
-        Deliver(dialog, proc, *action);
+        DeliverAction(dialog, *action);
         Capture(dialog, index);
     }
     const Window* w = FindWindowEntry(dialog);
@@ -140,6 +106,62 @@ INT_PTR RunDialog(int templateId, HWND owner, DLGPROC proc, LPARAM param) {
 }
 
 } // namespace
+
+void DeliverAction(HWND dialog, const DialogAction& action) {
+    using Type = DialogAction::Type;
+    const auto command = [&](int id, WORD code, HWND control) {
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), code),
+                     reinterpret_cast<LPARAM>(control));
+    };
+    switch (action.type) {
+    case Type::Command:
+        command(action.control, BN_CLICKED, VisibleControl(dialog, action.control, "command"));
+        break;
+    case Type::Check:
+    case Type::Uncheck: {
+        HWND control = VisibleControl(dialog, action.control, "check");
+        Window* box = FindWindowEntry(control);
+        box->checked = action.type == Type::Check;
+        box->touched = true;
+        command(action.control, BN_CLICKED, control);
+        break;
+    }
+    case Type::Select: {
+        HWND control = VisibleControl(dialog, action.control, "select");
+        Window* combo = FindWindowEntry(control);
+        if (action.item < 0 || static_cast<std::size_t>(action.item) >= combo->items.size())
+            throw RecorderError("scripted selection of missing item " +
+                                std::to_string(action.item) + " of combo box " +
+                                std::to_string(action.control));
+        combo->selection = action.item;
+        command(action.control, CBN_SELCHANGE, control);
+        break;
+    }
+    case Type::Close:
+        // As the default dialog handling does: an unhandled close becomes Cancel.
+        if (!SendMessageW(dialog, WM_CLOSE, 0, 0) && !Ended(dialog))
+            command(IDCANCEL, BN_CLICKED, DialogControl(dialog, IDCANCEL));
+        break;
+    case Type::Click: {
+        NMHDR header{VisibleControl(dialog, action.control, "click"),
+                     static_cast<UINT_PTR>(action.control), NM_CLICK};
+        SendMessageW(dialog, WM_NOTIFY, static_cast<WPARAM>(action.control),
+                     reinterpret_cast<LPARAM>(&header));
+        break;
+    }
+    }
+}
+
+std::map<int, ControlState> CapturedControls(HWND dialog) {
+    std::map<int, ControlState> out;
+    const Window* w = FindWindowEntry(dialog);
+    if (!w) return out;
+    for (const auto& [id, handle] : w->controls) {
+        const Window* c = FindWindowEntry(handle);
+        if (c->touched) out[id] = {c->title, c->visible, c->checked, c->items, c->selection};
+    }
+    return out;
+}
 
 } // namespace host::ui::detail
 

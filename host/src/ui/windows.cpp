@@ -76,9 +76,23 @@ HWND DialogControl(HWND dialog, int id) {
     Window* w = FindWindowEntry(dialog);
     if (!w || !w->isDialog) return nullptr;
     if (auto found = w->controls.find(id); found != w->controls.end()) return found->second;
+    return w->fixedControls ? nullptr : AddDialogControl(dialog, id);
+}
+
+HWND AddDialogControl(HWND dialog, int id) {
     HWND control = AddWindowEntry({.topLevel = false, .parent = dialog, .controlId = id});
     FindWindowEntry(dialog)->controls.emplace(id, control);
     return control;
+}
+
+void DeliverPosted(HWND window) {
+    while (true) {
+        Window* w = FindWindowEntry(window);
+        if (!w || w->posted.empty()) return;
+        const Message m = w->posted.front();
+        w->posted.pop_front();
+        if (w->receive) w->receive(m.message, m.wParam, m.lParam);
+    }
 }
 
 void ResetWindows() {
@@ -139,6 +153,21 @@ BOOL ShowWindow(HWND window, int command) {
 BOOL IsWindowVisible(HWND window) {
     const Window* w = FindWindowEntry(window);
     return w && w->visible ? TRUE : FALSE;
+}
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const Window* w = FindWindowEntry(window);
+    if (!w || !w->receive) return 0;
+    // A copy: the receiver may end and remove its own window.
+    const auto receive = w->receive;
+    return receive(message, wParam, lParam);
+}
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = FindWindowEntry(window);
+    if (!w || !w->receive) return FALSE;
+    w->posted.push_back({message, wParam, lParam});
+    return TRUE;
 }
 
 BOOL IsWindow(HWND window) {
