@@ -119,9 +119,11 @@ std::wstring Describe(const Request& request);
 //   messagebox <button>                  button: a number or ok|cancel|yes|no|abort|retry|
 //                                        ignore|tryagain|continue
 //   dialog <template|*> <action>...      actions: command <id> | check <id> | uncheck <id> |
-//                                        close | click <id>
-//   openfile <path>                      one file chosen
-//   openfile-multi <folder> <name>...    several files chosen in one folder
+//                                        close | click <id> | select <id> <item>
+//   openfile <path> [hook <action>...]   one file chosen; the actions happen in the hook's
+//                                        dialog before OK
+//   openfile-multi <folder> <name>... [hook <action>...]
+//                                        several files chosen in one folder
 //   openfile cancel                      the dialog is cancelled
 //   openfile-error <code>                the dialog fails with this code
 //   unanswered default|fail              what a request without an answer does

@@ -3,6 +3,7 @@
 #include "recorder.h"
 #include "utf8.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <fstream>
 #include <functional>
@@ -75,7 +76,8 @@ std::vector<DialogAction> Actions(const std::vector<std::wstring>& w, std::size_
     static const std::map<std::wstring, Type> withControl{{L"command", Type::Command},
                                                           {L"check", Type::Check},
                                                           {L"uncheck", Type::Uncheck},
-                                                          {L"click", Type::Click}};
+                                                          {L"click", Type::Click},
+                                                          {L"select", Type::Select}};
     std::vector<DialogAction> actions;
     for (std::size_t i = from; i < w.size(); ++i) {
         if (w[i] == L"close") {
@@ -86,9 +88,15 @@ std::vector<DialogAction> Actions(const std::vector<std::wstring>& w, std::size_
         if (found == withControl.end())
             throw LineError{"unknown dialog action: " + detail::ToUtf8(w[i])};
         if (i + 1 == w.size()) throw LineError{detail::ToUtf8(w[i]) + " needs a control id"};
+        if (found->second == Type::Select) {
+            if (i + 2 >= w.size()) throw LineError{"select needs a control id and an item"};
+            const int control = static_cast<int>(Number(w[++i]));
+            actions.push_back({Type::Select, control, static_cast<int>(Number(w[++i]))});
+            continue;
+        }
         actions.push_back({found->second, static_cast<int>(Number(w[++i]))});
     }
-    if (actions.empty()) throw LineError{"dialog answer without actions"};
+    if (actions.empty()) throw LineError{"answer without actions"};
     return actions;
 }
 
@@ -110,14 +118,24 @@ std::function<void()> Parse(const std::vector<std::wstring>& w) {
             host::test::QueueDialogAnswer(templateId, actions);
         };
     }
-    if (kind == L"openfile") {
-        Expect(w.size() == 2, "openfile takes one path or cancel");
-        auto answer = w[1] == L"cancel" ? OpenFileAnswer::Cancel() : OpenFileAnswer::Path(w[1]);
-        return [answer] { host::test::QueueOpenFileAnswer(answer); };
-    }
-    if (kind == L"openfile-multi") {
-        Expect(w.size() >= 3, "openfile-multi takes a folder and one or more names");
-        auto answer = OpenFileAnswer::Files(w[1], {w.begin() + 2, w.end()});
+    if (kind == L"openfile" || kind == L"openfile-multi") {
+        // Words after "hook" are the actions in the hook's dialog.
+        const auto hook = std::find(w.begin(), w.end(), L"hook");
+        const std::vector<std::wstring> files(w.begin() + 1, hook);
+        OpenFileAnswer answer;
+        if (kind == L"openfile") {
+            Expect(files.size() == 1, "openfile takes one path or cancel");
+            answer =
+                files[0] == L"cancel" ? OpenFileAnswer::Cancel() : OpenFileAnswer::Path(files[0]);
+        } else {
+            Expect(files.size() >= 2, "openfile-multi takes a folder and one or more names");
+            answer = OpenFileAnswer::Files(files[0], {files.begin() + 1, files.end()});
+        }
+        if (hook != w.end()) {
+            Expect(answer.type == OpenFileAnswer::Type::Files,
+                   "a cancelled dialog has no hook actions");
+            answer.hookActions = Actions(w, static_cast<std::size_t>(hook - w.begin()) + 1);
+        }
         return [answer] { host::test::QueueOpenFileAnswer(answer); };
     }
     if (kind == L"openfile-error") {

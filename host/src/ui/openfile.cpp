@@ -1,5 +1,9 @@
+// The open-file dialog's responder: the answer (or the field as a hook left it) goes into the
+// caller's buffer the way the system dialog writes it.
+
+#include "openfile.h"
+#include "file_choice.h"
 #include "recorder.h"
-#include "sdk/commdlg.h"
 #include "utf8.h"
 
 #include <algorithm>
@@ -10,12 +14,6 @@ namespace host::ui::detail {
 namespace {
 
 DWORD lastError = 0;
-
-std::wstring Join(const std::wstring& folder, const std::wstring& name) {
-    if (folder.empty()) return name;
-    if (folder.back() == L'/' || folder.back() == L'\\') return folder + name;
-    return folder + L'/' + name;
-}
 
 // The filter's name and pattern pairs, separated by "|".
 std::wstring FilterText(const wchar_t* filter) {
@@ -34,15 +32,15 @@ int TemplateId(const OPENFILENAMEW& ofn) {
 }
 
 // The strings the buffer receives: one full path, or the folder followed by the names.
-std::vector<std::wstring> BufferStrings(const OpenFileAnswer& answer, bool multi,
-                                        std::size_t index) {
-    if (answer.names.empty()) throw RecorderError("open-file answer without a file name");
-    if (answer.names.size() == 1) return {Join(answer.folder, answer.names.front())};
+std::vector<std::wstring> BufferStrings(const FileChoice& choice, bool multi, std::size_t index) {
+    if (choice.names.empty() || choice.names.front().empty())
+        throw RecorderError("open-file choice without a file name");
+    if (choice.names.size() == 1) return {JoinPath(choice.folder, choice.names.front())};
     if (!multi)
         throw RecorderError("several files answered to a single-selection " +
                             ToUtf8(Describe(At(index))));
-    std::vector<std::wstring> strings{answer.folder};
-    strings.insert(strings.end(), answer.names.begin(), answer.names.end());
+    std::vector<std::wstring> strings{choice.folder};
+    strings.insert(strings.end(), choice.names.begin(), choice.names.end());
     return strings;
 }
 
@@ -77,11 +75,51 @@ std::size_t Write(OPENFILENAMEW& ofn, const std::vector<std::wstring>& strings, 
     return 0;
 }
 
-BOOL Fail(std::size_t index, DWORD code) {
-    lastError = code;
-    At(index).error = code;
+Request Describing(const OPENFILENAMEW* ofn) {
+    Request request{.kind = RequestKind::OpenFile};
+    if (!ofn) return request;
+    request.owner = ofn->hwndOwner;
+    request.templateId = TemplateId(*ofn);
+    request.style = ofn->Flags;
+    request.caption = ofn->lpstrTitle ? ofn->lpstrTitle : L"";
+    request.parameters = FilterText(ofn->lpstrFilter);
+    request.folder = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : L"";
+    return request;
+}
+
+// Ends the request: the hook (if any) hears WM_DESTROY, the printer sees the outcome.
+BOOL Conclude(std::size_t index, std::optional<HookedDialog>& hook, BOOL result, DWORD error) {
+    if (hook) hook->End();
+    lastError = error;
+    At(index).result = result;
+    At(index).error = error;
     Finish(index);
-    return FALSE;
+    return result;
+}
+
+BOOL Respond(std::size_t index, OPENFILENAMEW& ofn, const OpenFileAnswer& answer) {
+    std::optional<HookedDialog> hook;
+    if ((ofn.Flags & OFN_ENABLEHOOK) && ofn.lpfnHook) hook.emplace(index, ofn);
+    if (answer.type == OpenFileAnswer::Type::Cancel) return Conclude(index, hook, FALSE, 0);
+    if (answer.type == OpenFileAnswer::Type::Failure)
+        return Conclude(index, hook, FALSE, answer.error);
+
+    std::optional<FileChoice> choice = ChoiceFromAnswer(answer);
+    if (hook) choice = hook->Choose(*choice, answer.hookActions);
+    if (!choice) return Conclude(index, hook, FALSE, 0);
+
+    const bool multi = (ofn.Flags & OFN_ALLOWMULTISELECT) != 0;
+    const std::vector<std::wstring> strings = BufferStrings(*choice, multi, index);
+    if (const std::size_t needed = Write(ofn, strings, multi)) {
+        ofn.lpstrFile[0] = static_cast<wchar_t>(std::min<std::size_t>(needed, 0xFFFF));
+        return Conclude(index, hook, FALSE, FNERR_BUFFERTOOSMALL);
+    }
+    std::wstring chosen;
+    for (const auto& s : strings)
+        chosen += (chosen.empty() ? L"" : L"\n") + s;
+    At(index).text = chosen;
+    if (hook) hook->FileOk();
+    return Conclude(index, hook, TRUE, 0);
 }
 
 } // namespace
@@ -96,46 +134,19 @@ BOOL GetOpenFileNameW(OPENFILENAMEW* ofn) {
     using namespace host::ui;
     using namespace host::ui::detail;
     lastError = 0;
-    Request request{.kind = RequestKind::OpenFile};
-    if (ofn) {
-        request.owner = ofn->hwndOwner;
-        request.templateId = TemplateId(*ofn);
-        request.style = ofn->Flags;
-        request.caption = ofn->lpstrTitle ? ofn->lpstrTitle : L"";
-        request.parameters = FilterText(ofn->lpstrFilter);
-        request.folder = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : L"";
-    }
-    const std::size_t index = Record(std::move(request));
-    if (!ofn || ofn->lStructSize != sizeof(OPENFILENAMEW)) return Fail(index, CDERR_STRUCTSIZE);
-    if (!ofn->lpstrFile || ofn->nMaxFile == 0) return Fail(index, CDERR_INITIALIZATION);
+    const std::size_t index = Record(Describing(ofn));
+    std::optional<HookedDialog> none;
+    if (!ofn || ofn->lStructSize != sizeof(OPENFILENAMEW))
+        return Conclude(index, none, FALSE, CDERR_STRUCTSIZE);
+    if (!ofn->lpstrFile || ofn->nMaxFile == 0)
+        return Conclude(index, none, FALSE, CDERR_INITIALIZATION);
 
     std::optional<OpenFileAnswer> answer = TakeOpenFileAnswer();
     if (!answer) {
         NoteUnanswered(index);
         answer = DefaultOpenFileAnswer();
     }
-    switch (answer->type) {
-    case OpenFileAnswer::Type::Cancel:
-        Finish(index);
-        return FALSE;
-    case OpenFileAnswer::Type::Failure:
-        return Fail(index, answer->error);
-    case OpenFileAnswer::Type::Files:
-        break;
-    }
-    const bool multi = (ofn->Flags & OFN_ALLOWMULTISELECT) != 0;
-    const std::vector<std::wstring> strings = BufferStrings(*answer, multi, index);
-    if (const std::size_t needed = Write(*ofn, strings, multi)) {
-        ofn->lpstrFile[0] = static_cast<wchar_t>(std::min<std::size_t>(needed, 0xFFFF));
-        return Fail(index, FNERR_BUFFERTOOSMALL);
-    }
-    std::wstring chosen;
-    for (const auto& s : strings)
-        chosen += (chosen.empty() ? L"" : L"\n") + s;
-    At(index).text = chosen;
-    At(index).result = TRUE;
-    Finish(index);
-    return TRUE;
+    return Respond(index, *ofn, *answer);
 }
 
 DWORD CommDlgExtendedError() {

@@ -175,6 +175,7 @@ void ClearUi() {
     ui::detail::ResetAppearance();
     ui::detail::ResetShell();
     ui::detail::ResetOpenFile();
+    ui::detail::ResetHistory();
 }
 
 } // namespace host::test

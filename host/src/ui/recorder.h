@@ -34,5 +34,6 @@ void ResetWindows();
 void ResetAppearance();
 void ResetShell();
 void ResetOpenFile();
+void ResetHistory();
 
 } // namespace host::ui::detail

@@ -100,18 +100,21 @@ TEST_P(AnswersFileErrors, RejectTheWholeText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, AnswersFileErrors,
-    ::testing::Values(BadLine{L"messagebox", "messagebox takes one button"},
-                      BadLine{L"messagebox maybe", "not a number: maybe"},
-                      BadLine{L"messagebox 6x", "not a number: 6x"},
-                      BadLine{L"dialog 132", "dialog answer without actions"},
-                      BadLine{L"dialog 132 press 1", "unknown dialog action: press"},
-                      BadLine{L"dialog 132 command", "command needs a control id"},
-                      BadLine{L"openfile", "openfile takes one path or cancel"},
-                      BadLine{L"openfile-multi /dir",
-                              "openfile-multi takes a folder and one or more names"},
-                      BadLine{L"openfile \"/open", "unterminated quote"},
-                      BadLine{L"unanswered sometimes", "unanswered takes default or fail"},
-                      BadLine{L"menu 3", "unknown answer kind: menu"}),
+    ::testing::Values(
+        BadLine{L"messagebox", "messagebox takes one button"},
+        BadLine{L"messagebox maybe", "not a number: maybe"},
+        BadLine{L"messagebox 6x", "not a number: 6x"},
+        BadLine{L"dialog 132", "answer without actions"},
+        BadLine{L"dialog 132 press 1", "unknown dialog action: press"},
+        BadLine{L"dialog 132 command", "command needs a control id"},
+        BadLine{L"dialog 132 select 3229", "select needs a control id and an item"},
+        BadLine{L"openfile", "openfile takes one path or cancel"},
+        BadLine{L"openfile cancel hook command 1", "a cancelled dialog has no hook actions"},
+        BadLine{L"openfile /a.max hook", "answer without actions"},
+        BadLine{L"openfile-multi /dir", "openfile-multi takes a folder and one or more names"},
+        BadLine{L"openfile \"/open", "unterminated quote"},
+        BadLine{L"unanswered sometimes", "unanswered takes default or fail"},
+        BadLine{L"menu 3", "unknown answer kind: menu"}),
     [](const auto& info) { return "Line" + std::to_string(info.index); });
 
 TEST_F(UiTest, AnswersFileIsReadFromDiskAndSetsTheUnansweredMode) {
