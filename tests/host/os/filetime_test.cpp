@@ -1,0 +1,77 @@
+#include "private_dir_test.h"
+
+#include "sdk/filetime.h"
+#include "sdk/paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+class FileTime : public PrivateDirTest {
+protected:
+    void SetModified(const std::wstring& path, time_t seconds, long nanoseconds) {
+        const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, host::ToNativePath(path).c_str(), times, 0), 0);
+    }
+};
+
+struct TicksCase {
+    const char* name;
+    time_t seconds;
+    long nanoseconds;
+    std::uint64_t ticks;
+};
+
+void PrintTo(const TicksCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FileTimeTicks : public FileTime, public testing::WithParamInterface<TicksCase> {};
+
+TEST_P(FileTimeTicks, IsHundredNanosecondTicksSince1601) {
+    const TicksCase& c = GetParam();
+    const std::wstring file = host::CreateUniqueTempFile(L"mtime", L".max");
+    SetModified(file, c.seconds, c.nanoseconds);
+    EXPECT_EQ(host::FileLastWriteTime(file), c.ticks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileTimeTicks,
+    testing::Values(TicksCase{"unixEpoch", 0, 0, 116444736000000000ull},
+                    // 2024-01-02 03:04:05.123456789 UTC; the last two nanosecond digits drop.
+                    TicksCase{"withNanoseconds", 1704164645, 123456789, 133486382451234567ull},
+                    TicksCase{"before1970", -86400, 500, 116443872000000005ull}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileTime, BackslashPathsReadTheSameFile) {
+    const std::wstring file = host::CreateUniqueTempFile(L"mtime", L".max");
+    SetModified(file, 1000, 0);
+    std::wstring backslashed = file;
+    for (auto& c : backslashed)
+        if (c == L'/') c = L'\\';
+    EXPECT_EQ(host::FileLastWriteTime(backslashed), host::FileLastWriteTime(file));
+    EXPECT_NE(host::FileLastWriteTime(file), 0u);
+}
+
+TEST_F(FileTime, IsZeroWhenTheFileCannotBeOpened) {
+    const std::wstring dir = host::PrivateTempDir();
+    EXPECT_EQ(host::FileLastWriteTime(host::PathJoin(dir, L"missing.max")), 0u);
+    EXPECT_EQ(host::FileLastWriteTime(L""), 0u);
+    EXPECT_EQ(host::FileLastWriteTime(dir), 0u) << "a directory is no file";
+
+    const std::wstring fifo = host::PathJoin(dir, L"pipe");
+    ASSERT_EQ(::mkfifo(host::ToNativePath(fifo).c_str(), 0600), 0);
+    EXPECT_NE(host::FileLastWriteTime(fifo), 0u) << "opening a FIFO must not block";
+
+    if (::geteuid() != 0) { // root reads any file
+        const std::wstring locked = host::CreateUniqueTempFile(L"locked", L".max");
+        ASSERT_EQ(::chmod(host::ToNativePath(locked).c_str(), 0), 0);
+        EXPECT_EQ(host::FileLastWriteTime(locked), 0u);
+    }
+}
+
+} // namespace
