@@ -1,0 +1,121 @@
+#pragma once
+// The stand-in host's MAXScript interpreter: executing script text, the listener, script
+// errors, global variables and the hooks through which the rest of the host (scene, function
+// publishing, undo) makes itself reachable from scripts.
+
+#include "maxscript/value.h"
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace maxscript {
+
+// ---- Errors ---------------------------------------------------------------------------------
+
+enum class ErrorKind {
+    Runtime,         // "-- Runtime error: <message>"
+    Syntax,          // "-- Syntax error: at <token>, expected <what>"
+    Type,            // "-- Type error: <message>"
+    UnknownProperty, // "-- Unknown property: "<name>" in <object>"
+    ArgumentCount,   // "-- Argument count error: <name> wanted <n>, got <m>"
+    Conversion,      // "-- Unable to convert: <value> to type: <Type>"
+    NoFunction,      // "-- No ""<op>"" function for <value>"
+    Thrown,          // `throw "text"` from a script: "-- Runtime error: <text>"
+};
+
+class ScriptError : public std::exception {
+public:
+    // `message` is the text after the kind's label, e.g. for UnknownProperty
+    // `"x" in $Box:b1`, for ArgumentCount `foo wanted 1, got 2`.
+    ScriptError(ErrorKind kind, std::wstring message, int line = 0, int column = 0);
+
+    ErrorKind Kind() const { return kind_; }
+    const std::wstring& Message() const { return message_; }
+    int Line() const { return line_; }     // 1-based; 0 when unknown
+    int Column() const { return column_; } // 1-based; 0 when unknown
+    // Sets the position unless one is already known (the innermost statement wins).
+    void SetPositionIfUnknown(int line, int column);
+
+    // The host-style error line, e.g. `-- Runtime error: array index out of range: 4`.
+    std::wstring Text() const;
+    const char* what() const noexcept override; // Text() in UTF-8
+
+private:
+    ErrorKind kind_;
+    std::wstring message_;
+    int line_;
+    int column_;
+    std::string utf8_;
+};
+
+// The host's ArgCountError: "<name> wanted <expected>, got <given>".
+[[noreturn]] void ThrowArgCountError(const std::wstring& name, int expected, int given);
+[[noreturn]] void ThrowRuntimeError(const std::wstring& message);
+[[noreturn]] void ThrowTypeError(const std::wstring& message);
+// `Unknown property: "<property>" in <object's printed form>`.
+[[noreturn]] void ThrowUnknownProperty(const std::wstring& property, const Value& object);
+// `Unable to convert: <value's printed form> to type: <typeName>`.
+[[noreturn]] void ThrowConversionError(const Value& value, const std::wstring& typeName);
+
+// ---- Listener -------------------------------------------------------------------------------
+
+// The listener's output stream. printf follows Windows wide-format rules: in the wide format
+// `%s` takes a wide string (`const wchar_t*`), `%S` and `%hs` a narrow one.
+class ListenerStream {
+public:
+    void printf(const wchar_t* format, ...);
+    void puts(const wchar_t* text);
+    void puts(const std::wstring& text) { puts(text.c_str()); }
+    void flush();
+};
+
+ListenerStream& Listener();
+// Replaces where listener output goes; an empty function restores standard output (UTF-8).
+void SetListenerSink(std::function<void(const std::wstring&)> sink);
+// Prints the error's host-style text (and its position when known) to the listener.
+void ReportError(const ScriptError& error);
+
+// ---- Execution ------------------------------------------------------------------------------
+
+// Runs a whole program and answers the value of its last expression; throws ScriptError
+// (syntax errors before anything runs, runtime errors where they happen).
+Value Execute(const std::wstring& source);
+// Runs a MAXScript file (UTF-8); a script error or an unreadable file is reported to the
+// listener and answers false.
+bool RunFile(const std::filesystem::path& path);
+
+// ---- Globals and host hooks -----------------------------------------------------------------
+
+// Host-provided globals survive ClearGlobals; script globals do not. Names are
+// case-insensitive. A script global of the same name hides a host-provided one.
+void RegisterGlobalFunction(const std::wstring& name, NativeFn fn);
+void RegisterGlobalValue(const std::wstring& name, Value value);
+
+std::optional<Value> GetGlobal(const std::wstring& name); // script or host-provided
+void SetGlobal(const std::wstring& name, Value value);    // a script global
+void ClearGlobals();                                      // forgets script globals
+
+// Answers names that are no variable (core interfaces by published name, class constructors);
+// nullopt when the name is unknown (the script then sees `undefined`).
+void SetGlobalResolver(std::function<std::optional<Value>(const std::wstring& name)> resolver);
+// Answers `$name`, `$'name with spaces'` and `$` (empty path: the selection), with the path
+// text as written (wildcards and '/' untouched); undefined when nothing matches.
+void SetPathResolver(std::function<Value(const std::wstring& path)> resolver);
+// Runs `max <command words>` (e.g. {L"undo"}).
+void SetMaxCommandHandler(std::function<void(const std::vector<std::wstring>& words)> handler);
+// Wraps `undo on|off <expr>`: the handler runs `body` inside (or outside) an undo record and
+// answers its value. Without a handler the body simply runs.
+void SetUndoContextHandler(
+    std::function<Value(bool on, const std::function<Value()>& body)> handler);
+
+// ---- INI settings ---------------------------------------------------------------------------
+
+// The file getMAXIniFile() answers.
+void SetMaxIniFile(const std::filesystem::path& path);
+std::filesystem::path GetMaxIniFile();
+
+} // namespace maxscript
