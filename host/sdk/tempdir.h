@@ -3,7 +3,8 @@
 // with mkdtemp under $TMPDIR or /tmp, never /tmp itself), so that the fixed file names that
 // host code writes there cannot meet another user's or another process's files.
 
-#include <cstdint>
+#include "sdk/maxtypes.h"
+
 #include <string>
 #include <string_view>
 
@@ -25,4 +26,4 @@ std::wstring CreateUniqueTempFile(std::wstring_view prefix, std::wstring_view su
 // PrivateTempDir() with a trailing "/" (at most 260 characters). Answers the length without the
 // terminating zero; when the buffer of bufferLength characters is too small, the length needed
 // including the zero, and the buffer is left alone; 0 on failure.
-std::uint32_t GetTempPathW(std::uint32_t bufferLength, wchar_t* buffer);
+DWORD GetTempPathW(DWORD bufferLength, wchar_t* buffer);

@@ -2,21 +2,23 @@
 // Timers over std::chrono::steady_clock. Tests may install a fake clock so that printed
 // timings are deterministic.
 
+#include "sdk/maxtypes.h"
+
 #include <chrono>
 #include <cstdint>
 
 union LARGE_INTEGER {
     struct {
-        std::uint32_t LowPart;
-        std::int32_t HighPart;
+        DWORD LowPart;
+        LONG HighPart;
     } u;
     std::int64_t QuadPart;
 };
 
-// Counter in nanoseconds; both answer 0 (failure) for a null pointer.
-int QueryPerformanceCounter(LARGE_INTEGER* count);
+// Counter in nanoseconds; both answer FALSE for a null pointer.
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 // Always 10^9 counts per second.
-int QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 
 namespace host {
 

@@ -120,14 +120,14 @@ std::wstring CreateUniqueTempFile(std::wstring_view prefix, std::wstring_view su
 
 } // namespace host
 
-std::uint32_t GetTempPathW(std::uint32_t bufferLength, wchar_t* buffer) {
+DWORD GetTempPathW(DWORD bufferLength, wchar_t* buffer) {
     std::wstring path;
     try {
         path = host::PrivateTempDir() + L"/";
     } catch (const std::exception&) {
         return 0;
     }
-    const auto length = static_cast<std::uint32_t>(path.size());
+    const auto length = static_cast<DWORD>(path.size());
     if (!buffer || bufferLength <= length) return length + 1;
     path.copy(buffer, length);
     buffer[length] = L'\0';

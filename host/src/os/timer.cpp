@@ -48,14 +48,14 @@ void ClearFakeClock() {
 } // namespace test
 } // namespace host
 
-int QueryPerformanceCounter(LARGE_INTEGER* count) {
-    if (!count) return 0;
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+    if (!count) return FALSE;
     count->QuadPart = host::ClockNow().count();
-    return 1;
+    return TRUE;
 }
 
-int QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
-    if (!frequency) return 0;
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+    if (!frequency) return FALSE;
     frequency->QuadPart = 1'000'000'000;
-    return 1;
+    return TRUE;
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -72,6 +73,52 @@ TEST_F(FileTime, IsZeroWhenTheFileCannotBeOpened) {
         ASSERT_EQ(::chmod(host::ToNativePath(locked).c_str(), 0), 0);
         EXPECT_EQ(host::FileLastWriteTime(locked), 0u);
     }
+}
+
+TEST_F(FileTime, HandleCallsReadTheTimesOfAnOpenFile) {
+    const std::wstring file = host::CreateUniqueTempFile(L"handle", L".max");
+    SetModified(file, 1704164645, 123456789);
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FILETIME written{}, accessed{};
+    ASSERT_TRUE(GetFileTime(h, nullptr, &accessed, &written));
+    EXPECT_EQ(written.dwHighDateTime, 133486382451234567ull >> 32);
+    EXPECT_EQ(written.dwLowDateTime, 133486382451234567ull & 0xFFFFFFFFu);
+    EXPECT_EQ(host::TicksOf(written), 133486382451234567ull);
+    EXPECT_EQ(host::TicksOf(accessed), 133486382451234567ull);
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_FALSE(CloseHandle(h)) << "already closed";
+    EXPECT_FALSE(GetFileTime(h, nullptr, nullptr, &written));
+}
+
+TEST_F(FileTime, HandleCallsRefuseWhatTheyDoNotSupport) {
+    const std::wstring file = host::CreateUniqueTempFile(L"handle", L".max");
+    const std::wstring dir = host::PrivateTempDir();
+    auto open = [](const std::wstring& path, DWORD access, DWORD disposition) {
+        return CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    EXPECT_EQ(open(file, 0x40000000u /* write */, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(open(file, GENERIC_READ, 1 /* create new */), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(open(dir, GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CreateFileW(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    int notAHandle = 0;
+    FILETIME t{};
+    EXPECT_FALSE(GetFileTime(&notAHandle, &t, &t, &t));
+    EXPECT_FALSE(CloseHandle(&notAHandle));
+    EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+}
+
+TEST(FileTimeValue, IsEightLittleEndianBytesLowWordFirst) {
+    static_assert(sizeof(FILETIME) == 8);
+    const FILETIME t = host::FileTimeOf(0x0123456789ABCDEFull);
+    unsigned char bytes[8];
+    std::memcpy(bytes, &t, 8);
+    EXPECT_EQ(bytes[0], 0xEF);
+    EXPECT_EQ(bytes[7], 0x01);
+    EXPECT_EQ(host::TicksOf(t), 0x0123456789ABCDEFull);
 }
 
 } // namespace
