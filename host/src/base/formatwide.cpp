@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "sdk/utf8.h"
+#include "sdk/textconv.h"
 #include "sdk/wstr.h"
 
 namespace host {
@@ -227,7 +227,7 @@ std::wstring FormatWide(const wchar_t* fmt, va_list args) {
             std::wstring text;
             if (isNarrow) {
                 const char* s = va_arg(ap, const char*);
-                text = s ? WideFromUtf8(s) : L"(null)";
+                text = s ? FromUtf8(s) : L"(null)";
             } else {
                 const wchar_t* s = va_arg(ap, const wchar_t*);
                 text = s ? s : L"(null)";

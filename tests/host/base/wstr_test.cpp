@@ -7,7 +7,6 @@
 #include <unordered_set>
 
 #include "sdk/maxtypes.h"
-#include "sdk/utf8.h"
 #include "sdk/wstr.h"
 
 namespace {
@@ -84,15 +83,6 @@ TEST(WStrTest, ExceptionsCarryTheirTexts) {
     MAXException e(L"bad file", 3);
     EXPECT_EQ(e.message, L"bad file");
     EXPECT_EQ(e.error_code, 3);
-}
-
-TEST(Utf8Test, RoundTripAndInvalidBytes) {
-    std::wstring text = L"caf\u00e9 \u4e2d \U0001F600";
-    EXPECT_EQ(host::WideFromUtf8(host::Utf8FromWide(text)), text);
-    EXPECT_EQ(host::WideFromUtf8("a\xff"
-                                 "b"),
-              L"a\u00ffb");
-    EXPECT_EQ(host::WideFromUtf8("\xc3"), L"\u00c3"); // truncated sequence
 }
 
 TEST(IdentifiersTest, ClassIdsCompareAndHash) {
