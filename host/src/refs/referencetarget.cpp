@@ -62,8 +62,9 @@ void ReferenceTarget::TransferReferences(RefTargetHandle newTarget) {
     for (auto [maker, makerSerial] : RefGraph::Snapshot(this)) {
         if (!IsLive(this, serial)) return;
         if (maker == newTarget) continue;
-        for (int i = 0; IsLive(maker, makerSerial) && i < maker->NumRefs(); ++i)
-            if (maker->GetReference(i) == this && maker->MayTransferReference(i))
+        for (int i : RefGraph::IndicesOf(maker, this))
+            if (IsLive(maker, makerSerial) && host::ReferenceAt(maker, i) == this &&
+                maker->MayTransferReference(i))
                 maker->ReplaceReference(i, newTarget, FALSE);
     }
 }

@@ -1,5 +1,7 @@
 #include "src/refs/refgraph.h"
 
+#include <algorithm>
+
 #include "sdk/hold.h"
 #include "src/refs/refrestore.h"
 
@@ -52,14 +54,15 @@ std::vector<ReferenceTarget*> RefGraph::Targets(const ReferenceMaker* maker) {
     return out;
 }
 
-void RefGraph::AddReference(ReferenceMaker* maker, ReferenceTarget* target) {
+void RefGraph::AddReference(ReferenceMaker* maker, ReferenceTarget* target, int i) {
     if (RefLink* link = FindLink(maker, target)) {
         ++link->count;
+        link->indices.push_back(i);
         return;
     }
     if (!maker->links_) maker->links_ = new MakerLinks;
     if (!target->dependents_) target->dependents_ = new DependentList;
-    auto* link = new RefLink{maker, target, 1};
+    auto* link = new RefLink{maker, target, 1, {i}};
     DependentList& deps = *target->dependents_;
     link->depNext = deps.head;
     if (deps.head) deps.head->depPrev = link;
@@ -72,8 +75,37 @@ void RefGraph::AddReference(ReferenceMaker* maker, ReferenceTarget* target) {
     mine.byTarget.emplace(target, link);
 }
 
-void RefGraph::ReleaseReference(ReferenceMaker* maker, ReferenceTarget* target) {
-    if (RefLink* link = FindLink(maker, target); link && --link->count <= 0) Remove(link);
+void RefGraph::ReleaseReference(ReferenceMaker* maker, ReferenceTarget* target, int i) {
+    RefLink* link = FindLink(maker, target);
+    if (!link) return;
+    if (--link->count <= 0) {
+        Remove(link);
+        return;
+    }
+    auto at = std::find(link->indices.begin(), link->indices.end(), i);
+    if (at != link->indices.end()) link->indices.erase(at);
+}
+
+std::vector<int> RefGraph::IndicesOf(ReferenceMaker* maker, ReferenceTarget* target) {
+    RefLink* link = FindLink(maker, target);
+    if (!link) return {};
+    const int n = maker->NumRefs();
+    std::vector<int> found;
+    for (int i : link->indices)
+        if (i >= 0 && i < n && maker->GetReference(i) == target) found.push_back(i);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    if (static_cast<int>(found.size()) == link->count) return found;
+    found.clear();
+    for (int i = 0; i < n; ++i)
+        if (maker->GetReference(i) == target) found.push_back(i);
+    link = FindLink(maker, target); // GetReference may have changed the graph
+    if (link) {
+        link->indices = found;
+        link->count = static_cast<int>(found.size());
+        if (link->count == 0) Remove(link);
+    }
+    return found;
 }
 
 void RefGraph::Unlink(ReferenceMaker* maker, ReferenceTarget* target) {
@@ -89,14 +121,15 @@ void RefGraph::SetAndLink(ReferenceMaker* maker, int i, ReferenceTarget* target)
     if (!IsLive(maker, serial)) return;
     ReferenceTarget* now = ReferenceAt(maker, i);
     if (now == old) return;
-    if (now) AddReference(maker, now);
-    if (old) ReleaseReference(maker, old);
+    if (now) AddReference(maker, now, i);
+    if (old) ReleaseReference(maker, old, i);
 }
 
 void RefGraph::NullReferencesTo(ReferenceMaker* maker, ReferenceTarget* target) {
     const std::uint64_t serial = maker->HostSerial();
-    for (int i = 0; IsLive(maker, serial) && i < maker->NumRefs(); ++i) {
-        if (maker->GetReference(i) != target) continue;
+    for (int i : IndicesOf(maker, target)) {
+        if (!IsLive(maker, serial)) return;
+        if (ReferenceAt(maker, i) != target) continue;
         if (theHold.Holding()) theHold.Put(new RefRestore(maker, i, target, nullptr));
         SetAndLink(maker, i, nullptr);
     }
@@ -119,8 +152,9 @@ void RefGraph::ForgetTarget(ReferenceTarget* target) {
     if (!target->dependents_) return;
     for (auto [maker, serial] : Snapshot(target)) {
         if (!IsLive(maker, serial)) continue;
-        for (int i = 0; IsLive(maker, serial) && i < maker->NumRefs(); ++i)
-            if (maker->GetReference(i) == target) SetAndLink(maker, i, nullptr);
+        for (int i : IndicesOf(maker, target))
+            if (IsLive(maker, serial) && ReferenceAt(maker, i) == target)
+                SetAndLink(maker, i, nullptr);
         if (IsLive(maker, serial)) Unlink(maker, target);
     }
     // Links of makers that freed themselves meanwhile are gone with them.

@@ -17,6 +17,9 @@ struct RefLink {
     ReferenceMaker* maker = nullptr;
     ReferenceTarget* target = nullptr;
     int count = 0;
+    // Indices the host set to target, a hint checked before use: a maker may move its
+    // references between indices on its own.
+    std::vector<int> indices;
     RefLink* depPrev = nullptr; // in the target's dependents list
     RefLink* depNext = nullptr;
     RefLink* makerPrev = nullptr; // in the maker's list
@@ -45,9 +48,13 @@ public:
     // The targets the maker is linked to, oldest link first.
     static std::vector<ReferenceTarget*> Targets(const ReferenceMaker* maker);
 
-    // One more / one less reference from maker to target.
-    static void AddReference(ReferenceMaker* maker, ReferenceTarget* target);
-    static void ReleaseReference(ReferenceMaker* maker, ReferenceTarget* target);
+    // One more / one less reference from maker to target, through index i.
+    static void AddReference(ReferenceMaker* maker, ReferenceTarget* target, int i);
+    static void ReleaseReference(ReferenceMaker* maker, ReferenceTarget* target, int i);
+    // The indices of maker's references that point at target now, ascending. Reads the
+    // recorded indices when they account for every reference, else scans the maker (and
+    // brings the record up to date).
+    static std::vector<int> IndicesOf(ReferenceMaker* maker, ReferenceTarget* target);
     // Removes the link whatever its count.
     static void Unlink(ReferenceMaker* maker, ReferenceTarget* target);
 

@@ -89,6 +89,22 @@ TEST_F(LifetimeTest, DeleteMeTellsDependentsFirstThenNullsTheirReferences) {
     EXPECT_FALSE(log.Destroyed("a"));
 }
 
+TEST_F(LifetimeTest, DeletionFindsReferencesTheMakerMovedOnItsOwn) {
+    Item* t = items.Make("t");
+    Item* u = items.Make("u");
+    Item* holder = items.Make("holder", 3);
+    holder->ReplaceReference(0, t);
+    holder->ReplaceReference(1, u);
+    // The holder compacts its list without telling the host: t moves from 0 to 2.
+    holder->refs = {nullptr, u, t};
+    t->DeleteMe();
+    EXPECT_EQ(holder->refs, (std::vector<ReferenceTarget*>{nullptr, u, nullptr}));
+    EXPECT_TRUE(log.Destroyed("t"));
+    u->TransferReferences(nullptr);
+    EXPECT_EQ(holder->refs[1], nullptr);
+    EXPECT_FALSE(log.Destroyed("u"));
+}
+
 TEST_F(LifetimeTest, DeleteMeDropsTheTargetsOwnReferences) {
     Item* t = items.Make("t", 1);
     Item* below = items.Make("below");
