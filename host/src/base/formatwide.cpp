@@ -16,7 +16,7 @@ namespace {
 
 enum class Length { None, Char, Short, Long, LongLong, LongDouble, Size, Max, PtrDiff, Ptr };
 
-struct Spec {
+struct Conversion {
     std::wstring flags;
     int width = -1;
     int precision = -1;
@@ -24,14 +24,14 @@ struct Spec {
     wchar_t conv = 0;
 };
 
-std::wstring Printf(const Spec& spec, const wchar_t* lengthMod, wchar_t conv, auto value) {
-    std::wstring f = L"%" + spec.flags;
-    if (spec.width >= 0) f += std::to_wstring(spec.width);
-    if (spec.precision >= 0) f += L"." + std::to_wstring(spec.precision);
+std::wstring Printf(const Conversion& cv, const wchar_t* lengthMod, wchar_t conv, auto value) {
+    std::wstring f = L"%" + cv.flags;
+    if (cv.width >= 0) f += std::to_wstring(cv.width);
+    if (cv.precision >= 0) f += L"." + std::to_wstring(cv.precision);
     f += lengthMod;
     f += conv;
-    std::vector<wchar_t> buf(64 + static_cast<std::size_t>(std::max(spec.width, 0)) +
-                             static_cast<std::size_t>(std::max(spec.precision, 0)));
+    std::vector<wchar_t> buf(64 + static_cast<std::size_t>(std::max(cv.width, 0)) +
+                             static_cast<std::size_t>(std::max(cv.precision, 0)));
     for (;;) {
         int n = std::swprintf(buf.data(), buf.size(), f.c_str(), value);
         if (n >= 0) return std::wstring(buf.data(), static_cast<std::size_t>(n));
@@ -41,12 +41,12 @@ std::wstring Printf(const Spec& spec, const wchar_t* lengthMod, wchar_t conv, au
 }
 
 // Applies precision (longest prefix) and width (space padding) to text.
-std::wstring Pad(const Spec& spec, std::wstring text, bool isString) {
-    if (isString && spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
-        text.resize(static_cast<std::size_t>(spec.precision));
-    if (spec.width > 0 && text.size() < static_cast<std::size_t>(spec.width)) {
-        std::wstring fill(static_cast<std::size_t>(spec.width) - text.size(), L' ');
-        text = spec.flags.find(L'-') != std::wstring::npos ? text + fill : fill + text;
+std::wstring Pad(const Conversion& cv, std::wstring text, bool isString) {
+    if (isString && cv.precision >= 0 && text.size() > static_cast<std::size_t>(cv.precision))
+        text.resize(static_cast<std::size_t>(cv.precision));
+    if (cv.width > 0 && text.size() < static_cast<std::size_t>(cv.width)) {
+        std::wstring fill(static_cast<std::size_t>(cv.width) - text.size(), L' ');
+        text = cv.flags.find(L'-') != std::wstring::npos ? text + fill : fill + text;
     }
     return text;
 }
@@ -158,31 +158,31 @@ std::wstring FormatWide(const wchar_t* fmt, va_list args) {
             ++p;
             continue;
         }
-        Spec spec;
+        Conversion cv;
         while (*p && std::wcschr(L"-+ #0", *p))
-            spec.flags += *p++;
+            cv.flags += *p++;
         if (*p == L'*') {
             ++p;
-            spec.width = va_arg(ap, int);
-            if (spec.width < 0) {
-                spec.flags += L'-';
-                spec.width = -spec.width;
+            cv.width = va_arg(ap, int);
+            if (cv.width < 0) {
+                cv.flags += L'-';
+                cv.width = -cv.width;
             }
         } else if (*p >= L'0' && *p <= L'9') {
-            spec.width = ReadNumber(p);
+            cv.width = ReadNumber(p);
         }
         if (*p == L'.') {
             ++p;
             if (*p == L'*') {
                 ++p;
-                spec.precision = va_arg(ap, int);
-                if (spec.precision < 0) spec.precision = -1;
+                cv.precision = va_arg(ap, int);
+                if (cv.precision < 0) cv.precision = -1;
             } else {
-                spec.precision = ReadNumber(p);
+                cv.precision = ReadNumber(p);
             }
         }
         bool narrow = false, wide = false;
-        spec.length = ReadLength(p, narrow, wide);
+        cv.length = ReadLength(p, narrow, wide);
         wchar_t conv = *p;
         if (!conv) {
             out.append(start, p);
@@ -192,13 +192,13 @@ std::wstring FormatWide(const wchar_t* fmt, va_list args) {
         switch (conv) {
         case L'd':
         case L'i':
-            out += Printf(spec, L"ll", L'd', SignedArg(spec.length, ap));
+            out += Printf(cv, L"ll", L'd', SignedArg(cv.length, ap));
             break;
         case L'u':
         case L'o':
         case L'x':
         case L'X':
-            out += Printf(spec, L"ll", conv, UnsignedArg(spec.length, ap));
+            out += Printf(cv, L"ll", conv, UnsignedArg(cv.length, ap));
             break;
         case L'f':
         case L'F':
@@ -208,17 +208,17 @@ std::wstring FormatWide(const wchar_t* fmt, va_list args) {
         case L'G':
         case L'a':
         case L'A':
-            if (spec.length == Length::LongDouble)
-                out += Printf(spec, L"L", conv, va_arg(ap, long double));
+            if (cv.length == Length::LongDouble)
+                out += Printf(cv, L"L", conv, va_arg(ap, long double));
             else
-                out += Printf(spec, L"", conv, va_arg(ap, double));
+                out += Printf(cv, L"", conv, va_arg(ap, double));
             break;
         case L'c':
         case L'C': {
             bool isNarrow = conv == L'c' ? narrow : !wide;
             wchar_t c = isNarrow ? static_cast<wchar_t>(static_cast<unsigned char>(va_arg(ap, int)))
                                  : static_cast<wchar_t>(va_arg(ap, wint_t));
-            out += Pad(spec, std::wstring(1, c), false);
+            out += Pad(cv, std::wstring(1, c), false);
             break;
         }
         case L's':
@@ -232,14 +232,14 @@ std::wstring FormatWide(const wchar_t* fmt, va_list args) {
                 const wchar_t* s = va_arg(ap, const wchar_t*);
                 text = s ? s : L"(null)";
             }
-            out += Pad(spec, std::move(text), true);
+            out += Pad(cv, std::move(text), true);
             break;
         }
         case L'p': {
-            Spec hex;
+            Conversion hex;
             hex.flags = L"0";
             hex.width = static_cast<int>(2 * sizeof(void*));
-            out += Pad(spec,
+            out += Pad(cv,
                        Printf(hex, L"ll", L'X',
                               static_cast<unsigned long long>(
                                   reinterpret_cast<std::uintptr_t>(va_arg(ap, void*)))),
