@@ -3,6 +3,7 @@
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
 #include "sdk/plugin.h"
+#include "sdk/textconv.h"
 #include "src/plugins/modules.h"
 
 #include <dlfcn.h>
@@ -40,18 +41,11 @@ std::string Hex(unsigned long value) {
     return text;
 }
 
-std::string Narrow(const wchar_t* text) {
-    std::string out;
-    for (; text && *text; ++text)
-        out += *text < 0x80 ? static_cast<char>(*text) : '?';
-    return out;
-}
-
 std::string DescribeClass(ClassDesc* cd) {
     const wchar_t* name = cd->InternalName() ? cd->InternalName() : cd->ClassName();
     const Class_ID id = cd->ClassID();
-    return Narrow(name) + " (" + Hex(cd->SuperClassID()) + ", " + Hex(id.PartA()) + ", " +
-           Hex(id.PartB()) + ")";
+    return ToUtf8(name ? name : L"") + " (" + Hex(cd->SuperClassID()) + ", " + Hex(id.PartA()) +
+           ", " + Hex(id.PartB()) + ")";
 }
 
 std::string MissingExports(const PluginExports& e) {
