@@ -489,7 +489,7 @@ private:
         Value value = Eval(*n.Child(0), env);
         const Node& cls = *n.Child(1);
         // The script classes convert by name, whatever a script stored in a variable `name`.
-        if (cls.kind == NodeKind::Variable && IsConversionClass(cls.name))
+        if (cls.kind == NodeKind::Variable && ConversionClass(cls.name))
             return ConvertAs(value, cls.name);
         Value target = Eval(cls, env);
         if (const ClassValue* c = AsClassValue(target)) return ConvertAs(value, c->Name());

@@ -172,16 +172,18 @@ Value Negate(const Value& v) {
     NoFunction(L"-", v);
 }
 
-bool IsConversionClass(const std::wstring& name) {
+const wchar_t* ConversionClass(const std::wstring& name) {
     static constexpr std::array kClasses = {L"Integer", L"Float",  L"Number",
                                             L"String",  L"Name",   L"Array",
                                             L"Point3",  L"Point2", L"BooleanClass"};
     for (const wchar_t* c : kClasses)
-        if (SameName(name, c)) return true;
-    return false;
+        if (SameName(name, c)) return c;
+    return nullptr;
 }
 
-Value ConvertAs(const Value& value, const std::wstring& className) {
+Value ConvertAs(const Value& value, const std::wstring& writtenName) {
+    const wchar_t* canonical = ConversionClass(writtenName);
+    std::wstring className = canonical ? canonical : writtenName;
     if (SameName(className, L"Integer") || SameName(className, L"Float") ||
         SameName(className, L"Number")) {
         bool toInteger = SameName(className, L"Integer");

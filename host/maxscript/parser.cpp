@@ -120,8 +120,9 @@ private:
         node->children.push_back(std::move(child));
         return node;
     }
-    NodePtr Binary(NodeKind kind, const Token& at, NodePtr a, NodePtr b, std::wstring op = {}) {
-        auto node = MakeNode(kind, at);
+    // Binary nodes (and properties, items, assignments) start where their left side starts.
+    static NodePtr Binary(NodeKind kind, NodePtr a, NodePtr b, std::wstring op = {}) {
+        auto node = std::make_unique<Node>(kind, a->line, a->column);
         node->name = std::move(op);
         node->children.push_back(std::move(a));
         node->children.push_back(std::move(b));
@@ -181,7 +182,6 @@ private:
     }
 
     NodePtr ParseAssignmentOrSimple() {
-        const Token& start = Peek();
         NodePtr lhs = ParseSimple();
         const Token& op = Peek();
         if (op.kind != TokenKind::Punct ||
@@ -195,7 +195,7 @@ private:
         std::wstring opText = Next().text;
         SkipNewLines();
         NodePtr rhs = ParseExpr();
-        return Binary(NodeKind::Assign, start, std::move(lhs), std::move(rhs), opText);
+        return Binary(NodeKind::Assign, std::move(lhs), std::move(rhs), opText);
     }
 
     NodePtr ParseIf() {
@@ -368,9 +368,9 @@ private:
     NodePtr ParseOr() {
         NodePtr lhs = ParseAnd();
         while (IsWord(Peek(), L"or")) {
-            const Token& at = Next();
+            Next();
             SkipNewLines();
-            lhs = Binary(NodeKind::Or, at, std::move(lhs), ParseAnd());
+            lhs = Binary(NodeKind::Or, std::move(lhs), ParseAnd());
         }
         return lhs;
     }
@@ -378,9 +378,9 @@ private:
     NodePtr ParseAnd() {
         NodePtr lhs = ParseNot();
         while (IsWord(Peek(), L"and")) {
-            const Token& at = Next();
+            Next();
             SkipNewLines();
-            lhs = Binary(NodeKind::And, at, std::move(lhs), ParseNot());
+            lhs = Binary(NodeKind::And, std::move(lhs), ParseNot());
         }
         return lhs;
     }
@@ -402,7 +402,7 @@ private:
              op.text == L"<=" || op.text == L">=")) {
             Next();
             SkipNewLines();
-            lhs = Binary(NodeKind::Binary, op, std::move(lhs), ParseAdditive(), op.text);
+            lhs = Binary(NodeKind::Binary, std::move(lhs), ParseAdditive(), op.text);
         }
         return lhs;
     }
@@ -412,7 +412,7 @@ private:
         while (Peek().IsPunct(L"+") || Peek().IsPunct(L"-")) {
             const Token& op = Next();
             SkipNewLines();
-            lhs = Binary(NodeKind::Binary, op, std::move(lhs), ParseMultiplicative(), op.text);
+            lhs = Binary(NodeKind::Binary, std::move(lhs), ParseMultiplicative(), op.text);
         }
         return lhs;
     }
@@ -422,7 +422,7 @@ private:
         while (Peek().IsPunct(L"*") || Peek().IsPunct(L"/")) {
             const Token& op = Next();
             SkipNewLines();
-            lhs = Binary(NodeKind::Binary, op, std::move(lhs), ParsePower(), op.text);
+            lhs = Binary(NodeKind::Binary, std::move(lhs), ParsePower(), op.text);
         }
         return lhs;
     }
@@ -433,7 +433,7 @@ private:
         if (Peek().IsPunct(L"^")) {
             const Token& op = Next();
             SkipNewLines();
-            return Binary(NodeKind::Binary, op, std::move(lhs), ParsePower(), op.text);
+            return Binary(NodeKind::Binary, std::move(lhs), ParsePower(), op.text);
         }
         return lhs;
     }
@@ -441,8 +441,8 @@ private:
     NodePtr ParseAs() {
         NodePtr lhs = ParseUnary();
         while (IsWord(Peek(), L"as")) {
-            const Token& at = Next();
-            lhs = Binary(NodeKind::As, at, std::move(lhs), ParseOperand());
+            Next();
+            lhs = Binary(NodeKind::As, std::move(lhs), ParseOperand());
         }
         return lhs;
     }
@@ -527,7 +527,8 @@ private:
             if (t.IsPunct(L".")) {
                 Next();
                 if (Peek().kind != TokenKind::Identifier) Fail(L"<property name>");
-                auto prop = Unary(NodeKind::Property, t, std::move(node));
+                auto prop = std::make_unique<Node>(NodeKind::Property, node->line, node->column);
+                prop->children.push_back(std::move(node));
                 prop->name = Next().text;
                 node = std::move(prop);
             } else if (t.IsPunct(L"[") && !t.spaceBefore) {
@@ -536,7 +537,7 @@ private:
                 NodePtr index = ParseExpr();
                 SkipNewLines();
                 ExpectPunct(L"]");
-                node = Binary(NodeKind::Index, t, std::move(node), std::move(index));
+                node = Binary(NodeKind::Index, std::move(node), std::move(index));
             } else {
                 return node;
             }
