@@ -1,7 +1,7 @@
 // The answers file of the headless user interface (format: uirecorder.h, LoadAnswers).
 
 #include "recorder.h"
-#include "utf8.h"
+#include "sdk/textconv.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -58,7 +58,7 @@ long Number(const std::wstring& word) {
     } catch (const std::exception&) {
         used = 0;
     }
-    if (used == 0 || used != word.size()) throw LineError{"not a number: " + detail::ToUtf8(word)};
+    if (used == 0 || used != word.size()) throw LineError{"not a number: " + host::ToUtf8(word)};
     return value;
 }
 
@@ -86,8 +86,8 @@ std::vector<DialogAction> Actions(const std::vector<std::wstring>& w, std::size_
         }
         auto found = withControl.find(w[i]);
         if (found == withControl.end())
-            throw LineError{"unknown dialog action: " + detail::ToUtf8(w[i])};
-        if (i + 1 == w.size()) throw LineError{detail::ToUtf8(w[i]) + " needs a control id"};
+            throw LineError{"unknown dialog action: " + host::ToUtf8(w[i])};
+        if (i + 1 == w.size()) throw LineError{host::ToUtf8(w[i]) + " needs a control id"};
         if (found->second == Type::Select) {
             if (i + 2 >= w.size()) throw LineError{"select needs a control id and an item"};
             const int control = static_cast<int>(Number(w[++i]));
@@ -148,7 +148,7 @@ std::function<void()> Parse(const std::vector<std::wstring>& w) {
                "unanswered takes default or fail");
         return [fail = w[1] == L"fail"] { host::test::SetFailWhenUnanswered(fail); };
     }
-    throw LineError{"unknown answer kind: " + detail::ToUtf8(kind)};
+    throw LineError{"unknown answer kind: " + host::ToUtf8(kind)};
 }
 
 } // namespace
@@ -175,7 +175,7 @@ void LoadAnswers(const std::string& path) {
     if (!file) throw RecorderError(path + ": cannot read the answers file");
     std::ostringstream bytes;
     bytes << file.rdbuf();
-    LoadAnswersText(detail::FromUtf8(bytes.str()), path);
+    LoadAnswersText(host::FromUtf8(bytes.str()), path);
 }
 
 } // namespace host::ui

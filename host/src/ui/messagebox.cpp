@@ -1,6 +1,6 @@
 #include "recorder.h"
+#include "sdk/textconv.h"
 #include "sdk/ui.h"
-#include "utf8.h"
 
 #include <algorithm>
 #include <vector>
@@ -53,8 +53,7 @@ int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT st
         answer = *scripted;
         if (!Has(buttons, answer))
             throw RecorderError("scripted answer " + std::to_string(answer) +
-                                " is not a button of " +
-                                detail::ToUtf8(Describe(detail::At(index))));
+                                " is not a button of " + host::ToUtf8(Describe(detail::At(index))));
     } else {
         detail::NoteUnanswered(index);
         const int configured = detail::DefaultMessageBoxAnswer();

@@ -4,7 +4,7 @@
 #include "openfile.h"
 #include "file_choice.h"
 #include "recorder.h"
-#include "utf8.h"
+#include "sdk/textconv.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -38,7 +38,7 @@ std::vector<std::wstring> BufferStrings(const FileChoice& choice, bool multi, st
     if (choice.names.size() == 1) return {JoinPath(choice.folder, choice.names.front())};
     if (!multi)
         throw RecorderError("several files answered to a single-selection " +
-                            ToUtf8(Describe(At(index))));
+                            host::ToUtf8(Describe(At(index))));
     std::vector<std::wstring> strings{choice.folder};
     strings.insert(strings.end(), choice.names.begin(), choice.names.end());
     return strings;

@@ -1,6 +1,6 @@
 #include "recorder.h"
 
-#include "utf8.h"
+#include "sdk/textconv.h"
 
 #include <algorithm>
 #include <utility>
