@@ -62,7 +62,8 @@ public:
 private:
     struct Open {
         USHORT id;
-        std::size_t end; // one past the content
+        std::size_t start; // first byte of the content
+        std::size_t end;   // one past the content
     };
     std::size_t LevelEnd() const;
 

@@ -45,7 +45,7 @@ BOOL MergeSceneFile(const wchar_t* path, BOOL mergeAll = TRUE, BOOL selMerged = 
 BOOL SaveNodesToFile(const INodeTab* nodes, const wchar_t* path);
 // 5, clear the scene, file path "", 6.
 void ResetScene(BOOL noPrompt);
-// 7, clear the scene, 8 (the file path is kept).
+// 7, clear the scene, file path "", 8.
 void NewScene();
 
 // The text of the last failed operation ("" after a success).
