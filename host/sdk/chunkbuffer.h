@@ -55,6 +55,10 @@ public:
     IOResult ReadDirect(void* buf, ULONG n, ULONG* read);
     IOResult ReadWStringDirect(std::wstring& str);
 
+    // A reader over the content of the innermost open chunk (the whole range when none is
+    // open), valid as long as this reader's range is.
+    ChunkReader SubReader() const;
+
     // Number of chunks open, and bytes left in the innermost one (or in the range).
     int OpenDepth() const { return static_cast<int>(open_.size()); }
     std::size_t Remaining() const;

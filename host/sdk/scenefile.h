@@ -21,8 +21,9 @@ constexpr int kMergeDupKeepBoth = 1;         // duplicate-name nodes: keep both,
 constexpr int kMergeDupMtlKeepMerged = 1000; // duplicate-name materials: keep the merged one
 constexpr int kMergeReparentNone = 0;
 
-// Each operation answers TRUE on success. On failure the listener receives the error text,
-// LastSceneFileError() answers it, and (for open and merge) the open scene is unchanged.
+// Paths may use "\" and "/". Each operation answers TRUE on success. On failure the listener
+// receives the error text, LastSceneFileError() answers it, and (for open and merge) the open scene
+// is unchanged.
 
 // 13 (file name), write, set the current file path, clear the save-required flag, 14 (also
 // after a failure).
@@ -50,8 +51,5 @@ void NewScene();
 
 // The text of the last failed operation ("" after a success).
 const WStr& LastSceneFileError();
-
-// "\" and "/" both separate; the result uses "/".
-std::wstring NormalizePath(const wchar_t* path);
 
 } // namespace host

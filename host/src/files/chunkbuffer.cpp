@@ -101,6 +101,11 @@ std::size_t ChunkReader::LevelEnd() const {
     return open_.empty() ? size_ : open_.back().end;
 }
 
+ChunkReader ChunkReader::SubReader() const {
+    if (open_.empty()) return ChunkReader(data_, size_);
+    return ChunkReader(data_ + open_.back().start, open_.back().end - open_.back().start);
+}
+
 std::size_t ChunkReader::Remaining() const {
     return LevelEnd() - pos_;
 }
