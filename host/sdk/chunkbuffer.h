@@ -78,11 +78,6 @@ private:
     std::deque<std::wstring> strings_; // texts handed out by ReadWStringChunk
 };
 
-// UTF-16LE code units of a wide string (surrogate pairs above U+FFFF) and back; unpaired
-// surrogates read as U+FFFD.
-std::vector<std::uint8_t> ToUtf16Le(const wchar_t* str);
-std::wstring FromUtf16Le(const std::uint8_t* data, std::size_t bytes);
-
 namespace test {
 // Makes the nth (1-based) call of ILoad::Read, ILoad::ReadWStringChunk or ILoad::OpenChunk,
 // counted over every loader from now on, answer kind (IO_END or IO_ERROR) without reading

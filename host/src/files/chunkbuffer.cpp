@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sdk/textconv.h"
+
 namespace host {
 
 namespace {
@@ -81,7 +83,7 @@ IOResult ChunkWriter::Write(const void* buf, ULONG n, ULONG* written) {
 }
 
 IOResult ChunkWriter::WriteWString(const wchar_t* str) {
-    std::vector<std::uint8_t> units = ToUtf16Le(str);
+    std::vector<std::uint8_t> units = ToUtf16LE(str ? str : L"");
     units.push_back(0);
     units.push_back(0);
     return Write(units.data(), static_cast<ULONG>(units.size()), nullptr);
@@ -136,7 +138,11 @@ IOResult ChunkReader::ReadDirect(void* buf, ULONG n, ULONG* read) {
 IOResult ChunkReader::ReadWStringDirect(std::wstring& str) {
     std::size_t bytes = Remaining();
     if (bytes % 2 != 0) return IO_ERROR;
-    str = FromUtf16Le(data_ + pos_, bytes);
+    // The text ends at its terminator (or at the end of the chunk).
+    std::size_t units = 0;
+    while (units < bytes / 2 && (data_[pos_ + 2 * units] | data_[pos_ + 2 * units + 1]) != 0)
+        ++units;
+    str = FromUtf16LE(data_ + pos_, 2 * units);
     pos_ += bytes;
     return IO_OK;
 }
@@ -181,50 +187,6 @@ IOResult ChunkReader::ReadWStringChunk(wchar_t*& str) {
     strings_.push_back(std::move(text));
     str = strings_.back().data();
     return IO_OK;
-}
-
-// ---- UTF-16LE -------------------------------------------------------------------------------
-
-std::vector<std::uint8_t> ToUtf16Le(const wchar_t* str) {
-    std::vector<std::uint8_t> out;
-    if (!str) return out;
-    auto unit = [&](std::uint32_t u) {
-        out.push_back(static_cast<std::uint8_t>(u));
-        out.push_back(static_cast<std::uint8_t>(u >> 8));
-    };
-    for (const wchar_t* p = str; *p; ++p) {
-        auto c = static_cast<std::uint32_t>(*p);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            unit(0xFFFD);
-        } else if (c >= 0x10000) {
-            c -= 0x10000;
-            unit(0xD800 + (c >> 10));
-            unit(0xDC00 + (c & 0x3FF));
-        } else {
-            unit(c);
-        }
-    }
-    return out;
-}
-
-std::wstring FromUtf16Le(const std::uint8_t* data, std::size_t bytes) {
-    std::wstring out;
-    std::size_t n = bytes / 2;
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint32_t u = GetU16(data + 2 * i);
-        if (u == 0) break;
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
-            std::uint32_t low = GetU16(data + 2 * (i + 1));
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                out.push_back(
-                    static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00)));
-                ++i;
-                continue;
-            }
-        }
-        out.push_back(static_cast<wchar_t>(u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u));
-    }
-    return out;
 }
 
 namespace test {
