@@ -1,0 +1,54 @@
+#pragma once
+// File times as the host keeps them: 100-nanosecond ticks since 1601-01-01 (UTC), and the
+// platform's minimal file-handle calls that read them.
+
+#include "sdk/maxtypes.h"
+
+#include <cstdint>
+#include <ctime>
+#include <string_view>
+
+static_assert(sizeof(FILETIME) == 8);
+
+using HANDLE = void*;
+inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(std::intptr_t{-1});
+
+constexpr DWORD GENERIC_READ = 0x80000000u;
+constexpr DWORD FILE_SHARE_READ = 0x1;
+constexpr DWORD FILE_SHARE_WRITE = 0x2;
+constexpr DWORD FILE_SHARE_DELETE = 0x4;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+
+// Opens an existing file for reading ("\" or "/" separators). Only access GENERIC_READ with
+// OPEN_EXISTING is supported; sharing, security, flags and template are ignored. A directory,
+// a missing or unreadable file, or another access or disposition answers INVALID_HANDLE_VALUE.
+HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, void* security,
+                   DWORD disposition, DWORD flags, HANDLE templateFile);
+// The file's times; any output may be null. Creation answers the status-change time (the
+// nearest that POSIX keeps). FALSE for a handle that CreateFileW did not answer or that is
+// closed.
+BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
+// FALSE for a handle that CreateFileW did not answer or that is already closed.
+BOOL CloseHandle(HANDLE handle);
+
+namespace host {
+
+// Seconds from 1601-01-01 to 1970-01-01.
+constexpr std::int64_t kFileTimeEpochOffsetSeconds = 11644473600;
+
+// (seconds + 11644473600) * 10^7 + nanoseconds / 100; 0 for a time before 1601.
+std::uint64_t FileTimeTicks(const struct timespec& unixTime);
+
+constexpr std::uint64_t TicksOf(const FILETIME& t) {
+    return (std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime;
+}
+constexpr FILETIME FileTimeOf(std::uint64_t ticks) {
+    return {static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+}
+
+// The last-write time of the file at path: opened for reading with shared read access, its
+// times read, the handle closed. 0 when it cannot be opened or its times cannot be read.
+std::uint64_t FileLastWriteTime(std::wstring_view path);
+
+} // namespace host

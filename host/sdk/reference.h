@@ -1,0 +1,226 @@
+#pragma once
+// The reference graph: makers hold numbered references to targets; every target knows its
+// dependents (the makers that reference it) and sends them messages.
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "sdk/animatable.h"
+#include "sdk/refmessages.h"
+#include "sdk/superclasses.h"
+
+class ISave;
+class ILoad;
+class ReferenceMaker;
+class ReferenceTarget;
+class RemapDir;
+class DependentEnumProc;
+
+using RefMakerHandle = ReferenceMaker*;
+using RefTargetHandle = ReferenceTarget*;
+
+namespace host {
+struct MakerLinks;
+struct DependentList;
+class RefGraph;
+} // namespace host
+
+class ReferenceMaker : public Animatable {
+public:
+    ReferenceMaker() = default;
+    // Drops what is left of the maker's references; targets left without dependents are
+    // auto-deleted. Normal deletion goes through DeleteAllRefs (or DeleteMe) first.
+    ~ReferenceMaker() override;
+
+    BOOL IsRefMaker() override { return TRUE; }
+
+    // The maker's references, numbered 0..NumRefs()-1. The count may change at any time.
+    virtual int NumRefs() { return 0; }
+    virtual RefTargetHandle GetReference(int i) { return nullptr; }
+
+    // Makes reference i point at target: calls SetReference, moves the maker from the old
+    // target's dependents to target's, and (delOld) auto-deletes the old target when it has no
+    // dependents left and is not locked with A_LOCK_TARGET. While theHold is holding the change
+    // is recorded at once, so undo restores the old reference and redo the new one. Sends no
+    // message itself. REF_FAIL for an index outside 0..NumRefs()-1 or a reference to itself.
+    RefResult ReplaceReference(int i, RefTargetHandle target, BOOL delOld = TRUE);
+    // ReplaceReference(i, nullptr, TRUE).
+    RefResult DeleteReference(int i);
+    // Deletes every reference of the maker.
+    RefResult DeleteAllRefs();
+
+    // A target that this maker references changed. hTarget is the sender: the direct target,
+    // or for a propagated message the dependent that passed it on. Answer REF_STOP to keep the
+    // message from travelling further up from this maker. The default answers REF_SUCCEED.
+    virtual RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget,
+                                       PartID& partID, RefMessage message, BOOL propagate) {
+        return REF_SUCCEED;
+    }
+
+    virtual IOResult Save(ISave* isave) { return IO_OK; }
+    virtual IOResult Load(ILoad* iload) { return IO_OK; }
+
+    // Whether reference i may be moved by ReferenceTarget::TransferReferences.
+    virtual BOOL MayTransferReference(int i) { return TRUE; }
+    // Whether the maker truly depends on target (the scene writer and node cloning ask).
+    virtual BOOL IsRealDependency(ReferenceTarget* target) { return TRUE; }
+
+    // Walks dependents for DoEnumDependents: the default calls proc on this maker (once per
+    // walk) and, for a target, recurses into its dependents. Answer 1 to halt the whole walk.
+    // An override that answers 0 without calling proc hides this maker and all behind it.
+    virtual int DoEnumDependentsImpl(DependentEnumProc* proc);
+
+protected:
+    // Stores target as reference i; called by the host only (ReplaceReference, undo, load).
+    virtual void SetReference(int i, RefTargetHandle target) {}
+
+private:
+    friend class host::RefGraph;
+    host::MakerLinks* links_ = nullptr;
+};
+
+class ReferenceTarget : public ReferenceMaker {
+public:
+    ReferenceTarget() = default;
+    // Nulls every reference still pointing here (without a message).
+    ~ReferenceTarget() override;
+
+    BOOL IsRefTarget() override { return TRUE; }
+
+    // A copy of this target; the default makes none.
+    virtual RefTargetHandle Clone(RemapDir& remap) { return nullptr; }
+    // What every Clone does for the base parts: copies custom attributes onto the clone.
+    virtual void BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& remap);
+
+    // Delivers message to every direct dependent whose superclass is sclass (or all with
+    // NOTIFY_ALL_SCLASSES), newest dependent first, with this target as hTarget. A dependent
+    // that does not answer REF_STOP passes the message on to its own dependents (with itself as
+    // hTarget and the part as its handler left it) when propagate is set. Delivers nothing
+    // while reference messages are disabled; nesting deeper than 64 levels is cut off.
+    virtual RefResult NotifyDependents(const Interval& changeInt, PartID partID, RefMessage message,
+                                       SClass_ID sclass = NOTIFY_ALL_SCLASSES,
+                                       BOOL propagate = TRUE);
+
+    // Calls proc on this target first, then transitively on every dependent (each maker once),
+    // through each maker's DoEnumDependentsImpl. proc answers 0 to continue, 1 to halt, 2 to
+    // skip the dependents of the maker just visited. Answers 1 when halted.
+    int DoEnumDependents(DependentEnumProc* proc);
+
+    // Moves every reference to this target, of every dependent maker whose
+    // MayTransferReference(i) allows it, to newTarget. Deletes nothing.
+    void TransferReferences(RefTargetHandle newTarget);
+    // Deletes this target when it has no dependents and is not locked (A_LOCK_TARGET).
+    void MaybeAutoDelete();
+    // Deletes this target: sends REFMSG_TARGET_DELETED to the direct dependents, sets their
+    // references to it to null, drops its own references and frees it; while theHold is
+    // holding it is parked in the undo step instead (undo revives it, clearing the undo buffer
+    // frees it).
+    RefResult DeleteMe();
+
+    // Whether references may be transferred to this target.
+    virtual BOOL AcceptsTransferredRefs() { return TRUE; }
+
+    // Number of direct dependents (each maker once).
+    int NumDependents() const;
+    // Whether the target is deleted but kept alive by the undo buffer.
+    bool IsParked() const { return parked_; }
+
+private:
+    friend class host::RefGraph;
+    host::DependentList* dependents_ = nullptr;
+    bool parked_ = false;
+    bool deleting_ = false;
+};
+
+// Walks the direct dependents of a target, newest first, over the list as it was when the
+// iterator was made: makers freed or no longer dependent meanwhile are skipped, makers that
+// became dependents meanwhile are not visited.
+class DependentIterator {
+public:
+    explicit DependentIterator(ReferenceTarget* target);
+    // The next dependent, or null at the end.
+    ReferenceMaker* Next();
+    void Reset() { next_ = 0; }
+
+private:
+    ReferenceTarget* target_;
+    std::uint64_t targetSerial_;
+    std::vector<std::pair<ReferenceMaker*, std::uint64_t>> makers_;
+    std::size_t next_ = 0;
+};
+
+// Answers of DependentEnumProc::proc.
+enum : int {
+    DEP_ENUM_CONTINUE = 0,
+    DEP_ENUM_HALT = 1,
+    DEP_ENUM_SKIP = 2,
+};
+
+class DependentEnumProc {
+public:
+    virtual ~DependentEnumProc() = default;
+    virtual int proc(ReferenceMaker* rmaker) = 0;
+
+private:
+    friend class host::RefGraph;
+    std::unordered_set<const ReferenceMaker*> visited_;
+};
+
+// Global switch for reference messages: while off, NotifyDependents delivers nothing. Not a
+// counter: one EnableRefMsgs undoes any number of DisableRefMsgs.
+void DisableRefMsgs();
+void EnableRefMsgs();
+namespace host {
+bool RefMsgsEnabled();
+} // namespace host
+
+// Runs after the clones of one clone operation are made.
+class PostPatchProc {
+public:
+    virtual ~PostPatchProc() = default;
+    virtual int Proc(RemapDir& remap) = 0;
+};
+
+// One clone operation's directory of originals and their clones.
+class RemapDir {
+public:
+    RemapDir() = default;
+    RemapDir(const RemapDir&) = delete;
+    RemapDir& operator=(const RemapDir&) = delete;
+    virtual ~RemapDir();
+
+    // The clone of target, made (through target->Clone(*this)) on the first call and the same
+    // on every later one; null for null.
+    ReferenceTarget* CloneRef(ReferenceTarget* target);
+    // The clone recorded for target, or null; never clones.
+    ReferenceTarget* FindMapping(ReferenceTarget* target) const;
+    void AddEntry(ReferenceTarget* original, ReferenceTarget* clone);
+    // proc runs once, at Backpatch; with deleteAfter the directory deletes it afterwards.
+    void AddPostPatchProc(PostPatchProc* proc, bool deleteAfter);
+
+    // Runs the post-patch procs not yet run, in the order added, and deletes those asked.
+    // The cloning code redirects clones' references (CloneRefHierarchy, CloneNodes) first.
+    void Backpatch();
+    // Backpatch if needed, then frees the directory (from host::NewRemapDir).
+    void DeleteThis();
+
+    // (original, clone) pairs in the order recorded.
+    const std::vector<std::pair<ReferenceTarget*, ReferenceTarget*>>& Entries() const {
+        return entries_;
+    }
+
+private:
+    std::vector<std::pair<ReferenceTarget*, ReferenceTarget*>> entries_;
+    std::unordered_map<ReferenceTarget*, ReferenceTarget*> map_;
+    std::vector<std::pair<PostPatchProc*, bool>> procs_;
+};
+
+namespace host {
+RemapDir* NewRemapDir();
+// Sets reference i of maker as undo and the scene loader do: the dependents bookkeeping
+// follows, nothing is recorded for undo, nothing is deleted, no message is sent.
+void RestoreReference(ReferenceMaker* maker, int i, ReferenceTarget* target);
+} // namespace host

@@ -1,0 +1,84 @@
+#include "sdk/notify.h"
+
+#include <memory>
+#include <unordered_map>
+
+namespace {
+
+struct Entry {
+    NOTIFYPROC fn;
+    void* param;
+    bool removed = false; // set on unregistration so that running broadcasts skip it
+};
+
+using EntryList = std::vector<std::shared_ptr<Entry>>;
+
+struct Registry {
+    std::unordered_map<int, EntryList> byCode;
+    std::vector<int> log;
+};
+
+// Never destroyed: plug-ins may unregister from their own static destructors.
+Registry& TheRegistry() {
+    static Registry* registry = new Registry;
+    return *registry;
+}
+
+} // namespace
+
+int RegisterNotification(NOTIFYPROC fn, void* param, int code) {
+    if (!fn) return 0;
+    TheRegistry().byCode[code].push_back(std::make_shared<Entry>(Entry{fn, param}));
+    return 1;
+}
+
+int UnRegisterNotification(NOTIFYPROC fn, void* param, int code) {
+    auto& byCode = TheRegistry().byCode;
+    auto found = byCode.find(code);
+    if (found == byCode.end()) return 0;
+    EntryList& entries = found->second;
+    const auto matches = [&](const std::shared_ptr<Entry>& e) {
+        if (e->fn != fn || e->param != param) return false;
+        e->removed = true;
+        return true;
+    };
+    const auto removed = std::erase_if(entries, matches);
+    if (entries.empty()) byCode.erase(found);
+    return removed > 0 ? 1 : 0;
+}
+
+void BroadcastNotification(int code, void* callParam) {
+    Registry& registry = TheRegistry();
+    registry.log.push_back(code);
+    auto found = registry.byCode.find(code);
+    if (found == registry.byCode.end()) return;
+    // The snapshot keeps the entries alive even when a callback unregisters them.
+    const EntryList snapshot = found->second;
+    for (const auto& entry : snapshot) {
+        if (entry->removed) continue;
+        NotifyInfo info{code, callParam};
+        entry->fn(entry->param, &info);
+    }
+}
+
+void BroadcastNotification(int code) {
+    BroadcastNotification(code, nullptr);
+}
+
+namespace host::test {
+
+const std::vector<int>& NotificationLog() {
+    return TheRegistry().log;
+}
+
+void ClearNotificationLog() {
+    TheRegistry().log.clear();
+}
+
+int RegisteredNotificationCount(int code) {
+    const auto& byCode = TheRegistry().byCode;
+    auto found = byCode.find(code);
+    return found == byCode.end() ? 0 : static_cast<int>(found->second.size());
+}
+
+} // namespace host::test

@@ -1,0 +1,88 @@
+#include "sdk/filetime.h"
+
+#include "sdk/paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <unordered_set>
+
+namespace {
+
+struct FileHandle {
+    int fd;
+};
+
+// The open handles, so that a stray or closed handle is refused instead of dereferenced.
+std::unordered_set<FileHandle*>& OpenHandles() {
+    static std::unordered_set<FileHandle*> handles;
+    return handles;
+}
+
+FileHandle* Lookup(HANDLE handle) {
+    auto* file = static_cast<FileHandle*>(handle);
+    return OpenHandles().count(file) ? file : nullptr;
+}
+
+} // namespace
+
+HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD /*shareMode*/, void* /*security*/,
+                   DWORD disposition, DWORD /*flags*/, HANDLE /*templateFile*/) {
+    if (!path || !*path || access != GENERIC_READ || disposition != OPEN_EXISTING)
+        return INVALID_HANDLE_VALUE;
+    // Non-blocking, so that a FIFO cannot hang the caller.
+    const int fd = ::open(host::ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return INVALID_HANDLE_VALUE;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto* file = new FileHandle{fd};
+    OpenHandles().insert(file);
+    return file;
+}
+
+BOOL GetFileTime(HANDLE handle, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
+    const FileHandle* file = Lookup(handle);
+    struct stat st {};
+    if (!file || ::fstat(file->fd, &st) != 0) return FALSE;
+    if (creation) *creation = host::FileTimeOf(host::FileTimeTicks(st.st_ctim));
+    if (lastAccess) *lastAccess = host::FileTimeOf(host::FileTimeTicks(st.st_atim));
+    if (lastWrite) *lastWrite = host::FileTimeOf(host::FileTimeTicks(st.st_mtim));
+    return TRUE;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+    FileHandle* file = Lookup(handle);
+    if (!file) return FALSE;
+    OpenHandles().erase(file);
+    ::close(file->fd);
+    delete file;
+    return TRUE;
+}
+
+namespace host {
+
+std::uint64_t FileTimeTicks(const struct timespec& unixTime) {
+    const std::int64_t seconds =
+        static_cast<std::int64_t>(unixTime.tv_sec) + kFileTimeEpochOffsetSeconds;
+    if (seconds < 0) return 0;
+    return static_cast<std::uint64_t>(seconds) * 10'000'000u +
+           static_cast<std::uint64_t>(unixTime.tv_nsec) / 100u;
+}
+
+std::uint64_t FileLastWriteTime(std::wstring_view path) {
+    const std::wstring text(path);
+    HANDLE file = CreateFileW(text.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    FILETIME written{};
+    const bool ok = GetFileTime(file, nullptr, nullptr, &written);
+    CloseHandle(file);
+    return ok ? TicksOf(written) : 0;
+}
+
+} // namespace host
