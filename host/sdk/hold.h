@@ -20,10 +20,6 @@ public:
     virtual WStr Description() { return WStr(L"---"); }
 };
 
-namespace host {
-struct HoldState;
-}
-
 class Hold {
 public:
     // Opens a step; steps nest: an inner Accept merges into the open step.
@@ -46,10 +42,6 @@ public:
     // True while an undo (or a Cancel) restores, respectively while a redo runs.
     BOOL Restoring();
     BOOL Redoing();
-
-private:
-    host::HoldState& State();
-    host::HoldState* state_ = nullptr;
 };
 
 extern Hold theHold;

@@ -23,7 +23,7 @@ constexpr RefMessage REFMSG_NODE_RENDER_VALUE_CHANGED = 0x240;
 constexpr RefMessage REFMSG_NODE_DISPLAY_PROP_CHANGED = 0x241;
 constexpr RefMessage REFMSG_TARGET_DELETED = 0x255;
 constexpr RefMessage REFMSG_CUSTATTRIB_CHANGED = 0x271;
-// Part 0: change tracking off, part 1: on.
+// With part 0 change tracking goes off, with part 1 on.
 constexpr RefMessage REFMSG_CHANGE_TRACKING = 0x283;
 constexpr RefMessage REFMSG_MODIFIER_RENAMED = 0x285;
 constexpr RefMessage REFMSG_PF_TEST_REWIRED = 0x11311;

@@ -1,0 +1,176 @@
+// Built-in functions on values: output, classes, arrays, execute, errors and the assertions
+// that the MAXScript test programs use.
+
+#include "maxscript/class_value.h"
+#include "maxscript/runtime.h"
+
+namespace maxscript::detail {
+
+namespace {
+
+void RefuseStreams(const Args& args) {
+    if (args.keywords.Has(L"to"))
+        ThrowRuntimeError(args.name + L": output streams (to:) are not supported");
+}
+
+Value Print(const Args& args) {
+    args.ExpectCount(1);
+    RefuseStreams(args);
+    Listener().puts(args[0].Print() + L"\n");
+    return args[0];
+}
+
+// `%` takes the next argument's displayed form; `\%` is a literal percent sign.
+Value Format(const Args& args) {
+    if (args.Count() == 0) ThrowArgCountError(args.name, 1, 0);
+    RefuseStreams(args);
+    std::wstring format = args[0].ToString();
+    std::wstring out;
+    std::size_t next = 1;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == L'\\' && i + 1 < format.size() && format[i + 1] == L'%') {
+            out += L'%';
+            ++i;
+        } else if (format[i] == L'%') {
+            if (next >= args.Count())
+                ThrowRuntimeError(L"format: more % in the format string than arguments (" +
+                                  std::to_wstring(args.Count() - 1) + L")");
+            out += args[next++].Display();
+        } else {
+            out += format[i];
+        }
+    }
+    Listener().puts(out);
+    return Value::Ok();
+}
+
+std::vector<Value>& ArrayArgument(const Args& args, std::size_t i) {
+    if (!args[i].IsArray())
+        throw ScriptError(ErrorKind::NoFunction,
+                          L"No \"\"" + args.name + L"\"\" function for " + args[i].Print());
+    return args[i].AsArray();
+}
+
+// A 1-based position in `items`; `extra` admits one past the end (insertion).
+std::size_t Position(const Args& args, const Value& index, std::size_t count, bool extra) {
+    int i = index.ToInteger();
+    if (i < 1 || static_cast<std::size_t>(i) > count + (extra ? 1 : 0))
+        ThrowRuntimeError(args.name + L": array index out of range: " + index.Print());
+    return static_cast<std::size_t>(i) - 1;
+}
+
+Value Append(const Args& args) {
+    args.ExpectCount(2);
+    ArrayArgument(args, 0).push_back(args[1]);
+    return args[0];
+}
+
+Value DeleteItem(const Args& args) {
+    args.ExpectCount(2);
+    auto& items = ArrayArgument(args, 0);
+    items.erase(items.begin() +
+                static_cast<std::ptrdiff_t>(Position(args, args[1], items.size(), false)));
+    return args[0];
+}
+
+Value InsertItem(const Args& args) {
+    args.ExpectCount(3);
+    auto& items = ArrayArgument(args, 1);
+    items.insert(items.begin() +
+                     static_cast<std::ptrdiff_t>(Position(args, args[2], items.size(), true)),
+                 args[0]);
+    return Value::Ok();
+}
+
+Value FindItem(const Args& args) {
+    args.ExpectCount(2);
+    const auto& items = ArrayArgument(args, 0);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i] == args[1]) return Value::Integer(static_cast<int>(i) + 1);
+    return Value::Integer(0);
+}
+
+// Assertions fail with a runtime error naming what was expected, so that a failing test
+// program stops at the first wrong value and says why.
+[[noreturn]] void AssertionFailed(const Args& args, const std::wstring& detail) {
+    std::wstring text = L"Assertion failed: " + args.name + L" " + detail;
+    if (const Value* message = args.keywords.Find(L"message"))
+        text += L" (" + message->Display() + L")";
+    ThrowRuntimeError(text);
+}
+
+void AddAssertions(Runtime& rt) {
+    rt.AddHostFunction(L"assert_true", [](const Args& args) {
+        args.ExpectCount(1);
+        if (!args[0].IsBool() || !args[0].AsBool())
+            AssertionFailed(args, L"expected true, got: " + args[0].Print());
+        return Value::Bool(true);
+    });
+    rt.AddHostFunction(L"assert_false", [](const Args& args) {
+        args.ExpectCount(1);
+        if (!args[0].IsBool() || args[0].AsBool())
+            AssertionFailed(args, L"expected false, got: " + args[0].Print());
+        return Value::Bool(true);
+    });
+    rt.AddHostFunction(L"assert_equal", [](const Args& args) {
+        args.ExpectCount(2);
+        if (args[0] != args[1])
+            AssertionFailed(args, L"expected " + args[0].Print() + L", got: " + args[1].Print());
+        return Value::Bool(true);
+    });
+    rt.AddHostFunction(L"assert_not_equal", [](const Args& args) {
+        args.ExpectCount(2);
+        if (args[0] == args[1])
+            AssertionFailed(args, L"expected a value other than " + args[0].Print());
+        return Value::Bool(true);
+    });
+    rt.AddHostFunction(L"assert_undefined", [](const Args& args) {
+        args.ExpectCount(1);
+        if (!args[0].IsUndefined())
+            AssertionFailed(args, L"expected undefined, got: " + args[0].Print());
+        return Value::Bool(true);
+    });
+    rt.AddHostFunction(L"assert_defined", [](const Args& args) {
+        args.ExpectCount(1);
+        if (args[0].IsUndefined()) AssertionFailed(args, L"expected a value, got: undefined");
+        return Value::Bool(true);
+    });
+}
+
+} // namespace
+
+void AddCoreBuiltins(Runtime& rt) {
+    rt.AddHostFunction(L"print", Print);
+    rt.AddHostFunction(L"format", Format);
+    rt.AddHostFunction(L"classOf", [](const Args& args) {
+        args.ExpectCount(1);
+        return ClassOfValue(args[0]);
+    });
+    rt.AddHostFunction(L"superClassOf", [](const Args& args) {
+        args.ExpectCount(1);
+        return SuperClassOfValue(args[0]);
+    });
+    rt.AddHostFunction(L"isKindOf", [](const Args& args) {
+        args.ExpectCount(2);
+        return Value::Bool(IsKindOf(args[0], args[1]));
+    });
+    rt.AddHostFunction(L"append", Append);
+    rt.AddHostFunction(L"deleteItem", DeleteItem);
+    rt.AddHostFunction(L"insertItem", InsertItem);
+    rt.AddHostFunction(L"findItem", FindItem);
+    rt.AddHostFunction(L"execute", [](const Args& args) {
+        args.ExpectCount(1);
+        return Execute(args[0].ToString());
+    });
+    rt.AddHostFunction(L"throw", [](const Args& args) -> Value {
+        args.ExpectCount(1);
+        throw ScriptError(ErrorKind::Thrown, args[0].Display());
+    });
+    rt.AddHostFunction(L"getCurrentException", [](const Args& args) {
+        args.ExpectCount(0);
+        return Value::String(TheRuntime().currentException);
+    });
+    AddAssertions(rt);
+}
+
+} // namespace maxscript::detail

@@ -1,0 +1,151 @@
+// Built-in string functions: substrings, searching, case, splitting, wildcard matching and
+// file-name parts.
+
+#include "maxscript/runtime.h"
+
+#include <cwctype>
+
+namespace maxscript::detail {
+
+namespace {
+
+std::wstring Upper(std::wstring s) {
+    for (wchar_t& c : s)
+        c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+    return s;
+}
+
+std::wstring Lower(std::wstring s) {
+    for (wchar_t& c : s)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return s;
+}
+
+// `start` is 1-based; a negative length takes the rest of the string.
+Value Substring(const Args& args) {
+    args.ExpectCount(3);
+    std::wstring s = args[0].ToString();
+    int start = args[1].ToInteger();
+    int length = args[2].ToInteger();
+    if (start < 1) start = 1;
+    auto from = static_cast<std::size_t>(start - 1);
+    if (from >= s.size()) return Value::String(L"");
+    return Value::String(length < 0 ? s.substr(from)
+                                    : s.substr(from, static_cast<std::size_t>(length)));
+}
+
+Value FindString(const Args& args) {
+    args.ExpectCount(2);
+    std::wstring s = args[0].ToString();
+    std::size_t at = s.find(args[1].ToString());
+    if (at == std::wstring::npos) return Value();
+    return Value::Integer(static_cast<int>(at) + 1);
+}
+
+Value FilterString(const Args& args) {
+    args.ExpectCount(2);
+    std::wstring s = args[0].ToString();
+    std::wstring separators = args[1].ToString();
+    bool keepEmpty = args.keywords.Get(L"splitEmptyTokens", Value::Bool(false)).ToBool();
+    std::vector<Value> parts;
+    std::wstring current;
+    for (wchar_t c : s) {
+        if (separators.find(c) == std::wstring::npos) {
+            current += c;
+            continue;
+        }
+        if (!current.empty() || keepEmpty) parts.push_back(Value::String(current));
+        current.clear();
+    }
+    if (!current.empty() || (keepEmpty && !s.empty())) parts.push_back(Value::String(current));
+    return Value::Array(std::move(parts));
+}
+
+// `*` matches any run of characters, `?` any one character.
+bool Matches(const std::wstring& s, const std::wstring& p) {
+    std::size_t i = 0, j = 0, star = std::wstring::npos, resume = 0;
+    while (i < s.size()) {
+        if (j < p.size() && (p[j] == L'?' || p[j] == s[i])) {
+            ++i;
+            ++j;
+        } else if (j < p.size() && p[j] == L'*') {
+            star = j++;
+            resume = i;
+        } else if (star != std::wstring::npos) {
+            j = star + 1;
+            i = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (j < p.size() && p[j] == L'*')
+        ++j;
+    return j == p.size();
+}
+
+Value MatchPattern(const Args& args) {
+    args.ExpectCount(1);
+    std::wstring s = args[0].ToString();
+    std::wstring pattern = args.keywords.Get(L"pattern", Value::String(L"*")).ToString();
+    if (args.keywords.Get(L"ignoreCase", Value::Bool(true)).ToBool()) {
+        s = Lower(s);
+        pattern = Lower(pattern);
+    }
+    return Value::Bool(Matches(s, pattern));
+}
+
+// Both separators count, so Windows paths written in scripts split the same on Linux.
+std::size_t LastSeparator(const std::wstring& path) {
+    return path.find_last_of(L"\\/");
+}
+
+std::wstring FileName(const std::wstring& path) {
+    std::size_t sep = LastSeparator(path);
+    return sep == std::wstring::npos ? path : path.substr(sep + 1);
+}
+
+void AddFilenameFunctions(Runtime& rt) {
+    rt.AddHostFunction(L"getFilenamePath", [](const Args& args) {
+        args.ExpectCount(1);
+        std::wstring path = args[0].ToString();
+        std::size_t sep = LastSeparator(path);
+        return Value::String(sep == std::wstring::npos ? L"" : path.substr(0, sep + 1));
+    });
+    rt.AddHostFunction(L"getFilenameFile", [](const Args& args) {
+        args.ExpectCount(1);
+        std::wstring name = FileName(args[0].ToString());
+        std::size_t dot = name.rfind(L'.');
+        return Value::String(dot == std::wstring::npos ? name : name.substr(0, dot));
+    });
+    rt.AddHostFunction(L"getFilenameType", [](const Args& args) {
+        args.ExpectCount(1);
+        std::wstring name = FileName(args[0].ToString());
+        std::size_t dot = name.rfind(L'.');
+        return Value::String(dot == std::wstring::npos ? L"" : name.substr(dot));
+    });
+}
+
+} // namespace
+
+void AddStringBuiltins(Runtime& rt) {
+    rt.AddHostFunction(L"substring", Substring);
+    rt.AddHostFunction(L"findString", FindString);
+    rt.AddHostFunction(L"filterString", FilterString);
+    rt.AddHostFunction(L"matchPattern", MatchPattern);
+    rt.AddHostFunction(L"toUpper", [](const Args& args) {
+        args.ExpectCount(1);
+        return Value::String(Upper(args[0].ToString()));
+    });
+    rt.AddHostFunction(L"toLower", [](const Args& args) {
+        args.ExpectCount(1);
+        return Value::String(Lower(args[0].ToString()));
+    });
+    rt.AddHostFunction(L"stricmp", [](const Args& args) {
+        args.ExpectCount(2);
+        int c = Lower(args[0].ToString()).compare(Lower(args[1].ToString()));
+        return Value::Integer(c < 0 ? -1 : c > 0 ? 1 : 0);
+    });
+    AddFilenameFunctions(rt);
+}
+
+} // namespace maxscript::detail

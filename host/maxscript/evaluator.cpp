@@ -1,0 +1,657 @@
+#include "maxscript/evaluator.h"
+
+#include "maxscript/class_value.h"
+#include "maxscript/operators.h"
+#include "maxscript/runtime.h"
+#include "maxscript/text.h"
+
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace maxscript::detail {
+
+namespace {
+
+// A scope: a block or function body (undeclared assignments create locals here) or a loop
+// (it holds only the loop variable).
+struct Environment {
+    Environment(std::shared_ptr<Environment> p, bool implicit)
+        : parent(std::move(p)), holdsImplicitLocals(implicit) {}
+    std::shared_ptr<Environment> parent;
+    bool holdsImplicitLocals;
+    std::unordered_map<std::wstring, Value> locals; // folded names
+    std::unordered_set<std::wstring> globalNames;   // declared `global` here
+};
+using EnvPtr = std::shared_ptr<Environment>;
+
+// Control flow that unwinds the evaluator; never seen by host code outside a call.
+struct ReturnSignal {
+    Value value;
+};
+struct ExitSignal {
+    Value value;
+    bool withValue;
+};
+struct ContinueSignal {};
+
+// Oversized item assignments (`a[1000000000] = 1`) fail instead of exhausting memory.
+constexpr int kMaxArrayIndex = 1 << 24;
+
+class CallDepthGuard {
+public:
+    CallDepthGuard() {
+        if (++TheRuntime().callDepth > kMaxCallDepth) {
+            --TheRuntime().callDepth;
+            ThrowRuntimeError(L"call stack overflow (deeper than " +
+                              std::to_wstring(kMaxCallDepth) + L" calls)");
+        }
+    }
+    ~CallDepthGuard() { --TheRuntime().callDepth; }
+    CallDepthGuard(const CallDepthGuard&) = delete;
+    CallDepthGuard& operator=(const CallDepthGuard&) = delete;
+};
+
+// Runs host code; its failures other than script errors become runtime errors.
+template <typename F> auto Guarded(F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const ScriptError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        ThrowRuntimeError(L"out of memory");
+    } catch (const std::exception& e) {
+        ThrowRuntimeError(FromUtf8(e.what()));
+    }
+}
+
+bool Test(const Value& v, const wchar_t* what) {
+    if (!v.IsBool())
+        ThrowTypeError(std::wstring(what) + L" requires BooleanClass, got: " + v.Print());
+    return v.AsBool();
+}
+
+int ToIndex(const Value& index) {
+    int i = index.ToInteger();
+    if (i < 1) ThrowRuntimeError(L"array index must be positive number, got: " + index.Print());
+    return i;
+}
+
+Value GetPropertyOf(const Value& base, const std::wstring& name) {
+    switch (base.GetKind()) {
+    case Value::Kind::Array:
+        if (SameName(name, L"count"))
+            return Value::Integer(static_cast<int>(base.AsArray().size()));
+        break;
+    case Value::Kind::String:
+        if (SameName(name, L"count"))
+            return Value::Integer(static_cast<int>(base.AsString().size()));
+        break;
+    case Value::Kind::Point3:
+        if (SameName(name, L"z")) return Value::Float(base.AsPoint3().z);
+        [[fallthrough]];
+    case Value::Kind::Point2: {
+        auto p = base.ToPoint3();
+        if (SameName(name, L"x")) return Value::Float(p.x);
+        if (SameName(name, L"y")) return Value::Float(p.y);
+        break;
+    }
+    case Value::Kind::Object:
+        return Guarded([&] { return base.AsObject()->GetProperty(name); });
+    default:
+        break;
+    }
+    ThrowUnknownProperty(name, base);
+}
+
+Value GetItem(const Value& container, const Value& index) {
+    if (container.IsArray()) {
+        auto i = static_cast<std::size_t>(ToIndex(index));
+        const auto& items = container.AsArray();
+        return i <= items.size() ? items[i - 1] : Value();
+    }
+    if (container.IsString()) {
+        auto i = static_cast<std::size_t>(ToIndex(index));
+        const auto& s = container.AsString();
+        if (i > s.size()) ThrowRuntimeError(L"string index out of range: " + index.Print());
+        return Value::String(s.substr(i - 1, 1));
+    }
+    if (container.IsObject())
+        return Guarded([&] { return container.AsObject()->GetIndexed(index); });
+    throw ScriptError(ErrorKind::NoFunction, L"No \"\"get\"\" function for " + container.Print());
+}
+
+// `s[i] = "c"`: the string with its i-th character replaced.
+Value ReplaceCharacter(const Value& s, const Value& index, const Value& character) {
+    std::wstring text = s.AsString();
+    auto i = static_cast<std::size_t>(ToIndex(index));
+    if (i > text.size()) ThrowRuntimeError(L"string index out of range: " + index.Print());
+    std::wstring replacement = character.ToString();
+    if (replacement.size() != 1)
+        ThrowRuntimeError(L"a string item takes one character, got: " + character.Print());
+    text[i - 1] = replacement[0];
+    return Value::String(std::move(text));
+}
+
+void SetItem(const Value& container, const Value& index, const Value& value) {
+    if (container.IsArray()) {
+        int i = ToIndex(index);
+        if (i > kMaxArrayIndex) ThrowRuntimeError(L"array index too large: " + index.Print());
+        auto& items = container.AsArray();
+        if (static_cast<std::size_t>(i) > items.size()) items.resize(static_cast<std::size_t>(i));
+        items[static_cast<std::size_t>(i) - 1] = value;
+        return;
+    }
+    if (container.IsObject())
+        return Guarded([&] { container.AsObject()->SetIndexed(index, value); });
+    throw ScriptError(ErrorKind::NoFunction, L"No \"\"put\"\" function for " + container.Print());
+}
+
+class Evaluator;
+
+class ScriptFunction : public Function {
+public:
+    ScriptFunction(std::shared_ptr<const Program> program, const Node* definition,
+                   const EnvPtr& scope)
+        : program_(std::move(program)), definition_(definition), scope_(scope) {}
+
+    const std::wstring& Name() const override { return definition_->name; }
+    bool IsNative() const override { return false; }
+    Value Call(const Args& args) override;
+
+private:
+    std::shared_ptr<const Program> program_; // keeps definition_ alive
+    const Node* definition_;
+    // Weak: a function stored in its own scope must not keep that scope alive. A function
+    // outliving its defining block sees globals only.
+    std::weak_ptr<Environment> scope_;
+};
+
+class Evaluator {
+public:
+    explicit Evaluator(std::shared_ptr<const Program> program) : program_(std::move(program)) {}
+
+    Value Eval(const Node& n, const EnvPtr& env) {
+        try {
+            return EvalNode(n, env);
+        } catch (ScriptError& e) {
+            e.SetPositionIfUnknown(n.line, n.column);
+            throw;
+        }
+    }
+
+private:
+    Value EvalNode(const Node& n, const EnvPtr& env) {
+        Runtime& rt = TheRuntime();
+        switch (n.kind) {
+        case NodeKind::Literal:
+            return n.value;
+        case NodeKind::ArrayLit: {
+            std::vector<Value> items;
+            items.reserve(n.children.size());
+            for (const auto& child : n.children)
+                items.push_back(Eval(*child, env));
+            return Value::Array(std::move(items));
+        }
+        case NodeKind::PointLit: {
+            float c[3] = {0, 0, 0};
+            for (std::size_t i = 0; i < n.children.size(); ++i)
+                c[i] = Eval(*n.children[i], env).ToFloat();
+            return n.children.size() == 2 ? Value::Point2(c[0], c[1])
+                                          : Value::Point3(c[0], c[1], c[2]);
+        }
+        case NodeKind::Variable:
+            return ReadVariable(env, n.name);
+        case NodeKind::Path:
+            if (!rt.pathResolver) return Value();
+            return Guarded([&] { return rt.pathResolver(n.name); });
+        case NodeKind::Property:
+            return GetPropertyOf(Eval(*n.Child(0), env), n.name);
+        case NodeKind::Index: {
+            Value container = Eval(*n.Child(0), env);
+            return GetItem(container, Eval(*n.Child(1), env));
+        }
+        case NodeKind::Call:
+            return EvalCall(n, env);
+        case NodeKind::Negate:
+            return Negate(Eval(*n.Child(0), env));
+        case NodeKind::Not:
+            return Value::Bool(!Test(Eval(*n.Child(0), env), L"not"));
+        case NodeKind::Binary: {
+            Value a = Eval(*n.Child(0), env);
+            Value b = Eval(*n.Child(1), env);
+            if (n.name.size() == 1 && n.name != L"<" && n.name != L">")
+                return Arithmetic(n.name, a, b);
+            return Compare(n.name, a, b);
+        }
+        case NodeKind::And:
+            if (!Test(Eval(*n.Child(0), env), L"and")) return Value::Bool(false);
+            return Value::Bool(Test(Eval(*n.Child(1), env), L"and"));
+        case NodeKind::Or:
+            if (Test(Eval(*n.Child(0), env), L"or")) return Value::Bool(true);
+            return Value::Bool(Test(Eval(*n.Child(1), env), L"or"));
+        case NodeKind::As:
+            return EvalAs(n, env);
+        case NodeKind::Assign:
+            return EvalAssign(n, env);
+        case NodeKind::Block:
+            return EvalSequence(n, std::make_shared<Environment>(env, true));
+        case NodeKind::Sequence:
+            return EvalSequence(n, env);
+        case NodeKind::If:
+            if (Test(Eval(*n.Child(0), env), L"if-test")) return Eval(*n.Child(1), env);
+            return n.children.size() > 2 ? Eval(*n.Child(2), env) : Value();
+        case NodeKind::While: {
+            Value result;
+            while (Test(Eval(*n.Child(0), env), L"while-test")) {
+                Value exitValue;
+                if (!Iterate(*n.Child(1), env, result, exitValue)) return exitValue;
+            }
+            return result;
+        }
+        case NodeKind::DoWhile: {
+            Value result;
+            do {
+                Value exitValue;
+                if (!Iterate(*n.Child(0), env, result, exitValue)) return exitValue;
+            } while (Test(Eval(*n.Child(1), env), L"do-while-test"));
+            return result;
+        }
+        case NodeKind::ForRange:
+            return EvalForRange(n, env);
+        case NodeKind::ForIn:
+            return EvalForIn(n, env);
+        case NodeKind::Try:
+            return EvalTry(n, env);
+        case NodeKind::FunctionDef: {
+            Value fn = Value::Function(std::make_shared<ScriptFunction>(program_, &n, env));
+            WriteVariable(env, n.name, fn);
+            return fn;
+        }
+        case NodeKind::Declare:
+            return EvalDeclare(n, env);
+        case NodeKind::Return:
+            throw ReturnSignal{n.children.empty() ? Value::Ok() : Eval(*n.Child(0), env)};
+        case NodeKind::Exit:
+            throw ExitSignal{n.children.empty() ? Value::Ok() : Eval(*n.Child(0), env),
+                             !n.children.empty()};
+        case NodeKind::Continue:
+            throw ContinueSignal{};
+        case NodeKind::MaxCommand: {
+            if (!rt.maxCommandHandler) {
+                std::wstring words;
+                for (const auto& w : n.words)
+                    words += L" " + w;
+                ThrowRuntimeError(L"max command not available:" + words);
+            }
+            Guarded([&] { rt.maxCommandHandler(n.words); });
+            return Value::Ok();
+        }
+        case NodeKind::UndoContext: {
+            bool on = Test(Eval(*n.Child(0), env), L"undo");
+            std::function<Value()> body = [&] { return Eval(*n.Child(1), env); };
+            if (!rt.undoHandler) return body();
+            return Guarded([&] { return rt.undoHandler(on, body); });
+        }
+        }
+        ThrowRuntimeError(L"unknown syntax node");
+    }
+
+    Value EvalSequence(const Node& n, const EnvPtr& env) {
+        Value result;
+        for (const auto& child : n.children)
+            result = Eval(*child, env);
+        return result;
+    }
+
+    // ---- variables ----
+
+    struct Slot {
+        Value* local = nullptr;      // the local's storage
+        bool declaredGlobal = false; // a `global` declaration on the way out hides outer locals
+    };
+
+    static Slot FindLocal(const EnvPtr& env, const std::wstring& folded) {
+        for (Environment* e = env.get(); e; e = e->parent.get()) {
+            if (e->globalNames.count(folded)) return {nullptr, true};
+            if (auto it = e->locals.find(folded); it != e->locals.end())
+                return {&it->second, false};
+        }
+        return {};
+    }
+
+    static Value ReadVariable(const EnvPtr& env, const std::wstring& name) {
+        std::wstring folded = Fold(name);
+        if (Slot slot = FindLocal(env, folded); slot.local) return *slot.local;
+        auto global = Guarded([&] { return TheRuntime().LookupGlobal(name); });
+        return global ? *global : Value();
+    }
+
+    // Assigns an existing local or global; otherwise creates a local in the innermost block
+    // or function scope, or a global at top level.
+    static void WriteVariable(const EnvPtr& env, const std::wstring& name, const Value& value) {
+        Runtime& rt = TheRuntime();
+        std::wstring folded = Fold(name);
+        Slot slot = FindLocal(env, folded);
+        if (slot.local) {
+            *slot.local = value;
+            return;
+        }
+        if (!slot.declaredGlobal && !rt.IsGlobalDefined(folded)) {
+            for (Environment* e = env.get(); e; e = e->parent.get()) {
+                if (e->holdsImplicitLocals) {
+                    e->locals[folded] = value;
+                    return;
+                }
+            }
+        }
+        rt.scriptGlobals[folded] = value;
+    }
+
+    Value EvalDeclare(const Node& n, const EnvPtr& env) {
+        Runtime& rt = TheRuntime();
+        Value last;
+        for (const auto& [name, init] : n.declarations) {
+            std::wstring folded = Fold(name);
+            Value value = init ? Eval(*init, env) : Value();
+            if (n.flag || !env) { // global, or local at top level (which is global there)
+                if (env) {
+                    env->globalNames.insert(folded);
+                    env->locals.erase(folded);
+                }
+                if (init || !rt.IsGlobalDefined(folded)) rt.scriptGlobals[folded] = value;
+                last = *rt.LookupGlobal(name);
+            } else {
+                env->locals[folded] = value;
+                env->globalNames.erase(folded);
+                last = value;
+            }
+        }
+        return last;
+    }
+
+    // ---- assignment ----
+
+    Value EvalAssign(const Node& n, const EnvPtr& env) {
+        const Node& dest = *n.Child(0);
+        const std::wstring& op = n.name;
+        auto combine = [&](const Value& current, const Value& rhs) {
+            return op == L"=" ? rhs : Arithmetic(op.substr(0, 1), current, rhs);
+        };
+        switch (dest.kind) {
+        case NodeKind::Variable: {
+            Value rhs = Eval(*n.Child(1), env);
+            Value v = op == L"=" ? rhs : combine(ReadVariable(env, dest.name), rhs);
+            WriteVariable(env, dest.name, v);
+            return v;
+        }
+        case NodeKind::Property: {
+            Value base = Eval(*dest.Child(0), env);
+            Value rhs = Eval(*n.Child(1), env);
+            Value v = op == L"=" ? rhs : combine(GetPropertyOf(base, dest.name), rhs);
+            SetPropertyOf(dest, base, v, env);
+            return v;
+        }
+        default: { // Index
+            Value container = Eval(*dest.Child(0), env);
+            Value index = Eval(*dest.Child(1), env);
+            Value rhs = Eval(*n.Child(1), env);
+            Value v = op == L"=" ? rhs : combine(GetItem(container, index), rhs);
+            if (container.IsString()) // strings are values: write the changed copy back
+                AssignTo(*dest.Child(0), ReplaceCharacter(container, index, v), env);
+            else
+                SetItem(container, index, v);
+            return v;
+        }
+        }
+    }
+
+    // Stores `value` where `dest` (a variable, property or item) points.
+    void AssignTo(const Node& dest, const Value& value, const EnvPtr& env) {
+        switch (dest.kind) {
+        case NodeKind::Variable:
+            return WriteVariable(env, dest.name, value);
+        case NodeKind::Property:
+            return SetPropertyOf(dest, Eval(*dest.Child(0), env), value, env);
+        case NodeKind::Index: {
+            Value container = Eval(*dest.Child(0), env);
+            return SetItem(container, Eval(*dest.Child(1), env), value);
+        }
+        default:
+            ThrowRuntimeError(L"cannot change a component of a value that is not stored");
+        }
+    }
+
+    // `dest` is the Property node; points are values, so a changed component is written
+    // back to where the point came from.
+    void SetPropertyOf(const Node& dest, const Value& base, const Value& value, const EnvPtr& env) {
+        const std::wstring& name = dest.name;
+        if (base.IsObject()) return Guarded([&] { base.AsObject()->SetProperty(name, value); });
+        if (base.IsArray() && SameName(name, L"count")) {
+            int count = value.ToInteger();
+            if (count < 0 || count > kMaxArrayIndex)
+                ThrowRuntimeError(L"array count out of range: " + value.Print());
+            base.AsArray().resize(static_cast<std::size_t>(count));
+            return;
+        }
+        if (base.IsPoint2() || base.IsPoint3()) {
+            Point3Value p = base.ToPoint3();
+            float f = value.ToFloat();
+            if (SameName(name, L"x"))
+                p.x = f;
+            else if (SameName(name, L"y"))
+                p.y = f;
+            else if (SameName(name, L"z") && base.IsPoint3())
+                p.z = f;
+            else
+                ThrowUnknownProperty(name, base);
+            Value changed =
+                base.IsPoint2() ? Value::Point2(p.x, p.y) : Value::Point3(p.x, p.y, p.z);
+            return AssignTo(*dest.Child(0), changed, env);
+        }
+        ThrowUnknownProperty(name, base);
+    }
+
+    // ---- calls and conversions ----
+
+    Value EvalCall(const Node& n, const EnvPtr& env) {
+        const Node& callee = *n.Child(0);
+        Value target;
+        std::shared_ptr<HostObject> owner; // `obj.Method args` on a host object
+        if (callee.kind == NodeKind::Property) {
+            Value base = Eval(*callee.Child(0), env);
+            if (base.IsObject())
+                owner = base.AsObject();
+            else
+                target = GetPropertyOf(base, callee.name);
+        } else {
+            target = Eval(callee, env);
+        }
+        Args args;
+        for (std::size_t i = 1; i < n.children.size(); ++i)
+            args.positional.push_back(Eval(*n.children[i], env));
+        for (const auto& [key, node] : n.keywords)
+            args.keywords.Set(key, Eval(*node, env));
+        if (owner) {
+            CallDepthGuard depth;
+            args.name = callee.name;
+            return Guarded(
+                [&] { return owner->CallMethod(callee.name, args.positional, args.keywords); });
+        }
+        if (target.IsFunction())
+            args.name = target.AsFunction()->Name();
+        else if (callee.kind == NodeKind::Variable)
+            args.name = callee.name;
+        return CallValue(target, args);
+    }
+
+    Value EvalAs(const Node& n, const EnvPtr& env) {
+        Value value = Eval(*n.Child(0), env);
+        const Node& cls = *n.Child(1);
+        // The script classes convert by name, whatever a script stored in a variable `name`.
+        if (cls.kind == NodeKind::Variable && ConversionClass(cls.name))
+            return ConvertAs(value, cls.name);
+        Value target = Eval(cls, env);
+        if (const ClassValue* c = AsClassValue(target)) return ConvertAs(value, c->Name());
+        ThrowConversionError(value, target.Print());
+    }
+
+    // ---- loops and try ----
+
+    // Runs a loop body once; answers false when the body exits the loop.
+    bool Iterate(const Node& body, const EnvPtr& env, Value& result, Value& exitValue) {
+        try {
+            result = Eval(body, env);
+        } catch (ExitSignal& e) {
+            exitValue = e.withValue ? e.value : Value::Ok();
+            return false;
+        } catch (ContinueSignal&) {
+        }
+        return true;
+    }
+
+    // One pass of a for loop: where-filter, body, collection.
+    bool ForPass(const Node& n, const EnvPtr& scope, std::size_t whereIndex,
+                 std::vector<Value>* collected, std::optional<Value>& exitValue) {
+        if (const Node* where = n.Child(whereIndex);
+            where && !Test(Eval(*where, scope), L"where-test"))
+            return true;
+        try {
+            Value v = Eval(*n.Child(whereIndex + 1), scope);
+            if (collected) collected->push_back(std::move(v));
+        } catch (ExitSignal& e) {
+            if (e.withValue) exitValue = e.value;
+            return false;
+        } catch (ContinueSignal&) {
+        }
+        return true;
+    }
+
+    Value ForResult(const Node& n, std::vector<Value>& collected,
+                    const std::optional<Value>& exitValue) {
+        if (exitValue) return *exitValue;
+        return n.flag ? Value::Array(std::move(collected)) : Value::Ok();
+    }
+
+    Value EvalForRange(const Node& n, const EnvPtr& env) {
+        Value from = Eval(*n.Child(0), env);
+        Value to = Eval(*n.Child(1), env);
+        Value by = n.Child(2) ? Eval(*n.Child(2), env) : Value::Integer(1);
+        auto scope = std::make_shared<Environment>(env, false);
+        Value& var = scope->locals[Fold(n.name)];
+        std::vector<Value> collected;
+        std::vector<Value>* sink = n.flag ? &collected : nullptr;
+        std::optional<Value> exitValue;
+        if (from.IsInteger() && to.IsInteger() && by.IsInteger()) {
+            std::int64_t step = by.AsInteger(), end = to.AsInteger();
+            if (step == 0) ThrowRuntimeError(L"for loop step must not be 0");
+            for (std::int64_t i = from.AsInteger(); step > 0 ? i <= end : i >= end; i += step) {
+                var = Value::Integer(static_cast<int>(i));
+                if (!ForPass(n, scope, 3, sink, exitValue)) break;
+            }
+        } else {
+            float f = from.ToFloat(), end = to.ToFloat(), step = by.ToFloat();
+            if (step == 0) ThrowRuntimeError(L"for loop step must not be 0");
+            for (; step > 0 ? f <= end : f >= end; f += step) {
+                var = Value::Float(f);
+                if (!ForPass(n, scope, 3, sink, exitValue)) break;
+            }
+        }
+        return ForResult(n, collected, exitValue);
+    }
+
+    Value EvalForIn(const Node& n, const EnvPtr& env) {
+        Value source = Eval(*n.Child(0), env);
+        std::vector<Value> items;
+        if (source.IsArray()) {
+            items = source.AsArray(); // a snapshot: the body may change the array
+        } else if (source.IsString()) {
+            for (wchar_t c : source.AsString())
+                items.push_back(Value::String(std::wstring(1, c)));
+        } else if (source.IsObject()) {
+            auto objectItems = Guarded([&] { return source.AsObject()->Items(); });
+            if (!objectItems) ThrowTypeError(L"for-in needs a collection, got: " + source.Print());
+            items = std::move(*objectItems);
+        } else {
+            ThrowTypeError(L"for-in needs a collection, got: " + source.Print());
+        }
+        auto scope = std::make_shared<Environment>(env, false);
+        Value& var = scope->locals[Fold(n.name)];
+        std::vector<Value> collected;
+        std::optional<Value> exitValue;
+        for (Value& item : items) {
+            var = std::move(item);
+            if (!ForPass(n, scope, 1, n.flag ? &collected : nullptr, exitValue)) break;
+        }
+        return ForResult(n, collected, exitValue);
+    }
+
+    Value EvalTry(const Node& n, const EnvPtr& env) {
+        try {
+            return Eval(*n.Child(0), env);
+        } catch (const ScriptError& e) {
+            Runtime& rt = TheRuntime();
+            std::wstring outer = std::move(rt.currentException);
+            rt.currentException = e.Text();
+            struct Restore {
+                std::wstring& slot;
+                std::wstring value;
+                ~Restore() { slot = std::move(value); }
+            } restore{rt.currentException, std::move(outer)};
+            return Eval(*n.Child(1), env);
+        }
+    }
+
+    std::shared_ptr<const Program> program_;
+
+    friend class ScriptFunction;
+};
+
+Value ScriptFunction::Call(const Args& args) {
+    const Node& def = *definition_;
+    std::size_t positional = 0;
+    for (const Parameter& p : def.params)
+        positional += p.keyword ? 0 : 1;
+    if (args.Count() != positional)
+        ThrowArgCountError(def.name, static_cast<int>(positional), static_cast<int>(args.Count()));
+    auto scope = std::make_shared<Environment>(scope_.lock(), true);
+    Evaluator evaluator(program_);
+    std::size_t next = 0;
+    for (const Parameter& p : def.params) {
+        Value& slot = scope->locals[Fold(p.name)];
+        if (!p.keyword)
+            slot = args.positional[next++];
+        else if (const Value* given = args.keywords.Find(p.name))
+            slot = *given;
+        else if (p.defaultValue)
+            slot = evaluator.Eval(*p.defaultValue, scope);
+    }
+    try {
+        return evaluator.Eval(*def.Child(0), scope);
+    } catch (ReturnSignal& r) {
+        return std::move(r.value);
+    }
+}
+
+} // namespace
+
+Value CallValue(const Value& callee, const Args& args) {
+    if (!callee.IsFunction() && !callee.IsObject())
+        ThrowTypeError(L"Call needs function or class, got: " + callee.Print());
+    CallDepthGuard depth;
+    return Guarded([&] {
+        if (callee.IsFunction()) return callee.AsFunction()->Call(args);
+        return callee.AsObject()->Call(args);
+    });
+}
+
+Value RunProgram(const std::shared_ptr<const Program>& program) {
+    Evaluator evaluator(program);
+    try {
+        return evaluator.Eval(*program->root, nullptr);
+    } catch (ReturnSignal& r) { // `return` at top level ends the program with its value
+        return std::move(r.value);
+    }
+}
+
+} // namespace maxscript::detail

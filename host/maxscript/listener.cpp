@@ -1,0 +1,56 @@
+#include "maxscript/maxscript.h"
+#include "maxscript/text.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace maxscript {
+
+namespace {
+
+void WriteToStandardOutput(const std::wstring& text) {
+    std::string bytes = detail::ToUtf8(text);
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+std::function<void(const std::wstring&)>& Sink() {
+    static auto* sink = new std::function<void(const std::wstring&)>(WriteToStandardOutput);
+    return *sink;
+}
+
+} // namespace
+
+void ListenerStream::printf(const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::wstring text = detail::FormatWide(format, args);
+    va_end(args);
+    Sink()(text);
+}
+
+void ListenerStream::puts(const wchar_t* text) {
+    if (text) Sink()(text);
+}
+
+void ListenerStream::flush() {
+    std::fflush(stdout);
+}
+
+ListenerStream& Listener() {
+    static ListenerStream stream;
+    return stream;
+}
+
+void SetListenerSink(std::function<void(const std::wstring&)> sink) {
+    Sink() = sink ? std::move(sink) : WriteToStandardOutput;
+}
+
+void ReportError(const ScriptError& error) {
+    std::wstring text = error.Text() + L"\n";
+    if (error.Line() > 0)
+        text += L"-- Error occurred in line: " + std::to_wstring(error.Line()) + L"; column: " +
+                std::to_wstring(error.Column()) + L"\n";
+    Listener().puts(text);
+}
+
+} // namespace maxscript

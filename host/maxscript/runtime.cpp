@@ -1,0 +1,139 @@
+#include "maxscript/runtime.h"
+
+#include "maxscript/class_value.h"
+#include "maxscript/evaluator.h"
+#include "maxscript/parser.h"
+#include "maxscript/text.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace maxscript {
+
+namespace detail {
+
+namespace {
+
+// The classes scripts can name (classOf answers them; `as` takes them).
+void AddScriptClasses(Runtime& rt) {
+    static const wchar_t* const kClasses[][2] = {
+        {L"Value", L"Value"},          {L"Number", L"Value"},
+        {L"Integer", L"Number"},       {L"Float", L"Number"},
+        {L"String", L"Value"},         {L"Name", L"Value"},
+        {L"Array", L"Value"},          {L"Point2", L"Value"},
+        {L"Point3", L"Value"},         {L"BooleanClass", L"Value"},
+        {L"UndefinedClass", L"Value"}, {L"OkClass", L"Value"},
+        {L"Function", L"Value"},       {L"MAXScriptFunction", L"Function"},
+        {L"Primitive", L"Function"},
+    };
+    for (const auto& c : kClasses)
+        rt.AddHostValue(c[0], MakeClassValue(c[0], c[1]));
+}
+
+} // namespace
+
+void Runtime::AddHostFunction(const std::wstring& name, NativeFn fn) {
+    hostGlobals[Fold(name)] = Value::Function(MakeNativeFunction(name, std::move(fn)));
+}
+
+void Runtime::AddHostValue(const std::wstring& name, Value value) {
+    hostGlobals[Fold(name)] = std::move(value);
+}
+
+std::optional<Value> Runtime::LookupGlobal(const std::wstring& name) const {
+    std::wstring folded = Fold(name);
+    if (auto it = scriptGlobals.find(folded); it != scriptGlobals.end()) return it->second;
+    if (auto it = hostGlobals.find(folded); it != hostGlobals.end()) return it->second;
+    if (globalResolver) return globalResolver(name);
+    return std::nullopt;
+}
+
+bool Runtime::IsGlobalDefined(const std::wstring& folded) const {
+    return scriptGlobals.count(folded) || hostGlobals.count(folded);
+}
+
+Runtime& TheRuntime() {
+    static Runtime* runtime = [] {
+        auto* rt = new Runtime;
+        AddScriptClasses(*rt);
+        AddCoreBuiltins(*rt);
+        AddStringBuiltins(*rt);
+        AddIniBuiltins(*rt);
+        return rt;
+    }();
+    return *runtime;
+}
+
+} // namespace detail
+
+using detail::TheRuntime;
+
+void RegisterGlobalFunction(const std::wstring& name, NativeFn fn) {
+    TheRuntime().AddHostFunction(name, std::move(fn));
+}
+
+void RegisterGlobalValue(const std::wstring& name, Value value) {
+    TheRuntime().AddHostValue(name, std::move(value));
+}
+
+std::optional<Value> GetGlobal(const std::wstring& name) {
+    return TheRuntime().LookupGlobal(name);
+}
+
+void SetGlobal(const std::wstring& name, Value value) {
+    TheRuntime().scriptGlobals[detail::Fold(name)] = std::move(value);
+}
+
+void ClearGlobals() {
+    TheRuntime().scriptGlobals.clear();
+}
+
+void SetGlobalResolver(std::function<std::optional<Value>(const std::wstring& name)> resolver) {
+    TheRuntime().globalResolver = std::move(resolver);
+}
+
+void SetPathResolver(std::function<Value(const std::wstring& path)> resolver) {
+    TheRuntime().pathResolver = std::move(resolver);
+}
+
+void SetMaxCommandHandler(std::function<void(const std::vector<std::wstring>& words)> handler) {
+    TheRuntime().maxCommandHandler = std::move(handler);
+}
+
+void SetUndoContextHandler(
+    std::function<Value(bool on, const std::function<Value()>& body)> handler) {
+    TheRuntime().undoHandler = std::move(handler);
+}
+
+void SetMaxIniFile(const std::filesystem::path& path) {
+    TheRuntime().iniFile = path;
+}
+
+std::filesystem::path GetMaxIniFile() {
+    return TheRuntime().iniFile;
+}
+
+Value Execute(const std::wstring& source) {
+    return detail::RunProgram(detail::Parse(source));
+}
+
+bool RunFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ReportError(ScriptError(ErrorKind::Runtime,
+                                L"cannot open script file: " + detail::FromUtf8(path.string())));
+        return false;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::wstring source = detail::FromUtf8(bytes.str());
+    try {
+        Execute(source);
+        return true;
+    } catch (const ScriptError& e) {
+        ReportError(e);
+        return false;
+    }
+}
+
+} // namespace maxscript

@@ -1,0 +1,48 @@
+#pragma once
+// The interpreter's process-wide state: global variables, host-provided globals and hooks,
+// the INI file, and the call depth that guards against runaway recursion.
+
+#include "maxscript/maxscript.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace maxscript::detail {
+
+struct Runtime {
+    // Keys are folded names (see Fold).
+    std::unordered_map<std::wstring, Value> scriptGlobals;
+    std::unordered_map<std::wstring, Value> hostGlobals;
+
+    std::function<std::optional<Value>(const std::wstring&)> globalResolver;
+    std::function<Value(const std::wstring&)> pathResolver;
+    std::function<void(const std::vector<std::wstring>&)> maxCommandHandler;
+    std::function<Value(bool, const std::function<Value()>&)> undoHandler;
+
+    std::filesystem::path iniFile;
+    int callDepth = 0;
+    std::wstring currentException; // text of the error the innermost catch handles
+
+    void AddHostFunction(const std::wstring& name, NativeFn fn);
+    void AddHostValue(const std::wstring& name, Value value);
+    // Script globals, then host-provided ones, then the resolver.
+    std::optional<Value> LookupGlobal(const std::wstring& name) const;
+    bool IsGlobalDefined(const std::wstring& folded) const;
+};
+
+// Created on first use with the built-in functions registered; never destroyed, so that host
+// objects held by globals are not torn down after the host's own statics.
+Runtime& TheRuntime();
+
+// Built-in function sets (each registers its functions on the runtime).
+void AddCoreBuiltins(Runtime& runtime);
+void AddStringBuiltins(Runtime& runtime);
+void AddIniBuiltins(Runtime& runtime);
+
+// Calls above this depth fail with a runtime error instead of overflowing the stack.
+constexpr int kMaxCallDepth = 200;
+
+} // namespace maxscript::detail

@@ -1,0 +1,49 @@
+#pragma once
+// Assets: file names that the host resolves to full paths on demand.
+
+#include "sdk/wstr.h"
+
+namespace MaxSDK::AssetManagement {
+
+// Asset kinds; only the kinds the stand-in's users need are named, others pass as numbers.
+enum AssetType : int {
+    kOtherAsset = 0,
+    kBitmapAsset = 1,
+    kXRefAsset = 3,
+    kAnimationAsset = 7,
+};
+
+// One asset: a file name as the user gave it and its kind. Copies refer to the same asset.
+class AssetUser {
+public:
+    AssetUser() = default;
+    AssetUser(const WStr& fileName, AssetType type) : fileName_(fileName), type_(type) {}
+
+    // The name as given ("\" separators turned into "/").
+    const WStr& GetFileName() const { return fileName_; }
+    AssetType GetType() const { return type_; }
+    // Whether the asset names a file at all (a default-made asset does not).
+    bool IsValid() const { return !fileName_.isNull(); }
+    // The name resolved to an existing file: as given, then relative to the folder of the
+    // current scene file, then relative to the scenes folder (Interface::GetDir(3)); "" when
+    // no such file exists.
+    WStr GetFullFilePath() const;
+    bool GetFullFilePath(WStr& path) const;
+
+    bool operator==(const AssetUser& o) const {
+        return fileName_ == o.fileName_ && type_ == o.type_;
+    }
+
+private:
+    WStr fileName_;
+    AssetType type_ = kOtherAsset;
+};
+
+class IAssetManager {
+public:
+    static IAssetManager* GetInstance();
+    virtual ~IAssetManager() = default;
+    virtual AssetUser GetAsset(const wchar_t* fileName, AssetType type) = 0;
+};
+
+} // namespace MaxSDK::AssetManagement

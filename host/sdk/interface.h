@@ -1,0 +1,103 @@
+#pragma once
+// The host's core interface: the scene root, node creation and deletion, selection, time,
+// modes, folders and the scene-level collections.
+
+#include "sdk/inode.h"
+#include "sdk/tab.h"
+
+class ILayerManager;
+class Object;
+
+// Folders of GetDir.
+constexpr int APP_SCENE_DIR = 3;
+constexpr int APP_MAXROOT_DIR = 20;
+constexpr int APP_TEMP_DIR = 29;
+
+class Interface {
+public:
+    virtual ~Interface() = default;
+
+    // ---- Nodes ------------------------------------------------------------------------------
+    virtual INode* GetRootNode() = 0;
+    // The scene node with that handle (the root for 0); null when there is none.
+    virtual INode* GetINodeByHandle(ULONG handle) = 0;
+    // The first scene node, in depth-first order from the root, with exactly that name.
+    virtual INode* GetINodeByName(const wchar_t* name) = 0;
+    // Makes name unused by any scene node: unchanged when free, else the name followed by
+    // "%03d" from 001 up until no node has it.
+    virtual void MakeNameUnique(WStr& name) = 0;
+    // A new node under the root holding obj (may be null), named after the object's default
+    // node name, or name as given (never made unique); broadcasts NOTIFY_NODE_CREATED.
+    virtual INode* CreateObjectNode(Object* obj) = 0;
+    virtual INode* CreateObjectNode(Object* obj, const wchar_t* name) = 0;
+    // A new instance of the class from the class directory; null for an unknown class.
+    virtual void* CreateInstance(SClass_ID superID, Class_ID classID) = 0;
+    // Deletes a node (never the root): NOTIFY_SCENE_PRE_DELETED_NODE, REFMSG_TARGET_DELETED to
+    // its dependents, children linked to its parent (keepChildPosition keeps their world
+    // transform), references to it nulled, NOTIFY_SCENE_POST_DELETED_NODE. While theHold is
+    // holding the deletion is undoable and the node is parked.
+    virtual void DeleteNode(INode* node, BOOL keepChildPosition = TRUE, BOOL redraw = TRUE) = 0;
+
+    // ---- Time -------------------------------------------------------------------------------
+    virtual TimeValue GetTime() = 0;
+    virtual void SetTime(TimeValue t, BOOL redraw = TRUE) = 0;
+
+    // ---- Selection (undoable while holding) ---------------------------------------------------
+    virtual int GetSelNodeCount() = 0;
+    virtual INode* GetSelNode(int i) = 0; // null outside 0..GetSelNodeCount()-1
+    virtual void GetSelNodeTab(INodeTab& nodes) = 0;
+    // Selects node; clearSel first clears the selection.
+    virtual void SelectNode(INode* node, int clearSel = 1) = 0;
+    virtual void ClearNodeSelection(BOOL redraw = TRUE) = 0;
+    // Adds (sel) or removes the nodes.
+    virtual void SelectNodeTab(INodeTab& nodes, BOOL sel, BOOL redraw = TRUE) = 0;
+
+    // ---- Modes ------------------------------------------------------------------------------
+    // checkServerMode: also true while running as a network render server.
+    virtual BOOL GetQuietMode(BOOL checkServerMode = TRUE) = 0;
+    virtual void SetQuietMode(BOOL onOff) = 0;
+    virtual BOOL IsNetworkRenderServer() = 0;
+    virtual void SetNetworkRenderServer(BOOL onOff) = 0;
+
+    // ---- Scene file ---------------------------------------------------------------------------
+    // The path of the last open or save ("" after reset) and its file-name part.
+    virtual const WStr& GetCurFilePath() = 0;
+    virtual const WStr& GetCurFileName() = 0;
+    virtual BOOL IsSceneSaveRequired() = 0;
+    virtual void SetSaveRequiredFlag(BOOL required = TRUE) = 0;
+
+    // ---- Folders and windows ------------------------------------------------------------------
+    // APP_SCENE_DIR, APP_MAXROOT_DIR, APP_TEMP_DIR (the private per-user temporary folder);
+    // never with a trailing separator; "" for an unknown folder.
+    virtual const wchar_t* GetDir(int which) = 0;
+    virtual HWND GetMAXHWnd() = 0;
+
+    // ---- Render effects -----------------------------------------------------------------------
+    // The scene's render-effects list. Entries are held by reference.
+    virtual int NumEffects() = 0;
+    virtual ReferenceTarget* GetEffect(int i) = 0;
+    virtual void AddEffect(ReferenceTarget* effect) = 0;
+    virtual void DeleteEffect(int i) = 0;
+};
+
+class Interface7 : public Interface {};
+
+class Interface9 : public Interface7 {
+public:
+    // Deletes the nodes as DeleteNode does, one after the other in list order. A handler of
+    // NOTIFY_SCENE_PRE_DELETED_NODE may delete or change other nodes of the batch; nodes gone
+    // meanwhile are skipped.
+    virtual void DeleteNodes(INodeTab& nodes, bool keepChildTM = true, bool redraw = true,
+                             bool overrideSlaveTM = false) = 0;
+};
+
+class Interface13 : public Interface9 {
+public:
+    // The scene's layer manager (never null).
+    virtual ILayerManager* GetLayerManager() = 0;
+};
+
+Interface* GetCOREInterface();
+Interface7* GetCOREInterface7();
+Interface9* GetCOREInterface9();
+Interface13* GetCOREInterface13();

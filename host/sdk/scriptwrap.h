@@ -1,0 +1,102 @@
+#pragma once
+// Scene items in MAXScript: the script value of any reference target (a weak handle that
+// reports "Attempt to access deleted scene object" once the target is gone), and the registry
+// through which modules add properties, methods and constructors per superclass or class.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "maxscript/value.h"
+#include "sdk/reference.h"
+
+class INode;
+class Object;
+
+namespace host::script {
+
+// The script value of a reference target. Holds the target weakly: once the target is freed
+// (or parked in the undo buffer after a deletion) every access throws the runtime error
+// "Attempt to access deleted scene object"; an undo that revives it makes it usable again.
+class TargetObject : public maxscript::HostObject {
+public:
+    explicit TargetObject(ReferenceTarget* target);
+
+    // The live target; throws the deleted-object error when it is gone.
+    ReferenceTarget* Target() const;
+    // The live target or null.
+    ReferenceTarget* TryTarget() const;
+    bool IsDeleted() const { return TryTarget() == nullptr; }
+
+    std::wstring ClassName() const override;
+    std::wstring SuperClassName() const override;
+    // Nodes print as "$<ClassName>:<name> @ [x,y,z]", other targets as "<ClassName>:<name>"
+    // or "<ClassName>"; a deleted target as "<Deleted scene object>".
+    std::wstring PrintForm() const override;
+    maxscript::Value GetProperty(const std::wstring& name) override;
+    void SetProperty(const std::wstring& name, const maxscript::Value& value) override;
+    maxscript::Value CallMethod(const std::wstring& name,
+                                const std::vector<maxscript::Value>& positional,
+                                const maxscript::Keywords& keywords) override;
+    bool SameObject(const maxscript::HostObject& other) const override;
+
+private:
+    ReferenceTarget* target_;
+    std::uint64_t serial_;
+};
+
+// The script value of a target: undefined for null, else a TargetObject.
+maxscript::Value Wrap(ReferenceTarget* target);
+// The target a script value holds: null for undefined; throws the deleted-object error for a
+// deleted one and a type error ("<what> expected, got: <value>") for other values.
+ReferenceTarget* Unwrap(const maxscript::Value& value, const wchar_t* what = L"Scene object");
+// A node from a script value; undefined gives null, other values a type error.
+INode* UnwrapNode(const maxscript::Value& value);
+
+// Properties and methods of targets, contributed per superclass (and optionally per class).
+// Each function answers nullopt / false when the name is not its own, so the next provider
+// (class-specific ones first, then superclass ones, then those for every target) is asked.
+struct Provider {
+    std::function<std::optional<maxscript::Value>(ReferenceTarget* target,
+                                                  const std::wstring& name)>
+        get;
+    std::function<bool(ReferenceTarget* target, const std::wstring& name,
+                       const maxscript::Value& value)>
+        set;
+    std::function<std::optional<maxscript::Value>(ReferenceTarget* target, const std::wstring& name,
+                                                  const std::vector<maxscript::Value>& positional,
+                                                  const maxscript::Keywords& keywords)>
+        call;
+};
+// Superclass 0 means every target.
+void RegisterProvider(SClass_ID sclass, Provider provider);
+void RegisterProvider(SClass_ID sclass, Class_ID cls, Provider provider);
+
+// The class name a script sees: the class descriptor's ClassName, else GetClassName.
+std::wstring ScriptClassName(ReferenceTarget* target);
+// The script name of a superclass ("GeometryClass", "Helper", "Light", "Modifier", ...).
+std::wstring ScriptSuperClassName(SClass_ID sclass);
+
+// A script class constructor: a global callable value `name` (classOf answers it for targets
+// of that class). construct receives the call's arguments and answers the new value;
+// ApplyKeywords may be used for the keyword properties.
+void RegisterScriptClass(const std::wstring& name, SClass_ID sclass, Class_ID cls,
+                         std::function<maxscript::Value(const maxscript::Args& args)> construct);
+// Sets each keyword argument as a property of the value, except those named in skip.
+void ApplyKeywords(const maxscript::Value& target, const maxscript::Keywords& keywords,
+                   const std::vector<std::wstring>& skip = {});
+// The usual constructor of an object class: a node holding obj, named by the `name:` keyword
+// or after the object's default node name made unique, then every other keyword applied
+// first to the node (name, pos, parent, wirecolor, material, ...) and, where the node does
+// not know it, to the object. Answers the node's value.
+maxscript::Value CreateNodeWithKeywords(Object* obj, const maxscript::Keywords& keywords);
+
+// Installs the scene's script hooks ($ paths, max undo/redo, undo on/off) and globals
+// (select, selection, objects, delete, getNodeByName, Dummy, Omnilight, LayerManager, ...).
+// Called once at start-up by the host; repeated calls do nothing.
+void InstallSceneScripting();
+
+} // namespace host::script

@@ -1,0 +1,125 @@
+#include "sdk/classdesc.h"
+#include "sdk/fp.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace {
+// Every registry here is filled from static constructors in any order, so each is built on first
+// use and never destroyed (descriptors unbind from their own static destructors).
+std::vector<ClassDesc*>& Classes() {
+    static auto* list = new std::vector<ClassDesc*>();
+    return *list;
+}
+std::map<ClassDesc*, std::vector<FPInterfaceDesc*>>& InterfaceBindings() {
+    static auto* map = new std::map<ClassDesc*, std::vector<FPInterfaceDesc*>>();
+    return *map;
+}
+std::map<ClassDesc2*, std::vector<ParamBlockDesc2*>>& ParamBlockBindings() {
+    static auto* map = new std::map<ClassDesc2*, std::vector<ParamBlockDesc2*>>();
+    return *map;
+}
+
+template <class K, class V> void Unbind(std::map<K*, std::vector<V*>>& map, K* key, V* value) {
+    auto it = map.find(key);
+    if (it == map.end()) return;
+    auto& list = it->second;
+    list.erase(std::remove(list.begin(), list.end(), value), list.end());
+    if (list.empty()) map.erase(it);
+}
+
+template <class K, class V>
+const std::vector<V*>* BoundTo(std::map<K*, std::vector<V*>>& map, K* key) {
+    auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->second;
+}
+} // namespace
+
+int ClassDesc::NumInterfaces() {
+    const auto* list = BoundTo(InterfaceBindings(), this);
+    return list ? static_cast<int>(list->size()) : 0;
+}
+
+FPInterfaceDesc* ClassDesc::GetInterface(int i) {
+    const auto* list = BoundTo(InterfaceBindings(), this);
+    if (!list || i < 0 || i >= static_cast<int>(list->size())) return nullptr;
+    return (*list)[static_cast<size_t>(i)];
+}
+
+FPInterfaceDesc* ClassDesc::GetInterface(Interface_ID id) {
+    for (int i = 0; i < NumInterfaces(); ++i)
+        if (GetInterface(i)->GetID() == id) return GetInterface(i);
+    return nullptr;
+}
+
+int ClassDesc2::NumParamBlockDescs() {
+    const auto* list = BoundTo(ParamBlockBindings(), this);
+    return list ? static_cast<int>(list->size()) : 0;
+}
+
+ParamBlockDesc2* ClassDesc2::GetParamBlockDesc(int i) {
+    const auto* list = BoundTo(ParamBlockBindings(), this);
+    if (!list || i < 0 || i >= static_cast<int>(list->size())) return nullptr;
+    return (*list)[static_cast<size_t>(i)];
+}
+
+void ClassDesc2::MakeAutoParamBlocks(ReferenceMaker*) {}
+
+namespace host {
+
+bool RegisterHostClass(ClassDesc* cd) {
+    if (!cd || FindClass(cd->SuperClassID(), cd->ClassID())) return false;
+    Classes().push_back(cd);
+    return true;
+}
+
+void UnregisterHostClass(ClassDesc* cd) {
+    auto& list = Classes();
+    list.erase(std::remove(list.begin(), list.end(), cd), list.end());
+}
+
+ClassDesc* FindClass(SClass_ID superClassID, const Class_ID& classID) {
+    for (ClassDesc* cd : Classes())
+        if (cd->SuperClassID() == superClassID && cd->ClassID() == classID) return cd;
+    return nullptr;
+}
+
+ClassDesc* FindClassByName(const wchar_t* name) {
+    for (ClassDesc* cd : Classes()) {
+        const wchar_t* internal = cd->InternalName();
+        if ((internal && SameFPName(internal, name)) || SameFPName(cd->ClassName(), name))
+            return cd;
+    }
+    return nullptr;
+}
+
+int NumClasses() {
+    return static_cast<int>(Classes().size());
+}
+
+ClassDesc* GetClassAt(int i) {
+    const auto& list = Classes();
+    if (i < 0 || i >= static_cast<int>(list.size())) return nullptr;
+    return list[static_cast<size_t>(i)];
+}
+
+void* CreateInstance(SClass_ID superClassID, const Class_ID& classID) {
+    ClassDesc* cd = FindClass(superClassID, classID);
+    return cd ? cd->Create(FALSE) : nullptr;
+}
+
+void BindInterfaceDesc(ClassDesc* cd, FPInterfaceDesc* desc) {
+    InterfaceBindings()[cd].push_back(desc);
+}
+void UnbindInterfaceDesc(ClassDesc* cd, FPInterfaceDesc* desc) {
+    Unbind(InterfaceBindings(), cd, desc);
+}
+void BindParamBlockDesc(ClassDesc2* cd, ParamBlockDesc2* desc) {
+    ParamBlockBindings()[cd].push_back(desc);
+}
+void UnbindParamBlockDesc(ClassDesc2* cd, ParamBlockDesc2* desc) {
+    Unbind(ParamBlockBindings(), cd, desc);
+}
+
+} // namespace host

@@ -1,0 +1,95 @@
+#include "src/plugins/modules.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <memory>
+#include <vector>
+
+namespace {
+struct Module {
+    std::string name;
+    const host::ResourceTable* resources;
+};
+
+// The handle of a module is the address of its record, so every plug-in gets a distinct handle
+// that the host can map back.
+std::vector<std::unique_ptr<Module>>& Modules() {
+    static auto* list = new std::vector<std::unique_ptr<Module>>();
+    return *list;
+}
+
+const Module* FindModule(HINSTANCE handle) {
+    for (const auto& m : Modules())
+        if (reinterpret_cast<HINSTANCE>(m.get()) == handle) return m.get();
+    return nullptr;
+}
+} // namespace
+
+namespace host::detail {
+
+HINSTANCE CreateModule(const std::string& name, const ResourceTable* table) {
+    Modules().push_back(std::make_unique<Module>(Module{name, table}));
+    return reinterpret_cast<HINSTANCE>(Modules().back().get());
+}
+
+void DestroyModule(HINSTANCE handle) {
+    auto& list = Modules();
+    list.erase(std::remove_if(
+                   list.begin(), list.end(),
+                   [&](const auto& m) { return reinterpret_cast<HINSTANCE>(m.get()) == handle; }),
+               list.end());
+}
+
+bool IsModule(HINSTANCE handle) {
+    return FindModule(handle) != nullptr;
+}
+
+const ResourceTable* ModuleResources(HINSTANCE handle) {
+    const Module* m = FindModule(handle);
+    if (!m || !m->resources || m->resources->language != kResourceLanguage) return nullptr;
+    return m->resources;
+}
+
+} // namespace host::detail
+
+namespace host {
+
+const DialogTemplate* FindDialogTemplate(HINSTANCE module, UINT id) {
+    const ResourceTable* table = detail::ModuleResources(module);
+    if (!table) return nullptr;
+    for (int i = 0; i < table->numDialogs; ++i)
+        if (table->dialogs[i].id == id) return &table->dialogs[i];
+    return nullptr;
+}
+
+const wchar_t* FindStringResource(HINSTANCE module, UINT id) {
+    const ResourceTable* table = detail::ModuleResources(module);
+    if (!table) return nullptr;
+    for (int i = 0; i < table->numStrings; ++i)
+        if (table->strings[i].id == id && table->strings[i].text) return table->strings[i].text;
+    return nullptr;
+}
+
+} // namespace host
+
+int LoadStringW(HINSTANCE module, UINT id, wchar_t* buffer, int maxChars) {
+    const wchar_t* text = host::FindStringResource(module, id);
+    if (maxChars == 0) {
+        if (buffer) *reinterpret_cast<const wchar_t**>(buffer) = text;
+        return text ? static_cast<int>(std::wcslen(text)) : 0;
+    }
+    if (!buffer || maxChars < 0) return 0;
+    if (!text) {
+        buffer[0] = L'\0';
+        return 0;
+    }
+    const int n =
+        static_cast<int>(std::min<size_t>(std::wcslen(text), static_cast<size_t>(maxChars - 1)));
+    std::wmemcpy(buffer, text, static_cast<size_t>(n));
+    buffer[n] = L'\0';
+    return n;
+}
+
+BOOL DisableThreadLibraryCalls(HINSTANCE module) {
+    return host::detail::IsModule(module) ? TRUE : FALSE;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The fake module handles of loaded plug-ins and the resource tables behind them.
+
+#include "sdk/plugin.h"
+#include "sdk/resources.h"
+
+namespace host::detail {
+
+// A new module handle for a plug-in whose resources `table` holds (may be null).
+HINSTANCE CreateModule(const std::string& name, const ResourceTable* table);
+void DestroyModule(HINSTANCE module);
+bool IsModule(HINSTANCE module);
+// The module's resource table, or null for an unknown module or one without resources.
+const ResourceTable* ModuleResources(HINSTANCE module);
+
+} // namespace host::detail

@@ -1,0 +1,86 @@
+#pragma once
+// The bookkeeping behind the reference graph. Each (maker, target) pair that is linked by at
+// least one reference has one link with a reference count; the link sits in the target's
+// dependents list (newest first) and in the maker's own list (oldest first, plus a map by
+// target), so a maker is one dependent however many of its indices point at the target.
+
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "sdk/reference.h"
+
+namespace host {
+
+struct RefLink {
+    ReferenceMaker* maker = nullptr;
+    ReferenceTarget* target = nullptr;
+    int count = 0;
+    // Indices the host set to target, a hint checked before use: a maker may move its
+    // references between indices on its own.
+    std::vector<int> indices;
+    RefLink* depPrev = nullptr; // in the target's dependents list
+    RefLink* depNext = nullptr;
+    RefLink* makerPrev = nullptr; // in the maker's list
+    RefLink* makerNext = nullptr;
+};
+
+struct DependentList {
+    RefLink* head = nullptr; // newest dependent
+    int size = 0;
+};
+
+struct MakerLinks {
+    std::unordered_map<ReferenceTarget*, RefLink*> byTarget;
+    RefLink* first = nullptr;
+    RefLink* last = nullptr;
+};
+
+using MakerSnapshot = std::vector<std::pair<ReferenceMaker*, std::uint64_t>>;
+
+class RefGraph {
+public:
+    static bool IsDependent(const ReferenceMaker* maker, const ReferenceTarget* target);
+    static int NumDependents(const ReferenceTarget* target);
+    // The target's dependents now, newest first, with their creation numbers.
+    static MakerSnapshot Snapshot(const ReferenceTarget* target);
+    // The targets the maker is linked to, oldest link first.
+    static std::vector<ReferenceTarget*> Targets(const ReferenceMaker* maker);
+
+    // One more / one less reference from maker to target, through index i.
+    static void AddReference(ReferenceMaker* maker, ReferenceTarget* target, int i);
+    static void ReleaseReference(ReferenceMaker* maker, ReferenceTarget* target, int i);
+    // The indices of maker's references that point at target now, ascending. Reads the
+    // recorded indices when they account for every reference, else scans the maker (and
+    // brings the record up to date).
+    static std::vector<int> IndicesOf(ReferenceMaker* maker, ReferenceTarget* target);
+    // Removes the link whatever its count.
+    static void Unlink(ReferenceMaker* maker, ReferenceTarget* target);
+
+    // Calls SetReference(i, target) and moves the links to what GetReference(i) answers then.
+    static void SetAndLink(ReferenceMaker* maker, int i, ReferenceTarget* target);
+
+    // Sets every reference of maker that points at target to null (recorded for undo while
+    // holding) and removes the link.
+    static void NullReferencesTo(ReferenceMaker* maker, ReferenceTarget* target);
+
+    static void SetParked(ReferenceTarget* target, bool parked) { target->parked_ = parked; }
+    static void ForgetMaker(ReferenceMaker* maker);
+    static void ForgetTarget(ReferenceTarget* target);
+
+    // Visit-once bookkeeping of a dependents walk.
+    static void ClearVisited(DependentEnumProc* proc) { proc->visited_.clear(); }
+    static bool MarkVisited(DependentEnumProc* proc, const ReferenceMaker* maker) {
+        return proc->visited_.insert(maker).second;
+    }
+
+private:
+    static RefLink* FindLink(const ReferenceMaker* maker, const ReferenceTarget* target);
+    static void Remove(RefLink* link);
+};
+
+// Reads reference i, or null when i is outside 0..NumRefs()-1.
+ReferenceTarget* ReferenceAt(ReferenceMaker* maker, int i);
+
+} // namespace host
