@@ -1,0 +1,102 @@
+#pragma once
+// Controllers: animatables that answer a value for a time (float, point3, point4, position,
+// rotation, scale, transform) and the host's default controller classes.
+
+#include "sdk/geom.h"
+#include "sdk/reference.h"
+
+// How GetValue/SetValue treat the value passed in. CTRL_ABSOLUTE reads or writes the value
+// itself. CTRL_RELATIVE combines it: a transform, position, rotation or scale controller that
+// is read relative into a Matrix3 multiplies its own local transform in on the left
+// (*val = local * *val), so that it pre-multiplies into the parent's matrix; a relative
+// SetValue adds (float, point, position), composes (rotation) or multiplies (scale).
+enum GetSetMethod { CTRL_ABSOLUTE, CTRL_RELATIVE };
+
+// Interface number every controller answers (GetInterface(I_CONTROL) is the controller).
+constexpr ULONG I_CONTROL = 0x1010;
+
+// The default controller classes the host creates for each controller superclass.
+inline constexpr Class_ID FLOAT_CONTROL_CLASS_ID{0x2001, 0};    // superclass 0x9003, float
+inline constexpr Class_ID POINT3_CONTROL_CLASS_ID{0x442314, 0}; // superclass 0x9005, Point3
+inline constexpr Class_ID PRS_CONTROL_CLASS_ID{0x2005, 0};      // superclass 0x9008, Matrix3
+inline constexpr Class_ID POSITION_CONTROL_CLASS_ID{0x2002, 0}; // superclass 0x900B, Point3
+inline constexpr Class_ID ROTATION_CONTROL_CLASS_ID{0x2003, 0}; // superclass 0x900C, Quat
+inline constexpr Class_ID SCALE_CONTROL_CLASS_ID{0x2004, 0};    // superclass 0x900D, ScaleValue
+inline constexpr Class_ID POINT4_CONTROL_CLASS_ID{0x442316, 0}; // superclass 0x9012, Point4
+
+// Inheritance flags of a transform controller: a set bit turns inheriting that component off.
+constexpr DWORD INHERIT_POS_X = 1u << 0;
+constexpr DWORD INHERIT_POS_Y = 1u << 1;
+constexpr DWORD INHERIT_POS_Z = 1u << 2;
+constexpr DWORD INHERIT_ROT_X = 1u << 3;
+constexpr DWORD INHERIT_ROT_Y = 1u << 4;
+constexpr DWORD INHERIT_ROT_Z = 1u << 5;
+constexpr DWORD INHERIT_SCL_X = 1u << 6;
+constexpr DWORD INHERIT_SCL_Y = 1u << 7;
+constexpr DWORD INHERIT_SCL_Z = 1u << 8;
+constexpr DWORD INHERIT_ALL = 0x1FF;
+
+class Control : public ReferenceTarget {
+public:
+    using ReferenceTarget::GetInterface;
+
+    // val points at the controller's value type: float (0x9003), Point3 (0x9005, 0x900B), Quat
+    // (0x900C), ScaleValue (0x900D), Point4 (0x9012), Matrix3 (0x9008). Position, rotation,
+    // scale and transform controllers also accept a Matrix3* with CTRL_RELATIVE. valid is
+    // narrowed to the interval over which the answer holds.
+    virtual void GetValue(TimeValue t, void* val, Interval& valid,
+                          GetSetMethod method = CTRL_ABSOLUTE) = 0;
+    // Sets the value at time t (a key in animate mode, see host::IsAnimating); commit is kept
+    // for the host's signature. Sends REFMSG_CHANGE to the dependents.
+    virtual void SetValue(TimeValue t, void* val, int commit = 1,
+                          GetSetMethod method = CTRL_ABSOLUTE) = 0;
+
+    // Copies the value and keys of another controller of the same value type.
+    virtual void Copy(Control* from) {}
+    // A leaf has no sub-controllers of its own.
+    virtual BOOL IsLeaf() { return TRUE; }
+    // Whether the controller may be replaced by another one (the transform-controller test of
+    // a node that must keep its controller).
+    virtual BOOL IsReplaceable() { return TRUE; }
+
+    // Inheritance flags (INHERIT_*); the pair has no effect on a controller that is not a
+    // transform controller. SetInheritanceFlags answers whether the flags were taken.
+    virtual DWORD GetInheritanceFlags() { return 0; }
+    virtual BOOL SetInheritanceFlags(DWORD flags, BOOL keepPos) { return FALSE; }
+    // Two capability queries that follow the inheritance-flag pair in the host's table.
+    virtual BOOL CapA() { return TRUE; }
+    virtual BOOL CapB() { return FALSE; }
+
+    // Keys (NumKeys is Animatable's): times in ascending order.
+    virtual TimeValue GetKeyTime(int index) { return 0; }
+    virtual BOOL IsKeyAtTime(TimeValue t) { return FALSE; }
+    virtual void DeleteKeyAtTime(TimeValue t) {}
+    virtual void DeleteKeys() {}
+
+    // Sub-controllers of a position/rotation/scale transform controller (null elsewhere). The
+    // setters answer FALSE when the controller has no such slot or the superclass is wrong.
+    virtual Control* GetPositionController() { return nullptr; }
+    virtual Control* GetRotationController() { return nullptr; }
+    virtual Control* GetScaleController() { return nullptr; }
+    virtual BOOL SetPositionController(Control* c) { return FALSE; }
+    virtual BOOL SetRotationController(Control* c) { return FALSE; }
+    virtual BOOL SetScaleController(Control* c) { return FALSE; }
+
+    void* GetInterface(ULONG id) override {
+        return id == I_CONTROL ? static_cast<void*>(this) : ReferenceTarget::GetInterface(id);
+    }
+};
+
+namespace host {
+
+// Animate mode: while on, SetValue on a keyed controller sets a key at the time given. While
+// off, a controller without keys stores one constant value; one with keys sets (or adds) the
+// key at that time.
+bool IsAnimating();
+void SetAnimating(bool on);
+
+// A new default controller of one of the seven classes above (the same as CreateInstance);
+// null for any other (superclass, Class_ID).
+Control* NewDefaultController(SClass_ID superClassID);
+
+} // namespace host

@@ -1,0 +1,157 @@
+#pragma once
+// Materials and texture maps, and the scene's material library.
+
+#include <vector>
+
+#include "sdk/geom.h"
+#include "sdk/reference.h"
+
+class Texmap;
+class Mtl;
+
+// Flag bits of MtlBase::mtlFlags the host defines (others are free for the classes).
+constexpr ULONG MTL_IN_SCENE = 0x8;
+constexpr ULONG MTL_TEX_DISPLAY_ENABLED = 0x100;
+constexpr ULONG MTL_HW_TEX_ENABLED = 0x200;
+constexpr ULONG MTL_SUB_DISPLAY_ENABLED = 0x10000;
+constexpr ULONG MTL_HW_MAT_ENABLED = 0x20000;
+constexpr ULONG MTL_DISPLAY_ENABLE_FLAGS = 0x40000000;
+// 3-bit fields of the flag word: the sample-slot object type and UV tiling.
+constexpr int MTL_SAMPLE_TYPE_SHIFT = 10;
+constexpr int MTL_SAMPLE_UV_SHIFT = 13;
+constexpr ULONG MTL_SAMPLE_FIELD_MASK = 0x7;
+
+// A part of REFMSG_CHANGE: the material's map shown in the viewports changed.
+constexpr PartID PART_MTL_ACTIVE_TEXMAP = 64;
+
+// The superclass of materials and maps: a name, a flag word, a G-buffer id and sub-maps.
+class MtlBase : public ReferenceTarget {
+public:
+    // The name; localized is kept for the host's signature (names are not translated).
+    virtual WStr GetName(bool localized = true) const { return name_; }
+    // Sets the name and sends REFMSG_NODE_NAMECHANGE (247) to the dependents (also for the same
+    // name). Undoable while holding.
+    virtual void SetName(const WStr& name);
+
+    BOOL TestMtlFlag(ULONG mask) const { return (mtlFlags & mask) ? TRUE : FALSE; }
+    void SetMtlFlag(ULONG mask, BOOL on = TRUE) {
+        if (on)
+            mtlFlags |= mask;
+        else
+            mtlFlags &= ~mask;
+    }
+    void ClearMtlFlag(ULONG mask) { mtlFlags &= ~mask; }
+
+    // Texture-map slots (sub-maps), by index.
+    virtual int NumSubTexmaps() { return 0; }
+    virtual Texmap* GetSubTexmap(int i) { return nullptr; }
+    virtual void SetSubTexmap(int i, Texmap* m) {}
+    virtual WStr GetSubTexmapSlotName(int i) { return WStr(); }
+
+    // The interval over which the material does not change.
+    virtual Interval Validity(TimeValue t) { return FOREVER; }
+
+    ULONG mtlFlags = 0;
+    ULONG gbufID = 0;
+
+protected:
+    // Saves and loads the name, flag word and G-buffer id (chunk 0x4000); classes call these
+    // from their own Save/Load.
+    IOResult SaveMtlBase(ISave* isave);
+    // Reads chunk 0x4000 when it is the chunk just opened; answers IO_OK either way.
+    IOResult LoadMtlBaseChunk(ILoad* iload);
+
+private:
+    WStr name_;
+};
+
+// Materials (superclass 0xC00).
+class Mtl : public MtlBase {
+public:
+    SClass_ID SuperClassID() override { return SCLASS_MATERIAL; }
+
+    // The map shown in the viewports (not a reference). Setting it sends REFMSG_CHANGE with part
+    // PART_MTL_ACTIVE_TEXMAP.
+    Texmap* GetActiveTexmap() { return activeTexmap_; }
+    void SetActiveTexmap(Texmap* m);
+
+    // Sub-materials.
+    virtual int NumSubMtls() { return 0; }
+    virtual Mtl* GetSubMtl(int i) { return nullptr; }
+    virtual void SetSubMtl(int i, Mtl* m) {}
+    virtual WStr GetSubMtlSlotName(int i) { return WStr(); }
+
+    virtual Color GetDiffuse(int mtlNum = 0, BOOL backFace = FALSE) {
+        return Color(0.5f, 0.5f, 0.5f);
+    }
+
+private:
+    Texmap* activeTexmap_ = nullptr;
+};
+
+// Texture maps (superclass 0xC10).
+class Texmap : public MtlBase {
+public:
+    SClass_ID SuperClassID() override { return SCLASS_TEXMAP; }
+};
+
+// The standard classes' ids.
+inline constexpr Class_ID STANDARD_MATERIAL_CLASS_ID{2, 0};
+inline constexpr Class_ID BITMAP_TEXMAP_CLASS_ID{0x240, 0};
+
+// Parameters of the standard material's block 0 ("shaderParameters") and the bitmap map's
+// block 0 ("bitmapParameters").
+enum : ParamID {
+    STDMTL_DIFFUSE = 0,     // colour
+    STDMTL_OPACITY = 1,     // percentage 0..100
+    STDMTL_DIFFUSE_MAP = 2, // texture map (the material's map slot 0)
+};
+enum : ParamID {
+    BITMAPTEX_FILENAME = 0, // file name
+};
+
+// An ordered list of materials and maps, each held as a reference. Every structural change
+// (add, remove, remove all; also while undoing) sends REFMSG_SUBANIM_STRUCTURE_CHANGED (258) to
+// the dependents. Edits are undoable while holding.
+class MtlBaseLib : public ReferenceTarget {
+public:
+    MtlBaseLib() = default;
+    ~MtlBaseLib() override;
+
+    // The stand-in's own ids (the library is not created by class).
+    Class_ID ClassID() override { return Class_ID(0x4D4C4942, 0); }
+    SClass_ID SuperClassID() override { return 0xC20; }
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    // Range-checked (host::OutOfRangeException).
+    MtlBase* operator[](int i) const;
+    // Index of m, or -1.
+    int FindMtl(MtlBase* m) const;
+    // Index of the first item with this name, or -1.
+    int FindMtlByName(const WStr& name) const;
+    // Appends m unless it is in the list already; answers its index (-1 for null).
+    int Add(MtlBase* m);
+    // Removes m; answers whether it was there. A removed item nothing else references is
+    // deleted.
+    bool Remove(MtlBase* m);
+    void RemoveAll();
+
+    int NumRefs() override { return Count(); }
+    RefTargetHandle GetReference(int i) override;
+
+    // Item-list surgery for undo (a null slot inserted or erased at index i).
+    void InsertSlot(int i);
+    void EraseSlot(int i);
+
+protected:
+    void SetReference(int i, RefTargetHandle target) override;
+
+private:
+    void StructureChanged();
+    std::vector<MtlBase*> items_;
+};
+
+namespace host {
+// The scene's material library, kept for the whole process.
+MtlBaseLib* GetSceneMtls();
+} // namespace host

@@ -1,0 +1,55 @@
+#pragma once
+// Scene files: save, open, merge, reset and new scene. The core Interface's SaveToFile,
+// LoadFromFile, MergeFromFile, SaveNodes, ResetScene and NewScene forward here.
+//
+// Agreement with the scene module: an INode's own Save/Load write the node's own data (name,
+// flags, transform, wire colour ...); its references (0 transform controller, 1 object,
+// 3 material, 6 layer ...) are written by the scene file's reference tables, and the node
+// hierarchy (parent, child order) by the scene file's hierarchy table. Nodes, layers,
+// materials and every other saved object are created through the class directory with
+// ClassDesc::Create(TRUE).
+
+#include <string>
+
+#include "sdk/tab.h"
+#include "sdk/wstr.h"
+
+namespace host {
+
+// Merge actions the stand-in implements (others are rejected).
+constexpr int kMergeDupKeepBoth = 1;         // duplicate-name nodes: keep both, names unchanged
+constexpr int kMergeDupMtlKeepMerged = 1000; // duplicate-name materials: keep the merged one
+constexpr int kMergeReparentNone = 0;
+
+// Paths may use "\" and "/". Each operation answers TRUE on success. On failure the listener
+// receives the error text, LastSceneFileError() answers it, and (for open and merge) the open scene
+// is unchanged.
+
+// 13 (file name), write, set the current file path, clear the save-required flag, 14 (also
+// after a failure).
+BOOL SaveSceneFile(const wchar_t* path);
+// 9 (int* 0), read and check the whole file, clear the scene, create the objects, link nodes,
+// layers, material library, selection sets and external-reference entries, clear the undo
+// buffer, set the current file path, 10 (also after a failure).
+BOOL LoadSceneFile(const wchar_t* path);
+// Adds the file's nodes (children of the scene root, names kept), their objects, materials
+// (each added to the material library on its own) and layers; 67 per node, then the
+// post-merge notification before returning. mrgList, when given, limits the merge to the
+// nodes of those names. Clears the undo buffer.
+BOOL MergeSceneFile(const wchar_t* path, BOOL mergeAll = TRUE, BOOL selMerged = FALSE,
+                    BOOL refresh = FALSE, int dupAction = kMergeDupKeepBoth,
+                    const Tab<WStr>* mrgList = nullptr, int dupMtlAction = kMergeDupMtlKeepMerged,
+                    int reparentAction = kMergeReparentNone, BOOL includeFullGroup = FALSE,
+                    BOOL last = TRUE);
+// Writes the given nodes with what they really depend on; 13/14; the current file path and
+// the save-required flag stay as they are.
+BOOL SaveNodesToFile(const INodeTab* nodes, const wchar_t* path);
+// 5, clear the scene, file path "", 6.
+void ResetScene(BOOL noPrompt);
+// 7, clear the scene, file path "", 8.
+void NewScene();
+
+// The text of the last failed operation ("" after a success).
+const WStr& LastSceneFileError();
+
+} // namespace host
