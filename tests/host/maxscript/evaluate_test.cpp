@@ -198,6 +198,8 @@ const Case kControlFlow[] = {
     {L"try (try (throw \"a\") catch (throw \"b\")) catch (getCurrentException())",
      LR"("-- Runtime error: b")"},
     {L"return 5; 6", L"5"},
+    {L"for i = 1 to 2 do global i; i", L"undefined"},
+    {L"fn f k:(global k) = k; f()", L"undefined"},
 };
 INSTANTIATE_TEST_SUITE_P(ControlFlow, EvaluateTest, ::testing::ValuesIn(kControlFlow));
 
