@@ -1,0 +1,49 @@
+// Modifiers: names and enable switches; mod contexts.
+
+#include "sdk/modifier.h"
+#include "src/scene/lambdarestore.h"
+
+ModContext::ModContext(const ModContext& other)
+    : tm(other.tm ? new Matrix3(*other.tm) : nullptr),
+      box(other.box ? new Box3(*other.box) : nullptr),
+      localData(other.localData ? other.localData->Clone() : nullptr) {}
+
+ModContext::~ModContext() {
+    delete tm;
+    delete box;
+    delete localData;
+}
+
+WStr Modifier::GetName(bool localized) {
+    if (hasName_) return name_;
+    WStr s;
+    GetClassName(s, localized);
+    return s;
+}
+
+void Modifier::SetName(const WStr& name) {
+    if (hasName_ && name == name_) return;
+    struct Named {
+        WStr name;
+        bool has;
+    };
+    host::SetUndoable(
+        this, Named{name_, hasName_}, Named{name, true},
+        [this](const Named& n) {
+            name_ = n.name;
+            hasName_ = n.has;
+            NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_NAMECHANGE);
+        },
+        L"Modifier Name");
+}
+
+void Modifier::SetSwitch(bool& which, bool on) {
+    if (which == on) return;
+    host::SetUndoable(
+        this, which, on,
+        [this, &which](bool v) {
+            which = v;
+            NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+        },
+        L"Modifier Switch");
+}
