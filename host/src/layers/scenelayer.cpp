@@ -5,6 +5,7 @@
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
 #include "src/layers/layersinternal.h"
+#include "src/scene/chunks.h"
 #include "src/scene/lambdarestore.h"
 #include "src/scene/scenenode.h"
 
@@ -118,6 +119,34 @@ void SceneLayer::Freeze(bool on) {
             NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
         },
         L"Layer Freeze");
+}
+
+namespace {
+enum : USHORT {
+    kLayerNameChunk = 0x0100,
+    kLayerSwitchesChunk = 0x0110,
+};
+} // namespace
+
+IOResult SceneLayer::Save(ISave* isave) {
+    using namespace chunks;
+    WriteString(isave, kLayerNameChunk, name_);
+    WriteValue(isave, kLayerSwitchesChunk, DWORD((hidden_ ? 1u : 0u) | (frozen_ ? 2u : 0u)));
+    return IO_OK;
+}
+
+IOResult SceneLayer::Load(ILoad* iload) {
+    using namespace chunks;
+    return ForEachChunk(iload, [this, iload](USHORT id) -> IOResult {
+        if (id == kLayerNameChunk) return ReadString(iload, name_);
+        if (id == kLayerSwitchesChunk) {
+            DWORD bits = 0;
+            if (ReadValue(iload, bits) != IO_OK) return IO_ERROR;
+            hidden_ = (bits & 1) != 0;
+            frozen_ = (bits & 2) != 0;
+        }
+        return IO_OK;
+    });
 }
 
 } // namespace host

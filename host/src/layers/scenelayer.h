@@ -13,6 +13,9 @@ public:
     BOOL CanCopyAnim() override { return FALSE; }
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int i) override { return i == 0 ? parent_ : nullptr; }
+    // The name and the hidden and frozen switches; the parent is reference 0.
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
 
     const WStr& GetName() override { return name_; }
     bool SetName(const WStr& name) override;

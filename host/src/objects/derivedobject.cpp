@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sdk/derivedobject.h"
+#include "src/scene/chunks.h"
 #include "src/scene/lambdarestore.h"
 
 namespace host {
@@ -96,6 +97,50 @@ public:
         return copy;
     }
 
+    // The stack's shape: the number of entries (so that the references can be restored after
+    // Load) and each entry's context transform and box. Local data is the modifiers' own.
+    IOResult Save(ISave* isave) override {
+        using namespace chunks;
+        WriteValue(isave, kCountChunk, static_cast<int>(entries_.size()));
+        for (const StackEntry& e : entries_) {
+            isave->BeginChunk(kContextChunk);
+            if (e.mc->tm) WriteValue(isave, kContextTMChunk, *e.mc->tm);
+            if (e.mc->box) WriteValue(isave, kContextBoxChunk, *e.mc->box);
+            isave->EndChunk();
+        }
+        return IO_OK;
+    }
+    IOResult Load(ILoad* iload) override {
+        using namespace chunks;
+        std::size_t context = 0;
+        return ForEachChunk(iload, [&](USHORT id) -> IOResult {
+            if (id == kCountChunk) {
+                int n = 0;
+                if (ReadValue(iload, n) != IO_OK || n < 0 || n > kMaxLoadedEntries) return IO_ERROR;
+                for (auto& e : entries_)
+                    delete e.mc;
+                entries_.assign(static_cast<std::size_t>(n), StackEntry{});
+                for (auto& e : entries_)
+                    e.mc = new ModContext();
+                return IO_OK;
+            }
+            if (id != kContextChunk) return IO_OK;
+            if (context >= entries_.size()) return IO_ERROR;
+            ModContext* mc = entries_[context++].mc;
+            return ForEachChunk(iload, [&](USHORT sub) -> IOResult {
+                if (sub == kContextTMChunk) {
+                    if (!mc->tm) mc->tm = new Matrix3();
+                    return ReadValue(iload, *mc->tm);
+                }
+                if (sub == kContextBoxChunk) {
+                    if (!mc->box) mc->box = new Box3();
+                    return ReadValue(iload, *mc->box);
+                }
+                return IO_OK;
+            });
+        });
+    }
+
     // Structure edits without undo or message; the stack restore uses them.
     void InsertEntry(int index, ModContext* mc) {
         entries_.insert(entries_.begin() + index, StackEntry{nullptr, mc});
@@ -120,6 +165,15 @@ protected:
     }
 
 private:
+    enum : USHORT {
+        kCountChunk = 0x0100,
+        kContextChunk = 0x0110,
+        kContextTMChunk = 0x0111,
+        kContextBoxChunk = 0x0112,
+    };
+    // A stack deeper than this in a file is corrupt data, not a scene.
+    static constexpr int kMaxLoadedEntries = 1 << 16;
+
     bool InStack(int index) { return index >= 0 && index < NumModifiers(); }
 
     bool worldSpace_;

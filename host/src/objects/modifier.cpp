@@ -1,6 +1,7 @@
 // Modifiers: names and enable switches; mod contexts.
 
 #include "sdk/modifier.h"
+#include "src/scene/chunks.h"
 #include "src/scene/lambdarestore.h"
 
 ModContext::ModContext(const ModContext& other)
@@ -46,4 +47,46 @@ void Modifier::SetSwitch(bool& which, bool on) {
             NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
         },
         L"Modifier Switch");
+}
+
+namespace {
+enum : USHORT {
+    kModifierBaseChunk = 0x4100,
+    kModifierNameChunk = 0x4101,
+    kModifierSwitchesChunk = 0x4102,
+};
+struct Switches {
+    DWORD enabled;
+    DWORD inViews;
+    DWORD inRender;
+};
+} // namespace
+
+IOResult Modifier::SaveModifierBase(ISave* isave) {
+    using namespace host::chunks;
+    isave->BeginChunk(kModifierBaseChunk);
+    if (hasName_) WriteString(isave, kModifierNameChunk, name_);
+    WriteValue(isave, kModifierSwitchesChunk,
+               Switches{enabled_, enabledInViews_, enabledInRender_});
+    isave->EndChunk();
+    return IO_OK;
+}
+
+IOResult Modifier::LoadModifierBaseChunk(ILoad* iload) {
+    using namespace host::chunks;
+    if (iload->CurChunkID() != kModifierBaseChunk) return IO_OK;
+    return ForEachChunk(iload, [this, iload](USHORT id) -> IOResult {
+        if (id == kModifierNameChunk) {
+            hasName_ = true;
+            return ReadString(iload, name_);
+        }
+        if (id == kModifierSwitchesChunk) {
+            Switches s{};
+            if (ReadValue(iload, s) != IO_OK) return IO_ERROR;
+            enabled_ = s.enabled != 0;
+            enabledInViews_ = s.inViews != 0;
+            enabledInRender_ = s.inRender != 0;
+        }
+        return IO_OK;
+    });
 }

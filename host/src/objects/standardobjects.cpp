@@ -2,6 +2,7 @@
 
 #include "sdk/inode.h"
 #include "sdk/object.h"
+#include "src/scene/chunks.h"
 
 namespace host {
 namespace {
@@ -24,7 +25,7 @@ public:
     OmniLight() { excl_.Bind(this, 0); }
 
     Class_ID ClassID() override { return OMNI_LIGHT_CLASS_ID; }
-    void GetClassName(WStr& s, bool) const override { s = WStr(L"Omni"); }
+    void GetClassName(WStr& s, bool) const override { s = WStr(L"Omnilight"); }
     void InitNodeName(WStr& name) override { name = WStr(L"Omni"); }
     int IsRenderable() override { return 0; }
 
@@ -51,10 +52,47 @@ public:
         return copy;
     }
 
+    // The list's size and flags and the light switch; the listed nodes are the references.
+    IOResult Save(ISave* isave) override {
+        using namespace chunks;
+        WriteValue(isave, kExclChunk, ExclHeader{excl_.Count(), excl_.Flags()});
+        WriteValue(isave, kUseLightChunk, DWORD(useLight_));
+        return IO_OK;
+    }
+    IOResult Load(ILoad* iload) override {
+        using namespace chunks;
+        return ForEachChunk(iload, [this, iload](USHORT id) -> IOResult {
+            if (id == kExclChunk) {
+                ExclHeader h{};
+                if (ReadValue(iload, h) != IO_OK || h.count < 0 || h.count > kMaxLoadedEntries)
+                    return IO_ERROR;
+                excl_.SetCountForLoad(h.count);
+                excl_.SetFlag(~0u, FALSE);
+                excl_.SetFlag(h.flags, TRUE);
+            } else if (id == kUseLightChunk) {
+                DWORD on = 1;
+                if (ReadValue(iload, on) != IO_OK) return IO_ERROR;
+                useLight_ = on != 0;
+            }
+            return IO_OK;
+        });
+    }
+
 protected:
     void SetReference(int i, RefTargetHandle target) override { excl_.SetRef(i, target); }
 
 private:
+    enum : USHORT {
+        kExclChunk = 0x0100,
+        kUseLightChunk = 0x0110,
+    };
+    struct ExclHeader {
+        int count;
+        ULONG flags;
+    };
+    // A longer list in a file is corrupt data.
+    static constexpr int kMaxLoadedEntries = 1 << 20;
+
     ExclList excl_;
     bool useLight_ = true;
 };

@@ -31,6 +31,10 @@ public:
     RefTargetHandle GetReference(int i) override;
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
+    // The node's own data (name, stored transform, display and group flags, object offset,
+    // user properties, visibility values); references and links are the scene file's.
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
 
     // ---- INode --------------------------------------------------------------------------------
     const wchar_t* GetName() override { return name_.data(); }

@@ -43,6 +43,7 @@ protected:
         return out;
     }
 
+    static Interface13* ip13() { return GetCOREInterface13(); }
     Interface* ip = GetCOREInterface();
 };
 
