@@ -16,10 +16,9 @@ TEST_F(OperationStateTest, OnlyUnloadPreSaveAndDuplicateAreBusy) {
     const struct {
         int state;
         bool busy;
-    } cases[] = {{0, false},  {1, false},  {2, true},   {3, false},  {4, false},
-                 {5, true},   {6, false},  {7, true},   {8, true},   {9, false},
-                 {10, false}, {11, false}, {12, false}, {13, false}, {14, false},
-                 {-1, false}, {15, false}, {32, false}};
+    } cases[] = {{0, false},  {1, false},  {2, true},   {3, false},  {4, false},  {5, true},
+                 {6, false},  {7, true},   {8, true},   {9, false},  {10, false}, {11, false},
+                 {12, false}, {13, false}, {14, false}, {-1, false}, {15, false}, {32, false}};
     for (const auto& c : cases) {
         SetOperationState(c.state);
         EXPECT_EQ(GetOperationState(), c.state);
