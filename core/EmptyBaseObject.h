@@ -1,15 +1,19 @@
 #pragma once
-// The placeholder geometry object: stands in for a referenced node's object while the referenced
-// content is out of the scene (saving, unloading).
+// The empty geometry object a referenced node holds instead of its object while the scene is
+// saved or the reference is unloaded: no geometry, draws nothing, never hit.
 
-#include "core/classids.h"
 #include "sdk/object.h"
-
-class ClassDesc2;
 
 class EmptyBaseObject : public GeomObject {
 public:
-    Class_ID ClassID() override { return EMPTYBASEOBJECT_CLASS_ID; }
-};
+    static constexpr Class_ID kClassID{0x8663dfa5, 0x3f273888};
 
-ClassDesc2* GetEmptyBaseObjectDesc();
+    EmptyBaseObject() = default;
+
+    Class_ID ClassID() override { return kClassID; }
+    // Placeholders take no part in animation copying.
+    BOOL CanCopyAnim() override { return FALSE; }
+    RefTargetHandle Clone(RemapDir& remap) override;
+    BOOL HasUVW() override { return TRUE; }
+    int IsRenderable() override { return 0; }
+};

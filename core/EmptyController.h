@@ -1,31 +1,43 @@
 #pragma once
-// The placeholder transform controller: holds one fixed matrix in place of a referenced node's
-// controller while the referenced content is out of the scene (saving, unloading).
+// The transform controller a referenced node holds instead of its own while the scene is saved
+// or the reference is unloaded: it answers one fixed matrix and ignores every change.
 
-#include "core/classids.h"
 #include "sdk/control.h"
-
-class ClassDesc2;
+#include "sdk/matrix3.h"
 
 class EmptyController : public Control {
 public:
+    static constexpr Class_ID kClassID{0x8663dfa5, 0x3f273889};
+    // Saved data: the matrix image (rows 0-3, then the flags word).
+    static constexpr USHORT kMatrixChunk = 0x0000;
+
     // Holds the identity.
     EmptyController() = default;
-    // Holds a copy of tm, flags included.
-    explicit EmptyController(const Matrix3& tm) : storedTM(tm) {}
+    // Holds a copy of tm, its flags word included.
+    explicit EmptyController(const Matrix3& tm) : storedTM_(tm) {}
+
+    const Matrix3& StoredTM() const { return storedTM_; }
 
     SClass_ID SuperClassID() override { return SCLASS_CTRL_MATRIX3; }
-    Class_ID ClassID() override { return EMPTYCONTROLLER_CLASS_ID; }
+    Class_ID ClassID() override { return kClassID; }
+    // Placeholders take no part in animation copying.
+    BOOL CanCopyAnim() override { return FALSE; }
 
-    // val is a Matrix3*: absolute, a copy of the stored matrix; relative, the stored matrix
-    // times the matrix held on entry (pre-multiplied, as a local transform into its parent's).
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
+    RefTargetHandle Clone(RemapDir& remap) override;
+
+    BOOL CapA() override { return FALSE; }
+    BOOL CapB() override { return TRUE; }
+
+    // val is a Matrix3*: an absolute request receives the stored matrix, a relative one the
+    // stored matrix multiplied on the left into what it holds. valid is left alone.
     void GetValue(TimeValue t, void* val, Interval& valid,
                   GetSetMethod method = CTRL_ABSOLUTE) override;
     // The stored matrix never changes.
-    void SetValue(TimeValue, void*, int = 1, GetSetMethod = CTRL_ABSOLUTE) override {}
+    void SetValue(TimeValue t, void* val, int commit = 1,
+                  GetSetMethod method = CTRL_ABSOLUTE) override {}
 
-protected:
-    Matrix3 storedTM;
+private:
+    Matrix3 storedTM_;
 };
-
-ClassDesc2* GetEmptyControllerDesc();

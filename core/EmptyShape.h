@@ -1,17 +1,18 @@
 #pragma once
-// The placeholder shape: stands in for a referenced node's shape object while the referenced
-// content is out of the scene (saving, unloading).
+// The empty shape a referenced shape node holds instead of its shape while the scene is saved
+// or the reference is unloaded: a shape with no curves.
 
-#include "core/classids.h"
 #include "sdk/object.h"
 
-class ClassDesc2;
-
-// Derives from GeomObject with the shape superclass until the host's ShapeObject is built.
-class EmptyShape : public GeomObject {
+class EmptyShape : public ShapeObject {
 public:
-    SClass_ID SuperClassID() override { return SCLASS_SHAPE; }
-    Class_ID ClassID() override { return EMPTYSHAPE_CLASS_ID; }
-};
+    static constexpr Class_ID kClassID{0x8663dfa5, 0x3f273891};
 
-ClassDesc2* GetEmptyShapeDesc();
+    EmptyShape() = default;
+
+    Class_ID ClassID() override { return kClassID; }
+    // Placeholders take no part in animation copying.
+    BOOL CanCopyAnim() override { return FALSE; }
+    RefTargetHandle Clone(RemapDir& remap) override;
+    int IsRenderable() override { return 0; }
+};

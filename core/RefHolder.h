@@ -1,15 +1,62 @@
 #pragma once
-// The holder object: keeps a resizable list of references (the referenced content that a saved
-// scene must not lose while placeholders stand in for it).
+// An invisible scene object that only holds references, so that what it references stays alive
+// and is saved while nothing else in the scene points at it. Scripts set its number of
+// references through the mixin interface "RefHolder".
 
-#include "core/classids.h"
+#include "sdk/classdesc.h"
+#include "sdk/fp.h"
 #include "sdk/object.h"
 
-class ClassDesc2;
-
-class RefHolder : public GeomObject {
+// The mixin: its interface identifier is RefHolder's Class_ID.
+class RefHolderInterface : public FPMixinInterface {
 public:
-    Class_ID ClassID() override { return REFHOLDER_CLASS_ID; }
+    static constexpr Interface_ID kID{0x8663dfa5, 0x3f273890};
+    enum FunctionIDs : FunctionID { kSetNumRefs = 0 };
+
+    // Sets the number of references; new entries are null, entries kept keep their targets.
+    virtual void SetNumRefs(int count) = 0;
+
+    FPInterfaceDesc* GetDesc() override;
+    FPStatus _dispatch_fn(FunctionID fid, TimeValue t, FPValue& result, FPParams* p) override;
 };
 
+class RefHolder : public GeomObject, public RefHolderInterface {
+public:
+    static constexpr Class_ID kClassID{0x8663dfa5, 0x3f273890};
+    // Saved data: the number of references (32-bit signed).
+    static constexpr USHORT kCountChunk = 0x0000;
+
+    // An empty holder.
+    RefHolder() = default;
+    // A holder of count null references.
+    explicit RefHolder(int count);
+    ~RefHolder() override = default;
+
+    Class_ID ClassID() override { return kClassID; }
+    using GeomObject::GetInterface;
+    BaseInterface* GetInterface(Interface_ID id) override;
+
+    int NumRefs() override { return refs_.Count(); }
+    // Null for an index outside the list.
+    RefTargetHandle GetReference(int i) override;
+    void SetNumRefs(int count) override;
+
+    IOResult Save(ISave* isave) override;
+    // Takes the count from its chunk before the host restores the references.
+    IOResult Load(ILoad* iload) override;
+    // A holder of the same count whose references are the remap directory's clones.
+    RefTargetHandle Clone(RemapDir& remap) override;
+
+    BOOL HasUVW() override { return TRUE; }
+    int IsRenderable() override { return 0; }
+
+protected:
+    // An index outside the list is ignored.
+    void SetReference(int i, RefTargetHandle target) override;
+
+private:
+    Tab<ReferenceTarget*> refs_;
+};
+
+// RefHolder's class descriptor (the plug-in's class table holds it).
 ClassDesc2* GetRefHolderDesc();

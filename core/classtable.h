@@ -9,3 +9,9 @@ constexpr int NumTorvanesClasses = 53;
 
 // The descriptor of row i; null outside 0..52.
 ClassDesc2* GetTorvanesClassDesc(int i);
+
+// Descriptors of the placeholder objects and of the reference holder.
+ClassDesc2* GetEmptyBaseObjectDesc();
+ClassDesc2* GetEmptyControllerDesc();
+ClassDesc2* GetRefHolderDesc();
+ClassDesc2* GetEmptyShapeDesc();

@@ -171,6 +171,11 @@ void AddCoreBuiltins(Runtime& rt) {
         return Value::String(TheRuntime().currentException);
     });
     AddAssertions(rt);
+    rt.AddHostValue(L"pi", Value::Float(3.14159265f));
+    rt.AddHostValue(L"e", Value::Float(2.71828183f));
+    rt.AddHostValue(L"x_axis", Value::Point3(1, 0, 0));
+    rt.AddHostValue(L"y_axis", Value::Point3(0, 1, 0));
+    rt.AddHostValue(L"z_axis", Value::Point3(0, 0, 1));
 }
 
 } // namespace maxscript::detail

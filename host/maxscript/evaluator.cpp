@@ -1,4 +1,5 @@
 #include "maxscript/evaluator.h"
+#include "sdk/textconv.h"
 
 #include "maxscript/class_value.h"
 #include "maxscript/operators.h"
@@ -61,7 +62,7 @@ template <typename F> auto Guarded(F&& f) -> decltype(f()) {
     } catch (const std::bad_alloc&) {
         ThrowRuntimeError(L"out of memory");
     } catch (const std::exception& e) {
-        ThrowRuntimeError(FromUtf8(e.what()));
+        ThrowRuntimeError(host::FromUtf8(e.what()));
     }
 }
 
@@ -220,9 +221,9 @@ private:
         case NodeKind::Binary: {
             Value a = Eval(*n.Child(0), env);
             Value b = Eval(*n.Child(1), env);
-            if (n.name.size() == 1 && n.name != L"<" && n.name != L">")
-                return Arithmetic(n.name, a, b);
-            return Compare(n.name, a, b);
+            bool arithmetic = n.name == L"+" || n.name == L"-" || n.name == L"*" ||
+                              n.name == L"/" || n.name == L"^";
+            return arithmetic ? Arithmetic(n.name, a, b) : Compare(n.name, a, b);
         }
         case NodeKind::And:
             if (!Test(Eval(*n.Child(0), env), L"and")) return Value::Bool(false);
@@ -538,7 +539,8 @@ private:
         Value to = Eval(*n.Child(1), env);
         Value by = n.Child(2) ? Eval(*n.Child(2), env) : Value::Integer(1);
         auto scope = std::make_shared<Environment>(env, false);
-        Value& var = scope->locals[Fold(n.name)];
+        // Looked up on each pass: the body may redeclare the variable (`global i`).
+        const std::wstring var = Fold(n.name);
         std::vector<Value> collected;
         std::vector<Value>* sink = n.flag ? &collected : nullptr;
         std::optional<Value> exitValue;
@@ -546,14 +548,14 @@ private:
             std::int64_t step = by.AsInteger(), end = to.AsInteger();
             if (step == 0) ThrowRuntimeError(L"for loop step must not be 0");
             for (std::int64_t i = from.AsInteger(); step > 0 ? i <= end : i >= end; i += step) {
-                var = Value::Integer(static_cast<int>(i));
+                scope->locals[var] = Value::Integer(static_cast<int>(i));
                 if (!ForPass(n, scope, 3, sink, exitValue)) break;
             }
         } else {
             float f = from.ToFloat(), end = to.ToFloat(), step = by.ToFloat();
             if (step == 0) ThrowRuntimeError(L"for loop step must not be 0");
             for (; step > 0 ? f <= end : f >= end; f += step) {
-                var = Value::Float(f);
+                scope->locals[var] = Value::Float(f);
                 if (!ForPass(n, scope, 3, sink, exitValue)) break;
             }
         }
@@ -576,11 +578,11 @@ private:
             ThrowTypeError(L"for-in needs a collection, got: " + source.Print());
         }
         auto scope = std::make_shared<Environment>(env, false);
-        Value& var = scope->locals[Fold(n.name)];
+        const std::wstring var = Fold(n.name);
         std::vector<Value> collected;
         std::optional<Value> exitValue;
         for (Value& item : items) {
-            var = std::move(item);
+            scope->locals[var] = std::move(item);
             if (!ForPass(n, scope, 1, n.flag ? &collected : nullptr, exitValue)) break;
         }
         return ForResult(n, collected, exitValue);
@@ -618,13 +620,14 @@ Value ScriptFunction::Call(const Args& args) {
     Evaluator evaluator(program_);
     std::size_t next = 0;
     for (const Parameter& p : def.params) {
-        Value& slot = scope->locals[Fold(p.name)];
+        Value value;
         if (!p.keyword)
-            slot = args.positional[next++];
+            value = args.positional[next++];
         else if (const Value* given = args.keywords.Find(p.name))
-            slot = *given;
+            value = *given;
         else if (p.defaultValue)
-            slot = evaluator.Eval(*p.defaultValue, scope);
+            value = evaluator.Eval(*p.defaultValue, scope);
+        scope->locals[Fold(p.name)] = std::move(value);
     }
     try {
         return evaluator.Eval(*def.Child(0), scope);

@@ -95,9 +95,10 @@ bool RunFile(const std::filesystem::path& path);
 void RegisterGlobalFunction(const std::wstring& name, NativeFn fn);
 void RegisterGlobalValue(const std::wstring& name, Value value);
 
-std::optional<Value> GetGlobal(const std::wstring& name); // script or host-provided
-void SetGlobal(const std::wstring& name, Value value);    // a script global
-void ClearGlobals();                                      // forgets script globals
+// A script global, else a registered one, else what the global resolver answers.
+std::optional<Value> GetGlobal(const std::wstring& name);
+void SetGlobal(const std::wstring& name, Value value); // a script global
+void ClearGlobals();                                   // forgets script globals
 
 // Answers names that are no variable (core interfaces by published name, class constructors);
 // nullopt when the name is unknown (the script then sees `undefined`).

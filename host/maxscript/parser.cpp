@@ -18,7 +18,7 @@ constexpr std::array kReserved = {
 };
 
 // Nesting deeper than this is refused, so that hostile input cannot exhaust the stack.
-constexpr int kMaxNesting = 200;
+constexpr int kMaxNesting = 1000;
 
 class Parser {
 public:
@@ -38,9 +38,25 @@ public:
 private:
     struct DepthGuard {
         explicit DepthGuard(Parser& p) : parser(p) {
-            if (++parser.depth_ > kMaxNesting) parser.Fail(L"expression nested too deeply");
+            if (++parser.depth_ > kMaxNesting) parser.FailTooDeep();
         }
         ~DepthGuard() { --parser.depth_; }
+        DepthGuard(const DepthGuard&) = delete;
+        DepthGuard& operator=(const DepthGuard&) = delete;
+        Parser& parser;
+    };
+
+    // A left-nested chain (a + b + c ..., a.b.c ...) deepens the tree by one per link.
+    struct ChainGuard {
+        explicit ChainGuard(Parser& p) : parser(p) {}
+        void Link() {
+            if (++parser.depth_ > kMaxNesting) parser.FailTooDeep();
+            ++links;
+        }
+        ~ChainGuard() { parser.depth_ -= links; }
+        ChainGuard(const ChainGuard&) = delete;
+        ChainGuard& operator=(const ChainGuard&) = delete;
+        int links = 0;
         Parser& parser;
     };
 
@@ -70,6 +86,13 @@ private:
     }
 
     [[noreturn]] void Fail(const std::wstring& expected) const { FailAt(Peek(), expected); }
+    [[noreturn]] void FailTooDeep() const {
+        throw ScriptError(ErrorKind::Syntax,
+                          L"at " + Describe(Peek()) +
+                              L", expression nested too deeply (more than " +
+                              std::to_wstring(kMaxNesting) + L" levels)",
+                          Peek().line, Peek().column);
+    }
     [[noreturn]] static void FailAt(const Token& t, const std::wstring& expected) {
         throw ScriptError(ErrorKind::Syntax, L"at " + Describe(t) + L", expected " + expected,
                           t.line, t.column);
@@ -367,7 +390,9 @@ private:
 
     NodePtr ParseOr() {
         NodePtr lhs = ParseAnd();
+        ChainGuard chain(*this);
         while (IsWord(Peek(), L"or")) {
+            chain.Link();
             Next();
             SkipNewLines();
             lhs = Binary(NodeKind::Or, std::move(lhs), ParseAnd());
@@ -377,7 +402,9 @@ private:
 
     NodePtr ParseAnd() {
         NodePtr lhs = ParseNot();
+        ChainGuard chain(*this);
         while (IsWord(Peek(), L"and")) {
+            chain.Link();
             Next();
             SkipNewLines();
             lhs = Binary(NodeKind::And, std::move(lhs), ParseNot());
@@ -409,7 +436,9 @@ private:
 
     NodePtr ParseAdditive() {
         NodePtr lhs = ParseMultiplicative();
+        ChainGuard chain(*this);
         while (Peek().IsPunct(L"+") || Peek().IsPunct(L"-")) {
+            chain.Link();
             const Token& op = Next();
             SkipNewLines();
             lhs = Binary(NodeKind::Binary, std::move(lhs), ParseMultiplicative(), op.text);
@@ -419,7 +448,9 @@ private:
 
     NodePtr ParseMultiplicative() {
         NodePtr lhs = ParsePower();
+        ChainGuard chain(*this);
         while (Peek().IsPunct(L"*") || Peek().IsPunct(L"/")) {
+            chain.Link();
             const Token& op = Next();
             SkipNewLines();
             lhs = Binary(NodeKind::Binary, std::move(lhs), ParsePower(), op.text);
@@ -440,7 +471,9 @@ private:
 
     NodePtr ParseAs() {
         NodePtr lhs = ParseUnary();
+        ChainGuard chain(*this);
         while (IsWord(Peek(), L"as")) {
+            chain.Link();
             Next();
             lhs = Binary(NodeKind::As, std::move(lhs), ParseOperand());
         }
@@ -522,7 +555,9 @@ private:
 
     NodePtr ParseOperand() {
         NodePtr node = ParsePrimary();
+        ChainGuard chain(*this);
         while (true) {
+            chain.Link();
             const Token& t = Peek();
             if (t.IsPunct(L".")) {
                 Next();

@@ -2,7 +2,6 @@
 
 #include "maxscript/class_value.h"
 #include "maxscript/maxscript.h"
-#include "maxscript/text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -51,7 +50,11 @@ std::wstring QuotedString(const std::wstring& s) {
 // Arrays being printed, so that an array holding itself prints as #(...) instead of recursing.
 std::wstring PrintValue(const Value& v, std::vector<const void*>& open);
 
+// Arrays nested deeper than this print as #(...), like an array that holds itself.
+constexpr std::size_t kMaxPrintDepth = 100;
+
 std::wstring PrintArray(const ArrayPtr& items, std::vector<const void*>& open) {
+    if (open.size() >= kMaxPrintDepth) return L"#(...)";
     for (const void* p : open)
         if (p == items.get()) return L"#(...)";
     open.push_back(items.get());
@@ -197,8 +200,28 @@ Value Value::String(std::wstring s) {
 Value Value::Name(std::wstring n) {
     return Value(Storage(NameText{std::move(n)}));
 }
+namespace {
+
+// Frees arrays one after another instead of recursively, so that freeing a deeply nested
+// array cannot exhaust the stack: an array freed while another is being freed waits its turn.
+void FreeArray(std::vector<Value>* items) {
+    thread_local std::vector<std::unique_ptr<std::vector<Value>>> pending;
+    thread_local bool freeing = false;
+    pending.emplace_back(items);
+    if (freeing) return;
+    freeing = true;
+    while (!pending.empty()) {
+        std::unique_ptr<std::vector<Value>> next = std::move(pending.back());
+        pending.pop_back();
+        next.reset();
+    }
+    freeing = false;
+}
+
+} // namespace
+
 Value Value::Array(std::vector<Value> items) {
-    return Value(Storage(std::make_shared<std::vector<Value>>(std::move(items))));
+    return Value(Storage(ArrayPtr(new std::vector<Value>(std::move(items)), FreeArray)));
 }
 Value Value::Point2(float x, float y) {
     return Value(Storage(Point2Value{x, y}));

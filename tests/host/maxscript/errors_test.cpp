@@ -180,3 +180,35 @@ TEST_F(ScriptTest, ANativeFunctionsCppExceptionBecomesARuntimeError) {
 
 } // namespace
 } // namespace maxscript::testing
+
+namespace maxscript::testing {
+namespace {
+
+TEST_F(ScriptTest, HostileNestingIsASyntaxErrorNotACrash) {
+    std::wstring parens(3000, L'(');
+    std::wstring chain = L"x = 1";
+    for (int i = 0; i < 5000; ++i)
+        chain += L" + 1";
+    std::wstring properties = L"a";
+    for (int i = 0; i < 5000; ++i)
+        properties += L".b";
+    for (const std::wstring& source : {parens, chain, properties}) {
+        std::wstring error = ErrorOf(source);
+        EXPECT_NE(error.find(L"expression nested too deeply (more than 1000 levels)"),
+                  std::wstring::npos)
+            << ::testing::PrintToString(error);
+    }
+    std::wstring longButFlat = L"s = 0";
+    for (int i = 0; i < 900; ++i)
+        longButFlat += L" + 1";
+    EXPECT_EQ(Run(longButFlat), L"900");
+}
+
+TEST_F(ScriptTest, DeeplyNestedArraysPrintAndFreeWithoutRecursing) {
+    EXPECT_EQ(Run(L"a = #(); for i = 1 to 100000 do a = #(a); s = a as string; s.count"),
+              L"306"); // 100 levels, then #(...)
+    ClearGlobals();    // frees the 100000 nested arrays
+}
+
+} // namespace
+} // namespace maxscript::testing

@@ -198,6 +198,8 @@ const Case kControlFlow[] = {
     {L"try (try (throw \"a\") catch (throw \"b\")) catch (getCurrentException())",
      LR"("-- Runtime error: b")"},
     {L"return 5; 6", L"5"},
+    {L"for i = 1 to 2 do global i; i", L"undefined"},
+    {L"fn f k:(global k) = k; f()", L"undefined"},
 };
 INSTANTIATE_TEST_SUITE_P(ControlFlow, EvaluateTest, ::testing::ValuesIn(kControlFlow));
 
@@ -257,6 +259,8 @@ const Case kBuiltins[] = {
     {L"isKindOf 1.0 Integer", L"false"},
     {L"isKindOf \"s\" Value", L"true"},
     {L"Point3 1 2 3", L"[1,2,3]"},
+    {L"pi", L"3.14159"},
+    {L"z_axis * 2", L"[0,0,2]"},
     {L"a = #(1, 2, 3); deleteItem a 2; a", L"#(1, 3)"},
     {L"a = #(1, 3); insertItem 2 a 2; a", L"#(1, 2, 3)"},
     {L"findItem #(1, 2, 3) 3", L"3"},

@@ -1,0 +1,40 @@
+#pragma once
+// File paths and the host's temporary folders. Paths may use "\" and "/" (the host accepts
+// both); paths this code builds use the platform's separator.
+
+#include "sdk/wstr.h"
+
+// The separator this platform's paths use.
+#ifdef _WIN32
+inline constexpr wchar_t kPathSeparator = L'\\';
+#else
+inline constexpr wchar_t kPathSeparator = L'/';
+#endif
+
+// Whether c is "\" or "/".
+inline bool IsPathSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+// folder and name joined with one separator: kPathSeparator is inserted only when folder does
+// not end with a separator and name does not start with one. An empty folder gives name, an
+// empty name gives folder with a separator at its end.
+WStr JoinPath(const WStr& folder, const WStr& name);
+
+// The path without its last component and the separator before it; the path unchanged when it
+// has no separator.
+WStr GetFolderOfPath(const WStr& path);
+// The file name without folder and extension: from after the last separator up to the first
+// "." after it; the whole file name when it has no ".".
+WStr GetFileBaseName(const WStr& path);
+
+// The system's temporary folder, with a separator at its end.
+WStr GetTempFolder();
+// The host's temporary folder (its directory 29, private to the user), with a separator at its
+// end.
+WStr GetHostDirWithSlash();
+
+// Whether s begins with prefix, character by character (case-sensitive).
+bool StartsWith(const WStr& s, const WStr& prefix);
+// Whether the path lies in GetTempFolder or GetHostDirWithSlash (case-sensitive): a scene
+// saved there was saved for network rendering.
+bool IsInTempFolder(const WStr& path);
