@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/opstate.h"
+#include "sdk/fp.h"
 #include "sdk/hold.h"
 
 namespace {
@@ -106,6 +107,15 @@ TEST_F(OperationStateTest, UndoingOrRedoingOnlyWhileTheHostRestores) {
     EXPECT_TRUE(duringRedo);
     EXPECT_FALSE(IsUndoingOrRedoing());
     host::ClearUndoBuffer();
+}
+
+TEST_F(OperationStateTest, MaterialEditorInterfaceIsLookedUpUntilTheHostHasIt) {
+    EXPECT_EQ(GetMtlEditorInterface(), nullptr);
+    // The host publishes the editor's core interface later.
+    static FPInterfaceDesc editor(Interface_ID(0x36a243ee, 0x39b331d6), L"TestMtlEditor", 0,
+                                  nullptr, FP_CORE);
+    EXPECT_EQ(GetMtlEditorInterface(), &editor);
+    EXPECT_EQ(GetMtlEditorInterface(), &editor);
 }
 
 } // namespace
