@@ -2,14 +2,14 @@
 
 #include "maxscript/ini_file.h"
 #include "maxscript/runtime.h"
-#include "maxscript/text.h"
+#include "sdk/textconv.h"
 
 namespace maxscript::detail {
 
 namespace {
 
 std::filesystem::path PathArgument(const Value& v) {
-    return ToUtf8(v.ToString());
+    return host::ToUtf8(v.ToString());
 }
 
 Value Strings(const std::vector<std::wstring>& texts) {
@@ -55,7 +55,7 @@ void AddIniBuiltins(Runtime& rt) {
     rt.AddHostFunction(L"hasINISetting", HasIniSetting);
     rt.AddHostFunction(L"getMAXIniFile", [](const Args& args) {
         args.ExpectCount(0);
-        return Value::String(FromUtf8(TheRuntime().iniFile.string()));
+        return Value::String(host::FromUtf8(TheRuntime().iniFile.string()));
     });
 }
 

@@ -1,5 +1,5 @@
 #include "maxscript/maxscript.h"
-#include "maxscript/text.h"
+#include "sdk/textconv.h"
 
 namespace maxscript {
 
@@ -30,7 +30,7 @@ const wchar_t* Label(ErrorKind kind) {
 
 ScriptError::ScriptError(ErrorKind kind, std::wstring message, int line, int column)
     : kind_(kind), message_(std::move(message)), line_(line), column_(column),
-      utf8_(detail::ToUtf8(Text())) {}
+      utf8_(host::ToUtf8(Text())) {}
 
 void ScriptError::SetPositionIfUnknown(int line, int column) {
     if (line_ != 0 || line <= 0) return;

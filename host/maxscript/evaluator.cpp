@@ -1,4 +1,5 @@
 #include "maxscript/evaluator.h"
+#include "sdk/textconv.h"
 
 #include "maxscript/class_value.h"
 #include "maxscript/operators.h"
@@ -61,7 +62,7 @@ template <typename F> auto Guarded(F&& f) -> decltype(f()) {
     } catch (const std::bad_alloc&) {
         ThrowRuntimeError(L"out of memory");
     } catch (const std::exception& e) {
-        ThrowRuntimeError(FromUtf8(e.what()));
+        ThrowRuntimeError(host::FromUtf8(e.what()));
     }
 }
 

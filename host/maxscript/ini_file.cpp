@@ -1,7 +1,7 @@
 #include "maxscript/ini_file.h"
+#include "sdk/textconv.h"
 
 #include "maxscript/maxscript.h"
-#include "maxscript/text.h"
 
 #include <cwctype>
 #include <fstream>
@@ -25,7 +25,7 @@ std::vector<std::wstring> ReadLines(const std::filesystem::path& file) {
     if (!in) return {};
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    std::wstring text = FromUtf8(bytes.str());
+    std::wstring text = host::FromUtf8(bytes.str());
     if (!text.empty() && text[0] == L'\uFEFF') text.erase(0, 1);
     std::vector<std::wstring> lines;
     std::size_t start = 0;
@@ -163,7 +163,7 @@ void WriteIniValue(const std::filesystem::path& file, const std::wstring& sectio
     std::wstring text;
     for (const auto& line : lines)
         text += line + L"\n";
-    std::string bytes = ToUtf8(text);
+    std::string bytes = host::ToUtf8(text);
 
     std::filesystem::path temporary = file;
     temporary += ".tmp";
@@ -174,14 +174,14 @@ void WriteIniValue(const std::filesystem::path& file, const std::wstring& sectio
         if (!out) {
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
-            Refuse(L"cannot write the INI file " + FromUtf8(file.string()));
+            Refuse(L"cannot write the INI file " + host::FromUtf8(file.string()));
         }
     }
     std::error_code error;
     std::filesystem::rename(temporary, file, error);
     if (error) {
         std::filesystem::remove(temporary, error);
-        Refuse(L"cannot replace the INI file " + FromUtf8(file.string()));
+        Refuse(L"cannot replace the INI file " + host::FromUtf8(file.string()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "maxscript/maxscript.h"
-#include "maxscript/text.h"
+#include "sdk/textconv.h"
+#include "sdk/wstr.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -9,7 +10,7 @@ namespace maxscript {
 namespace {
 
 void WriteToStandardOutput(const std::wstring& text) {
-    std::string bytes = detail::ToUtf8(text);
+    std::string bytes = host::ToUtf8(text);
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
@@ -23,7 +24,7 @@ std::function<void(const std::wstring&)>& Sink() {
 void ListenerStream::printf(const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);
-    std::wstring text = detail::FormatWide(format, args);
+    std::wstring text = host::FormatWide(format, args);
     va_end(args);
     Sink()(text);
 }

@@ -1,4 +1,5 @@
 #include "maxscript/runtime.h"
+#include "sdk/textconv.h"
 
 #include "maxscript/class_value.h"
 #include "maxscript/evaluator.h"
@@ -121,12 +122,12 @@ bool RunFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         ReportError(ScriptError(ErrorKind::Runtime,
-                                L"cannot open script file: " + detail::FromUtf8(path.string())));
+                                L"cannot open script file: " + host::FromUtf8(path.string())));
         return false;
     }
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    std::wstring source = detail::FromUtf8(bytes.str());
+    std::wstring source = host::FromUtf8(bytes.str());
     try {
         Execute(source);
         return true;

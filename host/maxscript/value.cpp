@@ -2,7 +2,6 @@
 
 #include "maxscript/class_value.h"
 #include "maxscript/maxscript.h"
-#include "maxscript/text.h"
 
 #include <cmath>
 #include <cstdio>

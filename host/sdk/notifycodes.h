@@ -5,6 +5,7 @@
 #include "sdk/hostversion.h"
 
 class INode;
+class INodeTab;
 class ILayer;
 class Modifier;
 
@@ -29,7 +30,7 @@ constexpr int NOTIFY_NODE_UNFREEZE = 64;           // INode*
 constexpr int NOTIFY_NODE_CREATED = 67;            // INode*, one per node
 constexpr int NOTIFY_SCENE_PRE_DELETED_NODE = 68;  // INode* about to be deleted
 constexpr int NOTIFY_SCENE_POST_DELETED_NODE = 69; // INode* already deleted: never read it
-constexpr int NOTIFY_POST_NODES_CLONED = 135;      // originals, clones, clone type
+constexpr int NOTIFY_POST_NODES_CLONED = 135;      // NotifyNodesCloned*
 constexpr int NOTIFY_NODE_LAYER_CHANGED = 150;     // NotifyNodeLayerChange*
 constexpr int NOTIFY_NODE_RENAMED = 153;           // NotifyNodeRename*
 
@@ -77,4 +78,10 @@ struct NotifyNodeRename {
 struct NotifyModifierChange {
     INode* node;
     Modifier* modifier;
+};
+
+struct NotifyNodesCloned {
+    INodeTab* originals;
+    INodeTab* clones; // clones[i] is the copy of originals[i]
+    int cloneType;    // copy, instance or reference
 };

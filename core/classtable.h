@@ -1,0 +1,17 @@
+#pragma once
+// The class table: the 53 classes the plug-in registers with the host, by fixed index (the
+// argument of LibClassDesc). Each class's descriptor is a static instance beside the class,
+// reached through its Get<Class>Desc function.
+
+class ClassDesc2;
+
+constexpr int NumTorvanesClasses = 53;
+
+// The descriptor of row i; null outside 0..52.
+ClassDesc2* GetTorvanesClassDesc(int i);
+
+// Descriptors of the placeholder objects and of the reference holder.
+ClassDesc2* GetEmptyBaseObjectDesc();
+ClassDesc2* GetEmptyControllerDesc();
+ClassDesc2* GetRefHolderDesc();
+ClassDesc2* GetEmptyShapeDesc();

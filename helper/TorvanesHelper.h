@@ -1,0 +1,18 @@
+#pragma once
+// The helper object that stands for one reference in the scene.
+
+#include "core/classids.h"
+#include "sdk/object.h"
+
+class ClassDesc2;
+
+class TorvanesHelper : public HelperObject {
+public:
+    // loading: the host creates the helper to read it from a scene file or a merged file.
+    explicit TorvanesHelper(BOOL loading);
+    ~TorvanesHelper() override;
+
+    Class_ID ClassID() override { return TORVANESHELPER_CLASS_ID; }
+};
+
+ClassDesc2* GetTorvanesHelperDesc();

@@ -1,0 +1,53 @@
+#pragma once
+// The stand-in's scene-file layout.
+//
+//   "TVHSCENE", u32 format version
+//   CLASSES  { CLASS { u32 superclass, u32 class id part A, u32 part B; CLASS_NAME } ... }
+//   OBJECTS  { OBJECT { u32 class index, u32 object id; DATA { the object's Save };
+//                       REFS { u32 count, then per index the target's object id or -1 } } ... }
+//   SCENE    { ROOT { object id of each top-level node, in child order }
+//              HIERARCHY { per other node: node id, parent id (parents come first) }
+//              LAYERS { LAYER { layer id, parent layer id or -1, u32 flags } ... }
+//              MTL_LIBRARY { object ids }
+//              SEL_SETS { SEL_SET { SEL_SET_NAME; SEL_SET_NODES { node ids } } ... }
+//              XREFS { XREF { u32 flags; XREF_FILE } ... } }
+//
+// Objects are numbered from 0 in the order they are written; every integer is little-endian.
+
+#include <cstdint>
+
+#include "sdk/maxtypes.h"
+
+namespace host::files {
+
+inline constexpr char kMagic[8] = {'T', 'V', 'H', 'S', 'C', 'E', 'N', 'E'};
+inline constexpr std::uint32_t kFormatVersion = 1;
+inline constexpr std::size_t kPreambleSize = sizeof kMagic + 4;
+
+enum ChunkId : USHORT {
+    CLASSES = 0x0100,
+    CLASS = 0x0101,
+    CLASS_NAME = 0x0102,
+    OBJECTS = 0x0200,
+    OBJECT = 0x0201,
+    DATA = 0x0202,
+    REFS = 0x0203,
+    SCENE = 0x0300,
+    ROOT = 0x0301,
+    HIERARCHY = 0x0302,
+    LAYERS = 0x0303,
+    LAYER = 0x0304,
+    MTL_LIBRARY = 0x0305,
+    SEL_SETS = 0x0306,
+    SEL_SET = 0x0307,
+    SEL_SET_NAME = 0x0308,
+    SEL_SET_NODES = 0x0309,
+    XREFS = 0x030A,
+    XREF = 0x030B,
+    XREF_FILE = 0x030C,
+};
+
+// LAYER flags.
+inline constexpr std::uint32_t kLayerCurrent = 0x1;
+
+} // namespace host::files

@@ -1,0 +1,56 @@
+#pragma once
+// Writes a set of objects and everything they really depend on: a class directory and one
+// chunk per object with its Save data and its reference table.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "sdk/chunkbuffer.h"
+#include "sdk/reference.h"
+
+namespace host::files {
+
+class ObjectWriter {
+public:
+    // skip answers true for targets that are never written; references to them are written
+    // as null.
+    explicit ObjectWriter(std::function<bool(ReferenceTarget*)> skip = {});
+
+    // The object id of target, queued for writing when it is new; -1 for null and skipped.
+    std::int32_t Id(ReferenceTarget* target);
+
+    // Saves every queued object and, transitively, the targets of its references for which
+    // the maker's IsRealDependency answers true (the others are written as null), into one
+    // OBJECTS chunk. False with a reason when an object's Save fails.
+    bool WriteObjects(ChunkWriter& out, std::wstring& error);
+    // The CLASSES chunk for the objects written.
+    void WriteClasses(ChunkWriter& out) const;
+
+    int ObjectCount() const { return static_cast<int>(objects_.size()); }
+
+private:
+    struct ClassEntry {
+        SClass_ID superclass;
+        Class_ID id;
+        std::wstring name;
+    };
+    std::uint32_t ClassIndex(ReferenceTarget* target);
+    bool WriteObject(ChunkWriter& out, std::int32_t id, std::wstring& error);
+
+    std::function<bool(ReferenceTarget*)> skip_;
+    std::vector<ReferenceTarget*> objects_; // by id
+    std::unordered_map<ReferenceTarget*, std::int32_t> ids_;
+    std::vector<ClassEntry> classes_;
+    std::map<std::pair<SClass_ID, Class_ID>, std::uint32_t> classIndex_;
+};
+
+// Little-endian integers into the open chunk.
+void WriteU32(ChunkWriter& out, std::uint32_t v);
+void WriteI32(ChunkWriter& out, std::int32_t v);
+
+} // namespace host::files

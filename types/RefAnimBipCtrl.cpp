@@ -1,0 +1,25 @@
+#include "types/RefAnimBipCtrl.h"
+
+#include "core/stringtable.h"
+#include "core/torvanesclassdesc.h"
+
+WStr RefAnimBipCtrl::GetTypeName() {
+    return WStr(LoadResourceString(IDS_CLASS_REFANIMBIPCTRL));
+}
+
+namespace {
+
+class RefAnimBipCtrlClassDesc : public TorvanesClassDesc {
+public:
+    RefAnimBipCtrlClassDesc()
+        : TorvanesClassDesc(L"RefAnimBipCtrl", IDS_CLASS_REFANIMBIPCTRL, REFANIM_SUPERCLASS_ID, RefAnimBipCtrl::kClassID) {}
+    void* Create(BOOL) override { return new RefAnimBipCtrl(); }
+};
+
+RefAnimBipCtrlClassDesc theDesc;
+
+} // namespace
+
+ClassDesc2* GetRefAnimBipCtrlDesc() {
+    return &theDesc;
+}

@@ -1,0 +1,25 @@
+#include "types/RefAnimCloth.h"
+
+#include "core/stringtable.h"
+#include "core/torvanesclassdesc.h"
+
+WStr RefAnimCloth::GetTypeName() {
+    return WStr(LoadResourceString(IDS_CLASS_REFANIMCLOTH));
+}
+
+namespace {
+
+class RefAnimClothClassDesc : public TorvanesClassDesc {
+public:
+    RefAnimClothClassDesc()
+        : TorvanesClassDesc(L"RefAnimCloth", IDS_CLASS_REFANIMCLOTH, REFANIM_SUPERCLASS_ID, RefAnimCloth::kClassID) {}
+    void* Create(BOOL) override { return new RefAnimCloth(); }
+};
+
+RefAnimClothClassDesc theDesc;
+
+} // namespace
+
+ClassDesc2* GetRefAnimClothDesc() {
+    return &theDesc;
+}

@@ -1,0 +1,25 @@
+#include "types/RefAnimEuler.h"
+
+#include "core/stringtable.h"
+#include "core/torvanesclassdesc.h"
+
+WStr RefAnimEuler::GetTypeName() {
+    return WStr(LoadResourceString(IDS_CLASS_REFANIMEULER));
+}
+
+namespace {
+
+class RefAnimEulerClassDesc : public TorvanesClassDesc {
+public:
+    RefAnimEulerClassDesc()
+        : TorvanesClassDesc(L"RefAnimEuler", IDS_CLASS_REFANIMEULER, REFANIM_SUPERCLASS_ID, RefAnimEuler::kClassID) {}
+    void* Create(BOOL) override { return new RefAnimEuler(); }
+};
+
+RefAnimEulerClassDesc theDesc;
+
+} // namespace
+
+ClassDesc2* GetRefAnimEulerDesc() {
+    return &theDesc;
+}

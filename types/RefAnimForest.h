@@ -1,0 +1,14 @@
+#pragma once
+// The record of Forest objects; it starts as a new RefAnim.
+
+#include "refanim/RefAnim.h"
+
+class RefAnimForest : public RefAnim {
+public:
+    static constexpr Class_ID kClassID{0x3003a, 0};
+
+    Class_ID ClassID() override { return kClassID; }
+    WStr GetTypeName() override;
+};
+
+ClassDesc2* GetRefAnimForestDesc();

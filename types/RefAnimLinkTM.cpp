@@ -1,0 +1,25 @@
+#include "types/RefAnimLinkTM.h"
+
+#include "core/stringtable.h"
+#include "core/torvanesclassdesc.h"
+
+WStr RefAnimLinkTM::GetTypeName() {
+    return WStr(LoadResourceString(IDS_CLASS_REFANIMLINKTM));
+}
+
+namespace {
+
+class RefAnimLinkTMClassDesc : public TorvanesClassDesc {
+public:
+    RefAnimLinkTMClassDesc()
+        : TorvanesClassDesc(L"RefAnimLinkTM", IDS_CLASS_REFANIMLINKTM, REFANIM_SUPERCLASS_ID, RefAnimLinkTM::kClassID) {}
+    void* Create(BOOL) override { return new RefAnimLinkTM(); }
+};
+
+RefAnimLinkTMClassDesc theDesc;
+
+} // namespace
+
+ClassDesc2* GetRefAnimLinkTMDesc() {
+    return &theDesc;
+}

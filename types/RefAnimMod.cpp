@@ -1,0 +1,25 @@
+#include "types/RefAnimMod.h"
+
+#include "core/stringtable.h"
+#include "core/torvanesclassdesc.h"
+
+WStr RefAnimMod::GetTypeName() {
+    return WStr(LoadResourceString(IDS_CLASS_REFANIMMOD));
+}
+
+namespace {
+
+class RefAnimModClassDesc : public TorvanesClassDesc {
+public:
+    RefAnimModClassDesc()
+        : TorvanesClassDesc(L"RefAnimMod", IDS_CLASS_REFANIMMOD, REFANIM_SUPERCLASS_ID, RefAnimMod::kClassID) {}
+    void* Create(BOOL) override { return new RefAnimMod(); }
+};
+
+RefAnimModClassDesc theDesc;
+
+} // namespace
+
+ClassDesc2* GetRefAnimModDesc() {
+    return &theDesc;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The record of Morpher modifiers; it starts as a new RefAnim.
+
+#include "refanim/RefAnim.h"
+
+class RefAnimMorpher : public RefAnim {
+public:
+    static constexpr Class_ID kClassID{0x30019, 0};
+
+    Class_ID ClassID() override { return kClassID; }
+    WStr GetTypeName() override;
+};
+
+ClassDesc2* GetRefAnimMorpherDesc();

@@ -1,0 +1,25 @@
+#include "types/RefAnimPointMod.h"
+
+#include "core/stringtable.h"
+#include "core/torvanesclassdesc.h"
+
+WStr RefAnimPointMod::GetTypeName() {
+    return WStr(LoadResourceString(IDS_CLASS_REFANIMPOINTMOD));
+}
+
+namespace {
+
+class RefAnimPointModClassDesc : public TorvanesClassDesc {
+public:
+    RefAnimPointModClassDesc()
+        : TorvanesClassDesc(L"RefAnimPointMod", IDS_CLASS_REFANIMPOINTMOD, REFANIM_SUPERCLASS_ID, RefAnimPointMod::kClassID) {}
+    void* Create(BOOL) override { return new RefAnimPointMod(); }
+};
+
+RefAnimPointModClassDesc theDesc;
+
+} // namespace
+
+ClassDesc2* GetRefAnimPointModDesc() {
+    return &theDesc;
+}

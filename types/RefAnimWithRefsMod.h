@@ -1,0 +1,14 @@
+#pragma once
+// The record of modifiers with references of their own; it starts as a new RefAnim.
+
+#include "refanim/RefAnim.h"
+
+class RefAnimWithRefsMod : public RefAnim {
+public:
+    static constexpr Class_ID kClassID{0x30015, 0};
+
+    Class_ID ClassID() override { return kClassID; }
+    WStr GetTypeName() override;
+};
+
+ClassDesc2* GetRefAnimWithRefsModDesc();
