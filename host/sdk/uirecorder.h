@@ -27,7 +27,7 @@ enum class RequestKind {
     DestroyWindow,
 };
 
-// A dialog control whose text, visibility or check state was set, as the dialog closed.
+// A dialog control whose text, visibility, check state or list was set, as the dialog closed.
 struct ControlState {
     std::wstring text;
     bool visible = true;

@@ -4,15 +4,18 @@
 //   "TVHSCENE", u32 format version
 //   CLASSES  { CLASS { u32 superclass, u32 class id part A, u32 part B; CLASS_NAME } ... }
 //   OBJECTS  { OBJECT { u32 class index, u32 object id; DATA { the object's Save };
-//                       REFS { u32 count, then per index the target's object id or -1 } } ... }
+//                       REFS { u32 count, then per index a target (see below) } } ... }
 //   SCENE    { ROOT { object id of each top-level node, in child order }
 //              HIERARCHY { per other node: node id, parent id (parents come first) }
 //              LAYERS { LAYER { layer id, parent layer id or -1, u32 flags } ... }
 //              MTL_LIBRARY { object ids }
 //              SEL_SETS { SEL_SET { SEL_SET_NAME; SEL_SET_NODES { node ids } } ... }
-//              XREFS { XREF { u32 flags; XREF_FILE } ... } }
+//              XREFS { XREF { u32 flags; XREF_FILE } ... }
+//              EFFECTS { object ids } }
 //
 // Objects are numbered from 0 in the order they are written; every integer is little-endian.
+// A reference target is an object id, -1 for null, or -2 - k for the scene's own object k
+// (External): those are never written, a loaded reference goes to the open scene's one.
 
 #include <cstdint>
 
@@ -45,9 +48,31 @@ enum ChunkId : USHORT {
     XREFS = 0x030A,
     XREF = 0x030B,
     XREF_FILE = 0x030C,
+    EFFECTS = 0x030D,
 };
+
+// The open scene's own objects that saved references may name.
+enum External : std::int32_t {
+    kExternalRoot = 0,        // the scene root node
+    kExternalMtlLibrary = 1,  // the material library
+    kExternalLayerHolder = 2, // the reference holder of the layer manager
+    kExternalNodeHolder = 3,  // the scene node holder
+    kExternalCount = 4,
+};
+
+// Reference-table values.
+inline constexpr std::int32_t kNullRef = -1;
+inline constexpr std::int32_t ExternalRef(std::int32_t k) {
+    return -2 - k;
+}
+inline constexpr std::int32_t ExternalOf(std::int32_t ref) {
+    return -2 - ref;
+}
 
 // LAYER flags.
 inline constexpr std::uint32_t kLayerCurrent = 0x1;
+
+// XREF flags.
+inline constexpr std::uint32_t kXRefHidden = 0x1;
 
 } // namespace host::files

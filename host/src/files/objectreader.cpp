@@ -155,7 +155,8 @@ bool StagedObjects::ReadObject(ChunkReader& in, const ClassFactory& create, std:
 bool StagedObjects::CheckReferences(std::wstring& error) const {
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         for (std::int32_t ref : objects_[i].refs) {
-            if (ref != -1 && !IsId(ref)) {
+            if (ref != kNullRef && !IsId(ref) &&
+                !(ref < kNullRef && ExternalOf(ref) < kExternalCount)) {
                 error = Format(L"object %d refers to missing object %d", static_cast<int>(i), ref);
                 return false;
             }
@@ -168,17 +169,24 @@ void StagedObjects::Substitute(std::int32_t id, ReferenceTarget* target) {
     objects_[static_cast<std::size_t>(id)].substitute = target;
 }
 
-ReferenceTarget* StagedObjects::Resolve(std::int32_t id) const {
-    const Entry& e = objects_[static_cast<std::size_t>(id)];
-    return e.substitute ? e.substitute : e.object;
+ReferenceTarget* StagedObjects::Resolve(std::int32_t ref,
+                                        const std::vector<ReferenceTarget*>& externals) const {
+    if (IsId(ref)) {
+        const Entry& e = objects_[static_cast<std::size_t>(ref)];
+        return e.substitute ? e.substitute : e.object;
+    }
+    if (ref < kNullRef && static_cast<std::size_t>(ExternalOf(ref)) < externals.size())
+        return externals[static_cast<std::size_t>(ExternalOf(ref))];
+    return nullptr;
 }
 
-void StagedObjects::RestoreReferences() {
+void StagedObjects::RestoreReferences(const std::vector<ReferenceTarget*>& externals) {
     for (Entry& e : objects_) {
         if (e.substitute) continue;
         for (std::size_t i = 0; i < e.refs.size(); ++i) {
-            if (e.refs[i] < 0 || static_cast<int>(i) >= e.object->NumRefs()) continue;
-            host::RestoreReference(e.object, static_cast<int>(i), Resolve(e.refs[i]));
+            if (static_cast<int>(i) >= e.object->NumRefs()) break;
+            if (ReferenceTarget* target = Resolve(e.refs[i], externals))
+                host::RestoreReference(e.object, static_cast<int>(i), target);
         }
     }
 }

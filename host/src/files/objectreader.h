@@ -31,7 +31,8 @@ public:
     // Reads an OBJECTS chunk (`in` inside it): creates and loads each object. Fails on an
     // unknown class, a Load that answers IO_ERROR or throws, and malformed object chunks.
     bool ReadObjects(ChunkReader& in, const ClassFactory& create, std::wstring& error);
-    // Checks that every saved reference names an object of the file.
+    // Checks that every saved reference names an object of the file or one of the scene's
+    // own objects.
     bool CheckReferences(std::wstring& error) const;
 
     int Count() const { return static_cast<int>(objects_.size()); }
@@ -43,12 +44,14 @@ public:
     // Puts another target in the place of object id: references to id are restored to it,
     // and the staged object is freed unless something kept still reaches it.
     void Substitute(std::int32_t id, ReferenceTarget* target);
-    // What id stands for after substitution.
-    ReferenceTarget* Resolve(std::int32_t id) const;
+    // What a saved reference stands for: the object (or its substitute), the scene's own
+    // object (externals, indexed by format.h External), or null.
+    ReferenceTarget* Resolve(std::int32_t ref,
+                             const std::vector<ReferenceTarget*>& externals) const;
 
     // Restores the saved references (SetReference(i, t) for saved non-null targets with
     // i < NumRefs() asked after Load), in object order and index order.
-    void RestoreReferences();
+    void RestoreReferences(const std::vector<ReferenceTarget*>& externals = {});
     // Hands over the objects that the given roots reach through references (the roots
     // included); frees the rest. Call once, after RestoreReferences.
     void Keep(const std::vector<ReferenceTarget*>& roots);

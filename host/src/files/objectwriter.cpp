@@ -18,6 +18,10 @@ void WriteI32(ChunkWriter& out, std::int32_t v) {
 
 ObjectWriter::ObjectWriter(std::function<bool(ReferenceTarget*)> skip) : skip_(std::move(skip)) {}
 
+void ObjectWriter::SetExternal(ReferenceTarget* target, std::int32_t k) {
+    if (target) ids_[target] = ExternalRef(k);
+}
+
 std::int32_t ObjectWriter::Id(ReferenceTarget* target) {
     if (!target) return -1;
     if (auto it = ids_.find(target); it != ids_.end()) return it->second;

@@ -21,8 +21,17 @@ public:
     // as null.
     explicit ObjectWriter(std::function<bool(ReferenceTarget*)> skip = {});
 
-    // The object id of target, queued for writing when it is new; -1 for null and skipped.
+    // Makes references to target name the open scene's own object k (format.h, External);
+    // target itself is never written.
+    void SetExternal(ReferenceTarget* target, std::int32_t k);
+
+    // The object id of target, queued for writing when it is new; -1 for null and skipped,
+    // the external value for the scene's own objects.
     std::int32_t Id(ReferenceTarget* target);
+    // The object with that id.
+    ReferenceTarget* Object(std::int32_t id) const {
+        return objects_[static_cast<std::size_t>(id)];
+    }
 
     // Saves every queued object and, transitively, the targets of its references for which
     // the maker's IsRealDependency answers true (the others are written as null), into one
@@ -43,8 +52,8 @@ private:
     bool WriteObject(ChunkWriter& out, std::int32_t id, std::wstring& error);
 
     std::function<bool(ReferenceTarget*)> skip_;
-    std::vector<ReferenceTarget*> objects_; // by id
-    std::unordered_map<ReferenceTarget*, std::int32_t> ids_;
+    std::vector<ReferenceTarget*> objects_;                  // by id
+    std::unordered_map<ReferenceTarget*, std::int32_t> ids_; // externals included
     std::vector<ClassEntry> classes_;
     std::map<std::pair<SClass_ID, Class_ID>, std::uint32_t> classIndex_;
 };

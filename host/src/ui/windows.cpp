@@ -91,7 +91,9 @@ void DeliverPosted(HWND window) {
         if (!w || w->posted.empty()) return;
         const Message m = w->posted.front();
         w->posted.pop_front();
-        if (w->receive) w->receive(m.message, m.wParam, m.lParam);
+        // A copy: the receiver may remove its own window.
+        const auto receive = w->receive;
+        if (receive) receive(m.message, m.wParam, m.lParam);
     }
 }
 

@@ -66,8 +66,13 @@ class SceneObjects : public ::testing::Test {
 protected:
     void SetUp() override { baseline_ = host::LiveAnimatableCount(); }
     void TearDown() override {
+        // Each graph once, even when one test owns several parts of it.
+        std::vector<ReferenceTarget*> all;
+        std::unordered_set<ReferenceTarget*> seen;
         for (ReferenceTarget* r : owned_)
-            host::files::FreeObjects(Reachable(r));
+            for (ReferenceTarget* t : Reachable(r))
+                if (seen.insert(t).second) all.push_back(t);
+        host::files::FreeObjects(all);
         host::test::ClearLoadFaults();
         EXPECT_EQ(host::LiveAnimatableCount(), baseline_) << "objects leaked or freed twice";
     }
@@ -351,9 +356,9 @@ INSTANTIATE_TEST_SUITE_P(
         Corruption{
             "ReferenceNegative",
             [](auto& b) {
-                PutU32(b, ChunkAt(b, {{OBJECTS, 0}, {OBJECT, 0}, {REFS, 0}}) + 14, 0xFFFFFFFE);
+                PutU32(b, ChunkAt(b, {{OBJECTS, 0}, {OBJECT, 0}, {REFS, 0}}) + 14, 0xFFFFFFF0);
             },
-            L"object 0 refers to missing object -2"},
+            L"object 0 refers to missing object -16"},
         Corruption{"UnknownClass",
                    [](auto& b) {
                        PutU32(b, ChunkAt(b, {{CLASSES, 0}, {CLASS, 0}}) + 10, 0xDEAD);
@@ -397,6 +402,33 @@ TEST_F(SceneObjects, InjectedLoadFaultsFailOrEndTheObjectsLoad) {
         if (ReferenceTarget* root = Load(bytes, &error)) host::files::FreeObjects(Reachable(root));
         host::test::ClearLoadFaults();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SceneObjects, ReferencesToTheScenesOwnObjectsGoToTheOpenScenesOnes) {
+    auto* owner = Own(new Item(0));
+    auto* savedLibrary = Own(new Item(100)); // stands for the scene's library when saving
+    auto* openLibrary = Own(new Item(200));  // ... and in the scene that loads the file
+    owner->Link({savedLibrary, new Item(1)});
+
+    FileWriter writer;
+    writer.Objects().SetExternal(savedLibrary, host::files::kExternalMtlLibrary);
+    writer.Objects().Id(owner);
+    std::vector<std::uint8_t> bytes;
+    std::wstring error;
+    ASSERT_TRUE(writer.Finish(bytes, error));
+    EXPECT_EQ(writer.Objects().ObjectCount(), 2); // the library is not written
+
+    FileReader reader;
+    ASSERT_TRUE(reader.Read(bytes.data(), bytes.size(), filetest::CreateTestClass, error));
+    reader.Objects().RestoreReferences({nullptr, openLibrary});
+    auto* loaded = dynamic_cast<Item*>(Own(reader.Objects().Get(0)));
+    reader.Objects().Keep({loaded});
+    EXPECT_EQ(loaded->GetReference(0), openLibrary);
+    EXPECT_EQ(openLibrary->NumDependents(), 1);
 }
 
 } // namespace
