@@ -1,5 +1,9 @@
 #include "core/classtable.h"
 
+#include "core/EmptyBaseObject.h"
+#include "core/EmptyController.h"
+#include "core/EmptyShape.h"
+#include "core/RefHolder.h"
 #include "helper/TorvanesHelper.h"
 #include "records/RefBase.h"
 #include "records/RefMaterial.h"
@@ -56,59 +60,59 @@ using DescGetter = ClassDesc2* (*)();
 
 // The rows in index order; the indices are fixed.
 constexpr DescGetter kClassTable[NumTorvanesClasses] = {
-    GetTorvanesHelperDesc, // 0
-    GetRefBaseDesc, // 1
-    GetRefNodeDesc, // 2
-    GetRefMaterialDesc, // 3
-    GetEmptyBaseObjectDesc, // 4
-    GetEmptyControllerDesc, // 5
-    GetRefHolderDesc, // 6
-    GetRefAnimDesc, // 7
-    GetRefAnimPblockDesc, // 8
-    GetRefAnimPblock2Desc, // 9
-    GetRefAnimIndepRefsDesc, // 10
-    GetRefAnimCADesc, // 11
-    GetRefAnimListCtrlDesc, // 12
-    GetRefAnimWithRefsDesc, // 13
-    GetRefAnimLocDepDesc, // 14
-    GetRefAnimLinkCtrlDesc, // 15
-    GetRefAnimBipDesc, // 16
-    GetRefAnimPointObjDesc, // 17
-    GetRefAnimStdLightDesc, // 18
-    GetRefAnimPointModDesc, // 19
-    GetRefAnimModDesc, // 20
-    GetRefAnimWithRefsModDesc, // 21
-    GetRefAnimPFSourceDesc, // 22
-    GetRefAnimSkinDesc, // 23
-    GetRefAnimMtlDesc, // 24
-    GetRefAnimTexmapDesc, // 25
-    GetRefAnimTextDesc, // 26
-    GetRefAnimLinkedXFormDesc, // 27
-    GetRefAnimClothDesc, // 28
-    GetRefAnimConstraintDesc, // 29
-    GetRefAnimMultiSubMtlDesc, // 30
-    GetRefAnimReactionDesc, // 31
-    GetRefAnimMorpherDesc, // 32
+    GetTorvanesHelperDesc,      // 0
+    GetRefBaseDesc,             // 1
+    GetRefNodeDesc,             // 2
+    GetRefMaterialDesc,         // 3
+    GetEmptyBaseObjectDesc,     // 4
+    GetEmptyControllerDesc,     // 5
+    GetRefHolderDesc,           // 6
+    GetRefAnimDesc,             // 7
+    GetRefAnimPblockDesc,       // 8
+    GetRefAnimPblock2Desc,      // 9
+    GetRefAnimIndepRefsDesc,    // 10
+    GetRefAnimCADesc,           // 11
+    GetRefAnimListCtrlDesc,     // 12
+    GetRefAnimWithRefsDesc,     // 13
+    GetRefAnimLocDepDesc,       // 14
+    GetRefAnimLinkCtrlDesc,     // 15
+    GetRefAnimBipDesc,          // 16
+    GetRefAnimPointObjDesc,     // 17
+    GetRefAnimStdLightDesc,     // 18
+    GetRefAnimPointModDesc,     // 19
+    GetRefAnimModDesc,          // 20
+    GetRefAnimWithRefsModDesc,  // 21
+    GetRefAnimPFSourceDesc,     // 22
+    GetRefAnimSkinDesc,         // 23
+    GetRefAnimMtlDesc,          // 24
+    GetRefAnimTexmapDesc,       // 25
+    GetRefAnimTextDesc,         // 26
+    GetRefAnimLinkedXFormDesc,  // 27
+    GetRefAnimClothDesc,        // 28
+    GetRefAnimConstraintDesc,   // 29
+    GetRefAnimMultiSubMtlDesc,  // 30
+    GetRefAnimReactionDesc,     // 31
+    GetRefAnimMorpherDesc,      // 32
     GetRefAnimBevelProfileDesc, // 33
-    GetRefAnimEulerDesc, // 34
-    GetRefAnimPRSDesc, // 35
-    GetRefAnimRWMSDesc, // 36
-    GetRefAnimCATDesc, // 37
-    GetRefAnimCamDesc, // 38
-    GetRefAnimBooleanDesc, // 39
-    GetRefAnimTextPlusDesc, // 40
-    GetRefAnimDerivObjDesc, // 41
-    GetRefAnimLayerCtrlDesc, // 42
-    GetRefAnimXRefDesc, // 43
-    GetRefAnimContainerDesc, // 44
-    GetRefAnimCATCtrlDesc, // 45
-    GetRefAnimDataChannelDesc, // 46
-    GetRefAnimPFTestDesc, // 47
-    GetEmptyShapeDesc, // 48
-    GetRefAnimRailCloneDesc, // 49
-    GetRefAnimBipCtrlDesc, // 50
-    GetRefAnimForestDesc, // 51
-    GetRefAnimLinkTMDesc, // 52
+    GetRefAnimEulerDesc,        // 34
+    GetRefAnimPRSDesc,          // 35
+    GetRefAnimRWMSDesc,         // 36
+    GetRefAnimCATDesc,          // 37
+    GetRefAnimCamDesc,          // 38
+    GetRefAnimBooleanDesc,      // 39
+    GetRefAnimTextPlusDesc,     // 40
+    GetRefAnimDerivObjDesc,     // 41
+    GetRefAnimLayerCtrlDesc,    // 42
+    GetRefAnimXRefDesc,         // 43
+    GetRefAnimContainerDesc,    // 44
+    GetRefAnimCATCtrlDesc,      // 45
+    GetRefAnimDataChannelDesc,  // 46
+    GetRefAnimPFTestDesc,       // 47
+    GetEmptyShapeDesc,          // 48
+    GetRefAnimRailCloneDesc,    // 49
+    GetRefAnimBipCtrlDesc,      // 50
+    GetRefAnimForestDesc,       // 51
+    GetRefAnimLinkTMDesc,       // 52
 };
 
 } // namespace

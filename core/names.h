@@ -24,3 +24,6 @@ int RemoveNamePrefix(const WStr& prefix, WStr& name);
 void CollectDuplicatedNames(const INodeTab& nodes, WStrTab& names);
 // The duplicated names, each followed by "\r\n".
 WStr DuplicatedNamesText(const INodeTab& nodes);
+
+// The title of the active window, at most 255 characters.
+WStr GetActiveWindowTitle();

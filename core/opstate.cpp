@@ -1,5 +1,6 @@
 #include "core/opstate.h"
 
+#include "sdk/fp.h"
 #include "sdk/hold.h"
 #include "sdk/notify.h"
 
@@ -14,6 +15,9 @@ int saveTorvanesAsMerged = 0;
 int operationCounter = 10;
 WStr savingFileName;
 Tab<RefAnim*> deferredRecords;
+FPInterface* mtlEditorInterface = nullptr;
+
+constexpr Interface_ID kMtlEditorInterfaceID{0x36a243ee, 0x39b331d6};
 
 } // namespace
 
@@ -97,4 +101,9 @@ void SetSavingFileName(const WStr& name) {
 
 Tab<RefAnim*>& GetDeferredRecordList() {
     return deferredRecords;
+}
+
+FPInterface* GetMtlEditorInterface() {
+    if (!mtlEditorInterface) mtlEditorInterface = GetCOREInterface(kMtlEditorInterfaceID);
+    return mtlEditorInterface;
 }

@@ -6,6 +6,7 @@
 #include "sdk/tab.h"
 #include "sdk/wstr.h"
 
+class FPInterface;
 class RefAnim;
 struct NotifyInfo;
 
@@ -67,3 +68,7 @@ void SetSavingFileName(const WStr& name);
 
 // Records whose collect ran during a duplicate; the duplicate processes and empties the list.
 Tab<RefAnim*>& GetDeferredRecordList();
+
+// The node-based material editor's core interface: looked up on the first call and kept; while
+// the host answers null it is looked up again on every call.
+FPInterface* GetMtlEditorInterface();

@@ -1,6 +1,6 @@
 #pragma once
-// File paths and the host's temporary folders. Paths may use "\" and "/" (the host accepts
-// both); paths this code builds use the platform's separator.
+// File paths. Paths may use "\" and "/" (the host accepts both); paths this code builds use the
+// platform's separator.
 
 #include "sdk/wstr.h"
 
@@ -27,14 +27,5 @@ WStr GetFolderOfPath(const WStr& path);
 // "." after it; the whole file name when it has no ".".
 WStr GetFileBaseName(const WStr& path);
 
-// The system's temporary folder, with a separator at its end.
-WStr GetTempFolder();
-// The host's temporary folder (its directory 29, private to the user), with a separator at its
-// end.
-WStr GetHostDirWithSlash();
-
 // Whether s begins with prefix, character by character (case-sensitive).
 bool StartsWith(const WStr& s, const WStr& prefix);
-// Whether the path lies in GetTempFolder or GetHostDirWithSlash (case-sensitive): a scene
-// saved there was saved for network rendering.
-bool IsInTempFolder(const WStr& path);

@@ -1,9 +1,9 @@
 #include "core/plugin.h"
 
 #include "core/classtable.h"
-#include "sdk/classdesc.h"
 #include "core/opstate.h"
 #include "core/stringtable.h"
+#include "sdk/classdesc.h"
 #include "sdk/hostversion.h"
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"

@@ -17,7 +17,9 @@ namespace {
 
 class RefBaseClassDesc : public TorvanesClassDesc {
 public:
-    RefBaseClassDesc() : TorvanesClassDesc(L"RefBase", IDS_CLASS_REFBASE, REFBASE_SUPERCLASS_ID, REFBASE_CLASS_ID) {}
+    RefBaseClassDesc()
+        : TorvanesClassDesc(L"RefBase", IDS_CLASS_REFBASE, REFBASE_SUPERCLASS_ID,
+                            REFBASE_CLASS_ID) {}
     void* Create(BOOL loading) override { return new RefBase(loading); }
 };
 

@@ -13,7 +13,9 @@ namespace {
 
 class RefMaterialClassDesc : public TorvanesClassDesc {
 public:
-    RefMaterialClassDesc() : TorvanesClassDesc(L"RefMaterial", IDS_CLASS_REFMATERIAL, REFBASE_SUPERCLASS_ID, REFMATERIAL_CLASS_ID) {}
+    RefMaterialClassDesc()
+        : TorvanesClassDesc(L"RefMaterial", IDS_CLASS_REFMATERIAL, REFBASE_SUPERCLASS_ID,
+                            REFMATERIAL_CLASS_ID) {}
     void* Create(BOOL loading) override { return new RefMaterial(loading); }
 };
 

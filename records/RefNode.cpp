@@ -13,7 +13,9 @@ namespace {
 
 class RefNodeClassDesc : public TorvanesClassDesc {
 public:
-    RefNodeClassDesc() : TorvanesClassDesc(L"RefNode", IDS_CLASS_REFNODE, REFBASE_SUPERCLASS_ID, REFNODE_CLASS_ID) {}
+    RefNodeClassDesc()
+        : TorvanesClassDesc(L"RefNode", IDS_CLASS_REFNODE, REFBASE_SUPERCLASS_ID,
+                            REFNODE_CLASS_ID) {}
     void* Create(BOOL loading) override { return new RefNode(loading); }
 };
 

@@ -54,8 +54,8 @@ constexpr DialogControl kAbout[] = {
 constexpr DialogControl kDuplicatedNames[] = {
     {kNoId, L"GROUPBOX", L"", 7, 4, 301, 155, 0},
     {IDC_DUPLICATED_NAMES_HEADLINE, L"STATIC",
-     L"There are nodes with duplicated names in this reference, it may not work properly.", 14,
-     12, 287, 14, 0},
+     L"There are nodes with duplicated names in this reference, it may not work properly.", 14, 12,
+     287, 14, 0},
     {IDC_TEXT, L"EDIT", L"", 16, 28, 284, 124, 0},
     {IDC_DONT_SHOW_AGAIN, L"CHECKBOX", L"Dont show this message again.", 7, 168, 177, 10, 0},
     {IDC_OK, L"BUTTON", L"OK", 259, 164, 50, 14, 0},
@@ -76,8 +76,7 @@ constexpr DialogTemplate kDialogs[] = {
     {IDD_ABOUT, L"About", 228, 108, 0, kAbout, Count(kAbout)},
     {IDD_DUPLICATED_NAMES, L"Duplicated Names Warning", 315, 185, 0, kDuplicatedNames,
      Count(kDuplicatedNames)},
-    {IDD_REFERENCE_ERROR, L"Reference Error", 314, 156, 0, kReferenceError,
-     Count(kReferenceError)},
+    {IDD_REFERENCE_ERROR, L"Reference Error", 314, 156, 0, kReferenceError, Count(kReferenceError)},
 };
 
 } // namespace

@@ -12,7 +12,8 @@ namespace {
 class RefAnimBevelProfileClassDesc : public TorvanesClassDesc {
 public:
     RefAnimBevelProfileClassDesc()
-        : TorvanesClassDesc(L"RefAnimBevelProfile", IDS_CLASS_REFANIMBEVELPROFILE, REFANIM_SUPERCLASS_ID, RefAnimBevelProfile::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimBevelProfile", IDS_CLASS_REFANIMBEVELPROFILE,
+                            REFANIM_SUPERCLASS_ID, RefAnimBevelProfile::kClassID) {}
     void* Create(BOOL) override { return new RefAnimBevelProfile(); }
 };
 

@@ -12,7 +12,8 @@ namespace {
 class RefAnimBipClassDesc : public TorvanesClassDesc {
 public:
     RefAnimBipClassDesc()
-        : TorvanesClassDesc(L"RefAnimBip", IDS_CLASS_REFANIMBIP, REFANIM_SUPERCLASS_ID, RefAnimBip::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimBip", IDS_CLASS_REFANIMBIP, REFANIM_SUPERCLASS_ID,
+                            RefAnimBip::kClassID) {}
     void* Create(BOOL) override { return new RefAnimBip(); }
 };
 

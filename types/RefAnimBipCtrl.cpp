@@ -12,7 +12,8 @@ namespace {
 class RefAnimBipCtrlClassDesc : public TorvanesClassDesc {
 public:
     RefAnimBipCtrlClassDesc()
-        : TorvanesClassDesc(L"RefAnimBipCtrl", IDS_CLASS_REFANIMBIPCTRL, REFANIM_SUPERCLASS_ID, RefAnimBipCtrl::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimBipCtrl", IDS_CLASS_REFANIMBIPCTRL, REFANIM_SUPERCLASS_ID,
+                            RefAnimBipCtrl::kClassID) {}
     void* Create(BOOL) override { return new RefAnimBipCtrl(); }
 };
 

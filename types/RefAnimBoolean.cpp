@@ -12,7 +12,8 @@ namespace {
 class RefAnimBooleanClassDesc : public TorvanesClassDesc {
 public:
     RefAnimBooleanClassDesc()
-        : TorvanesClassDesc(L"RefAnimBoolean", IDS_CLASS_REFANIMBOOLEAN, REFANIM_SUPERCLASS_ID, RefAnimBoolean::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimBoolean", IDS_CLASS_REFANIMBOOLEAN, REFANIM_SUPERCLASS_ID,
+                            RefAnimBoolean::kClassID) {}
     void* Create(BOOL) override { return new RefAnimBoolean(); }
 };
 

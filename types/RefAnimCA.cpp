@@ -12,7 +12,8 @@ namespace {
 class RefAnimCAClassDesc : public TorvanesClassDesc {
 public:
     RefAnimCAClassDesc()
-        : TorvanesClassDesc(L"RefAnimCA", IDS_CLASS_REFANIMCA, REFANIM_SUPERCLASS_ID, RefAnimCA::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimCA", IDS_CLASS_REFANIMCA, REFANIM_SUPERCLASS_ID,
+                            RefAnimCA::kClassID) {}
     void* Create(BOOL) override { return new RefAnimCA(); }
 };
 

@@ -12,7 +12,8 @@ namespace {
 class RefAnimCATClassDesc : public TorvanesClassDesc {
 public:
     RefAnimCATClassDesc()
-        : TorvanesClassDesc(L"RefAnimCAT", IDS_CLASS_REFANIMCAT, REFANIM_SUPERCLASS_ID, RefAnimCAT::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimCAT", IDS_CLASS_REFANIMCAT, REFANIM_SUPERCLASS_ID,
+                            RefAnimCAT::kClassID) {}
     void* Create(BOOL) override { return new RefAnimCAT(); }
 };
 

@@ -12,7 +12,8 @@ namespace {
 class RefAnimCATCtrlClassDesc : public TorvanesClassDesc {
 public:
     RefAnimCATCtrlClassDesc()
-        : TorvanesClassDesc(L"RefAnimCATCtrl", IDS_CLASS_REFANIMCATCTRL, REFANIM_SUPERCLASS_ID, RefAnimCATCtrl::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimCATCtrl", IDS_CLASS_REFANIMCATCTRL, REFANIM_SUPERCLASS_ID,
+                            RefAnimCATCtrl::kClassID) {}
     void* Create(BOOL) override { return new RefAnimCATCtrl(); }
 };
 

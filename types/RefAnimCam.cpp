@@ -12,7 +12,8 @@ namespace {
 class RefAnimCamClassDesc : public TorvanesClassDesc {
 public:
     RefAnimCamClassDesc()
-        : TorvanesClassDesc(L"RefAnimCam", IDS_CLASS_REFANIMCAM, REFANIM_SUPERCLASS_ID, RefAnimCam::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimCam", IDS_CLASS_REFANIMCAM, REFANIM_SUPERCLASS_ID,
+                            RefAnimCam::kClassID) {}
     void* Create(BOOL) override { return new RefAnimCam(); }
 };
 

@@ -12,7 +12,8 @@ namespace {
 class RefAnimClothClassDesc : public TorvanesClassDesc {
 public:
     RefAnimClothClassDesc()
-        : TorvanesClassDesc(L"RefAnimCloth", IDS_CLASS_REFANIMCLOTH, REFANIM_SUPERCLASS_ID, RefAnimCloth::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimCloth", IDS_CLASS_REFANIMCLOTH, REFANIM_SUPERCLASS_ID,
+                            RefAnimCloth::kClassID) {}
     void* Create(BOOL) override { return new RefAnimCloth(); }
 };
 

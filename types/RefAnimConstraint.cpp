@@ -12,7 +12,8 @@ namespace {
 class RefAnimConstraintClassDesc : public TorvanesClassDesc {
 public:
     RefAnimConstraintClassDesc()
-        : TorvanesClassDesc(L"RefAnimConstraint", IDS_CLASS_REFANIMCONSTRAINT, REFANIM_SUPERCLASS_ID, RefAnimConstraint::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimConstraint", IDS_CLASS_REFANIMCONSTRAINT,
+                            REFANIM_SUPERCLASS_ID, RefAnimConstraint::kClassID) {}
     void* Create(BOOL) override { return new RefAnimConstraint(); }
 };
 

@@ -12,7 +12,8 @@ namespace {
 class RefAnimContainerClassDesc : public TorvanesClassDesc {
 public:
     RefAnimContainerClassDesc()
-        : TorvanesClassDesc(L"RefAnimContainer", IDS_CLASS_REFANIMCONTAINER, REFANIM_SUPERCLASS_ID, RefAnimContainer::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimContainer", IDS_CLASS_REFANIMCONTAINER, REFANIM_SUPERCLASS_ID,
+                            RefAnimContainer::kClassID) {}
     void* Create(BOOL) override { return new RefAnimContainer(); }
 };
 

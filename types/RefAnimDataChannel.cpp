@@ -12,7 +12,8 @@ namespace {
 class RefAnimDataChannelClassDesc : public TorvanesClassDesc {
 public:
     RefAnimDataChannelClassDesc()
-        : TorvanesClassDesc(L"RefAnimDataChannel", IDS_CLASS_REFANIMDATACHANNEL, REFANIM_SUPERCLASS_ID, RefAnimDataChannel::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimDataChannel", IDS_CLASS_REFANIMDATACHANNEL,
+                            REFANIM_SUPERCLASS_ID, RefAnimDataChannel::kClassID) {}
     void* Create(BOOL) override { return new RefAnimDataChannel(); }
 };
 

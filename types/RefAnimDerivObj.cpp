@@ -12,7 +12,8 @@ namespace {
 class RefAnimDerivObjClassDesc : public TorvanesClassDesc {
 public:
     RefAnimDerivObjClassDesc()
-        : TorvanesClassDesc(L"RefAnimDerivObj", IDS_CLASS_REFANIMDERIVOBJ, REFANIM_SUPERCLASS_ID, RefAnimDerivObj::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimDerivObj", IDS_CLASS_REFANIMDERIVOBJ, REFANIM_SUPERCLASS_ID,
+                            RefAnimDerivObj::kClassID) {}
     void* Create(BOOL) override { return new RefAnimDerivObj(); }
 };
 

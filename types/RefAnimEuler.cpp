@@ -12,7 +12,8 @@ namespace {
 class RefAnimEulerClassDesc : public TorvanesClassDesc {
 public:
     RefAnimEulerClassDesc()
-        : TorvanesClassDesc(L"RefAnimEuler", IDS_CLASS_REFANIMEULER, REFANIM_SUPERCLASS_ID, RefAnimEuler::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimEuler", IDS_CLASS_REFANIMEULER, REFANIM_SUPERCLASS_ID,
+                            RefAnimEuler::kClassID) {}
     void* Create(BOOL) override { return new RefAnimEuler(); }
 };
 

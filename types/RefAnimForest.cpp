@@ -12,7 +12,8 @@ namespace {
 class RefAnimForestClassDesc : public TorvanesClassDesc {
 public:
     RefAnimForestClassDesc()
-        : TorvanesClassDesc(L"RefAnimForest", IDS_CLASS_REFANIMFOREST, REFANIM_SUPERCLASS_ID, RefAnimForest::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimForest", IDS_CLASS_REFANIMFOREST, REFANIM_SUPERCLASS_ID,
+                            RefAnimForest::kClassID) {}
     void* Create(BOOL) override { return new RefAnimForest(); }
 };
 

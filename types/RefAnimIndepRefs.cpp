@@ -12,7 +12,8 @@ namespace {
 class RefAnimIndepRefsClassDesc : public TorvanesClassDesc {
 public:
     RefAnimIndepRefsClassDesc()
-        : TorvanesClassDesc(L"RefAnimIndepRefs", IDS_CLASS_REFANIMINDEPREFS, REFANIM_SUPERCLASS_ID, RefAnimIndepRefs::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimIndepRefs", IDS_CLASS_REFANIMINDEPREFS, REFANIM_SUPERCLASS_ID,
+                            RefAnimIndepRefs::kClassID) {}
     void* Create(BOOL) override { return new RefAnimIndepRefs(); }
 };
 

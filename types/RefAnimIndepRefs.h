@@ -1,5 +1,6 @@
 #pragma once
-// The record of animatables whose references other items hold independently; it starts as a new RefAnim.
+// The record of animatables whose references other items hold independently; it starts as a new
+// RefAnim.
 
 #include "refanim/RefAnim.h"
 

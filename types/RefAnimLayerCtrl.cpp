@@ -12,7 +12,8 @@ namespace {
 class RefAnimLayerCtrlClassDesc : public TorvanesClassDesc {
 public:
     RefAnimLayerCtrlClassDesc()
-        : TorvanesClassDesc(L"RefAnimLayerCtrl", IDS_CLASS_REFANIMLAYERCTRL, REFANIM_SUPERCLASS_ID, RefAnimLayerCtrl::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimLayerCtrl", IDS_CLASS_REFANIMLAYERCTRL, REFANIM_SUPERCLASS_ID,
+                            RefAnimLayerCtrl::kClassID) {}
     void* Create(BOOL) override { return new RefAnimLayerCtrl(); }
 };
 

@@ -12,7 +12,8 @@ namespace {
 class RefAnimLinkCtrlClassDesc : public TorvanesClassDesc {
 public:
     RefAnimLinkCtrlClassDesc()
-        : TorvanesClassDesc(L"RefAnimLinkCtrl", IDS_CLASS_REFANIMLINKCTRL, REFANIM_SUPERCLASS_ID, RefAnimLinkCtrl::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimLinkCtrl", IDS_CLASS_REFANIMLINKCTRL, REFANIM_SUPERCLASS_ID,
+                            RefAnimLinkCtrl::kClassID) {}
     void* Create(BOOL) override { return new RefAnimLinkCtrl(); }
 };
 

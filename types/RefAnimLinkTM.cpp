@@ -12,7 +12,8 @@ namespace {
 class RefAnimLinkTMClassDesc : public TorvanesClassDesc {
 public:
     RefAnimLinkTMClassDesc()
-        : TorvanesClassDesc(L"RefAnimLinkTM", IDS_CLASS_REFANIMLINKTM, REFANIM_SUPERCLASS_ID, RefAnimLinkTM::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimLinkTM", IDS_CLASS_REFANIMLINKTM, REFANIM_SUPERCLASS_ID,
+                            RefAnimLinkTM::kClassID) {}
     void* Create(BOOL) override { return new RefAnimLinkTM(); }
 };
 

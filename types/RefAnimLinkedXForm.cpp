@@ -12,7 +12,8 @@ namespace {
 class RefAnimLinkedXFormClassDesc : public TorvanesClassDesc {
 public:
     RefAnimLinkedXFormClassDesc()
-        : TorvanesClassDesc(L"RefAnimLinkedXForm", IDS_CLASS_REFANIMLINKEDXFORM, REFANIM_SUPERCLASS_ID, RefAnimLinkedXForm::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimLinkedXForm", IDS_CLASS_REFANIMLINKEDXFORM,
+                            REFANIM_SUPERCLASS_ID, RefAnimLinkedXForm::kClassID) {}
     void* Create(BOOL) override { return new RefAnimLinkedXForm(); }
 };
 

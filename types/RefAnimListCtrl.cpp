@@ -12,7 +12,8 @@ namespace {
 class RefAnimListCtrlClassDesc : public TorvanesClassDesc {
 public:
     RefAnimListCtrlClassDesc()
-        : TorvanesClassDesc(L"RefAnimListCtrl", IDS_CLASS_REFANIMLISTCTRL, REFANIM_SUPERCLASS_ID, RefAnimListCtrl::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimListCtrl", IDS_CLASS_REFANIMLISTCTRL, REFANIM_SUPERCLASS_ID,
+                            RefAnimListCtrl::kClassID) {}
     void* Create(BOOL) override { return new RefAnimListCtrl(); }
 };
 

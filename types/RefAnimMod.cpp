@@ -12,7 +12,8 @@ namespace {
 class RefAnimModClassDesc : public TorvanesClassDesc {
 public:
     RefAnimModClassDesc()
-        : TorvanesClassDesc(L"RefAnimMod", IDS_CLASS_REFANIMMOD, REFANIM_SUPERCLASS_ID, RefAnimMod::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimMod", IDS_CLASS_REFANIMMOD, REFANIM_SUPERCLASS_ID,
+                            RefAnimMod::kClassID) {}
     void* Create(BOOL) override { return new RefAnimMod(); }
 };
 

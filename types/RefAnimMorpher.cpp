@@ -12,7 +12,8 @@ namespace {
 class RefAnimMorpherClassDesc : public TorvanesClassDesc {
 public:
     RefAnimMorpherClassDesc()
-        : TorvanesClassDesc(L"RefAnimMorpher", IDS_CLASS_REFANIMMORPHER, REFANIM_SUPERCLASS_ID, RefAnimMorpher::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimMorpher", IDS_CLASS_REFANIMMORPHER, REFANIM_SUPERCLASS_ID,
+                            RefAnimMorpher::kClassID) {}
     void* Create(BOOL) override { return new RefAnimMorpher(); }
 };
 

@@ -12,7 +12,8 @@ namespace {
 class RefAnimMtlClassDesc : public TorvanesClassDesc {
 public:
     RefAnimMtlClassDesc()
-        : TorvanesClassDesc(L"RefAnimMtl", IDS_CLASS_REFANIMMTL, REFANIM_SUPERCLASS_ID, RefAnimMtl::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimMtl", IDS_CLASS_REFANIMMTL, REFANIM_SUPERCLASS_ID,
+                            RefAnimMtl::kClassID) {}
     void* Create(BOOL) override { return new RefAnimMtl(); }
 };
 

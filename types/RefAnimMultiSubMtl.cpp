@@ -12,7 +12,8 @@ namespace {
 class RefAnimMultiSubMtlClassDesc : public TorvanesClassDesc {
 public:
     RefAnimMultiSubMtlClassDesc()
-        : TorvanesClassDesc(L"RefAnimMultiSubMtl", IDS_CLASS_REFANIMMULTISUBMTL, REFANIM_SUPERCLASS_ID, RefAnimMultiSubMtl::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimMultiSubMtl", IDS_CLASS_REFANIMMULTISUBMTL,
+                            REFANIM_SUPERCLASS_ID, RefAnimMultiSubMtl::kClassID) {}
     void* Create(BOOL) override { return new RefAnimMultiSubMtl(); }
 };
 

@@ -12,7 +12,8 @@ namespace {
 class RefAnimPFTestClassDesc : public TorvanesClassDesc {
 public:
     RefAnimPFTestClassDesc()
-        : TorvanesClassDesc(L"RefAnimPFTest", IDS_CLASS_REFANIMPFTEST, REFANIM_SUPERCLASS_ID, RefAnimPFTest::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimPFTest", IDS_CLASS_REFANIMPFTEST, REFANIM_SUPERCLASS_ID,
+                            RefAnimPFTest::kClassID) {}
     void* Create(BOOL) override { return new RefAnimPFTest(); }
 };
 

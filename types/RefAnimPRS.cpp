@@ -12,7 +12,8 @@ namespace {
 class RefAnimPRSClassDesc : public TorvanesClassDesc {
 public:
     RefAnimPRSClassDesc()
-        : TorvanesClassDesc(L"RefAnimPRS", IDS_CLASS_REFANIMPRS, REFANIM_SUPERCLASS_ID, RefAnimPRS::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimPRS", IDS_CLASS_REFANIMPRS, REFANIM_SUPERCLASS_ID,
+                            RefAnimPRS::kClassID) {}
     void* Create(BOOL) override { return new RefAnimPRS(); }
 };
 

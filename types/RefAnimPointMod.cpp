@@ -12,7 +12,8 @@ namespace {
 class RefAnimPointModClassDesc : public TorvanesClassDesc {
 public:
     RefAnimPointModClassDesc()
-        : TorvanesClassDesc(L"RefAnimPointMod", IDS_CLASS_REFANIMPOINTMOD, REFANIM_SUPERCLASS_ID, RefAnimPointMod::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimPointMod", IDS_CLASS_REFANIMPOINTMOD, REFANIM_SUPERCLASS_ID,
+                            RefAnimPointMod::kClassID) {}
     void* Create(BOOL) override { return new RefAnimPointMod(); }
 };
 

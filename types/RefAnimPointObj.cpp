@@ -12,7 +12,8 @@ namespace {
 class RefAnimPointObjClassDesc : public TorvanesClassDesc {
 public:
     RefAnimPointObjClassDesc()
-        : TorvanesClassDesc(L"RefAnimPointObj", IDS_CLASS_REFANIMPOINTOBJ, REFANIM_SUPERCLASS_ID, RefAnimPointObj::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimPointObj", IDS_CLASS_REFANIMPOINTOBJ, REFANIM_SUPERCLASS_ID,
+                            RefAnimPointObj::kClassID) {}
     void* Create(BOOL) override { return new RefAnimPointObj(); }
 };
 

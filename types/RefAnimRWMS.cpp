@@ -12,7 +12,8 @@ namespace {
 class RefAnimRWMSClassDesc : public TorvanesClassDesc {
 public:
     RefAnimRWMSClassDesc()
-        : TorvanesClassDesc(L"RefAnimRWMS", IDS_CLASS_REFANIMRWMS, REFANIM_SUPERCLASS_ID, RefAnimRWMS::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimRWMS", IDS_CLASS_REFANIMRWMS, REFANIM_SUPERCLASS_ID,
+                            RefAnimRWMS::kClassID) {}
     void* Create(BOOL) override { return new RefAnimRWMS(); }
 };
 

@@ -12,7 +12,8 @@ namespace {
 class RefAnimRailCloneClassDesc : public TorvanesClassDesc {
 public:
     RefAnimRailCloneClassDesc()
-        : TorvanesClassDesc(L"RefAnimRailClone", IDS_CLASS_REFANIMRAILCLONE, REFANIM_SUPERCLASS_ID, RefAnimRailClone::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimRailClone", IDS_CLASS_REFANIMRAILCLONE, REFANIM_SUPERCLASS_ID,
+                            RefAnimRailClone::kClassID) {}
     void* Create(BOOL) override { return new RefAnimRailClone(); }
 };
 

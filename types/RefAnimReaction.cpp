@@ -12,7 +12,8 @@ namespace {
 class RefAnimReactionClassDesc : public TorvanesClassDesc {
 public:
     RefAnimReactionClassDesc()
-        : TorvanesClassDesc(L"RefAnimReaction", IDS_CLASS_REFANIMREACTION, REFANIM_SUPERCLASS_ID, RefAnimReaction::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimReaction", IDS_CLASS_REFANIMREACTION, REFANIM_SUPERCLASS_ID,
+                            RefAnimReaction::kClassID) {}
     void* Create(BOOL) override { return new RefAnimReaction(); }
 };
 

@@ -12,7 +12,8 @@ namespace {
 class RefAnimSkinClassDesc : public TorvanesClassDesc {
 public:
     RefAnimSkinClassDesc()
-        : TorvanesClassDesc(L"RefAnimSkin", IDS_CLASS_REFANIMSKIN, REFANIM_SUPERCLASS_ID, RefAnimSkin::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimSkin", IDS_CLASS_REFANIMSKIN, REFANIM_SUPERCLASS_ID,
+                            RefAnimSkin::kClassID) {}
     void* Create(BOOL) override { return new RefAnimSkin(); }
 };
 

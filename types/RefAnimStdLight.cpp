@@ -12,7 +12,8 @@ namespace {
 class RefAnimStdLightClassDesc : public TorvanesClassDesc {
 public:
     RefAnimStdLightClassDesc()
-        : TorvanesClassDesc(L"RefAnimStdLight", IDS_CLASS_REFANIMSTDLIGHT, REFANIM_SUPERCLASS_ID, RefAnimStdLight::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimStdLight", IDS_CLASS_REFANIMSTDLIGHT, REFANIM_SUPERCLASS_ID,
+                            RefAnimStdLight::kClassID) {}
     void* Create(BOOL) override { return new RefAnimStdLight(); }
 };
 

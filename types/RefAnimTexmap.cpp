@@ -12,7 +12,8 @@ namespace {
 class RefAnimTexmapClassDesc : public TorvanesClassDesc {
 public:
     RefAnimTexmapClassDesc()
-        : TorvanesClassDesc(L"RefAnimTexmap", IDS_CLASS_REFANIMTEXMAP, REFANIM_SUPERCLASS_ID, RefAnimTexmap::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimTexmap", IDS_CLASS_REFANIMTEXMAP, REFANIM_SUPERCLASS_ID,
+                            RefAnimTexmap::kClassID) {}
     void* Create(BOOL) override { return new RefAnimTexmap(); }
 };
 

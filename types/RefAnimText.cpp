@@ -12,7 +12,8 @@ namespace {
 class RefAnimTextClassDesc : public TorvanesClassDesc {
 public:
     RefAnimTextClassDesc()
-        : TorvanesClassDesc(L"RefAnimText", IDS_CLASS_REFANIMTEXT, REFANIM_SUPERCLASS_ID, RefAnimText::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimText", IDS_CLASS_REFANIMTEXT, REFANIM_SUPERCLASS_ID,
+                            RefAnimText::kClassID) {}
     void* Create(BOOL) override { return new RefAnimText(); }
 };
 

@@ -12,7 +12,8 @@ namespace {
 class RefAnimTextPlusClassDesc : public TorvanesClassDesc {
 public:
     RefAnimTextPlusClassDesc()
-        : TorvanesClassDesc(L"RefAnimTextPlus", IDS_CLASS_REFANIMTEXTPLUS, REFANIM_SUPERCLASS_ID, RefAnimTextPlus::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimTextPlus", IDS_CLASS_REFANIMTEXTPLUS, REFANIM_SUPERCLASS_ID,
+                            RefAnimTextPlus::kClassID) {}
     void* Create(BOOL) override { return new RefAnimTextPlus(); }
 };
 

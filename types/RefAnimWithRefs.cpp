@@ -12,7 +12,8 @@ namespace {
 class RefAnimWithRefsClassDesc : public TorvanesClassDesc {
 public:
     RefAnimWithRefsClassDesc()
-        : TorvanesClassDesc(L"RefAnimWithRefs", IDS_CLASS_REFANIMWITHREFS, REFANIM_SUPERCLASS_ID, RefAnimWithRefs::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimWithRefs", IDS_CLASS_REFANIMWITHREFS, REFANIM_SUPERCLASS_ID,
+                            RefAnimWithRefs::kClassID) {}
     void* Create(BOOL) override { return new RefAnimWithRefs(); }
 };
 

@@ -12,7 +12,8 @@ namespace {
 class RefAnimWithRefsModClassDesc : public TorvanesClassDesc {
 public:
     RefAnimWithRefsModClassDesc()
-        : TorvanesClassDesc(L"RefAnimWithRefsMod", IDS_CLASS_REFANIMWITHREFSMOD, REFANIM_SUPERCLASS_ID, RefAnimWithRefsMod::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimWithRefsMod", IDS_CLASS_REFANIMWITHREFSMOD,
+                            REFANIM_SUPERCLASS_ID, RefAnimWithRefsMod::kClassID) {}
     void* Create(BOOL) override { return new RefAnimWithRefsMod(); }
 };
 

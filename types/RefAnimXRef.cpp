@@ -12,7 +12,8 @@ namespace {
 class RefAnimXRefClassDesc : public TorvanesClassDesc {
 public:
     RefAnimXRefClassDesc()
-        : TorvanesClassDesc(L"RefAnimXRef", IDS_CLASS_REFANIMTEXMAP, REFANIM_SUPERCLASS_ID, RefAnimXRef::kClassID) {}
+        : TorvanesClassDesc(L"RefAnimXRef", IDS_CLASS_REFANIMTEXMAP, REFANIM_SUPERCLASS_ID,
+                            RefAnimXRef::kClassID) {}
     void* Create(BOOL) override { return new RefAnimXRef(); }
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 namespace maxscript {
 
@@ -14,8 +15,8 @@ void WriteToStandardOutput(const std::wstring& text) {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
-std::function<void(const std::wstring&)>& Sink() {
-    static auto* sink = new std::function<void(const std::wstring&)>(WriteToStandardOutput);
+ListenerSink& Sink() {
+    static auto* sink = new ListenerSink(WriteToStandardOutput);
     return *sink;
 }
 
@@ -42,8 +43,8 @@ ListenerStream& Listener() {
     return stream;
 }
 
-void SetListenerSink(std::function<void(const std::wstring&)> sink) {
-    Sink() = sink ? std::move(sink) : WriteToStandardOutput;
+ListenerSink SetListenerSink(ListenerSink sink) {
+    return std::exchange(Sink(), sink ? std::move(sink) : ListenerSink(WriteToStandardOutput));
 }
 
 void ReportError(const ScriptError& error) {

@@ -74,8 +74,10 @@ public:
 };
 
 ListenerStream& Listener();
+using ListenerSink = std::function<void(const std::wstring&)>;
 // Replaces where listener output goes; an empty function restores standard output (UTF-8).
-void SetListenerSink(std::function<void(const std::wstring&)> sink);
+// Answers the sink it replaces (so that a test can put it back).
+ListenerSink SetListenerSink(ListenerSink sink);
 // Prints the error's host-style text (and its position when known) to the listener.
 void ReportError(const ScriptError& error);
 
@@ -100,23 +102,29 @@ std::optional<Value> GetGlobal(const std::wstring& name);
 void SetGlobal(const std::wstring& name, Value value); // a script global
 void ClearGlobals();                                   // forgets script globals
 
+// The hooks through which the host answers scripts. Each setter answers the hook it replaces,
+// so that a caller installing its own for a while can put the previous one back.
+using GlobalResolver = std::function<std::optional<Value>(const std::wstring& name)>;
+using PathResolver = std::function<Value(const std::wstring& path)>;
+using MaxCommandHandler = std::function<void(const std::vector<std::wstring>& words)>;
+using UndoContextHandler = std::function<Value(bool on, const std::function<Value()>& body)>;
+
 // Answers names that are no variable (core interfaces by published name, class constructors);
 // nullopt when the name is unknown (the script then sees `undefined`).
-void SetGlobalResolver(std::function<std::optional<Value>(const std::wstring& name)> resolver);
+GlobalResolver SetGlobalResolver(GlobalResolver resolver);
 // Answers `$name`, `$'name with spaces'` and `$` (empty path: the selection), with the path
 // text as written (wildcards and '/' untouched); undefined when nothing matches.
-void SetPathResolver(std::function<Value(const std::wstring& path)> resolver);
+PathResolver SetPathResolver(PathResolver resolver);
 // Runs `max <command words>` (e.g. {L"undo"}).
-void SetMaxCommandHandler(std::function<void(const std::vector<std::wstring>& words)> handler);
+MaxCommandHandler SetMaxCommandHandler(MaxCommandHandler handler);
 // Wraps `undo on|off <expr>`: the handler runs `body` inside (or outside) an undo record and
 // answers its value. Without a handler the body simply runs.
-void SetUndoContextHandler(
-    std::function<Value(bool on, const std::function<Value()>& body)> handler);
+UndoContextHandler SetUndoContextHandler(UndoContextHandler handler);
 
 // ---- INI settings ---------------------------------------------------------------------------
 
-// The file getMAXIniFile() answers.
-void SetMaxIniFile(const std::filesystem::path& path);
+// The file getMAXIniFile() answers; answers the previous one.
+std::filesystem::path SetMaxIniFile(const std::filesystem::path& path);
 std::filesystem::path GetMaxIniFile();
 
 } // namespace maxscript

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace maxscript {
 
@@ -89,25 +90,24 @@ void ClearGlobals() {
     TheRuntime().scriptGlobals.clear();
 }
 
-void SetGlobalResolver(std::function<std::optional<Value>(const std::wstring& name)> resolver) {
-    TheRuntime().globalResolver = std::move(resolver);
+GlobalResolver SetGlobalResolver(GlobalResolver resolver) {
+    return std::exchange(TheRuntime().globalResolver, std::move(resolver));
 }
 
-void SetPathResolver(std::function<Value(const std::wstring& path)> resolver) {
-    TheRuntime().pathResolver = std::move(resolver);
+PathResolver SetPathResolver(PathResolver resolver) {
+    return std::exchange(TheRuntime().pathResolver, std::move(resolver));
 }
 
-void SetMaxCommandHandler(std::function<void(const std::vector<std::wstring>& words)> handler) {
-    TheRuntime().maxCommandHandler = std::move(handler);
+MaxCommandHandler SetMaxCommandHandler(MaxCommandHandler handler) {
+    return std::exchange(TheRuntime().maxCommandHandler, std::move(handler));
 }
 
-void SetUndoContextHandler(
-    std::function<Value(bool on, const std::function<Value()>& body)> handler) {
-    TheRuntime().undoHandler = std::move(handler);
+UndoContextHandler SetUndoContextHandler(UndoContextHandler handler) {
+    return std::exchange(TheRuntime().undoHandler, std::move(handler));
 }
 
-void SetMaxIniFile(const std::filesystem::path& path) {
-    TheRuntime().iniFile = path;
+std::filesystem::path SetMaxIniFile(const std::filesystem::path& path) {
+    return std::exchange(TheRuntime().iniFile, path);
 }
 
 std::filesystem::path GetMaxIniFile() {

@@ -17,10 +17,10 @@ struct Runtime {
     std::unordered_map<std::wstring, Value> scriptGlobals;
     std::unordered_map<std::wstring, Value> hostGlobals;
 
-    std::function<std::optional<Value>(const std::wstring&)> globalResolver;
-    std::function<Value(const std::wstring&)> pathResolver;
-    std::function<void(const std::vector<std::wstring>&)> maxCommandHandler;
-    std::function<Value(bool, const std::function<Value()>&)> undoHandler;
+    GlobalResolver globalResolver;
+    PathResolver pathResolver;
+    MaxCommandHandler maxCommandHandler;
+    UndoContextHandler undoHandler;
 
     std::filesystem::path iniFile;
     int callDepth = 0;

@@ -50,6 +50,14 @@ std::wstring QuotedString(const std::wstring& s) {
 // Arrays being printed, so that an array holding itself prints as #(...) instead of recursing.
 std::wstring PrintValue(const Value& v, std::vector<const void*>& open);
 
+// #foo, or #'two words' when the name is no identifier.
+std::wstring NameText(const std::wstring& name) {
+    bool plain = !name.empty() && !std::iswdigit(static_cast<wint_t>(name[0]));
+    for (wchar_t c : name)
+        plain = plain && (std::iswalnum(static_cast<wint_t>(c)) || c == L'_');
+    return plain ? L"#" + name : L"#'" + name + L"'";
+}
+
 // Arrays nested deeper than this print as #(...), like an array that holds itself.
 constexpr std::size_t kMaxPrintDepth = 100;
 
@@ -82,7 +90,7 @@ std::wstring PrintValue(const Value& v, std::vector<const void*>& open) {
     case Value::Kind::String:
         return QuotedString(v.AsString());
     case Value::Kind::Name:
-        return L"#" + v.AsName();
+        return NameText(v.AsName());
     case Value::Kind::Array:
         return PrintArray(v.ArrayHandle(), open);
     case Value::Kind::Point2: {

@@ -43,9 +43,8 @@ public:
 
 // The scene's layers, index 0 being the default layer "0". The manager references every layer
 // of the scene, so it is a direct dependent of each.
-class ILayerManager {
+class ILayerManager : public ReferenceTarget {
 public:
-    virtual ~ILayerManager() = default;
     virtual int GetLayerCount() = 0;
     virtual ILayer* GetLayer(int i) = 0;
     virtual ILayer* GetLayer(const WStr& name) = 0;
@@ -63,9 +62,6 @@ public:
     // The merge option "duplicate layers without same hierarchy".
     virtual bool GetDuplicateLayerWithoutSameHierarchyOnMerge() = 0;
     virtual void SetDuplicateLayerWithoutSameHierarchyOnMerge(bool on) = 0;
-    // The reference target through which the manager holds the layers (the direct dependent
-    // of every layer).
-    virtual ReferenceTarget* GetReferenceHolder() = 0;
 };
 
 namespace host {

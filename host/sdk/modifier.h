@@ -54,8 +54,15 @@ public:
     virtual void ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode* node) {}
     virtual Interval LocalValidity(TimeValue t) { return FOREVER; }
 
-    // Whether SetName gave the modifier a name of its own (saved by scene files).
+    // Whether SetName gave the modifier a name of its own.
     bool HasOwnName() const { return hasName_; }
+
+protected:
+    // Saves and loads the own name and the three switches (chunk 0x4100); modifier classes call
+    // these from their own Save/Load. LoadModifierBaseChunk reads the chunk when it is the one
+    // just opened and answers IO_OK either way.
+    IOResult SaveModifierBase(ISave* isave);
+    IOResult LoadModifierBaseChunk(ILoad* iload);
 
 private:
     void SetSwitch(bool& which, bool on);

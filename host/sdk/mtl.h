@@ -55,6 +55,8 @@ public:
     ULONG gbufID = 0;
 
 protected:
+    // The name a new material or map starts with (no message, nothing recorded).
+    void InitName(const WStr& name) { name_ = name; }
     // Saves and loads the name, flag word and G-buffer id (chunk 0x4000); classes call these
     // from their own Save/Load.
     IOResult SaveMtlBase(ISave* isave);

@@ -85,18 +85,30 @@ std::wstring ScriptSuperClassName(SClass_ID sclass);
 // ApplyKeywords may be used for the keyword properties.
 void RegisterScriptClass(const std::wstring& name, SClass_ID sclass, Class_ID cls,
                          std::function<maxscript::Value(const maxscript::Args& args)> construct);
+// The same with the usual construction: a new instance from the class directory; for object
+// classes (geometry, shape, light, camera, helper) a node holding it made by
+// CreateNodeWithKeywords, otherwise the instance with the keywords applied.
+void RegisterScriptClass(const std::wstring& name, SClass_ID sclass, Class_ID cls);
+// The class value registered for a class, or undefined.
+maxscript::Value ScriptClassValue(SClass_ID sclass, Class_ID cls);
 // Sets each keyword argument as a property of the value, except those named in skip.
 void ApplyKeywords(const maxscript::Value& target, const maxscript::Keywords& keywords,
                    const std::vector<std::wstring>& skip = {});
 // The usual constructor of an object class: a node holding obj, named by the `name:` keyword
-// or after the object's default node name made unique, then every other keyword applied
-// first to the node (name, pos, parent, wirecolor, material, ...) and, where the node does
-// not know it, to the object. Answers the node's value.
+// or else the object's default node name followed by the first free number from 001
+// ("Dummy001"), then every other keyword applied to the node (name, pos, parent, wirecolor,
+// material, ...; what the node does not know goes to its base object). A keyword that fails
+// deletes the node again. Answers the node's value.
 maxscript::Value CreateNodeWithKeywords(Object* obj, const maxscript::Keywords& keywords);
 
-// Installs the scene's script hooks ($ paths, max undo/redo, undo on/off) and globals
-// (select, selection, objects, delete, getNodeByName, Dummy, Omnilight, LayerManager, ...).
-// Called once at start-up by the host; repeated calls do nothing.
+// `max <words>`: the handler for the first word (undo and redo are the scene's own); other
+// first words are a runtime error.
+void RegisterMaxCommand(const std::wstring& firstWord,
+                        std::function<void(const std::vector<std::wstring>& words)> handler);
+
+// Installs the scene's script hooks ($ paths, max commands, undo on/off) and globals (select,
+// selection, objects, delete, getNodeByName, addModifier, Dummy, Omnilight, LayerManager, ...).
+// The host application calls it at start-up; each call sets the hooks and globals again.
 void InstallSceneScripting();
 
 } // namespace host::script

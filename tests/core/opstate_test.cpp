@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/opstate.h"
+#include "sdk/fp.h"
 #include "sdk/hold.h"
 
 namespace {
@@ -16,10 +17,9 @@ TEST_F(OperationStateTest, OnlyUnloadPreSaveAndDuplicateAreBusy) {
     const struct {
         int state;
         bool busy;
-    } cases[] = {{0, false},  {1, false},  {2, true},   {3, false},  {4, false},
-                 {5, true},   {6, false},  {7, true},   {8, true},   {9, false},
-                 {10, false}, {11, false}, {12, false}, {13, false}, {14, false},
-                 {-1, false}, {15, false}, {32, false}};
+    } cases[] = {{0, false},  {1, false},  {2, true},   {3, false},  {4, false},  {5, true},
+                 {6, false},  {7, true},   {8, true},   {9, false},  {10, false}, {11, false},
+                 {12, false}, {13, false}, {14, false}, {-1, false}, {15, false}, {32, false}};
     for (const auto& c : cases) {
         SetOperationState(c.state);
         EXPECT_EQ(GetOperationState(), c.state);
@@ -107,6 +107,15 @@ TEST_F(OperationStateTest, UndoingOrRedoingOnlyWhileTheHostRestores) {
     EXPECT_TRUE(duringRedo);
     EXPECT_FALSE(IsUndoingOrRedoing());
     host::ClearUndoBuffer();
+}
+
+TEST_F(OperationStateTest, MaterialEditorInterfaceIsLookedUpUntilTheHostHasIt) {
+    EXPECT_EQ(GetMtlEditorInterface(), nullptr);
+    // The host publishes the editor's core interface later.
+    static FPInterfaceDesc editor(Interface_ID(0x36a243ee, 0x39b331d6), L"TestMtlEditor", 0,
+                                  nullptr, FP_CORE);
+    EXPECT_EQ(GetMtlEditorInterface(), &editor);
+    EXPECT_EQ(GetMtlEditorInterface(), &editor);
 }
 
 } // namespace

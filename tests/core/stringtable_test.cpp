@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/plugin.h"
 #include "core/stringtable.h"
@@ -206,7 +208,7 @@ TEST(StringTable, OneSharedBufferForEveryLoad) {
 
 TEST(StringTable, StepsThatShareATextAreToldApartByIdentifier) {
     LoadTorvanes();
-    const std::pair<std::initializer_list<UINT>, const wchar_t*> groups[] = {
+    const std::pair<std::vector<UINT>, const wchar_t*> groups[] = {
         {{91u, 92u}, L"Undo Cleared"},
         {{99u, 107u, 128u, 81u}, L"Cleaned"},
         {{120u, 123u}, L"Default Override"},

@@ -64,8 +64,6 @@ ParamBlockDesc2* ClassDesc2::GetParamBlockDesc(int i) {
     return (*list)[static_cast<size_t>(i)];
 }
 
-void ClassDesc2::MakeAutoParamBlocks(ReferenceMaker*) {}
-
 namespace host {
 
 bool RegisterHostClass(ClassDesc* cd) {

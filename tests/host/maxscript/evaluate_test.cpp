@@ -40,7 +40,7 @@ const Case kLiterals[] = {
     {LR"(@"C:\Scenes\")", LR"("C:\\Scenes\\")"},
     {LR"(@"C:\Scenes\new".count)", L"13"},
     {L"#foo", L"#foo"},
-    {L"#'two words'", L"#two words"},
+    {L"#'two words'", L"#'two words'"},
     {L"true", L"true"},
     {L"on", L"true"},
     {L"OFF", L"false"},

@@ -24,11 +24,13 @@ TEST_F(ScriptTest, PutsWritesTextUnchanged) {
 }
 
 TEST(ListenerSink, DefaultSinkWritesUtf8ToStandardOutput) {
-    SetListenerSink(nullptr);
+    ListenerSink previous = SetListenerSink(nullptr);
     ::testing::internal::CaptureStdout();
     Listener().puts(L"caf\u00e9\n");
     Listener().flush();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "caf\xc3\xa9\n");
+    std::string written = ::testing::internal::GetCapturedStdout();
+    SetListenerSink(previous);
+    EXPECT_EQ(written, "caf\xc3\xa9\n");
 }
 
 } // namespace

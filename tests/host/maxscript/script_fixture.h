@@ -1,6 +1,6 @@
 #pragma once
 // A clean interpreter for each test: no script globals, no host hooks, listener output
-// captured.
+// captured. The hooks the host installed are put back afterwards.
 
 #include "maxscript/maxscript.h"
 
@@ -14,17 +14,22 @@ class ScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ClearGlobals();
-        SetListenerSink([this](const std::wstring& text) { output += text; });
+        savedSink_ = SetListenerSink([this](const std::wstring& text) { output += text; });
+        savedGlobals_ = SetGlobalResolver(nullptr);
+        savedPaths_ = SetPathResolver(nullptr);
+        savedMax_ = SetMaxCommandHandler(nullptr);
+        savedUndo_ = SetUndoContextHandler(nullptr);
+        savedIni_ = SetMaxIniFile({});
     }
 
     void TearDown() override {
         ClearGlobals();
-        SetListenerSink(nullptr);
-        SetGlobalResolver(nullptr);
-        SetPathResolver(nullptr);
-        SetMaxCommandHandler(nullptr);
-        SetUndoContextHandler(nullptr);
-        SetMaxIniFile({});
+        SetListenerSink(savedSink_);
+        SetGlobalResolver(savedGlobals_);
+        SetPathResolver(savedPaths_);
+        SetMaxCommandHandler(savedMax_);
+        SetUndoContextHandler(savedUndo_);
+        SetMaxIniFile(savedIni_);
     }
 
     // The printed form of the program's value.
@@ -41,6 +46,14 @@ protected:
     }
 
     std::wstring output;
+
+private:
+    ListenerSink savedSink_;
+    GlobalResolver savedGlobals_;
+    PathResolver savedPaths_;
+    MaxCommandHandler savedMax_;
+    UndoContextHandler savedUndo_;
+    std::filesystem::path savedIni_;
 };
 
 } // namespace maxscript::testing

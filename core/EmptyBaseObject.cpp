@@ -1,0 +1,5 @@
+#include "core/EmptyBaseObject.h"
+
+RefTargetHandle EmptyBaseObject::Clone(RemapDir&) {
+    return new EmptyBaseObject();
+}

@@ -1,0 +1,133 @@
+#include "app/session.h"
+
+#include "maxscript/maxscript.h"
+#include "sdk/fpscript.h"
+#include "sdk/plugin.h"
+#include "sdk/textconv.h"
+#include "sdk/uirecorder.h"
+#include "sdk/wstr.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+
+namespace maxhost {
+namespace {
+
+// The options with every path made absolute: the host then works in the work folder.
+host::HostOptions Absolute(host::HostOptions options) {
+    auto fix = [](std::filesystem::path& p) {
+        if (!p.empty()) p = std::filesystem::absolute(p);
+    };
+    fix(options.pluginDir);
+    fix(options.iniFile);
+    fix(options.answersFile);
+    fix(options.workDir);
+    fix(options.freshWorkDir);
+    for (auto& script : options.scripts)
+        fix(script);
+    return options;
+}
+
+// Makes `dir` an empty folder.
+bool PrepareFreshWork(const std::filesystem::path& dir) {
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end;
+         it.increment(error))
+        std::filesystem::remove_all(it->path(), error);
+    if (error) {
+        std::fprintf(stderr, "maxhost: cannot prepare the work folder %s: %s\n", dir.c_str(),
+                     error.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool StartUp(const host::HostOptions& options) {
+    if (!options.freshWorkDir.empty() && !PrepareFreshWork(options.freshWorkDir)) return false;
+    if (!options.workDir.empty()) {
+        std::error_code error;
+        std::filesystem::current_path(options.workDir, error);
+        if (error) {
+            std::fprintf(stderr, "maxhost: cannot enter the work folder %s: %s\n",
+                         options.workDir.c_str(), error.message().c_str());
+            return false;
+        }
+    }
+    if (!options.iniFile.empty()) maxscript::SetMaxIniFile(options.iniFile);
+    // Every dialog and message box is printed where the listener prints, as it closes.
+    host::ui::SetPrinter(
+        [](const std::wstring& text) { maxscript::Listener().puts(text + L"\n"); });
+    if (!options.answersFile.empty()) {
+        try {
+            host::ui::LoadAnswers(options.answersFile.string());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "maxhost: %s\n", e.what());
+            return false;
+        }
+    }
+    host::InstallScriptBridge();
+    for (const host::PluginLoadResult& r : host::LoadPluginFolder(options.pluginDir.string())) {
+        if (!r.loaded)
+            std::fprintf(stderr, "maxhost: plug-in %s not loaded: %s\n", r.name.c_str(),
+                         r.reason.c_str());
+    }
+    return true;
+}
+
+// Runs one script file; answers false after an uncaught error (already reported).
+bool RunScript(const std::filesystem::path& path) {
+    try {
+        return maxscript::RunFile(path);
+    } catch (const MAXException& e) {
+        maxscript::ReportError(
+            maxscript::ScriptError(maxscript::ErrorKind::Runtime, e.message.str()));
+    } catch (const std::exception& e) {
+        maxscript::ReportError(
+            maxscript::ScriptError(maxscript::ErrorKind::Runtime, host::FromUtf8(e.what())));
+    }
+    return false;
+}
+
+// The listener: each line of standard input is run and its value printed.
+void RunListener() {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        try {
+            maxscript::Value v = maxscript::Execute(host::FromUtf8(line));
+            maxscript::Listener().puts(v.Print() + L"\n");
+        } catch (const maxscript::ScriptError& e) {
+            maxscript::ReportError(e);
+        }
+    }
+}
+
+} // namespace
+
+int RunSession(const host::HostOptions& given) {
+    const host::HostOptions options = Absolute(given);
+    host::Options() = options;
+    if (!StartUp(options)) {
+        host::Shutdown();
+        return 2;
+    }
+    int status = 0;
+    if (options.scripts.empty()) {
+        RunListener();
+    } else {
+        for (const auto& script : options.scripts) {
+            if (!RunScript(script)) {
+                status = 1;
+                break;
+            }
+        }
+    }
+    maxscript::Listener().flush();
+    host::Shutdown();
+    return status;
+}
+
+} // namespace maxhost

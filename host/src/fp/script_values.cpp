@@ -1,0 +1,251 @@
+// Conversion of values between MAXScript and function publishing.
+
+#include "sdk/fpscript.h"
+#include "src/fp/script_objects.h"
+
+#include <functional>
+
+using maxscript::Value;
+
+namespace host {
+namespace {
+
+struct NodeBridge {
+    std::function<Value(INode*)> toValue;
+    std::function<INode*(const Value&)> fromValue;
+};
+NodeBridge& Nodes() {
+    static auto* bridge = new NodeBridge();
+    return *bridge;
+}
+std::function<std::optional<Value>(ReferenceTarget*)>& TargetBridge() {
+    static auto* bridge = new std::function<std::optional<Value>(ReferenceTarget*)>();
+    return *bridge;
+}
+
+const wchar_t* TypeName(int base) {
+    switch (base) {
+    case TYPE_FLOAT:
+        return L"Float";
+    case TYPE_INT:
+    case TYPE_INDEX:
+        return L"Integer";
+    case TYPE_BOOL:
+        return L"Boolean";
+    case TYPE_STRING:
+    case TYPE_TSTR:
+        return L"String";
+    case TYPE_NAME:
+        return L"Name";
+    case TYPE_INODE:
+        return L"node";
+    case TYPE_REFTARG:
+        return L"ReferenceTarget";
+    case TYPE_INTERFACE:
+        return L"Interface";
+    default:
+        return L"Value";
+    }
+}
+
+[[noreturn]] void Unsupported(int type) {
+    maxscript::ThrowTypeError(L"values of type " + std::to_wstring(type) +
+                              L" cannot be passed between scripts and published functions");
+}
+
+INode* NodeOf(const Value& value) {
+    const NodeBridge& b = Nodes();
+    INode* node = b.fromValue ? b.fromValue(value) : nullptr;
+    if (!node) maxscript::ThrowConversionError(value, L"node");
+    return node;
+}
+
+Value NodeValue(INode* node) {
+    const NodeBridge& b = Nodes();
+    if (!b.toValue) maxscript::ThrowTypeError(L"nodes cannot reach scripts: no scene is installed");
+    return b.toValue(node);
+}
+
+// One item of a table or a single value of base kind `base` (not undefined).
+FPValue FromScalar(const Value& value, int base) {
+    switch (base) {
+    case TYPE_FLOAT:
+        if (value.IsNumber()) return FPValue::Float(value.ToFloat());
+        break;
+    case TYPE_INT:
+        if (value.IsNumber()) return FPValue::Int(value.ToInteger());
+        break;
+    case TYPE_INDEX:
+        if (value.IsNumber()) return FPValue::Index(value.ToInteger() - 1);
+        break;
+    case TYPE_BOOL:
+        if (value.IsBool()) return FPValue::Bool(value.AsBool() ? TRUE : FALSE);
+        break;
+    case TYPE_STRING:
+        if (value.IsString() || value.IsName()) return FPValue::String(value.ToString().c_str());
+        break;
+    case TYPE_NAME:
+        if (value.IsString() || value.IsName()) return FPValue::NameText(value.ToString().c_str());
+        break;
+    case TYPE_TSTR:
+        if (value.IsString() || value.IsName())
+            return FPValue::Adopt(TYPE_TSTR, new WStr(value.ToString()));
+        break;
+    case TYPE_INODE:
+        return FPValue::Node(NodeOf(value));
+    case TYPE_REFTARG:
+        if (ReferenceTarget* t = ReferenceTargetOf(value)) return FPValue::RefTarg(t);
+        break;
+    case TYPE_INTERFACE:
+        if (value.IsObject())
+            if (auto* o = dynamic_cast<detail::InterfaceObject*>(value.AsObject().get()))
+                return FPValue::Interface(o->Interface());
+        break;
+    default:
+        Unsupported(base);
+    }
+    maxscript::ThrowConversionError(value, TypeName(base));
+}
+
+FPValue FromTable(const Value& value, int type) {
+    if (!value.IsArray()) maxscript::ThrowConversionError(value, L"Array");
+    const int base = FPBaseType(type);
+    const std::vector<Value>& items = value.AsArray();
+    switch (base) {
+    case TYPE_INODE: {
+        Tab<INode*> nodes;
+        for (const Value& item : items) {
+            INode* n = item.IsUndefined() ? nullptr : NodeOf(item);
+            nodes.Append(1, &n);
+        }
+        return FPValue::Adopt(type, new Tab<INode*>(std::move(nodes)));
+    }
+    case TYPE_REFTARG: {
+        Tab<ReferenceTarget*> targets;
+        for (const Value& item : items) {
+            ReferenceTarget* t = item.IsUndefined() ? nullptr : FromScalar(item, TYPE_REFTARG).r;
+            targets.Append(1, &t);
+        }
+        return FPValue::Adopt(type, new Tab<ReferenceTarget*>(std::move(targets)));
+    }
+    case TYPE_INT:
+    case TYPE_INDEX: {
+        Tab<int> numbers;
+        for (const Value& item : items) {
+            int n = FromScalar(item, base).i;
+            numbers.Append(1, &n);
+        }
+        return FPValue::Adopt(type, new Tab<int>(std::move(numbers)));
+    }
+    default:
+        Unsupported(type);
+    }
+}
+
+Value IntegerResult(int n, int actualBase, int declaredBase) {
+    if (declaredBase == TYPE_BOOL || (actualBase == TYPE_BOOL && declaredBase != TYPE_INT))
+        return Value::Bool(n != 0);
+    if (declaredBase == TYPE_INDEX || actualBase == TYPE_INDEX) return Value::Integer(n + 1);
+    return Value::Integer(n);
+}
+
+template <class T, class F> Value TableResult(const Tab<T>* tab, F item) {
+    std::vector<Value> items;
+    for (int i = 0; i < tab->Count(); ++i)
+        items.push_back(item((*tab)[i]));
+    return Value::Array(std::move(items));
+}
+
+} // namespace
+
+void SetScriptNodeBridge(std::function<Value(INode*)> toValue,
+                         std::function<INode*(const Value&)> fromValue) {
+    Nodes() = NodeBridge{std::move(toValue), std::move(fromValue)};
+}
+
+void SetScriptTargetBridge(std::function<std::optional<Value>(ReferenceTarget*)> toValue) {
+    TargetBridge() = std::move(toValue);
+}
+
+Value MakeReferenceTargetValue(ReferenceTarget* target) {
+    if (!target) return Value::Undefined();
+    if (TargetBridge())
+        if (auto v = TargetBridge()(target)) return *v;
+    return Value::Object(std::make_shared<detail::TargetObject>(target));
+}
+
+ReferenceTarget* ReferenceTargetOf(const Value& value) {
+    if (!value.IsObject()) return nullptr;
+    const auto* holder = dynamic_cast<const ScriptTargetObject*>(value.AsObject().get());
+    return holder ? holder->GetTarget() : nullptr;
+}
+
+Value MakeInterfaceValue(FPInterface* fpi) {
+    if (!fpi) return Value::Undefined();
+    return Value::Object(std::make_shared<detail::InterfaceObject>(fpi));
+}
+
+FPValue FromScriptValue(const Value& value, int type) {
+    if (FPIsByRef(type)) Unsupported(type);
+    const int base = FPBaseType(type);
+    const bool pointerKind = FPIsTable(type) || (base != TYPE_FLOAT && base != TYPE_INT &&
+                                                 base != TYPE_INDEX && base != TYPE_BOOL);
+    if (value.IsUndefined() && pointerKind) return FPValue::Null(type);
+    if (FPIsTable(type)) return FromTable(value, type);
+    if (FPIsByValue(type) && base != TYPE_TSTR) Unsupported(type);
+    FPValue v = FromScalar(value, base);
+    v.type = type; // a by-value string holds its own WStr like type 57
+    return v;
+}
+
+Value ToScriptValue(const FPValue& value, int declaredType) {
+    const int type = value.type;
+    if (type == TYPE_VOID) return declaredType == TYPE_VOID ? Value::Ok() : Value::Undefined();
+    if (value.IsNullPointer()) return Value::Undefined();
+    const int base = FPBaseType(type);
+    const int declaredBase = FPBaseType(declaredType);
+    if (FPIsByRef(type)) {
+        if (base == TYPE_BOOL) return Value::Bool(*value.bptr != 0);
+        if (base == TYPE_INT || base == TYPE_INDEX)
+            return IntegerResult(*value.iptr, base, declaredBase);
+        Unsupported(type);
+    }
+    if (FPIsTable(type)) {
+        switch (base) {
+        case TYPE_INODE:
+            return TableResult(value.n_tab, [](INode* n) { return n ? NodeValue(n) : Value(); });
+        case TYPE_REFTARG:
+            return TableResult(value.r_tab, &MakeReferenceTargetValue);
+        case TYPE_INT:
+        case TYPE_INDEX:
+            return TableResult(value.i_tab,
+                               [&](int n) { return IntegerResult(n, base, declaredBase); });
+        default:
+            Unsupported(type);
+        }
+    }
+    switch (base) {
+    case TYPE_FLOAT:
+        return Value::Float(value.f);
+    case TYPE_INT:
+    case TYPE_BOOL:
+    case TYPE_INDEX:
+        return IntegerResult(value.i, base, declaredBase);
+    case TYPE_STRING:
+        return Value::String(value.s);
+    case TYPE_NAME:
+        return Value::Name(value.s);
+    case TYPE_TSTR:
+        return Value::String(value.tstr->data());
+    case TYPE_INODE:
+        return NodeValue(value.n);
+    case TYPE_REFTARG:
+        return MakeReferenceTargetValue(value.r);
+    case TYPE_INTERFACE:
+        return MakeInterfaceValue(value.fpi);
+    default:
+        Unsupported(type);
+    }
+}
+
+} // namespace host

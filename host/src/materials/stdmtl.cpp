@@ -1,0 +1,83 @@
+// The standard material: a parameter block (diffuse colour, opacity, diffuse map) as reference
+// 0; the diffuse map is the material's one map slot.
+
+#include <atomic>
+
+#include "sdk/chunkio.h"
+#include "sdk/iparamb2.h"
+#include "sdk/mtl.h"
+#include "src/classes/block_owner.h"
+#include "src/classes/builtin_class.h"
+
+namespace host {
+namespace {
+
+constexpr BlockID kStdMtlBlock = 0;
+
+class StdMtl : public BlockOwner<Mtl> {
+public:
+    StdMtl() {
+        static std::atomic<int> counter{0};
+        WStr name;
+        name.printf(L"Material #%d", ++counter);
+        InitName(name);
+    }
+
+    Class_ID ClassID() override { return STANDARD_MATERIAL_CLASS_ID; }
+    void GetClassName(WStr& s, bool) const override { s = L"Standardmaterial"; }
+
+    Color GetDiffuse(int, BOOL) override {
+        return Block() ? Block()->GetColor(STDMTL_DIFFUSE) : Color(0.5f, 0.5f, 0.5f);
+    }
+
+    int NumSubTexmaps() override { return 1; }
+    Texmap* GetSubTexmap(int i) override {
+        return i == 0 && Block() ? Block()->GetTexmap(STDMTL_DIFFUSE_MAP) : nullptr;
+    }
+    void SetSubTexmap(int i, Texmap* m) override {
+        if (i == 0 && Block()) Block()->SetValue(STDMTL_DIFFUSE_MAP, 0, m);
+    }
+    WStr GetSubTexmapSlotName(int i) override { return i == 0 ? L"Diffuse Color" : L""; }
+
+    RefTargetHandle Clone(RemapDir& remap) override {
+        auto* copy = new StdMtl;
+        copy->InitName(GetName());
+        copy->mtlFlags = mtlFlags;
+        copy->gbufID = gbufID;
+        CloneBlockInto(copy, remap);
+        return copy;
+    }
+
+    IOResult Save(ISave* isave) override { return SaveMtlBase(isave); }
+    IOResult Load(ILoad* iload) override {
+        IOResult res;
+        while ((res = iload->OpenChunk()) == IO_OK) {
+            if (LoadMtlBaseChunk(iload) != IO_OK) return IO_ERROR;
+            if (iload->CloseChunk() != IO_OK) return IO_ERROR;
+        }
+        return res == IO_END ? IO_OK : IO_ERROR;
+    }
+};
+
+BuiltinClassDesc theStdMtlClass(
+    L"Standardmaterial", SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID,
+    [](BOOL loading) -> void* {
+        auto* mtl = new StdMtl;
+        if (!loading) MakeAutoParamBlocks(&theStdMtlClass, mtl);
+        return static_cast<Animatable*>(mtl);
+    },
+    L"Materials");
+
+ParamBlockDesc2
+    theStdMtlParams(kStdMtlBlock, L"shaderParameters", 0, &theStdMtlClass, P_AUTO_CONSTRUCT, 0,
+                    {
+                        ParamDef(STDMTL_DIFFUSE, L"diffuse", TYPE_RGBA, P_ANIMATABLE)
+                            .Default(Color(0.588f, 0.588f, 0.588f)),
+                        ParamDef(STDMTL_OPACITY, L"opacity", TYPE_PCNT_FRAC, P_ANIMATABLE)
+                            .Default(100.0f)
+                            .Range(0.0f, 100.0f),
+                        ParamDef(STDMTL_DIFFUSE_MAP, L"diffuseMap", TYPE_TEXMAP, P_SUBANIM),
+                    });
+
+} // namespace
+} // namespace host

@@ -1,0 +1,50 @@
+// Emptying the scene for reset, new and open.
+
+#include "sdk/hold.h"
+#include "sdk/scenehost.h"
+#include "src/layers/layersinternal.h"
+#include "src/scene/coreinterface.h"
+#include "src/scene/reflist.h"
+#include "src/scene/scenestate.h"
+
+namespace host {
+namespace {
+
+void DeleteSubtree(SceneNode* node) {
+    while (!node->Children().empty())
+        DeleteSubtree(node->Children().back());
+    if (node->GetKind() == SceneNode::Kind::Ordinary) DeleteSceneNode(node, false, false);
+}
+
+} // namespace
+
+void ClearScene() {
+    SceneState& scene = SceneState::Get();
+    // What the undo buffer keeps alive (parked nodes, undone creations) goes first.
+    ClearUndoBuffer();
+    theHold.Suspend();
+    scene.SetSelection({});
+    DeleteSubtree(scene.Root());
+    scene.Root()->ClearXRefEntries();
+    ClearNamedSelSets();
+    ClearSceneLayers();
+    scene.Effects()->Clear();
+    scene.Holder()->Compact();
+    theHold.Resume();
+    ClearUndoBuffer();
+    scene.time = 0;
+}
+
+namespace test {
+void ResetSceneForTest() {
+    ClearScene();
+    SceneState& scene = SceneState::Get();
+    scene.quiet = false;
+    scene.networkServer = false;
+    scene.saveRequired = false;
+    scene.filePath = WStr();
+    scene.fileName = WStr();
+}
+} // namespace test
+
+} // namespace host

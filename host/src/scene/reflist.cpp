@@ -1,0 +1,57 @@
+#include "src/scene/reflist.h"
+
+#include <algorithm>
+
+namespace host {
+
+RefList::RefList(SClass_ID sclass, Class_ID cls, const wchar_t* className)
+    : sclass_(sclass), cls_(cls), className_(className) {}
+
+RefTargetHandle RefList::GetReference(int i) {
+    return i >= 0 && i < NumRefs() ? slots_[static_cast<std::size_t>(i)] : nullptr;
+}
+
+void RefList::SetReference(int i, RefTargetHandle target) {
+    if (i >= 0 && i < NumRefs()) slots_[static_cast<std::size_t>(i)] = target;
+}
+
+int RefList::Append(ReferenceTarget* target) {
+    slots_.push_back(nullptr);
+    int slot = NumRefs() - 1;
+    RestoreReference(this, slot, target);
+    return slot;
+}
+
+int RefList::SlotOf(ReferenceTarget* target) const {
+    auto it = std::find(slots_.begin(), slots_.end(), target);
+    return it == slots_.end() ? -1 : static_cast<int>(it - slots_.begin());
+}
+
+void RefList::Put(int slot, ReferenceTarget* target) {
+    if (slot >= 0 && slot < NumRefs()) RestoreReference(this, slot, target);
+}
+
+void RefList::Compact() {
+    // Moving a target to a lower slot keeps the maker's count of references to it unchanged.
+    std::vector<ReferenceTarget*> live;
+    for (ReferenceTarget* t : slots_)
+        if (t) live.push_back(t);
+    for (int i = 0; i < NumRefs(); ++i)
+        RestoreReference(this, i, nullptr);
+    slots_.assign(live.size(), nullptr);
+    for (int i = 0; i < NumRefs(); ++i)
+        RestoreReference(this, i, live[static_cast<std::size_t>(i)]);
+}
+
+void RefList::Clear() {
+    for (int i = 0; i < NumRefs(); ++i)
+        RestoreReference(this, i, nullptr);
+    slots_.clear();
+}
+
+int RefList::CountNonNull() const {
+    return static_cast<int>(std::count_if(slots_.begin(), slots_.end(),
+                                          [](ReferenceTarget* t) { return t != nullptr; }));
+}
+
+} // namespace host

@@ -1,0 +1,214 @@
+#pragma once
+// The stand-in's scene node: the one implementation of INode (the scene root and the roots of
+// external-reference trees included).
+
+#include <vector>
+
+#include "sdk/assetuser.h"
+#include "sdk/inode.h"
+
+namespace host {
+
+class SceneNode final : public INode {
+public:
+    enum class Kind { Ordinary, SceneRoot, XRefTreeRoot };
+    explicit SceneNode(Kind kind = Kind::Ordinary);
+    ~SceneNode() override;
+
+    // ---- Animatable ---------------------------------------------------------------------------
+    void GetClassName(WStr& s, bool localized = true) const override;
+    int NumSubs() override { return NODE_NUM_SUBS; }
+    Animatable* SubAnim(int i) override;
+    WStr SubAnimName(int i, bool localized = true) override;
+    int SubNumToRefNum(int subNum) override;
+    BOOL CanAssignController(int subNum) override;
+    BOOL AssignController(Animatable* control, int subNum) override;
+    BOOL CanDeleteSubAnim(int i) override;
+    void DeleteSubAnim(int i) override;
+
+    // ---- References ---------------------------------------------------------------------------
+    int NumRefs() override { return NODE_NUM_REFS; }
+    RefTargetHandle GetReference(int i) override;
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    // The node's own data (name, stored transform, display and group flags, object offset,
+    // user properties, visibility values); references and links are the scene file's.
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
+
+    // ---- INode --------------------------------------------------------------------------------
+    const wchar_t* GetName() override { return name_.data(); }
+    void SetName(const wchar_t* name) override;
+    ULONG GetHandle() override { return handle_; }
+
+    INode* GetParentNode() override { return parent_; }
+    BOOL IsRootNode() override { return kind_ != Kind::Ordinary; }
+    int NumberOfChildren() override { return static_cast<int>(children_.size()); }
+    INode* GetChildNode(int i) override;
+    void AttachChild(INode* child, int keepTM = 1) override;
+    void Detach(TimeValue t, int keepTM = 1) override;
+
+    Object* GetObjectRef() override;
+    void SetObjectRef(Object* obj) override;
+    Object* GetObjOrWSMRef() override { return object_; }
+    ObjectState EvalWorldState(TimeValue t) override;
+
+    Control* GetTMController() override { return tmControl_; }
+    BOOL SetTMController(Control* control) override;
+    Matrix3 GetNodeTM(TimeValue t, Interval* valid = nullptr) override;
+    void SetNodeTM(TimeValue t, Matrix3& tm) override;
+    Matrix3 GetParentTM(TimeValue t) override;
+    Point3 GetObjOffsetPos() override { return offsetPos_; }
+    void SetObjOffsetPos(Point3 p) override;
+    Quat GetObjOffsetRot() override { return offsetRot_; }
+    void SetObjOffsetRot(Quat q) override;
+    ScaleValue GetObjOffsetScale() override { return offsetScale_; }
+    void SetObjOffsetScale(ScaleValue sv) override;
+    Matrix3 GetObjectTM(TimeValue t, Interval* valid = nullptr) override;
+    BOOL GetTransformLock(int type, int axis) override;
+    void SetTransformLock(int type, int axis, BOOL onOff) override;
+
+    Mtl* GetMtl() override { return mtl_; }
+    void SetMtl(Mtl* mtl) override;
+    DWORD GetWireColor() override { return wireColor_; }
+    void SetWireColor(DWORD color) override;
+    void Hide(BOOL onOff) override;
+    int IsHidden(DWORD hflags = 0, BOOL forRenderer = FALSE) override { return hidden_; }
+    void Freeze(BOOL onOff) override;
+    int IsFrozen() override { return frozen_; }
+    int Selected() override { return selected_; }
+
+    BOOL IsGroupMember() override { return HasGroupFlag(kGroupMember); }
+    BOOL IsGroupHead() override { return HasGroupFlag(kGroupHead); }
+    BOOL IsOpenGroupMember() override { return HasGroupFlag(kGroupMemberOpen); }
+    BOOL IsOpenGroupHead() override { return HasGroupFlag(kGroupHeadOpen); }
+    void SetGroupMember(BOOL b) override { SetGroupFlag(kGroupMember, b); }
+    void SetGroupHead(BOOL b) override { SetGroupFlag(kGroupHead, b); }
+    void SetGroupMemberOpen(BOOL b) override { SetGroupFlag(kGroupMemberOpen, b); }
+    void SetGroupHeadOpen(BOOL b) override { SetGroupFlag(kGroupHeadOpen, b); }
+
+    void GetUserPropBuffer(WStr& buf) override { buf = userProps_; }
+    void SetUserPropBuffer(const WStr& buf) override;
+
+    Control* GetVisController() override { return visControl_; }
+    void SetVisController(Control* control) override;
+    float GetVisibility(TimeValue t, Interval* valid = nullptr) override;
+    void SetVisibility(TimeValue t, float vis) override;
+    Control* GetImageBlurMultController() override { return imageBlurControl_; }
+    void SetImageBlurMultController(Control* control) override;
+    float GetImageBlurMultiplier(TimeValue t) override;
+    void SetImageBlurMultiplier(TimeValue t, float m) override;
+    Control* GetMBlurOnOffController() override { return motionBlurControl_; }
+    void SetMBlurOnOffController(Control* control) override;
+    BOOL GetMotBlurOnOff(TimeValue t) override;
+    void SetMotBlurOnOff(TimeValue t, BOOL on) override;
+
+    ILayer* GetLayer() override { return layer_; }
+
+    BOOL AddNewXRefFile(const MaxSDK::AssetManagement::AssetUser& file, BOOL loadNow,
+                        BOOL hideInManager = FALSE) override;
+    int GetXRefFileCount() override { return static_cast<int>(xrefs_.size()); }
+    INode* GetXRefTree(int i) override;
+    MaxSDK::AssetManagement::AssetUser GetXRefFile(int i) override;
+    BOOL DeleteXRefFile(int i) override;
+    BOOL IsXRefHidden(int i) override;
+
+    // ---- The scene's own operations -----------------------------------------------------------
+    Kind GetKind() const { return kind_; }
+    // Whether the node belongs to the scene (created, not deleted or undone).
+    bool InScene() const { return inScene_; }
+    void SetInScene(bool in) { inScene_ = in; }
+    void SetHandle(ULONG handle) { handle_ = handle; }
+    // Sets the name of a node that is not yet in the scene (no message, no notification).
+    void SetNameRaw(const WStr& name) { name_ = name; }
+    SceneNode* Parent() const { return parent_; }
+    const std::vector<SceneNode*>& Children() const { return children_; }
+    // The root of the tree the node hangs in (itself for a root); null for an unlinked node.
+    SceneNode* TreeRoot();
+    // Whether node is this node or one of its ancestors.
+    bool HasAncestor(const SceneNode* node) const;
+    // Links under parent at child index (the end when out of range) without undo, message or
+    // notification; the node must be unlinked.
+    void LinkRaw(SceneNode* parent, int index = -1);
+    // Unlinks from the parent without undo, message or notification; answers the index the
+    // node had among its parent's children (-1 when it had no parent).
+    int UnlinkRaw();
+    // Re-links under parent (index -1: last) as an undoable step; the transform relative to the
+    // parent is kept unless keepWorld, which keeps the world transform. Broadcasts
+    // NOTIFY_NODE_LINKED.
+    void Relink(SceneNode* parent, int index, bool keepWorld);
+    void SetSelectedFlag(bool on) { selected_ = on; }
+    // The stored local transform (relative to the parent) used when there is no controller.
+    const Matrix3& LocalTM() const { return localTM_; }
+    // Removes every external-reference entry and deletes the entries' trees without
+    // notifications (scene clearing).
+    void ClearXRefEntries();
+    // The group flag word and transform-lock bits (saved by scene files).
+    DWORD GroupFlags() const { return groupFlags_; }
+    DWORD TransformLocks() const { return transformLocks_; }
+
+protected:
+    void SetReference(int i, RefTargetHandle target) override;
+
+private:
+    static constexpr DWORD kGroupMember = 1;
+    static constexpr DWORD kGroupHead = 2;
+    static constexpr DWORD kGroupMemberOpen = 4;
+    static constexpr DWORD kGroupHeadOpen = 8;
+
+    struct XRefEntry {
+        MaxSDK::AssetManagement::AssetUser file;
+        SceneNode* tree = nullptr;
+        bool hidden = false;
+    };
+
+    BOOL HasGroupFlag(DWORD f) const { return (groupFlags_ & f) ? TRUE : FALSE; }
+    void SetGroupFlag(DWORD f, BOOL on);
+    void ApplyName(const WStr& name);
+    void ApplyHidden(bool on);
+    void ApplyFrozen(bool on);
+    void ApplyLocalTM(const Matrix3& local);
+    void SetLocalTM(const Matrix3& local);
+    void SetOwnedController(int ref, Control* control);
+    void SendChange(PartID part = PART_ALL);
+    void SendStructureChange();
+
+    Kind kind_;
+    WStr name_;
+    ULONG handle_ = 0;
+    bool inScene_ = false;
+    SceneNode* parent_ = nullptr;
+    std::vector<SceneNode*> children_;
+
+    Control* tmControl_ = nullptr;
+    Object* object_ = nullptr; // pipeline top
+    Control* visControl_ = nullptr;
+    Mtl* mtl_ = nullptr;
+    Control* imageBlurControl_ = nullptr;
+    Control* motionBlurControl_ = nullptr;
+    ILayer* layer_ = nullptr;
+
+    Matrix3 localTM_;
+    Point3 offsetPos_{0, 0, 0};
+    Quat offsetRot_;
+    ScaleValue offsetScale_;
+    DWORD wireColor_ = 0x00808080;
+    bool hidden_ = false;
+    bool frozen_ = false;
+    bool selected_ = false;
+    DWORD groupFlags_ = 0;
+    DWORD transformLocks_ = 0;
+    WStr userProps_;
+    float visibility_ = 1.0f;
+    float imageBlurMultiplier_ = 1.0f;
+    bool motionBlurOn_ = true;
+
+    std::vector<XRefEntry> xrefs_;
+};
+
+// The node behind an INode of this scene.
+inline SceneNode* AsSceneNode(INode* node) {
+    return static_cast<SceneNode*>(node);
+}
+
+} // namespace host

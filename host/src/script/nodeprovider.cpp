@@ -1,0 +1,174 @@
+// Node properties in scripts.
+
+#include <functional>
+#include <map>
+
+#include "sdk/derivedobject.h"
+#include "sdk/interface.h"
+#include "sdk/layer.h"
+#include "sdk/mtl.h"
+#include "src/script/registry.h"
+#include "src/script/scriptvalues.h"
+
+namespace host::script {
+
+using maxscript::SameName;
+using maxscript::Value;
+
+namespace {
+
+struct NodeProperty {
+    const wchar_t* name;
+    std::function<Value(INode*)> get;
+    std::function<void(INode*, const Value&)> set; // empty: read-only
+};
+
+Value ModifiersOf(INode* node) {
+    std::vector<Value> mods;
+    for (Object* o = node->GetObjectRef(); o && o->SuperClassID() == SCLASS_DERIVED_OBJECT;
+         o = static_cast<IDerivedObject*>(o)->GetObjRef()) {
+        auto* d = static_cast<IDerivedObject*>(o);
+        for (int i = 0; i < d->NumModifiers(); ++i)
+            mods.push_back(Wrap(d->GetModifier(i)));
+    }
+    return Value::Array(std::move(mods));
+}
+
+void SetPosition(INode* node, const Value& v) {
+    TimeValue t = GetCOREInterface()->GetTime();
+    Matrix3 tm = node->GetNodeTM(t);
+    tm.SetTrans(ToPoint3(v));
+    node->SetNodeTM(t, tm);
+}
+
+void SetParent(INode* node, const Value& v) {
+    INode* parent = UnwrapNode(v);
+    if (!parent) parent = GetCOREInterface()->GetRootNode();
+    for (INode* p = parent; p; p = p->GetParentNode())
+        if (p == node) maxscript::ThrowRuntimeError(L"Cannot link a node to itself or its child");
+    parent->AttachChild(node, TRUE);
+}
+
+void SetLayer(INode* node, const Value& v) {
+    ILayer* layer = nullptr;
+    if (v.IsString() || v.IsName())
+        layer = GetCOREInterface13()->GetLayerManager()->GetLayer(WStr(v.ToString()));
+    else if (ReferenceTarget* t = Unwrap(v, L"layer"); t && t->SuperClassID() == SCLASS_LAYER)
+        layer = static_cast<ILayer*>(t);
+    if (!layer) maxscript::ThrowConversionError(v, L"layer");
+    layer->AddToLayer(node);
+}
+
+void SetMaterial(INode* node, const Value& v) {
+    ReferenceTarget* t = Unwrap(v, L"material");
+    if (t && t->SuperClassID() != SCLASS_MATERIAL) maxscript::ThrowConversionError(v, L"material");
+    node->SetMtl(static_cast<Mtl*>(t));
+}
+
+const std::vector<NodeProperty>& NodeProperties() {
+    static const std::vector<NodeProperty> props = {
+        {L"name", [](INode* n) { return Value::String(n->GetName()); },
+         [](INode* n, const Value& v) { n->SetName(v.ToString().c_str()); }},
+        {L"handle", [](INode* n) { return Value::Integer(static_cast<int>(n->GetHandle())); },
+         nullptr},
+        {L"parent",
+         [](INode* n) {
+             INode* p = n->GetParentNode();
+             return p && !p->IsRootNode() ? Wrap(p) : Value();
+         },
+         SetParent},
+        {L"children",
+         [](INode* n) {
+             std::vector<INode*> kids;
+             for (int i = 0; i < n->NumberOfChildren(); ++i)
+                 kids.push_back(n->GetChildNode(i));
+             return NodesToArray(kids);
+         },
+         nullptr},
+        {L"material", [](INode* n) { return Wrap(n->GetMtl()); }, SetMaterial},
+        {L"position",
+         [](INode* n) { return ToValue(n->GetNodeTM(GetCOREInterface()->GetTime()).GetTrans()); },
+         SetPosition},
+        {L"pos",
+         [](INode* n) { return ToValue(n->GetNodeTM(GetCOREInterface()->GetTime()).GetTrans()); },
+         SetPosition},
+        {L"wirecolor", [](INode* n) { return FromColorRef(n->GetWireColor()); },
+         [](INode* n, const Value& v) { n->SetWireColor(ToColorRef(v)); }},
+        {L"isHidden", [](INode* n) { return Value::Bool(n->IsHidden() != 0); },
+         [](INode* n, const Value& v) { n->Hide(v.ToBool()); }},
+        {L"hidden", [](INode* n) { return Value::Bool(n->IsHidden() != 0); },
+         [](INode* n, const Value& v) { n->Hide(v.ToBool()); }},
+        {L"isFrozen", [](INode* n) { return Value::Bool(n->IsFrozen() != 0); },
+         [](INode* n, const Value& v) { n->Freeze(v.ToBool()); }},
+        {L"frozen", [](INode* n) { return Value::Bool(n->IsFrozen() != 0); },
+         [](INode* n, const Value& v) { n->Freeze(v.ToBool()); }},
+        {L"isSelected", [](INode* n) { return Value::Bool(n->Selected() != 0); },
+         [](INode* n, const Value& v) {
+             INodeTab one;
+             one.AppendNode(n);
+             GetCOREInterface()->SelectNodeTab(one, v.ToBool());
+         }},
+        {L"layer", [](INode* n) { return Wrap(n->GetLayer()); }, SetLayer},
+        {L"baseObject",
+         [](INode* n) {
+             Object* obj = n->GetObjectRef();
+             return Wrap(obj ? obj->FindBaseObject() : nullptr);
+         },
+         nullptr},
+        {L"modifiers", ModifiersOf, nullptr},
+    };
+    return props;
+}
+
+const NodeProperty* FindProperty(const std::wstring& name) {
+    for (const NodeProperty& p : NodeProperties())
+        if (SameName(name, p.name)) return &p;
+    return nullptr;
+}
+
+} // namespace
+
+void InstallNodeProvider() {
+    Provider provider;
+    provider.get = [](ReferenceTarget* t, const std::wstring& name) -> std::optional<Value> {
+        const NodeProperty* p = FindProperty(name);
+        if (!p) return std::nullopt;
+        return p->get(static_cast<INode*>(t));
+    };
+    provider.set = [](ReferenceTarget* t, const std::wstring& name, const Value& v) {
+        const NodeProperty* p = FindProperty(name);
+        if (!p) return false;
+        if (!p->set) maxscript::ThrowRuntimeError(L"Cannot set read-only property: " + name);
+        p->set(static_cast<INode*>(t), v);
+        return true;
+    };
+    RegisterProvider(SCLASS_NODE, std::move(provider));
+
+    // What the node does not know itself may be its base object's (`$box.length`).
+    Provider viaObject;
+    auto baseOf = [](ReferenceTarget* t) -> ReferenceTarget* {
+        Object* obj = static_cast<INode*>(t)->GetObjectRef();
+        return obj ? obj->FindBaseObject() : nullptr;
+    };
+    viaObject.get = [baseOf](ReferenceTarget* t, const std::wstring& name) -> std::optional<Value> {
+        ReferenceTarget* base = baseOf(t);
+        return base ? ProvidedGet(base, name) : std::nullopt;
+    };
+    viaObject.set = [baseOf](ReferenceTarget* t, const std::wstring& name, const Value& v) {
+        ReferenceTarget* base = baseOf(t);
+        return base && ProvidedSet(base, name, v);
+    };
+    viaObject.call = [baseOf](ReferenceTarget* t, const std::wstring& name,
+                              const std::vector<Value>& positional,
+                              const maxscript::Keywords& keywords) -> std::optional<Value> {
+        ReferenceTarget* base = baseOf(t);
+        if (!base) return std::nullopt;
+        for (const Provider* p : ProvidersFor(base))
+            if (p->call)
+                if (auto v = p->call(base, name, positional, keywords)) return v;
+        return std::nullopt;
+    };
+    RegisterProvider(SCLASS_NODE, std::move(viaObject));
+}
+
+} // namespace host::script

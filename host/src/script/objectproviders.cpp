@@ -1,0 +1,160 @@
+// Script properties of modifiers, layers, lights and materials' names.
+
+#include "sdk/layer.h"
+#include "sdk/modifier.h"
+#include "sdk/mtl.h"
+#include "sdk/object.h"
+#include "src/script/registry.h"
+#include "src/script/scriptvalues.h"
+
+namespace host::script {
+
+using maxscript::SameName;
+using maxscript::Value;
+
+namespace {
+
+Provider ModifierProvider() {
+    Provider p;
+    p.get = [](ReferenceTarget* t, const std::wstring& name) -> std::optional<Value> {
+        auto* mod = static_cast<Modifier*>(t);
+        if (SameName(name, L"name")) return Value::String(mod->GetName().str());
+        if (SameName(name, L"enabled")) return Value::Bool(mod->IsEnabled());
+        if (SameName(name, L"enabledInViews")) return Value::Bool(mod->IsEnabledInViews());
+        if (SameName(name, L"enabledInRender")) return Value::Bool(mod->IsEnabledInRender());
+        return std::nullopt;
+    };
+    p.set = [](ReferenceTarget* t, const std::wstring& name, const Value& v) {
+        auto* mod = static_cast<Modifier*>(t);
+        if (SameName(name, L"name")) {
+            mod->SetName(WStr(v.ToString()));
+        } else if (SameName(name, L"enabled")) {
+            v.ToBool() ? mod->EnableMod() : mod->DisableMod();
+        } else if (SameName(name, L"enabledInViews")) {
+            v.ToBool() ? mod->EnableModInViews() : mod->DisableModInViews();
+        } else if (SameName(name, L"enabledInRender")) {
+            v.ToBool() ? mod->EnableModInRender() : mod->DisableModInRender();
+        } else {
+            return false;
+        }
+        return true;
+    };
+    return p;
+}
+
+Provider LayerProvider() {
+    Provider p;
+    p.get = [](ReferenceTarget* t, const std::wstring& name) -> std::optional<Value> {
+        auto* layer = static_cast<ILayer*>(t);
+        if (SameName(name, L"name")) return Value::String(layer->GetName().str());
+        if (SameName(name, L"isHidden")) return Value::Bool(layer->IsHidden());
+        if (SameName(name, L"isFrozen")) return Value::Bool(layer->IsFrozen());
+        if (SameName(name, L"parent")) return Wrap(layer->GetParentLayer());
+        if (SameName(name, L"nodes")) {
+            INodeTab nodes;
+            layer->GetNodes(nodes);
+            std::vector<INode*> list;
+            for (int i = 0; i < nodes.Count(); ++i)
+                list.push_back(nodes[i]);
+            return NodesToArray(list);
+        }
+        return std::nullopt;
+    };
+    p.set = [](ReferenceTarget* t, const std::wstring& name, const Value& v) {
+        auto* layer = static_cast<ILayer*>(t);
+        if (SameName(name, L"name")) {
+            if (!layer->SetName(WStr(v.ToString())))
+                maxscript::ThrowRuntimeError(L"Layer name in use or empty: " + v.ToString());
+        } else if (SameName(name, L"isHidden")) {
+            layer->Hide(v.ToBool());
+        } else if (SameName(name, L"isFrozen")) {
+            layer->Freeze(v.ToBool());
+        } else if (SameName(name, L"parent")) {
+            ReferenceTarget* parent = Unwrap(v, L"layer");
+            if (parent && parent->SuperClassID() != SCLASS_LAYER)
+                maxscript::ThrowConversionError(v, L"layer");
+            if (!layer->SetParentLayer(static_cast<ILayer*>(parent)))
+                maxscript::ThrowRuntimeError(L"A layer cannot be its own ancestor");
+        } else {
+            return false;
+        }
+        return true;
+    };
+    p.call = [](ReferenceTarget* t, const std::wstring& name, const std::vector<Value>& args,
+                const maxscript::Keywords&) -> std::optional<Value> {
+        auto* layer = static_cast<ILayer*>(t);
+        if (SameName(name, L"addNode")) {
+            if (args.size() != 1) maxscript::ThrowArgCountError(L"addNode", 1, int(args.size()));
+            INode* node = UnwrapNode(args[0]);
+            if (!node) maxscript::ThrowConversionError(args[0], L"node");
+            return Value::Bool(layer->AddToLayer(node));
+        }
+        return std::nullopt;
+    };
+    return p;
+}
+
+Provider LightProvider() {
+    Provider p;
+    p.get = [](ReferenceTarget* t, const std::wstring& name) -> std::optional<Value> {
+        auto* light = static_cast<LightObject*>(t);
+        if (SameName(name, L"enabled") || SameName(name, L"on"))
+            return Value::Bool(light->GetUseLight());
+        if (SameName(name, L"excludeList")) {
+            ExclList* excl = light->GetExclList();
+            if (!excl) return Value();
+            std::vector<Value> items;
+            for (int i = 0; i < excl->Count(); ++i)
+                if (INode* n = (*excl)[i]) items.push_back(Wrap(n));
+            return Value::Array(std::move(items));
+        }
+        return std::nullopt;
+    };
+    p.set = [](ReferenceTarget* t, const std::wstring& name, const Value& v) {
+        auto* light = static_cast<LightObject*>(t);
+        if (SameName(name, L"enabled") || SameName(name, L"on")) {
+            light->SetUseLight(v.ToBool());
+            return true;
+        }
+        if (SameName(name, L"excludeList")) {
+            ExclList* excl = light->GetExclList();
+            if (!excl) maxscript::ThrowRuntimeError(L"This light has no exclusion list");
+            ExclList next;
+            for (INode* n : ToNodes(v))
+                next.AddNode(n);
+            for (ULONG f : {ExclList::INCLUDE, ExclList::ILLUM, ExclList::SHADOW_CAST})
+                next.SetFlag(f, excl->TestFlag(f));
+            *excl = next;
+            return true;
+        }
+        return false;
+    };
+    return p;
+}
+
+Provider MtlBaseNameProvider() {
+    Provider p;
+    p.get = [](ReferenceTarget* t, const std::wstring& name) -> std::optional<Value> {
+        if (!SameName(name, L"name")) return std::nullopt;
+        return Value::String(static_cast<MtlBase*>(t)->GetName().str());
+    };
+    p.set = [](ReferenceTarget* t, const std::wstring& name, const Value& v) {
+        if (!SameName(name, L"name")) return false;
+        static_cast<MtlBase*>(t)->SetName(WStr(v.ToString()));
+        return true;
+    };
+    return p;
+}
+
+} // namespace
+
+void InstallObjectProviders() {
+    RegisterProvider(SCLASS_OSMODIFIER, ModifierProvider());
+    RegisterProvider(SCLASS_WSMODIFIER, ModifierProvider());
+    RegisterProvider(SCLASS_LAYER, LayerProvider());
+    RegisterProvider(SCLASS_LIGHT, LightProvider());
+    RegisterProvider(SCLASS_MATERIAL, MtlBaseNameProvider());
+    RegisterProvider(SCLASS_TEXMAP, MtlBaseNameProvider());
+}
+
+} // namespace host::script

@@ -1,0 +1,32 @@
+#pragma once
+// The script side's registries: providers per superclass and class, script classes, max
+// commands.
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "maxscript/maxscript.h"
+#include "sdk/scriptwrap.h"
+
+namespace host::script {
+
+// The providers that answer for a target, most specific first.
+std::vector<const Provider*> ProvidersFor(ReferenceTarget* target);
+
+// Whether any provider knows property `name` of target (getting, not setting).
+std::optional<maxscript::Value> ProvidedGet(ReferenceTarget* target, const std::wstring& name);
+bool ProvidedSet(ReferenceTarget* target, const std::wstring& name, const maxscript::Value& value);
+
+// The registered `max` command handler for a first word, or null.
+const std::function<void(const std::vector<std::wstring>&)>*
+MaxCommand(const std::wstring& firstWord);
+
+// The built-in providers and globals of the scene (each installs its part once).
+void InstallNodeProvider();
+void InstallObjectProviders();
+void InstallSceneGlobals();
+void InstallLayerManagerGlobal();
+void InstallStandardScriptClasses();
+
+} // namespace host::script

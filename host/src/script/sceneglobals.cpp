@@ -1,0 +1,255 @@
+// Scene functions and globals of scripts: selection, objects, deletion, lookups by name and
+// `$` paths, `max undo`/`max redo` and `undo on|off`.
+
+#include <algorithm>
+#include <cwctype>
+
+#include "sdk/hold.h"
+#include "sdk/interface.h"
+#include "sdk/modifier.h"
+#include "src/script/registry.h"
+#include "src/script/scriptvalues.h"
+
+namespace host::script {
+
+using maxscript::Args;
+using maxscript::SameName;
+using maxscript::Value;
+
+namespace {
+
+// A live set of nodes (the selection, all objects, a path's matches): indexable from 1,
+// walkable with `for`, with a count.
+class NodeCollection : public maxscript::HostObject {
+public:
+    NodeCollection(std::wstring printForm, std::function<std::vector<INode*>()> nodes)
+        : printForm_(std::move(printForm)), nodes_(std::move(nodes)) {}
+
+    std::wstring ClassName() const override { return L"ObjectSet"; }
+    std::wstring SuperClassName() const override { return L"Value"; }
+    std::wstring PrintForm() const override { return printForm_; }
+    Value GetProperty(const std::wstring& name) override {
+        if (SameName(name, L"count")) return Value::Integer(static_cast<int>(nodes_().size()));
+        return HostObject::GetProperty(name);
+    }
+    Value GetIndexed(const Value& index) override {
+        int i = index.ToInteger();
+        std::vector<INode*> nodes = nodes_();
+        if (i < 1 || i > static_cast<int>(nodes.size())) return Value();
+        return Wrap(nodes[static_cast<std::size_t>(i - 1)]);
+    }
+    std::optional<std::vector<Value>> Items() override { return NodesToArray(nodes_()).AsArray(); }
+
+private:
+    std::wstring printForm_;
+    std::function<std::vector<INode*>()> nodes_;
+};
+
+std::vector<INode*> SelectedNodes() {
+    Interface* ip = GetCOREInterface();
+    std::vector<INode*> nodes;
+    for (int i = 0; i < ip->GetSelNodeCount(); ++i)
+        nodes.push_back(ip->GetSelNode(i));
+    return nodes;
+}
+
+INodeTab Tab(const std::vector<INode*>& nodes) {
+    INodeTab tab;
+    for (INode* n : nodes)
+        tab.AppendNode(n);
+    return tab;
+}
+
+Value Select(const Args& args) {
+    args.ExpectCount(1);
+    INodeTab nodes = Tab(ToNodes(args[0]));
+    Interface* ip = GetCOREInterface();
+    ip->ClearNodeSelection(FALSE);
+    ip->SelectNodeTab(nodes, TRUE, FALSE);
+    return Value::Ok();
+}
+
+Value SelectMore(const Args& args) {
+    args.ExpectCount(1);
+    INodeTab nodes = Tab(ToNodes(args[0]));
+    GetCOREInterface()->SelectNodeTab(nodes, TRUE, FALSE);
+    return Value::Ok();
+}
+
+Value Deselect(const Args& args) {
+    args.ExpectCount(1);
+    INodeTab nodes = Tab(ToNodes(args[0]));
+    GetCOREInterface()->SelectNodeTab(nodes, FALSE, FALSE);
+    return Value::Ok();
+}
+
+Value ClearSelection(const Args& args) {
+    args.ExpectCount(0);
+    GetCOREInterface()->ClearNodeSelection(FALSE);
+    return Value::Ok();
+}
+
+Value Delete(const Args& args) {
+    args.ExpectCount(1);
+    INodeTab nodes = Tab(ToNodes(args[0]));
+    GetCOREInterface9()->DeleteNodes(nodes);
+    return Value::Integer(nodes.Count());
+}
+
+std::wstring Folded(std::wstring s) {
+    for (wchar_t& c : s)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return s;
+}
+
+// MAXScript name patterns: '*' any run, '?' one character; case-insensitive.
+bool Matches(const std::wstring& pattern, const std::wstring& text) {
+    std::wstring p = Folded(pattern), t = Folded(text);
+    std::size_t pi = 0, ti = 0, star = std::wstring::npos, mark = 0;
+    while (ti < t.size()) {
+        if (pi < p.size() && (p[pi] == L'?' || p[pi] == t[ti])) {
+            ++pi;
+            ++ti;
+        } else if (pi < p.size() && p[pi] == L'*') {
+            star = pi++;
+            mark = ti;
+        } else if (star != std::wstring::npos) {
+            pi = star + 1;
+            ti = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == L'*')
+        ++pi;
+    return pi == p.size();
+}
+
+Value GetNodeByName(const Args& args) {
+    args.ExpectCount(1);
+    std::wstring name = args[0].ToString();
+    bool exact = args.keywords.Get(L"exact", Value::Bool(false)).ToBool();
+    for (INode* n : SceneNodes())
+        if (exact ? name == n->GetName() : SameName(name, n->GetName())) return Wrap(n);
+    return Value();
+}
+
+// `$path`: segments separated by '/', the first matched against every scene node, each next
+// one against the children of the previous matches.
+std::vector<INode*> Resolve(const std::wstring& path) {
+    std::vector<std::wstring> segments;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t slash = path.find(L'/', start);
+        segments.push_back(path.substr(start, slash - start));
+        if (slash == std::wstring::npos) break;
+        start = slash + 1;
+    }
+    std::vector<INode*> matches;
+    for (INode* n : SceneNodes())
+        if (Matches(segments[0], n->GetName())) matches.push_back(n);
+    for (std::size_t s = 1; s < segments.size(); ++s) {
+        std::vector<INode*> next;
+        for (INode* parent : matches)
+            for (int i = 0; i < parent->NumberOfChildren(); ++i)
+                if (Matches(segments[s], parent->GetChildNode(i)->GetName()))
+                    next.push_back(parent->GetChildNode(i));
+        matches = std::move(next);
+    }
+    return matches;
+}
+
+Value ResolvePath(const std::wstring& path) {
+    if (path.empty()) {
+        std::vector<INode*> sel = SelectedNodes();
+        if (sel.empty()) return Value();
+        if (sel.size() == 1) return Wrap(sel[0]);
+        return Value::Object(std::make_shared<NodeCollection>(L"$selection", SelectedNodes));
+    }
+    bool pattern = path.find_first_of(L"*?") != std::wstring::npos;
+    std::vector<INode*> matches = Resolve(path);
+    if (!pattern) return matches.empty() ? Value() : Wrap(matches[0]);
+    return Value::Object(
+        std::make_shared<NodeCollection>(L"$" + path, [path] { return Resolve(path); }));
+}
+
+void RunMaxCommand(const std::vector<std::wstring>& words) {
+    if (words.empty()) maxscript::ThrowRuntimeError(L"max: command expected");
+    if (const auto* handler = MaxCommand(words[0])) return (*handler)(words);
+    std::wstring text;
+    for (const auto& w : words)
+        text += (text.empty() ? L"" : L" ") + w;
+    maxscript::ThrowRuntimeError(L"Unknown max command: " + text);
+}
+
+Value UndoContext(bool on, const std::function<Value()>& body) {
+    if (!on) {
+        theHold.Suspend();
+        try {
+            Value v = body();
+            theHold.Resume();
+            return v;
+        } catch (...) {
+            theHold.Resume();
+            throw;
+        }
+    }
+    // What ran before an error stays done, and undoable.
+    theHold.Begin();
+    try {
+        Value v = body();
+        theHold.Accept(L"MAXScript");
+        return v;
+    } catch (...) {
+        theHold.Accept(L"MAXScript");
+        throw;
+    }
+}
+
+Value AddModifierFn(const Args& args) {
+    args.ExpectCount(2);
+    INode* node = UnwrapNode(args[0]);
+    ReferenceTarget* mod = Unwrap(args[1], L"modifier");
+    if (!node) maxscript::ThrowConversionError(args[0], L"node");
+    if (!mod ||
+        (mod->SuperClassID() != SCLASS_OSMODIFIER && mod->SuperClassID() != SCLASS_WSMODIFIER))
+        maxscript::ThrowConversionError(args[1], L"modifier");
+    int before = args.keywords.Get(L"before", Value::Integer(0)).ToInteger();
+    if (!host::ui::AddModifier(node, static_cast<Modifier*>(mod), before))
+        maxscript::ThrowRuntimeError(L"Cannot add the modifier at that position");
+    return Value::Ok();
+}
+
+Value DeleteModifierFn(const Args& args) {
+    args.ExpectCount(2);
+    INode* node = UnwrapNode(args[0]);
+    if (!node) maxscript::ThrowConversionError(args[0], L"node");
+    int index = args[1].ToInteger();
+    if (index < 1 || !host::ui::DeleteModifier(node, index - 1))
+        maxscript::ThrowRuntimeError(L"No modifier at index " + std::to_wstring(index));
+    return Value::Ok();
+}
+
+} // namespace
+
+void InstallSceneGlobals() {
+    maxscript::RegisterGlobalFunction(L"select", Select);
+    maxscript::RegisterGlobalFunction(L"selectMore", SelectMore);
+    maxscript::RegisterGlobalFunction(L"deselect", Deselect);
+    maxscript::RegisterGlobalFunction(L"clearSelection", ClearSelection);
+    maxscript::RegisterGlobalFunction(L"delete", Delete);
+    maxscript::RegisterGlobalFunction(L"getNodeByName", GetNodeByName);
+    maxscript::RegisterGlobalFunction(L"addModifier", AddModifierFn);
+    maxscript::RegisterGlobalFunction(L"deleteModifier", DeleteModifierFn);
+    maxscript::RegisterGlobalValue(L"selection", Value::Object(std::make_shared<NodeCollection>(
+                                                     L"$selection", SelectedNodes)));
+    maxscript::RegisterGlobalValue(
+        L"objects", Value::Object(std::make_shared<NodeCollection>(L"$objects", SceneNodes)));
+    maxscript::SetPathResolver(ResolvePath);
+    maxscript::SetMaxCommandHandler(RunMaxCommand);
+    maxscript::SetUndoContextHandler(UndoContext);
+    RegisterMaxCommand(L"undo", [](const std::vector<std::wstring>&) { host::Undo(); });
+    RegisterMaxCommand(L"redo", [](const std::vector<std::wstring>&) { host::Redo(); });
+}
+
+} // namespace host::script

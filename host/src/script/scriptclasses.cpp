@@ -1,0 +1,125 @@
+// Script class constructors (`Dummy name:"d"`), keyword properties, and the usual
+// construction of object classes as nodes.
+
+#include <map>
+
+#include "sdk/classdesc.h"
+#include "sdk/interface.h"
+#include "sdk/object.h"
+#include "src/script/registry.h"
+
+namespace host::script {
+
+using maxscript::Args;
+using maxscript::Keywords;
+using maxscript::SameName;
+using maxscript::Value;
+
+namespace {
+
+// A class as scripts see it: callable to construct, printed by name, what classOf answers.
+class ScriptClass : public maxscript::HostObject {
+public:
+    ScriptClass(std::wstring name, SClass_ID sclass, std::function<Value(const Args&)> construct)
+        : name_(std::move(name)), sclass_(sclass), construct_(std::move(construct)) {}
+
+    std::wstring ClassName() const override { return name_; }
+    std::wstring SuperClassName() const override { return ScriptSuperClassName(sclass_); }
+    std::wstring PrintForm() const override { return name_; }
+    Value Call(const Args& args) override { return construct_(args); }
+    Value ClassOf() override {
+        return maxscript::MakeClassValue(ScriptSuperClassName(sclass_), L"MAXWrapper");
+    }
+
+private:
+    std::wstring name_;
+    SClass_ID sclass_;
+    std::function<Value(const Args&)> construct_;
+};
+
+std::map<std::pair<SClass_ID, Class_ID>, Value>& Classes() {
+    static auto* classes = new std::map<std::pair<SClass_ID, Class_ID>, Value>();
+    return *classes;
+}
+
+bool IsObjectSuperclass(SClass_ID sclass) {
+    return sclass == SCLASS_GEOMOBJECT || sclass == SCLASS_SHAPE || sclass == SCLASS_LIGHT ||
+           sclass == SCLASS_CAMERA || sclass == SCLASS_HELPER;
+}
+
+} // namespace
+
+void RegisterScriptClass(const std::wstring& name, SClass_ID sclass, Class_ID cls,
+                         std::function<Value(const Args&)> construct) {
+    Value value = Value::Object(std::make_shared<ScriptClass>(name, sclass, std::move(construct)));
+    Classes()[{sclass, cls}] = value;
+    maxscript::RegisterGlobalValue(name, value);
+}
+
+void RegisterScriptClass(const std::wstring& name, SClass_ID sclass, Class_ID cls) {
+    RegisterScriptClass(name, sclass, cls, [name, sclass, cls](const Args& args) {
+        args.ExpectCount(0);
+        auto* anim = static_cast<Animatable*>(GetCOREInterface()->CreateInstance(sclass, cls));
+        if (!anim || !anim->IsRefTarget())
+            maxscript::ThrowRuntimeError(L"Cannot create an instance of " + name);
+        auto* target = static_cast<ReferenceTarget*>(anim);
+        if (IsObjectSuperclass(sclass))
+            return CreateNodeWithKeywords(static_cast<Object*>(target), args.keywords);
+        Value v = Wrap(target);
+        try {
+            ApplyKeywords(v, args.keywords);
+        } catch (...) {
+            target->MaybeAutoDelete();
+            throw;
+        }
+        return v;
+    });
+}
+
+Value ScriptClassValue(SClass_ID sclass, Class_ID cls) {
+    auto it = Classes().find({sclass, cls});
+    return it == Classes().end() ? Value() : it->second;
+}
+
+void ApplyKeywords(const Value& target, const Keywords& keywords,
+                   const std::vector<std::wstring>& skip) {
+    for (const auto& [name, value] : keywords) {
+        bool skipped = false;
+        for (const auto& s : skip)
+            skipped = skipped || SameName(s, name);
+        if (!skipped) target.AsObject()->SetProperty(name, value);
+    }
+}
+
+Value CreateNodeWithKeywords(Object* obj, const Keywords& keywords) {
+    Interface* ip = GetCOREInterface();
+    WStr name;
+    if (const Value* given = keywords.Find(L"name")) {
+        name = WStr(given->ToString());
+    } else {
+        // As the host names what it creates: the default name with a number from 001.
+        WStr base;
+        obj->InitNodeName(base);
+        for (int i = 1;; ++i) {
+            name.printf(L"%s%03d", base.data(), i);
+            if (!ip->GetINodeByName(name.data())) break;
+        }
+    }
+    INode* node = ip->CreateObjectNode(obj, name.data());
+    Value v = Wrap(node);
+    try {
+        ApplyKeywords(v, keywords, {L"name"});
+    } catch (...) {
+        // A bad keyword leaves no half-made node behind.
+        ip->DeleteNode(node, FALSE, FALSE);
+        throw;
+    }
+    return v;
+}
+
+void InstallStandardScriptClasses() {
+    RegisterScriptClass(L"Dummy", SCLASS_HELPER, DUMMY_CLASS_ID);
+    RegisterScriptClass(L"Omnilight", SCLASS_LIGHT, OMNI_LIGHT_CLASS_ID);
+}
+
+} // namespace host::script

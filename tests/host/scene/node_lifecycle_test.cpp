@@ -1,0 +1,220 @@
+// Creating and deleting scene nodes: notifications, references to deleted nodes, children,
+// undo, and the scene node holder.
+
+#include <functional>
+
+#include "host/scene/scenetest.h"
+#include "sdk/notifycodes.h"
+
+using namespace scenetest;
+
+namespace {
+
+// A notification callback that runs a function (registered for the test's lifetime).
+class OnNotify {
+public:
+    OnNotify(int code, std::function<void(void*)> fn) : code_(code), fn_(std::move(fn)) {
+        RegisterNotification(&Call, this, code_);
+    }
+    ~OnNotify() { UnRegisterNotification(&Call, this, code_); }
+
+private:
+    static void Call(void* param, NotifyInfo* info) {
+        static_cast<OnNotify*>(param)->fn_(info->callParam);
+    }
+    int code_;
+    std::function<void(void*)> fn_;
+};
+
+ReferenceTarget* FindHolder(INode* node) {
+    DependentIterator it(node);
+    while (ReferenceMaker* m = it.Next())
+        if (m->ClassID() == host::SCENE_NODE_HOLDER_CLASS_ID)
+            return static_cast<ReferenceTarget*>(m);
+    return nullptr;
+}
+
+std::vector<ReferenceTarget*> HeldNodes(ReferenceTarget* holder) {
+    std::vector<ReferenceTarget*> nodes;
+    for (int i = 0; i < holder->NumRefs(); ++i)
+        if (ReferenceTarget* t = holder->GetReference(i)) nodes.push_back(t);
+    return nodes;
+}
+
+using NodeLifecycleTest = SceneTest;
+
+TEST_F(NodeLifecycleTest, CreationNamesNodesAndBroadcastsOncePerNode) {
+    std::vector<INode*> created;
+    OnNotify on(NOTIFY_NODE_CREATED, [&](void* p) { created.push_back(static_cast<INode*>(p)); });
+    INode* byObject = ip->CreateObjectNode(host::NewDummyObject());
+    INode* a1 = ip->CreateObjectNode(host::NewDummyObject(), L"a");
+    INode* a2 = ip->CreateObjectNode(nullptr, L"a");
+
+    EXPECT_EQ(created, (std::vector<INode*>{byObject, a1, a2}));
+    EXPECT_STREQ(byObject->GetName(), L"Dummy");
+    // Names given are kept as they are, duplicates included.
+    EXPECT_STREQ(a2->GetName(), L"a");
+    EXPECT_EQ(a1->GetParentNode(), ip->GetRootNode());
+    EXPECT_EQ(ip->GetINodeByName(L"a"), a1);
+    EXPECT_EQ(ip->GetINodeByHandle(a2->GetHandle()), a2);
+    EXPECT_NE(a1->GetHandle(), a2->GetHandle());
+    EXPECT_EQ(ip->GetINodeByHandle(0), ip->GetRootNode());
+    EXPECT_TRUE(ip->IsSceneSaveRequired());
+}
+
+TEST_F(NodeLifecycleTest, DeletionSendsPreAndPostAroundEachNodeAndSurvivesReentrantHandlers) {
+    INode* a = MakeNode(L"a");
+    INode* b = MakeNode(L"b");
+    INode* c = MakeNode(L"c");
+    std::vector<std::wstring> events;
+    // Deleting a deletes b as well and renames c: both belong to the batch being deleted.
+    OnNotify pre(NOTIFY_SCENE_PRE_DELETED_NODE, [&](void* p) {
+        auto* node = static_cast<INode*>(p);
+        events.push_back(std::wstring(L"68 ") + node->GetName());
+        if (node == a) {
+            ip->DeleteNode(b);
+            c->SetName(L"c2");
+        }
+    });
+    OnNotify post(NOTIFY_SCENE_POST_DELETED_NODE, [&](void* p) {
+        events.push_back(p == a ? L"69 a" : p == b ? L"69 b" : L"69 c");
+    });
+
+    INodeTab batch;
+    for (INode* n : {a, b, c})
+        batch.AppendNode(n);
+    GetCOREInterface9()->DeleteNodes(batch);
+
+    EXPECT_EQ(events,
+              (std::vector<std::wstring>{L"68 a", L"68 b", L"69 b", L"69 a", L"68 c2", L"69 c"}));
+    EXPECT_EQ(ip->GetRootNode()->NumberOfChildren(), 0);
+    EXPECT_EQ(ip->GetINodeByName(L"c2"), nullptr);
+}
+
+TEST_F(NodeLifecycleTest, DependentsHearTargetDeletedBeforeTheirReferenceIsNulled) {
+    INode* node = MakeNode(L"n");
+    Watcher watcher({node});
+    ip->DeleteNode(node);
+
+    ASSERT_TRUE(watcher.HeardMessage(REFMSG_TARGET_DELETED));
+    for (const Heard& h : watcher.heard)
+        if (h.message == REFMSG_TARGET_DELETED) EXPECT_NE(h.held, nullptr);
+    EXPECT_EQ(watcher.GetReference(0), nullptr);
+}
+
+TEST_F(NodeLifecycleTest, ChildrenOfADeletedNodeGoToItsParentKeepingTheirWorldPosition) {
+    INode* grand = MakeNode(L"grand");
+    INode* parent = MakeNode(L"parent", grand);
+    INode* child = MakeNode(L"child", parent);
+    Matrix3 moved = TransMatrix(Point3(0, 5, 0));
+    parent->SetNodeTM(0, moved);
+    Matrix3 world = TransMatrix(Point3(1, 2, 3));
+    child->SetNodeTM(0, world);
+
+    ip->DeleteNode(parent, TRUE);
+
+    EXPECT_EQ(child->GetParentNode(), grand);
+    EXPECT_EQ(child->GetNodeTM(0).GetTrans(), Point3(1, 2, 3));
+}
+
+TEST_F(NodeLifecycleTest, UndoRevivesADeletedNodeWithItsPlaceReferencesAndSelection) {
+    INode* parent = MakeNode(L"parent");
+    INode* node = MakeNode(L"node", parent);
+    INode* child = MakeNode(L"child", node);
+    MakeNode(L"sibling", parent);
+    ip->SelectNode(node);
+    Object* obj = node->GetObjectRef();
+    Watcher watcher({node});
+
+    Undoable([&] { ip->DeleteNode(node); });
+    ASSERT_EQ(watcher.GetReference(0), nullptr);
+    ASSERT_TRUE(node->IsParked());
+    EXPECT_EQ(child->GetParentNode(), parent);
+    EXPECT_EQ(ip->GetSelNodeCount(), 0);
+
+    ASSERT_TRUE(host::Undo());
+    EXPECT_FALSE(node->IsParked());
+    EXPECT_EQ(watcher.GetReference(0), node);
+    EXPECT_EQ(node->GetParentNode(), parent);
+    EXPECT_EQ(parent->GetChildNode(0), node);
+    EXPECT_EQ(child->GetParentNode(), node);
+    EXPECT_EQ(node->GetObjectRef(), obj);
+    EXPECT_EQ(ip->GetINodeByName(L"node"), node);
+    EXPECT_EQ(ip->GetSelNode(0), node);
+    EXPECT_TRUE(node->Selected());
+
+    ASSERT_TRUE(host::Redo());
+    EXPECT_TRUE(node->IsParked());
+    EXPECT_EQ(ip->GetINodeByName(L"node"), nullptr);
+    EXPECT_EQ(parent->NumberOfChildren(), 2);
+}
+
+TEST_F(NodeLifecycleTest, UndoOfACreationTakesTheNodeOutAndRedoPutsItBack) {
+    INode* node = nullptr;
+    Undoable([&] { node = MakeNode(L"made"); });
+    ULONG handle = node->GetHandle();
+
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(ip->GetINodeByName(L"made"), nullptr);
+    EXPECT_EQ(ip->GetRootNode()->NumberOfChildren(), 0);
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(ip->GetINodeByName(L"made"), node);
+    EXPECT_EQ(node->GetHandle(), handle);
+
+    // Undone and then dropped for good: the node is freed with the redo entry.
+    const std::uint64_t serial = node->HostSerial();
+    ASSERT_TRUE(host::Undo());
+    Undoable([&] { MakeNode(L"other"); });
+    EXPECT_FALSE(host::IsLive(node, serial));
+}
+
+TEST_F(NodeLifecycleTest, SceneNodeHolderFollowsTheNodeSetForTheWholeProcess) {
+    INode* a = MakeNode(L"a");
+    ReferenceTarget* holder = FindHolder(a);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->ClassID(), host::SCENE_NODE_HOLDER_CLASS_ID);
+    EXPECT_EQ(holder, host::GetSceneNodeHolder());
+
+    INode* b = MakeNode(L"b");
+    EXPECT_EQ(FindHolder(b), holder);
+    EXPECT_EQ(HeldNodes(holder), (std::vector<ReferenceTarget*>{a, b}));
+
+    ip->DeleteNode(a);
+    EXPECT_EQ(HeldNodes(holder), (std::vector<ReferenceTarget*>{b}));
+
+    // A temporary node shows the holder among its dependents, as the plug-in's lookup expects.
+    INode* temp = ip->CreateObjectNode(nullptr);
+    EXPECT_EQ(FindHolder(temp), holder);
+    ip->DeleteNode(temp, TRUE, FALSE);
+
+    host::ClearScene();
+    EXPECT_EQ(host::GetSceneNodeHolder(), holder);
+    EXPECT_EQ(holder->NumRefs(), 0);
+    EXPECT_EQ(FindHolder(MakeNode(L"after reset")), holder);
+}
+
+TEST_F(NodeLifecycleTest, MakeNameUniqueAppendsThreeDigitsFromOne) {
+    struct Case {
+        std::vector<const wchar_t*> existing;
+        const wchar_t* asked;
+        const wchar_t* answer;
+    };
+    const Case cases[] = {
+        {{}, L"Box", L"Box"},
+        {{L"Box"}, L"Box", L"Box001"},
+        {{L"Box", L"Box001"}, L"Box", L"Box002"},
+        {{L"Box", L"Box002"}, L"Box", L"Box001"},
+        {{L"Box001"}, L"Box001", L"Box001001"},
+        {{L"box"}, L"Box", L"Box"},
+    };
+    for (const Case& c : cases) {
+        host::test::ResetSceneForTest();
+        for (const wchar_t* n : c.existing)
+            MakeNode(n);
+        WStr name(c.asked);
+        ip->MakeNameUnique(name);
+        EXPECT_STREQ(name.data(), c.answer) << "asked " << WStr(c.asked).Length();
+    }
+}
+
+} // namespace
