@@ -3,6 +3,7 @@
 #include "maxscript/maxscript.h"
 #include "sdk/fpscript.h"
 #include "sdk/plugin.h"
+#include "sdk/scenehost.h"
 #include "sdk/textconv.h"
 #include "sdk/uirecorder.h"
 #include "sdk/wstr.h"
@@ -70,6 +71,10 @@ bool StartUp(const host::HostOptions& options) {
         }
     }
     host::InstallScriptBridge();
+    // The scene starts in the modes and folder the command line asks for.
+    GetCOREInterface()->SetQuietMode(options.quiet);
+    GetCOREInterface()->SetNetworkRenderServer(options.networkServer);
+    host::SetDir(APP_SCENE_DIR, WStr(std::filesystem::current_path().wstring()));
     for (const host::PluginLoadResult& r : host::LoadPluginFolder(options.pluginDir.string())) {
         if (!r.loaded)
             std::fprintf(stderr, "maxhost: plug-in %s not loaded: %s\n", r.name.c_str(),

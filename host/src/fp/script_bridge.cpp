@@ -5,6 +5,7 @@
 #include "sdk/fpscript.h"
 #include "sdk/mxs.h"
 #include "sdk/reference.h"
+#include "sdk/scriptwrap.h"
 #include "src/fp/script_objects.h"
 
 using maxscript::Value;
@@ -79,6 +80,8 @@ void CheckStatus(FPStatus status, FPInterface* fpi, const std::wstring& name) {
 
 void InstallScriptBridge() {
     maxscript::SetGlobalResolver(&ResolveGlobal);
+    // Scripts always see the scene (nodes, $paths, selection, undo contexts).
+    host::script::InstallSceneScripting();
 }
 
 void AddScriptNameResolver(ScriptNameResolver resolver) {
