@@ -53,10 +53,10 @@ std::vector<INode*> SelectedNodes() {
     return nodes;
 }
 
+// The nodes (already without duplicates) as a node table.
 INodeTab Tab(const std::vector<INode*>& nodes) {
     INodeTab tab;
-    for (INode* n : nodes)
-        tab.AppendNode(n);
+    tab.Append(static_cast<int>(nodes.size()), nodes.data());
     return tab;
 }
 
