@@ -93,16 +93,8 @@ void CheckStatus(FPStatus status, FPInterface* fpi, const std::wstring& name) {
 
 void InstallScriptBridge() {
     maxscript::SetGlobalResolver(&ResolveGlobal);
-    static const bool providing = [] {
-        // Mixins answer for every scene value, after the providers of its class and superclass.
-        script::Provider mixins;
-        mixins.get = &GetMixinProperty;
-        mixins.set = &SetMixinProperty;
-        mixins.call = &CallMixinMethod;
-        script::RegisterProvider(0, std::move(mixins));
-        return true;
-    }();
-    (void)providing;
+    // Scripts always see the scene (nodes, $paths, selection, undo contexts).
+    host::script::InstallSceneScripting();
 }
 
 void AddScriptNameResolver(ScriptNameResolver resolver) {
