@@ -147,6 +147,50 @@ TEST_F(FileRoundTripTest, TruncatedBlockDataIsRefusedCleanly) {
     m->DeleteMe();
 }
 
+// A standard material's block image with one parameter chunk of the given header.
+std::vector<std::uint8_t> BlockImage(ParamID id, int type, int count) {
+    host::ChunkWriter w;
+    w.BeginChunk(0x0100);
+    const ULONG owner[3] = {SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID.PartA(),
+                            STANDARD_MATERIAL_CLASS_ID.PartB()};
+    const BlockID block = 0;
+    w.Write(owner, sizeof(owner), nullptr);
+    w.Write(&block, sizeof(block), nullptr);
+    w.EndChunk();
+    w.BeginChunk(0x0200);
+    w.Write(&id, sizeof(id), nullptr);
+    w.Write(&type, sizeof(type), nullptr);
+    w.Write(&count, sizeof(count), nullptr);
+    w.EndChunk();
+    return w.Bytes();
+}
+
+TEST_F(FileRoundTripTest, DamagedParameterHeadersAreRefusedOrSkipped) {
+    struct Case {
+        const char* what;
+        ParamID id;
+        int type;
+        int count;
+        IOResult expected;
+    };
+    const Case cases[] = {
+        {"a single parameter with two items", STDMTL_OPACITY, TYPE_PCNT_FRAC, 2, IO_ERROR},
+        {"a negative count", STDMTL_OPACITY, TYPE_PCNT_FRAC, -1, IO_ERROR},
+        {"a huge count", STDMTL_OPACITY, TYPE_PCNT_FRAC, 1 << 30, IO_ERROR},
+        {"a value missing", STDMTL_OPACITY, TYPE_PCNT_FRAC, 1, IO_ERROR},
+        {"another type: skipped", STDMTL_OPACITY, TYPE_INT, 1, IO_OK},
+        {"an unknown parameter: skipped", 77, TYPE_FLOAT, 1, IO_OK},
+    };
+    for (const auto& c : cases) {
+        const auto bytes = BlockImage(c.id, c.type, c.count);
+        auto* pb = static_cast<IParamBlock2*>(CreateByClass(SCLASS_PARAMBLOCK2, Class_ID(0x82, 0)));
+        host::ChunkReader r(bytes);
+        EXPECT_EQ(pb->Load(&r), c.expected) << c.what;
+        if (c.expected == IO_OK) EXPECT_EQ(pb->GetFloat(STDMTL_OPACITY), 100.0f) << c.what;
+        pb->DeleteMe();
+    }
+}
+
 TEST_F(FileRoundTripTest, ABlockOfAnUnknownClassIsRefused) {
     host::ChunkWriter w;
     w.BeginChunk(0x0100);
