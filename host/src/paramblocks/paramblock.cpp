@@ -256,15 +256,17 @@ void IParamBlock2::SetReference(int i, RefTargetHandle target) {
 RefResult IParamBlock2::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
                                          RefMessage, BOOL) {
     // The item that holds the sender is the one that changed.
-    for (int i = 0, n = NumRefs(); i < n; ++i) {
-        if (GetReference(i) != hTarget) continue;
-        ParamID id;
-        int tab;
-        if (FindRefParam(i, id, tab)) {
-            lastID_ = id;
-            lastTab_ = tab;
+    for (int i = 0; i < NumParams(); ++i) {
+        const ParamDef& def = desc_->GetParamDefByIndex(i);
+        if (!TakesReferences(def)) continue;
+        const bool held = StorageOf(def) == ParamStorage::Reference;
+        const auto& items = impl_->slots[static_cast<std::size_t>(i)].items;
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            if ((held ? items[k].ref : items[k].ctrl) != hTarget) continue;
+            lastID_ = def.ID;
+            lastTab_ = static_cast<int>(k);
+            return REF_SUCCEED;
         }
-        break;
     }
     return REF_SUCCEED;
 }
