@@ -219,8 +219,6 @@ public:
     // descriptor has no such parameter.
     const ParamDef& GetParamDef(ParamID id) const;
     const ParamDef& GetParamDefByIndex(int index) const;
-    // Adds a parameter after construction (classes that build descriptors in code).
-    void AddParam(const ParamDef& def);
 
     BlockID ID;
     const wchar_t* int_name;
@@ -351,9 +349,6 @@ public:
     RefTargetHandle Clone(RemapDir& remap) override;
     IOResult Save(ISave* isave) override;
     IOResult Load(ILoad* iload) override;
-
-    // Every item back to its default (references released, tables at their descriptor size).
-    void ResetAll();
 
     struct Impl;
 

@@ -405,7 +405,7 @@ BOOL IParamBlock2::AssignController(Animatable* control, int subNum) {
     return SetController(id, tab, c, TRUE);
 }
 
-// ---- Cloning and reset -----------------------------------------------------------------------
+// ---- Cloning -----------------------------------------------------------------------
 
 RefTargetHandle IParamBlock2::Clone(RemapDir& remap) {
     auto* copy = new IParamBlock2(desc_, nullptr);
@@ -426,22 +426,4 @@ RefTargetHandle IParamBlock2::Clone(RemapDir& remap) {
     }
     BaseClone(this, copy, remap);
     return copy;
-}
-
-void IParamBlock2::ResetAll() {
-    const std::uint64_t serial = HostSerial();
-    for (int r = NumRefs() - 1; r >= 0 && IsLive(this, serial); --r)
-        if (GetReference(r)) ReplaceReference(r, nullptr);
-    if (!IsLive(this, serial) || !desc_) return;
-    for (int i = 0; i < desc_->Count(); ++i) {
-        const ParamDef& def = desc_->GetParamDefByIndex(i);
-        if (ParamIsTable(def.type)) {
-            SetCount(def.ID, std::max(def.tab_size, 0));
-            for (int k = 0; k < Count(def.ID); ++k)
-                Impl::RawSet(*this, def.ID, k, host::DefaultItemValue(def));
-        } else {
-            Impl::RawSet(*this, def.ID, 0, host::DefaultItemValue(def));
-        }
-    }
-    Impl::Touch(*this, -1, -1);
 }
