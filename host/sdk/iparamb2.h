@@ -332,6 +332,14 @@ public:
     int GetRefNum(ParamID id, int tabIndex = 0) const;
     // The parameter item that holds reference refNum; false (id -1, tab -1) when none.
     bool FindRefParam(int refNum, ParamID& id, int& tabIndex) const;
+    bool FindRefParam(int refNum, ParamID* id, int* tabIndex) const {
+        ParamID i;
+        int t;
+        const bool found = FindRefParam(refNum, i, t);
+        if (id) *id = i;
+        if (tabIndex) *tabIndex = t;
+        return found;
+    }
 
     // Sub-animatables: one per item of the animatable parameters, in reference order (the
     // controller, null until one is assigned).
