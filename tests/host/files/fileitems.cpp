@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sdk/classdesc.h"
 #include "sdk/wstr.h"
 
 namespace filetest {
@@ -145,5 +146,31 @@ ReferenceTarget* CreateTestClass(SClass_ID, Class_ID id) {
     if (id == Leaf::kClassID) return new Leaf();
     return nullptr;
 }
+
+namespace {
+
+class TestClassDesc : public ClassDesc2 {
+public:
+    TestClassDesc(const wchar_t* name, Class_ID id) : name_(name), id_(id) {
+        host::RegisterHostClass(this);
+    }
+    int IsPublic() override { return 0; }
+    void* Create(BOOL) override {
+        return static_cast<Animatable*>(CreateTestClass(SuperClassID(), id_));
+    }
+    const wchar_t* ClassName() override { return name_; }
+    SClass_ID SuperClassID() override { return SCLASS_REFTARGET_CONTAINER; }
+    Class_ID ClassID() override { return id_; }
+    const wchar_t* Category() override { return L"Tests"; }
+
+private:
+    const wchar_t* name_;
+    Class_ID id_;
+};
+
+TestClassDesc itemClass(L"TestItem", Item::kClassID);
+TestClassDesc leafClass(L"TestLeaf", Leaf::kClassID);
+
+} // namespace
 
 } // namespace filetest

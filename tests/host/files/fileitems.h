@@ -78,7 +78,8 @@ public:
     void GetClassName(WStr& s, bool) const override { s = L"TestStranger"; }
 };
 
-// Creates Item and Leaf for loading; null for any other class.
+// Creates Item and Leaf for loading; null for any other class. Both are also registered in
+// the host's class directory, so scene files find them.
 ReferenceTarget* CreateTestClass(SClass_ID superclass, Class_ID id);
 
 } // namespace filetest
