@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sdk/chunkio.h"
+#include "sdk/modifier.h"
 #include "sdk/reference.h"
 
 namespace filetest {
@@ -68,6 +69,18 @@ public:
     IOResult Load(ILoad* iload) override;
 
     std::vector<float> samples;
+};
+
+// An object-space modifier with one value of its own besides the modifier's name and switches.
+class TestModifier : public OSModifier {
+public:
+    static constexpr Class_ID kClassID{0x7e570004, 0x1};
+    Class_ID ClassID() override { return kClassID; }
+    void GetClassName(WStr& s, bool) const override { s = L"TestModifier"; }
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
+
+    float strength = 1.0f;
 };
 
 // A class the loaders in the tests do not know.
