@@ -10,6 +10,8 @@
 // materials and every other saved object are created through the class directory with
 // ClassDesc::Create(TRUE).
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "sdk/tab.h"
@@ -55,5 +57,12 @@ void NewScene();
 
 // The text of the last failed operation ("" after a success).
 const WStr& LastSceneFileError();
+
+namespace test {
+// LoadSceneFile and MergeSceneFile with the file's content given as bytes (the file name the
+// notifications and errors use is "<memory>"): the scene reader's fuzzer calls these.
+BOOL LoadSceneFromBytes(const std::uint8_t* data, std::size_t size);
+BOOL MergeSceneFromBytes(const std::uint8_t* data, std::size_t size);
+} // namespace test
 
 } // namespace host

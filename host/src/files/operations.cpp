@@ -143,15 +143,15 @@ BOOL SaveNodesToFile(const INodeTab* nodes, const wchar_t* path) {
         false);
 }
 
-BOOL LoadSceneFile(const wchar_t* path) {
-    std::wstring file = NormalizePath(path ? path : L"");
+namespace {
+
+// The open after the file was read (bytes null when it could not be; error says why).
+BOOL Open(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstring error) {
     int kind = 0;
     BroadcastNotification(NOTIFY_FILE_PRE_OPEN, &kind);
-    std::vector<std::uint8_t> bytes;
-    std::wstring error;
     files::SceneReader reader;
     BOOL ok = TRUE;
-    if (!ReadFile(file, bytes, error) || !reader.Read(std::move(bytes), error)) {
+    if (!bytes || !reader.Read(std::move(*bytes), error)) {
         ok = Fail(L"Cannot open scene file", file, error);
     } else {
         std::vector<INode*> nodes = reader.Open();
@@ -165,22 +165,18 @@ BOOL LoadSceneFile(const wchar_t* path) {
     return ok;
 }
 
-BOOL MergeSceneFile(const wchar_t* path, BOOL mergeAll, BOOL selMerged, BOOL refresh, int dupAction,
-                    const Tab<WStr>* mrgList, int dupMtlAction, int reparentAction,
-                    BOOL includeFullGroup, BOOL last) {
-    std::wstring file = NormalizePath(path ? path : L"");
+BOOL Merge(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstring error,
+           BOOL selMerged, int dupAction, const Tab<WStr>* mrgList, int dupMtlAction) {
     if (dupAction != kMergeDupKeepBoth || dupMtlAction != kMergeDupMtlKeepMerged)
         return Fail(L"Cannot merge scene file", file,
                     L"only duplicate action 1 and material action 1000 are supported");
     if (mrgList)
         return Fail(L"Cannot merge scene file", file, L"merging by name list is not supported");
 
-    std::vector<std::uint8_t> bytes;
-    std::wstring error;
     std::vector<INode*> nodes;
     {
         files::SceneReader reader;
-        if (!ReadFile(file, bytes, error) || !reader.Read(std::move(bytes), error))
+        if (!bytes || !reader.Read(std::move(*bytes), error))
             return Fail(L"Cannot merge scene file", file, error);
         nodes = reader.Merge();
     }
@@ -200,6 +196,28 @@ BOOL MergeSceneFile(const wchar_t* path, BOOL mergeAll, BOOL selMerged, BOOL ref
     return TRUE;
 }
 
+constexpr const wchar_t* kMemoryFile = L"<memory>";
+
+} // namespace
+
+BOOL LoadSceneFile(const wchar_t* path) {
+    std::wstring file = NormalizePath(path ? path : L"");
+    std::vector<std::uint8_t> bytes;
+    std::wstring error;
+    bool read = ReadFile(file, bytes, error);
+    return Open(file, read ? &bytes : nullptr, error);
+}
+
+BOOL MergeSceneFile(const wchar_t* path, BOOL mergeAll, BOOL selMerged, BOOL refresh, int dupAction,
+                    const Tab<WStr>* mrgList, int dupMtlAction, int reparentAction,
+                    BOOL includeFullGroup, BOOL last) {
+    std::wstring file = NormalizePath(path ? path : L"");
+    std::vector<std::uint8_t> bytes;
+    std::wstring error;
+    bool read = ReadFile(file, bytes, error);
+    return Merge(file, read ? &bytes : nullptr, error, selMerged, dupAction, mrgList, dupMtlAction);
+}
+
 void ResetScene(BOOL) {
     ClearSceneFor(NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_POST_RESET);
 }
@@ -207,5 +225,20 @@ void ResetScene(BOOL) {
 void NewScene() {
     ClearSceneFor(NOTIFY_SYSTEM_PRE_NEW, NOTIFY_SYSTEM_POST_NEW);
 }
+
+namespace test {
+
+BOOL LoadSceneFromBytes(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> bytes(data, data + size);
+    return Open(kMemoryFile, &bytes, {});
+}
+
+BOOL MergeSceneFromBytes(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> bytes(data, data + size);
+    return Merge(kMemoryFile, &bytes, {}, FALSE, kMergeDupKeepBoth, nullptr,
+                 kMergeDupMtlKeepMerged);
+}
+
+} // namespace test
 
 } // namespace host
