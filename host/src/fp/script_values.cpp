@@ -1,27 +1,18 @@
 // Conversion of values between MAXScript and function publishing.
 
+#include "sdk/bitarray.h"
 #include "sdk/fpscript.h"
+#include "sdk/inode.h"
+#include "sdk/scriptwrap.h"
+#include "sdk/superclasses.h"
 #include "src/fp/script_objects.h"
 
-#include <functional>
+#include <algorithm>
 
 using maxscript::Value;
 
 namespace host {
 namespace {
-
-struct NodeBridge {
-    std::function<Value(INode*)> toValue;
-    std::function<INode*(const Value&)> fromValue;
-};
-NodeBridge& Nodes() {
-    static auto* bridge = new NodeBridge();
-    return *bridge;
-}
-std::function<std::optional<Value>(ReferenceTarget*)>& TargetBridge() {
-    static auto* bridge = new std::function<std::optional<Value>(ReferenceTarget*)>();
-    return *bridge;
-}
 
 const wchar_t* TypeName(int base) {
     switch (base) {
@@ -43,6 +34,8 @@ const wchar_t* TypeName(int base) {
         return L"ReferenceTarget";
     case TYPE_INTERFACE:
         return L"Interface";
+    case TYPE_BITARRAY:
+        return L"BitArray";
     default:
         return L"Value";
     }
@@ -54,16 +47,30 @@ const wchar_t* TypeName(int base) {
 }
 
 INode* NodeOf(const Value& value) {
-    const NodeBridge& b = Nodes();
-    INode* node = b.fromValue ? b.fromValue(value) : nullptr;
-    if (!node) maxscript::ThrowConversionError(value, L"node");
-    return node;
+    ReferenceTarget* t = detail::TargetOf(value);
+    if (!t || t->SuperClassID() != SCLASS_NODE) maxscript::ThrowConversionError(value, L"node");
+    return static_cast<INode*>(t);
 }
 
-Value NodeValue(INode* node) {
-    const NodeBridge& b = Nodes();
-    if (!b.toValue) maxscript::ThrowTypeError(L"nodes cannot reach scripts: no scene is installed");
-    return b.toValue(node);
+// A bit array from the 1-based numbers of its set bits (MAXScript's #{...} written as an array).
+FPValue BitsOf(const Value& value) {
+    int size = 0;
+    for (const Value& item : value.AsArray()) {
+        if (!item.IsInteger() || item.AsInteger() < 1)
+            maxscript::ThrowConversionError(value, L"BitArray");
+        size = std::max(size, item.AsInteger());
+    }
+    auto* bits = new BitArray(size);
+    for (const Value& item : value.AsArray())
+        bits->Set(item.AsInteger() - 1);
+    return FPValue::Adopt(TYPE_BITARRAY, bits);
+}
+
+Value NumbersOf(const BitArray& bits) {
+    std::vector<Value> numbers;
+    for (int i = 0; i < bits.GetSize(); ++i)
+        if (bits[i]) numbers.push_back(Value::Integer(i + 1));
+    return Value::Array(std::move(numbers));
 }
 
 // One item of a table or a single value of base kind `base` (not undefined).
@@ -94,12 +101,15 @@ FPValue FromScalar(const Value& value, int base) {
     case TYPE_INODE:
         return FPValue::Node(NodeOf(value));
     case TYPE_REFTARG:
-        if (ReferenceTarget* t = ReferenceTargetOf(value)) return FPValue::RefTarg(t);
+        if (ReferenceTarget* t = detail::TargetOf(value)) return FPValue::RefTarg(t);
         break;
     case TYPE_INTERFACE:
         if (value.IsObject())
             if (auto* o = dynamic_cast<detail::InterfaceObject*>(value.AsObject().get()))
                 return FPValue::Interface(o->Interface());
+        break;
+    case TYPE_BITARRAY:
+        if (value.IsArray()) return BitsOf(value);
         break;
     default:
         Unsupported(base);
@@ -158,28 +168,6 @@ template <class T, class F> Value TableResult(const Tab<T>* tab, F item) {
 
 } // namespace
 
-void SetScriptNodeBridge(std::function<Value(INode*)> toValue,
-                         std::function<INode*(const Value&)> fromValue) {
-    Nodes() = NodeBridge{std::move(toValue), std::move(fromValue)};
-}
-
-void SetScriptTargetBridge(std::function<std::optional<Value>(ReferenceTarget*)> toValue) {
-    TargetBridge() = std::move(toValue);
-}
-
-Value MakeReferenceTargetValue(ReferenceTarget* target) {
-    if (!target) return Value::Undefined();
-    if (TargetBridge())
-        if (auto v = TargetBridge()(target)) return *v;
-    return Value::Object(std::make_shared<detail::TargetObject>(target));
-}
-
-ReferenceTarget* ReferenceTargetOf(const Value& value) {
-    if (!value.IsObject()) return nullptr;
-    const auto* holder = dynamic_cast<const ScriptTargetObject*>(value.AsObject().get());
-    return holder ? holder->GetTarget() : nullptr;
-}
-
 Value MakeInterfaceValue(FPInterface* fpi) {
     if (!fpi) return Value::Undefined();
     return Value::Object(std::make_shared<detail::InterfaceObject>(fpi));
@@ -213,9 +201,9 @@ Value ToScriptValue(const FPValue& value, int declaredType) {
     if (FPIsTable(type)) {
         switch (base) {
         case TYPE_INODE:
-            return TableResult(value.n_tab, [](INode* n) { return n ? NodeValue(n) : Value(); });
+            return TableResult(value.n_tab, [](INode* n) { return script::Wrap(n); });
         case TYPE_REFTARG:
-            return TableResult(value.r_tab, &MakeReferenceTargetValue);
+            return TableResult(value.r_tab, &script::Wrap);
         case TYPE_INT:
         case TYPE_INDEX:
             return TableResult(value.i_tab,
@@ -238,11 +226,13 @@ Value ToScriptValue(const FPValue& value, int declaredType) {
     case TYPE_TSTR:
         return Value::String(value.tstr->data());
     case TYPE_INODE:
-        return NodeValue(value.n);
+        return script::Wrap(value.n);
     case TYPE_REFTARG:
-        return MakeReferenceTargetValue(value.r);
+        return script::Wrap(value.r);
     case TYPE_INTERFACE:
         return MakeInterfaceValue(value.fpi);
+    case TYPE_BITARRAY:
+        return NumbersOf(*value.bits);
     default:
         Unsupported(type);
     }
