@@ -23,10 +23,9 @@ public:
     void* Create(BOOL loading) override { return new RefBase(loading); }
 };
 
-RefBaseClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefBaseDesc() {
+    static RefBaseClassDesc theDesc;
     return &theDesc;
 }
