@@ -17,6 +17,7 @@ void InstallSceneScripting() {
     }
     InstallSceneGlobals();
     InstallLayerManagerGlobal();
+    InstallRefsGlobal();
     InstallStandardScriptClasses();
     InstallClassScripting();
 }

@@ -27,6 +27,7 @@ void InstallNodeProvider();
 void InstallObjectProviders();
 void InstallSceneGlobals();
 void InstallLayerManagerGlobal();
+void InstallRefsGlobal();
 void InstallStandardScriptClasses();
 
 } // namespace host::script
