@@ -21,6 +21,7 @@ void InstallSceneScripting() {
     InstallMixinProvider();
     InstallSceneGlobals();
     InstallLayerManagerGlobal();
+    InstallRefsGlobal();
     InstallStandardScriptClasses();
     InstallClassScripting();
     AddScriptNameResolver(FindSceneGlobal);
