@@ -1,6 +1,7 @@
 #pragma once
 // Named selection sets of scene nodes.
 
+#include "sdk/fp.h"
 #include "sdk/tab.h"
 #include "sdk/wstr.h"
 
@@ -8,11 +9,11 @@
 constexpr Interface_ID NAMED_SEL_SET_MANAGER_INTERFACE(0x042A42B3, 0x01CF1CC5);
 
 // Sets in creation order; a set holds each node once, in the order added. Deleting a node
-// removes it from every set (NOTIFY_NAMED_SEL_SET_CHANGED once per affected set).
-class INamedSelectionSetManager {
+// removes it from every set (NOTIFY_NAMED_SEL_SET_CHANGED once per affected set). The manager is
+// a core interface: GetCOREInterface(NAMED_SEL_SET_MANAGER_INTERFACE) answers it.
+class INamedSelectionSetManager : public FPInterfaceDesc {
 public:
     static INamedSelectionSetManager* GetInstance();
-    virtual ~INamedSelectionSetManager() = default;
 
     virtual int GetNumNamedSelSets() = 0;
     virtual const wchar_t* GetNamedSelSetName(int i) = 0; // null outside the list
@@ -30,4 +31,9 @@ public:
     virtual bool SetNamedSelSetName(int i, const WStr& name) = 0;
     // Index of the set of that name, or -1.
     virtual int GetNamedSelSetIndex(const WStr& name) = 0;
+
+protected:
+    INamedSelectionSetManager()
+        : FPInterfaceDesc(NAMED_SEL_SET_MANAGER_INTERFACE, L"NamedSelectionSetManager", 0,
+                          nullptr, FP_CORE) {}
 };

@@ -144,6 +144,9 @@ NamedSelSetManager& Manager() {
     return *manager;
 }
 
+// The core registry must know the manager before anyone asks for it by id.
+const bool registeredAtStartup = (Manager(), true);
+
 } // namespace
 
 void RemoveNodeFromNamedSelSets(INode* node) {

@@ -74,8 +74,8 @@ SceneNode* CreateNodeInScene(Object* obj, const WStr& name, SceneNode* parent) {
         node->ReplaceReference(NODE_LAYER_REF, layer);
     theHold.Resume();
     node->LinkRaw(parent ? parent : scene.Root());
-    scene.Enter(node);
-    if (theHold.Holding()) theHold.Put(new NodeCreateRestore(node, scene.Holder()->SlotOf(node)));
+    int slot = scene.Enter(node);
+    if (theHold.Holding()) theHold.Put(new NodeCreateRestore(node, slot));
     scene.Changed();
     return node;
 }

@@ -22,11 +22,6 @@ int RefList::Append(ReferenceTarget* target) {
     return slot;
 }
 
-int RefList::SlotOf(ReferenceTarget* target) const {
-    auto it = std::find(slots_.begin(), slots_.end(), target);
-    return it == slots_.end() ? -1 : static_cast<int>(it - slots_.begin());
-}
-
 void RefList::Put(int slot, ReferenceTarget* target) {
     if (slot >= 0 && slot < NumRefs()) RestoreReference(this, slot, target);
 }

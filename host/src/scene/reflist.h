@@ -29,8 +29,6 @@ public:
 
     // Appends target in a new slot without an undo record; answers the slot.
     int Append(ReferenceTarget* target);
-    // Index of target's slot, or -1.
-    int SlotOf(ReferenceTarget* target) const;
     // Sets a slot without an undo record (undo of a creation uses it).
     void Put(int slot, ReferenceTarget* target);
     // Drops the null slots.

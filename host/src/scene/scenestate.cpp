@@ -25,12 +25,12 @@ SceneState::SceneState()
     effects_->SetAFlag(A_LOCK_TARGET);
 }
 
-void SceneState::Enter(SceneNode* node, bool addToHolder) {
+int SceneState::Enter(SceneNode* node, bool addToHolder) {
     if (node->GetHandle() == 0) node->SetHandle(nextHandle_++);
     node->SetInScene(true);
     byHandle_[node->GetHandle()] = node;
     byName_.emplace(node->GetName(), node);
-    if (addToHolder) holder_->Append(node);
+    return addToHolder ? holder_->Append(node) : -1;
 }
 
 void SceneState::Leave(SceneNode* node) {

@@ -27,8 +27,8 @@ public:
     // ---- Membership ---------------------------------------------------------------------------
     // Enters a node into the scene: a handle (a fresh one unless it has one already), the
     // name index and, with addToHolder, a new slot of the scene node holder. No undo record,
-    // no notification.
-    void Enter(SceneNode* node, bool addToHolder = true);
+    // no notification. Answers the holder slot made (-1 without one).
+    int Enter(SceneNode* node, bool addToHolder = true);
     // Takes a node out of the scene's indexes (handle and name); the holder keeps its slot
     // (the reference graph nulls it when the node is deleted).
     void Leave(SceneNode* node);

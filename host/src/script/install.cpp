@@ -3,6 +3,7 @@
 // scene's globals are set again on every call, so a caller can take them back from whoever
 // replaced them.
 
+#include "src/classes/class_scripting.h"
 #include "src/script/registry.h"
 
 namespace host::script {
@@ -17,6 +18,7 @@ void InstallSceneScripting() {
     InstallSceneGlobals();
     InstallLayerManagerGlobal();
     InstallStandardScriptClasses();
+    InstallClassScripting();
 }
 
 } // namespace host::script

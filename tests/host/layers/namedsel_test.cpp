@@ -85,3 +85,12 @@ TEST_F(NamedSelTest, ClearingTheSceneRemovesEverySet) {
 }
 
 } // namespace
+
+namespace {
+TEST(NamedSelManagerTest, IsTheCoreInterfaceOfItsId) {
+    FPInterface* core = GetCOREInterface(NAMED_SEL_SET_MANAGER_INTERFACE);
+    ASSERT_NE(core, nullptr);
+    EXPECT_EQ(static_cast<INamedSelectionSetManager*>(core),
+              INamedSelectionSetManager::GetInstance());
+}
+} // namespace
