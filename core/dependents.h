@@ -30,6 +30,6 @@ INode* FindNodeOfObject(ReferenceTarget* obj);
 // The first node among the direct dependents of the first direct dependent of obj whose Class_ID
 // is (0x2006, 0) (a look-at transform controller); null when either step finds nothing.
 INode* FindNodeViaClass2006Dependent(ReferenceTarget* obj);
-// Whether the scene's layer manager (the target through which it holds the layers) is a direct
-// dependent of obj, that is, whether obj is a layer of the scene.
+// Whether the scene's layer manager is a direct dependent of obj, that is, whether obj is a
+// layer of the scene.
 bool IsInSceneLayerDependents(ReferenceTarget* obj);

@@ -24,4 +24,4 @@ const WStr& GetErrorDialogText();
 // A description of target for error texts: its class name, address, superclass and Class_ID,
 // and for parameter blocks and one controller class the descriptions of their dependents.
 // "NULL" for null; "Unable To Retrieve Data" when anything fails on the way.
-WStr DescribeDependents(ReferenceTarget* target);
+WStr DescribeDependents(ReferenceMaker* target);
