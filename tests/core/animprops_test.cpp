@@ -20,9 +20,9 @@ private:
 };
 
 TEST(AnimProperties, FindAnswersTheFirstPropertyOfTheId) {
+    int destroyed = 0;
     Animatable anim;
     EXPECT_EQ(FindAnimProperty(&anim, 7), nullptr);
-    int destroyed = 0;
     auto* a = new Counted(7, &destroyed);
     auto* b = new Counted(7, &destroyed);
     AddAnimProperty(&anim, new Counted(3, &destroyed));

@@ -183,9 +183,7 @@ TEST_F(ErrorsTest, ListedClassDescribesTheCollectedDependentsAtPositionsOneAndTw
     EXPECT_EQ(DescribeDependents(listed).str(), Line(listed, L"Listed") + L"\n<Dependents:\n" +
                                                     Line(a, L"Holder") + L"\n" +
                                                     Line(b, L"Holder") + L"\n>");
-    c->DeleteMe();
-    b->DeleteMe();
-    a->DeleteMe();
+    c->DeleteMe(); // b and a go with it: nothing else references them
     listed->DeleteMe();
 }
 

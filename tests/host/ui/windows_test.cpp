@@ -127,8 +127,10 @@ TEST_F(UiTest, FindWindowExWalksWindowsOfOneTitleTopmostFirst) {
     GetWindowThreadProcessId(other, &process);
     EXPECT_NE(process, GetCurrentProcessId());
 
-    DestroyWindow(other);
-    EXPECT_EQ(FindWindowExW(nullptr, other, nullptr, L"Particle View"), nullptr);
+    // A window that is gone has nothing below it.
+    ASSERT_TRUE(DestroyWindow(last));
+    EXPECT_EQ(FindWindowExW(nullptr, last, nullptr, L"Particle View"), nullptr);
+    EXPECT_EQ(FindWindowExW(nullptr, nullptr, nullptr, L"Particle View"), other);
 }
 
 } // namespace
