@@ -19,7 +19,9 @@ OwnerClassDesc& OwnerClass() {
     return cd;
 }
 
-ParamBlockDesc2& BlockDesc() {
+} // namespace
+
+ParamBlockDesc2& BlockOwnerDesc() {
     static ParamBlockDesc2 desc(
         0, L"ownerParams", 0, &OwnerClass(), 0, 0,
         {
@@ -33,10 +35,8 @@ ParamBlockDesc2& BlockDesc() {
     return desc;
 }
 
-} // namespace
-
 BlockOwner::BlockOwner(SClass_ID sc, Class_ID cls) : sc_(sc), cls_(cls) {
-    ReplaceReference(0, CreateParameterBlock2(&BlockDesc(), this));
+    ReplaceReference(0, CreateParameterBlock2(&BlockOwnerDesc(), this));
 }
 
 BlockOwner::~BlockOwner() {

@@ -39,6 +39,9 @@ private:
     IParamBlock2* block_ = nullptr;
 };
 
+// The descriptor of the owners' blocks.
+ParamBlockDesc2& BlockOwnerDesc();
+
 // A plain reference target for the block's reference parameters.
 class Item : public ReferenceTarget {
 public:
