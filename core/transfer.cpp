@@ -55,11 +55,13 @@ std::optional<bool> BlockAnswer(IParamBlock2* pb, int i) {
     if (!owner) return false;
     lastPblock2OwnerClass = owner->ClassID();
     lastPblock2OwnerSuperClass = owner->SuperClassID();
-    if (IsTransferringOwner(owner)) return true;
+    // Two particle helpers keep their blocks' references, although they are Particle Flow
+    // objects like the helpers that give them up.
     if (owner->SuperClassID() == SCLASS_HELPER &&
         (owner->ClassID() == Class_ID(0x74f93b07, 0x1eb34300) ||
          owner->ClassID() == Class_ID(0x74f93b04, 0x1eb34300)))
         return false;
+    if (IsTransferringOwner(owner)) return true;
 
     const ParamDef* found = nullptr;
     for (int index = 0; index < pb->NumParams() && !found; ++index) {

@@ -220,11 +220,11 @@ INSTANTIATE_TEST_SUITE_P(
 // A helper with a block that may be a Particle Flow object.
 class FlowHelper : public HelperObject {
 public:
-    explicit FlowHelper(bool isFlow) : isFlow_(isFlow) {
+    FlowHelper(bool isFlow, Class_ID cls) : isFlow_(isFlow), cls_(cls) {
         ReplaceReference(0, CreateParameterBlock2(&coretest::BlockOwnerDesc(), this));
     }
     ~FlowHelper() override { DeleteAllRefs(); }
-    Class_ID ClassID() override { return PF_PARENT_CLASS_ID; }
+    Class_ID ClassID() override { return cls_; }
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int i) override { return i == 0 ? block_ : nullptr; }
     BaseInterface* GetInterface(Interface_ID id) override {
@@ -243,17 +243,30 @@ private:
         Interface_ID GetID() override { return PFOBJECT_INTERFACE; }
     } flow_;
     bool isFlow_;
+    Class_ID cls_;
     IParamBlock2* block_ = nullptr;
 };
 
 TEST_F(TransferTest, BlockOfAParticleFlowHelperGivesItsReferencesUp) {
-    for (bool isFlow : {true, false}) {
-        auto* owner = Keep(new FlowHelper(isFlow));
+    struct Case {
+        bool isFlow;
+        Class_ID cls;
+        bool moves;
+    };
+    const Case cases[] = {
+        {true, PF_PARENT_CLASS_ID, true},
+        // Without the interface the read-only parameter keeps its reference.
+        {false, PF_PARENT_CLASS_ID, false},
+        // These two keep their references although they are Particle Flow objects.
+        {true, PF_HELPER_B07_CLASS_ID, false},
+        {true, PF_HELPER_B04_CLASS_ID, false},
+    };
+    for (const Case& c : cases) {
+        auto* owner = Keep(new FlowHelper(c.isFlow, c.cls));
         IParamBlock2* pb = owner->Block();
         ASSERT_TRUE(pb->SetValue(coretest::kLocked, 0, static_cast<ReferenceTarget*>(oldTarget)));
-        const int ref = pb->GetRefNum(coretest::kLocked);
-        // Without the interface the read-only parameter keeps its reference.
-        EXPECT_EQ(ShouldTransferReference(oldTarget, pb, ref), isFlow);
+        EXPECT_EQ(ShouldTransferReference(oldTarget, pb, pb->GetRefNum(coretest::kLocked)),
+                  c.moves);
     }
 }
 
