@@ -2,7 +2,9 @@
 
 #include "maxscript/maxscript.h"
 #include "sdk/fpscript.h"
+#include "sdk/interface.h"
 #include "sdk/plugin.h"
+#include "sdk/scriptwrap.h"
 #include "sdk/textconv.h"
 #include "sdk/uirecorder.h"
 #include "sdk/wstr.h"
@@ -69,6 +71,9 @@ bool StartUp(const host::HostOptions& options) {
             return false;
         }
     }
+    GetCOREInterface()->SetQuietMode(options.quiet ? TRUE : FALSE);
+    GetCOREInterface()->SetNetworkRenderServer(options.networkServer ? TRUE : FALSE);
+    host::script::InstallSceneScripting();
     host::InstallScriptBridge();
     for (const host::PluginLoadResult& r : host::LoadPluginFolder(options.pluginDir.string())) {
         if (!r.loaded)
