@@ -5,6 +5,7 @@
 #include "sdk/interface.h"
 #include "sdk/plugin.h"
 #include "sdk/scriptwrap.h"
+#include "sdk/scenehost.h"
 #include "sdk/textconv.h"
 #include "sdk/uirecorder.h"
 #include "sdk/wstr.h"
@@ -85,10 +86,11 @@ bool StartUp(const host::HostOptions& options) {
             return false;
         }
     }
+    host::InstallScriptBridge();
+    // The scene starts in the modes and folder the command line asks for.
     GetCOREInterface()->SetQuietMode(options.quiet ? TRUE : FALSE);
     GetCOREInterface()->SetNetworkRenderServer(options.networkServer ? TRUE : FALSE);
-    host::script::InstallSceneScripting();
-    host::InstallScriptBridge();
+    host::SetDir(APP_SCENE_DIR, WStr(std::filesystem::current_path().wstring()));
     for (const host::PluginLoadResult& r : host::LoadPluginFolder(options.pluginDir.string())) {
         if (!r.loaded)
             std::fprintf(stderr, "maxhost: plug-in %s not loaded: %s\n", r.name.c_str(),
