@@ -97,17 +97,38 @@ bool RunScript(const std::filesystem::path& path) {
     return false;
 }
 
-// The listener: each line of standard input is run and its value printed.
+// Whether the error only says that the text stopped before its end (an open block or an
+// unfinished expression): the listener then reads on.
+bool EndsTooEarly(const maxscript::ScriptError& e) {
+    return e.Kind() == maxscript::ErrorKind::Syntax &&
+           e.Message().rfind(L"at end of script", 0) == 0;
+}
+
+// Runs listener input; answers false when it needs more lines.
+bool RunListenerInput(const std::wstring& text, bool atEnd) {
+    try {
+        maxscript::Value v = maxscript::Execute(text);
+        maxscript::Listener().puts(v.Print() + L"\n");
+    } catch (const maxscript::ScriptError& e) {
+        if (!atEnd && EndsTooEarly(e)) return false;
+        maxscript::ReportError(e);
+    } catch (const std::exception& e) {
+        maxscript::ReportError(
+            maxscript::ScriptError(maxscript::ErrorKind::Runtime, host::FromUtf8(e.what())));
+    }
+    return true;
+}
+
+// The listener: each line of standard input is run and its value printed; a line that leaves a
+// block or an expression open is run together with the lines that complete it.
 void RunListener() {
+    std::wstring pending;
     std::string line;
     while (std::getline(std::cin, line)) {
-        try {
-            maxscript::Value v = maxscript::Execute(host::FromUtf8(line));
-            maxscript::Listener().puts(v.Print() + L"\n");
-        } catch (const maxscript::ScriptError& e) {
-            maxscript::ReportError(e);
-        }
+        pending += host::FromUtf8(line) + L"\n";
+        if (RunListenerInput(pending, false)) pending.clear();
     }
+    if (!pending.empty()) RunListenerInput(pending, true);
 }
 
 } // namespace

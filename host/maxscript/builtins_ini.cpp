@@ -55,7 +55,7 @@ void AddIniBuiltins(Runtime& rt) {
     rt.AddHostFunction(L"hasINISetting", HasIniSetting);
     rt.AddHostFunction(L"getMAXIniFile", [](const Args& args) {
         args.ExpectCount(0);
-        return Value::String(host::FromUtf8(TheRuntime().iniFile.string()));
+        return Value::String(host::FromUtf8(GetMaxIniFile().string()));
     });
 }
 

@@ -123,7 +123,8 @@ UndoContextHandler SetUndoContextHandler(UndoContextHandler handler);
 
 // ---- INI settings ---------------------------------------------------------------------------
 
-// The file getMAXIniFile() answers; answers the previous one.
+// The file getMAXIniFile() answers; answers the previous one. Without one (an empty path),
+// getMAXIniFile() answers 3dsmax.ini in the current folder.
 std::filesystem::path SetMaxIniFile(const std::filesystem::path& path);
 std::filesystem::path GetMaxIniFile();
 

@@ -111,7 +111,10 @@ std::filesystem::path SetMaxIniFile(const std::filesystem::path& path) {
 }
 
 std::filesystem::path GetMaxIniFile() {
-    return TheRuntime().iniFile;
+    const std::filesystem::path& set = TheRuntime().iniFile;
+    if (!set.empty()) return set;
+    std::error_code error;
+    return std::filesystem::current_path(error) / "3dsmax.ini";
 }
 
 Value Execute(const std::wstring& source) {

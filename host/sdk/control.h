@@ -53,7 +53,8 @@ public:
 
     // Copies the value and keys of another controller of the same value type.
     virtual void Copy(Control* from) {}
-    // A leaf has no sub-controllers of its own.
+    // The host's leaf query: yes for controllers the classifier treats as one unit (the PRS
+    // controller included), no for containers of controllers.
     virtual BOOL IsLeaf() { return TRUE; }
     // Whether the controller may be replaced by another one (the transform-controller test of
     // a node that must keep its controller).

@@ -47,6 +47,24 @@ DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
 // The host's main window.
 HWND GetMAXHWnd();
 
+// Geometry. Windows have no frame: the client area is the whole window. A dialog made from a
+// template takes the template's sizes at 2 pixels per dialog unit.
+// The window's rectangle on the screen.
+BOOL GetWindowRect(HWND window, RECT* rect);
+// (0, 0, width, height).
+BOOL GetClientRect(HWND window, RECT* rect);
+// Converts a point between the screen and a window's client area.
+BOOL ScreenToClient(HWND window, POINT* point);
+BOOL ClientToScreen(HWND window, POINT* point);
+// Converts points from one window's client area to another's (null: the screen); answers the
+// horizontal offset in the low word and the vertical one in the high word.
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
+// Moves and sizes a window (x, y in its parent's client area, the screen for a top-level window);
+// a change of size sends WM_SIZE to a window that receives messages. insertAfter is ignored
+// (the stand-in keeps no z-order among child windows).
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+
 // Prompt line.
 void PushPrompt(const wchar_t* text);
 void PopPrompt();

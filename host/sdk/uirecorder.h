@@ -27,13 +27,15 @@ enum class RequestKind {
     DestroyWindow,
 };
 
-// A dialog control whose text, visibility, check state or list was set, as the dialog closed.
+// A dialog control whose text, visibility, check state, list or place was set, as the dialog
+// closed.
 struct ControlState {
     std::wstring text;
     bool visible = true;
     bool checked = false;
     std::vector<std::wstring> items; // a combo box's list
     int selection = -1;              // a combo box's selected item
+    RECT rect{};                     // in the dialog's client area, in pixels
     bool operator==(const ControlState&) const = default;
 };
 
@@ -52,7 +54,8 @@ struct Request {
     std::wstring folder;     // shell directory; open-file initial folder
     std::map<int, ControlState> controls; // dialog controls by id; for the open-file dialog the
                                           // controls of its hook's template
-    bool centred = false;                 // dialog centred on its owner
+    std::map<int, ControlState> standardControls; // the open-file dialog's own controls (all)
+    bool centred = false;                         // dialog centred on its owner
     bool defaulted = false;   // nothing scripted answered it: it took its kind's default
     std::intptr_t result = 0; // what the caller received
     std::uint32_t error = 0;  // open-file failure code (CommDlgExtendedError)
@@ -67,10 +70,13 @@ struct DialogAction {
         Close,   // WM_CLOSE (the title-bar close button)
         Click,   // WM_NOTIFY NM_CLICK from link control `control`
         Select,  // select item `item` of combo box `control`, then its CBN_SELCHANGE
+        Resize,  // the user drags the dialog's top-level window to `width` x `height` pixels
     };
     Type type = Type::Command;
     int control = 0;
     int item = 0;
+    int width = 0;
+    int height = 0;
     bool operator==(const DialogAction&) const = default;
 };
 
@@ -119,7 +125,8 @@ std::wstring Describe(const Request& request);
 //   messagebox <button>                  button: a number or ok|cancel|yes|no|abort|retry|
 //                                        ignore|tryagain|continue
 //   dialog <template|*> <action>...      actions: command <id> | check <id> | uncheck <id> |
-//                                        close | click <id> | select <id> <item>
+//                                        close | click <id> | select <id> <item> |
+//                                        resize <width> <height>
 //   openfile <path> [hook <action>...]   one file chosen; the actions happen in the hook's
 //                                        dialog before OK
 //   openfile-multi <folder> <name>... [hook <action>...]

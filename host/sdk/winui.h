@@ -25,6 +25,24 @@ constexpr WORD HIWORD(std::uintptr_t v) {
 constexpr WPARAM MAKEWPARAM(unsigned low, unsigned high) {
     return static_cast<WPARAM>((low & 0xFFFF) | ((high & 0xFFFF) << 16));
 }
+constexpr LPARAM MAKELPARAM(unsigned low, unsigned high) {
+    return static_cast<LPARAM>((low & 0xFFFF) | ((high & 0xFFFF) << 16));
+}
+
+// Window geometry in pixels. A top-level window's position is on the screen, a child's in its
+// parent's client area; right and bottom lie just outside the rectangle.
+struct POINT {
+    LONG x = 0;
+    LONG y = 0;
+    bool operator==(const POINT&) const = default;
+};
+struct RECT {
+    LONG left = 0;
+    LONG top = 0;
+    LONG right = 0;
+    LONG bottom = 0;
+    bool operator==(const RECT&) const = default;
+};
 
 // Resources named by number travel as small values in a text pointer.
 inline const wchar_t* MAKEINTRESOURCEW(int id) {
@@ -83,6 +101,16 @@ constexpr UINT MB_ICONINFORMATION = 0x40;
 constexpr UINT MB_DEFBUTTON1 = 0x000;
 constexpr UINT MB_DEFBUTTON2 = 0x100;
 constexpr UINT MB_DEFBUTTON3 = 0x200;
+
+// SetWindowPos flags.
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_SHOWWINDOW = 0x0040;
+constexpr UINT SWP_HIDEWINDOW = 0x0080;
+
+// WM_SIZE: wParam SIZE_RESTORED, lParam the new client width (low word) and height.
+constexpr WPARAM SIZE_RESTORED = 0;
 
 // ShowWindow commands.
 constexpr int SW_HIDE = 0;

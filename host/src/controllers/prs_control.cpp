@@ -62,7 +62,9 @@ public:
         }
     }
 
-    BOOL IsLeaf() override { return FALSE; }
+    // The host's PRS answers the leaf query with yes although it has sub-controllers (the
+    // classifier's leaf table lists it).
+    BOOL IsLeaf() override { return TRUE; }
 
     DWORD GetInheritanceFlags() override { return inherit_; }
     BOOL SetInheritanceFlags(DWORD flags, BOOL) override {

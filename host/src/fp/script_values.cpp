@@ -1,8 +1,10 @@
 // Conversion of values between MAXScript and function publishing.
 
+#include "sdk/bitarray.h"
 #include "sdk/fpscript.h"
 #include "src/fp/script_objects.h"
 
+#include <algorithm>
 #include <functional>
 
 using maxscript::Value;
@@ -43,6 +45,8 @@ const wchar_t* TypeName(int base) {
         return L"ReferenceTarget";
     case TYPE_INTERFACE:
         return L"Interface";
+    case TYPE_BITARRAY:
+        return L"BitArray";
     default:
         return L"Value";
     }
@@ -64,6 +68,27 @@ Value NodeValue(INode* node) {
     const NodeBridge& b = Nodes();
     if (!b.toValue) maxscript::ThrowTypeError(L"nodes cannot reach scripts: no scene is installed");
     return b.toValue(node);
+}
+
+// A bit array from the 1-based numbers of its set bits (MAXScript's #{...} written as an array).
+FPValue BitsOf(const Value& value) {
+    int size = 0;
+    for (const Value& item : value.AsArray()) {
+        if (!item.IsInteger() || item.AsInteger() < 1)
+            maxscript::ThrowConversionError(value, L"BitArray");
+        size = std::max(size, item.AsInteger());
+    }
+    auto* bits = new BitArray(size);
+    for (const Value& item : value.AsArray())
+        bits->Set(item.AsInteger() - 1);
+    return FPValue::Adopt(TYPE_BITARRAY, bits);
+}
+
+Value NumbersOf(const BitArray& bits) {
+    std::vector<Value> numbers;
+    for (int i = 0; i < bits.GetSize(); ++i)
+        if (bits[i]) numbers.push_back(Value::Integer(i + 1));
+    return Value::Array(std::move(numbers));
 }
 
 // One item of a table or a single value of base kind `base` (not undefined).
@@ -100,6 +125,9 @@ FPValue FromScalar(const Value& value, int base) {
         if (value.IsObject())
             if (auto* o = dynamic_cast<detail::InterfaceObject*>(value.AsObject().get()))
                 return FPValue::Interface(o->Interface());
+        break;
+    case TYPE_BITARRAY:
+        if (value.IsArray()) return BitsOf(value);
         break;
     default:
         Unsupported(base);
@@ -243,6 +271,8 @@ Value ToScriptValue(const FPValue& value, int declaredType) {
         return MakeReferenceTargetValue(value.r);
     case TYPE_INTERFACE:
         return MakeInterfaceValue(value.fpi);
+    case TYPE_BITARRAY:
+        return NumbersOf(*value.bits);
     default:
         Unsupported(type);
     }

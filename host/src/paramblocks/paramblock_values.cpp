@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sdk/hold.h"
+#include "sdk/inode.h"
 #include "sdk/mtl.h"
 #include "src/paramblocks/paramblock_impl.h"
 #include "src/paramblocks/paramblock_restore.h"
@@ -407,6 +408,12 @@ BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, Texmap*& v, Interval& valid
     v = r && r->SuperClassID() == SCLASS_TEXMAP ? static_cast<Texmap*>(r) : nullptr;
     return TRUE;
 }
+BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, INode*& v, Interval& valid, int tab) {
+    ReferenceTarget* r = nullptr;
+    if (!Impl::GetRef(*this, id, t, r, valid, tab)) return FALSE;
+    v = r && r->SuperClassID() == SCLASS_NODE ? static_cast<INode*>(r) : nullptr;
+    return TRUE;
+}
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, IParamBlock2*& v, Interval& valid, int tab) {
     ReferenceTarget* r = nullptr;
     if (!Impl::GetRef(*this, id, t, r, valid, tab)) return FALSE;
@@ -448,6 +455,9 @@ BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, Mtl* v, int tab) {
     return Impl::SetRef(*this, id, t, v, tab);
 }
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, Texmap* v, int tab) {
+    return Impl::SetRef(*this, id, t, v, tab);
+}
+BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, INode* v, int tab) {
     return Impl::SetRef(*this, id, t, v, tab);
 }
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, ReferenceTarget* v, int tab) {
@@ -503,6 +513,12 @@ Texmap* IParamBlock2::GetTexmap(ParamID id, TimeValue t, int tab) {
     Interval valid = FOREVER;
     Texmap* m = nullptr;
     return GetValue(id, t, m, valid, tab) ? m : nullptr;
+}
+
+INode* IParamBlock2::GetINode(ParamID id, TimeValue t, int tab) {
+    Interval valid = FOREVER;
+    INode* n = nullptr;
+    return GetValue(id, t, n, valid, tab) ? n : nullptr;
 }
 
 ReferenceTarget* IParamBlock2::GetReferenceTarget(ParamID id, TimeValue t, int tab) {

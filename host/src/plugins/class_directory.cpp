@@ -8,9 +8,18 @@
 namespace {
 // Every registry here is filled from static constructors in any order, so each is built on first
 // use and never destroyed (descriptors unbind from their own static destructors).
-std::vector<ClassDesc*>& Classes() {
-    static auto* list = new std::vector<ClassDesc*>();
-    return *list;
+struct Directory {
+    using Key = std::pair<SClass_ID, Class_ID>;
+    struct Entry {
+        ClassDesc* cd;
+        Key key; // kept: a descriptor may unregister from its destructor
+    };
+    std::vector<Entry> classes; // registration order
+    std::map<Key, ClassDesc*> byID;
+};
+Directory& Classes() {
+    static auto* directory = new Directory();
+    return *directory;
 }
 std::map<ClassDesc*, std::vector<FPInterfaceDesc*>>& InterfaceBindings() {
     static auto* map = new std::map<ClassDesc*, std::vector<FPInterfaceDesc*>>();
@@ -67,24 +76,32 @@ ParamBlockDesc2* ClassDesc2::GetParamBlockDesc(int i) {
 namespace host {
 
 bool RegisterHostClass(ClassDesc* cd) {
-    if (!cd || FindClass(cd->SuperClassID(), cd->ClassID())) return false;
-    Classes().push_back(cd);
+    if (!cd) return false;
+    Directory& d = Classes();
+    const Directory::Key key(cd->SuperClassID(), cd->ClassID());
+    if (!d.byID.emplace(key, cd).second) return false;
+    d.classes.push_back({cd, key});
     return true;
 }
 
 void UnregisterHostClass(ClassDesc* cd) {
-    auto& list = Classes();
-    list.erase(std::remove(list.begin(), list.end(), cd), list.end());
+    Directory& d = Classes();
+    auto it =
+        std::find_if(d.classes.begin(), d.classes.end(), [&](const auto& e) { return e.cd == cd; });
+    if (it == d.classes.end()) return;
+    d.byID.erase(it->key);
+    d.classes.erase(it);
 }
 
 ClassDesc* FindClass(SClass_ID superClassID, const Class_ID& classID) {
-    for (ClassDesc* cd : Classes())
-        if (cd->SuperClassID() == superClassID && cd->ClassID() == classID) return cd;
-    return nullptr;
+    const Directory& d = Classes();
+    auto it = d.byID.find(Directory::Key(superClassID, classID));
+    return it == d.byID.end() ? nullptr : it->second;
 }
 
 ClassDesc* FindClassByName(const wchar_t* name) {
-    for (ClassDesc* cd : Classes()) {
+    for (const auto& entry : Classes().classes) {
+        ClassDesc* cd = entry.cd;
         const wchar_t* internal = cd->InternalName();
         if ((internal && SameFPName(internal, name)) || SameFPName(cd->ClassName(), name))
             return cd;
@@ -93,13 +110,13 @@ ClassDesc* FindClassByName(const wchar_t* name) {
 }
 
 int NumClasses() {
-    return static_cast<int>(Classes().size());
+    return static_cast<int>(Classes().classes.size());
 }
 
 ClassDesc* GetClassAt(int i) {
-    const auto& list = Classes();
+    const auto& list = Classes().classes;
     if (i < 0 || i >= static_cast<int>(list.size())) return nullptr;
-    return list[static_cast<size_t>(i)];
+    return list[static_cast<size_t>(i)].cd;
 }
 
 void* CreateInstance(SClass_ID superClassID, const Class_ID& classID) {

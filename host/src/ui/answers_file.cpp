@@ -84,6 +84,13 @@ std::vector<DialogAction> Actions(const std::vector<std::wstring>& w, std::size_
             actions.push_back({Type::Close, 0});
             continue;
         }
+        if (w[i] == L"resize") {
+            if (i + 2 >= w.size()) throw LineError{"resize needs a width and a height"};
+            const int width = static_cast<int>(Number(w[++i]));
+            const int height = static_cast<int>(Number(w[++i]));
+            actions.push_back({.type = Type::Resize, .width = width, .height = height});
+            continue;
+        }
         auto found = withControl.find(w[i]);
         if (found == withControl.end())
             throw LineError{"unknown dialog action: " + host::ToUtf8(w[i])};

@@ -10,7 +10,7 @@ namespace host::ui::detail {
 // Raises RecorderError for an action on a hidden control or a missing combo item.
 void DeliverAction(HWND dialog, const DialogAction& action);
 
-// The dialog's controls whose state was set, by id.
-std::map<int, ControlState> CapturedControls(HWND dialog);
+// The dialog's controls whose state was set (or all of them), by id.
+std::map<int, ControlState> CapturedControls(HWND dialog, bool all = false);
 
 } // namespace host::ui::detail

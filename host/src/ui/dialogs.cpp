@@ -71,7 +71,10 @@ void Capture(HWND dialog, std::size_t index) {
     }
 }
 
-INT_PTR RunDialog(int templateId, HWND owner, DLGPROC proc, LPARAM param) {
+// Where a dialog opens before it centres itself; its size comes from its template.
+constexpr RECT kDialogRect{100, 100, 740, 580};
+
+INT_PTR RunDialog(HINSTANCE instance, int templateId, HWND owner, DLGPROC proc, LPARAM param) {
     const std::size_t index =
         Record({.kind = RequestKind::Dialog, .owner = owner, .templateId = templateId});
     if (!proc) {
@@ -79,8 +82,13 @@ INT_PTR RunDialog(int templateId, HWND owner, DLGPROC proc, LPARAM param) {
         Finish(index);
         return -1;
     }
-    DialogWindow window{AddWindowEntry({.parent = owner, .isDialog = true, .request = index})};
+    DialogWindow window{
+        AddWindowEntry({.parent = owner, .rect = kDialogRect, .isDialog = true, .request = index})};
     HWND dialog = window.handle;
+    // A module that has the template gets the dialog it describes; without one the controls
+    // come into being as the procedure addresses them.
+    if (const DialogTemplate* t = FindDialogTemplate(instance, static_cast<UINT>(templateId)))
+        BuildFromTemplate(dialog, *t);
     FindWindowEntry(dialog)->receive = [proc, dialog](UINT m, WPARAM w, LPARAM l) {
         return proc(dialog, m, w, l);
     };
@@ -142,6 +150,13 @@ void DeliverAction(HWND dialog, const DialogAction& action) {
         if (!SendMessageW(dialog, WM_CLOSE, 0, 0) && !Ended(dialog))
             command(IDCANCEL, BN_CLICKED, DialogControl(dialog, IDCANCEL));
         break;
+    case Type::Resize: {
+        HWND top = dialog;
+        for (const Window* w = FindWindowEntry(top); w && !w->topLevel; w = FindWindowEntry(top))
+            top = w->parent;
+        SetWindowPos(top, nullptr, 0, 0, action.width, action.height, SWP_NOMOVE | SWP_NOZORDER);
+        break;
+    }
     case Type::Click: {
         NMHDR header{VisibleControl(dialog, action.control, "click"),
                      static_cast<UINT_PTR>(action.control), NM_CLICK};
@@ -152,13 +167,14 @@ void DeliverAction(HWND dialog, const DialogAction& action) {
     }
 }
 
-std::map<int, ControlState> CapturedControls(HWND dialog) {
+std::map<int, ControlState> CapturedControls(HWND dialog, bool all) {
     std::map<int, ControlState> out;
     const Window* w = FindWindowEntry(dialog);
     if (!w) return out;
     for (const auto& [id, handle] : w->controls) {
         const Window* c = FindWindowEntry(handle);
-        if (c->touched) out[id] = {c->title, c->visible, c->checked, c->items, c->selection};
+        if (c->touched || all)
+            out[id] = {c->title, c->visible, c->checked, c->items, c->selection, c->rect};
     }
     return out;
 }
@@ -169,8 +185,9 @@ using host::ui::detail::DialogControl;
 using host::ui::detail::FindWindowEntry;
 using host::ui::detail::Window;
 
-INT_PTR DialogBoxParamW(HINSTANCE, int templateId, HWND owner, DLGPROC proc, LPARAM param) {
-    return host::ui::detail::RunDialog(templateId, owner, proc, param);
+INT_PTR DialogBoxParamW(HINSTANCE instance, int templateId, HWND owner, DLGPROC proc,
+                        LPARAM param) {
+    return host::ui::detail::RunDialog(instance, templateId, owner, proc, param);
 }
 
 INT_PTR DialogBoxParamW(HINSTANCE instance, const wchar_t* templateName, HWND owner, DLGPROC proc,
@@ -220,9 +237,17 @@ UINT IsDlgButtonChecked(HWND dialog, int id) {
     return control && control->checked ? BST_CHECKED : BST_UNCHECKED;
 }
 
-BOOL CenterWindow(HWND window, HWND) {
+BOOL CenterWindow(HWND window, HWND parent) {
     const Window* w = FindWindowEntry(window);
     if (!w) return FALSE;
+    RECT over{};
+    if (!GetWindowRect(parent, &over)) GetWindowRect(GetMAXHWnd(), &over);
+    const LONG width = w->rect.right - w->rect.left;
+    const LONG height = w->rect.bottom - w->rect.top;
+    POINT place{over.left + (over.right - over.left - width) / 2,
+                over.top + (over.bottom - over.top - height) / 2};
+    // A child window is placed in its parent's client area.
+    if (!w->topLevel) ScreenToClient(w->parent, &place);
     if (w->isDialog) host::ui::detail::At(w->request).centred = true;
-    return TRUE;
+    return SetWindowPos(window, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }

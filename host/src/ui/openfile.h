@@ -12,6 +12,13 @@ namespace host::ui::detail {
 // of changing folder.
 constexpr UINT kSetFolderMessage = WM_USER + 200;
 
+// The open-file dialog's own controls besides OK and Cancel.
+constexpr int kFileList = 1120;
+constexpr int kFileNameField = 1148;
+constexpr int kToolbar = 1184;
+// The control of an appended template that marks where the standard controls go.
+constexpr int kStandardControlsPlace = 1119;
+
 class HookedDialog {
 public:
     // Creates the dialog's window (OK, Cancel, file list, file-name field) and the hook's own
@@ -31,6 +38,8 @@ public:
     void End();
 
 private:
+    void Layout(const RECT& area);
+    void Resized(LONG width, LONG height);
     LRESULT Receive(UINT message, WPARAM wParam, LPARAM lParam);
     void Notify(UINT code);
     void DeliverAllPosted();
@@ -40,6 +49,8 @@ private:
     HWND window_ = nullptr;
     HWND hookDialog_ = nullptr;
     std::wstring folder_;
+    LONG width_ = 0;
+    LONG height_ = 0;
     bool okPressed_ = false;
     bool cancelled_ = false;
 };

@@ -26,9 +26,13 @@ Registry& TheRegistry() {
     return *registry;
 }
 
+// The main window covers a full-HD screen; other top-level windows start at a fixed place.
+constexpr RECT kMainWindowRect{0, 0, 1920, 1080};
+constexpr RECT kTopLevelRect{100, 100, 740, 580};
+
 HWND MainWindow() {
     Registry& r = TheRegistry();
-    if (!r.main) r.main = AddWindowEntry({.title = L"maxhost"});
+    if (!r.main) r.main = AddWindowEntry({.title = L"maxhost", .rect = kMainWindowRect});
     return r.main;
 }
 
@@ -95,6 +99,35 @@ void DeliverPosted(HWND window) {
         const auto receive = w->receive;
         if (receive) receive(m.message, m.wParam, m.lParam);
     }
+}
+
+void BuildFromTemplate(HWND dialog, const DialogTemplate& dialogTemplate) {
+    Window* w = FindWindowEntry(dialog);
+    if (!w) return;
+    constexpr int k = kPixelsPerDialogUnit;
+    w->title = dialogTemplate.caption ? dialogTemplate.caption : L"";
+    w->rect.right = w->rect.left + dialogTemplate.width * k;
+    w->rect.bottom = w->rect.top + dialogTemplate.height * k;
+    w->fixedControls = true;
+    for (int i = 0; i < dialogTemplate.numControls; ++i) {
+        const host::DialogControl& c = dialogTemplate.controls[i];
+        if (c.id == -1) continue; // a static text nothing can address
+        HWND control = AddDialogControl(dialog, c.id);
+        Window* entry = FindWindowEntry(control);
+        entry->title = c.text ? c.text : L"";
+        entry->kind = c.kind ? c.kind : L"";
+        entry->rect = {c.x * k, c.y * k, (c.x + c.width) * k, (c.y + c.height) * k};
+    }
+}
+
+POINT ScreenOrigin(HWND window) {
+    POINT origin;
+    for (const Window* w = FindWindowEntry(window); w; w = FindWindowEntry(w->parent)) {
+        origin.x += w->rect.left;
+        origin.y += w->rect.top;
+        if (w->topLevel) break;
+    }
+    return origin;
 }
 
 void ResetWindows() {
@@ -222,15 +255,95 @@ DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) {
     return w->owner == WindowOwner::Host ? host : host + 1;
 }
 
+BOOL GetWindowRect(HWND window, RECT* rect) {
+    const Window* w = FindWindowEntry(window);
+    if (!w || !rect) return FALSE;
+    const POINT origin = host::ui::detail::ScreenOrigin(window);
+    *rect = {origin.x, origin.y, origin.x + (w->rect.right - w->rect.left),
+             origin.y + (w->rect.bottom - w->rect.top)};
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect) {
+    const Window* w = FindWindowEntry(window);
+    if (!w || !rect) return FALSE;
+    *rect = {0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, POINT* point) {
+    if (!FindWindowEntry(window) || !point) return FALSE;
+    const POINT origin = host::ui::detail::ScreenOrigin(window);
+    point->x -= origin.x;
+    point->y -= origin.y;
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, POINT* point) {
+    if (!FindWindowEntry(window) || !point) return FALSE;
+    const POINT origin = host::ui::detail::ScreenOrigin(window);
+    point->x += origin.x;
+    point->y += origin.y;
+    return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
+    const POINT a = from ? host::ui::detail::ScreenOrigin(from) : POINT{};
+    const POINT b = to ? host::ui::detail::ScreenOrigin(to) : POINT{};
+    const LONG dx = a.x - b.x;
+    const LONG dy = a.y - b.y;
+    for (UINT i = 0; points && i < count; ++i) {
+        points[i].x += dx;
+        points[i].y += dy;
+    }
+    return static_cast<int>(MAKELPARAM(static_cast<unsigned>(dx), static_cast<unsigned>(dy)));
+}
+
+BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags) {
+    Window* w = FindWindowEntry(window);
+    if (!w) return FALSE;
+    const LONG oldWidth = w->rect.right - w->rect.left;
+    const LONG oldHeight = w->rect.bottom - w->rect.top;
+    LONG newWidth = oldWidth;
+    LONG newHeight = oldHeight;
+    if (!(flags & SWP_NOSIZE)) {
+        newWidth = std::max(width, 0);
+        newHeight = std::max(height, 0);
+    }
+    if (!(flags & SWP_NOMOVE)) {
+        w->rect.left = x;
+        w->rect.top = y;
+    }
+    w->rect.right = w->rect.left + newWidth;
+    w->rect.bottom = w->rect.top + newHeight;
+    if (flags & SWP_SHOWWINDOW) w->visible = true;
+    if (flags & SWP_HIDEWINDOW) w->visible = false;
+    w->touched = true;
+    if ((newWidth != oldWidth || newHeight != oldHeight) && w->receive) {
+        // A copy: the receiver may remove its own window.
+        const auto receive = w->receive;
+        receive(WM_SIZE, SIZE_RESTORED,
+                MAKELPARAM(static_cast<unsigned>(newWidth), static_cast<unsigned>(newHeight)));
+    }
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
+    return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER);
+}
+
 namespace host::test {
 
 HWND AddWindow(const std::wstring& title, bool foreign) {
     return ui::detail::AddWindowEntry(
-        {.title = title, .owner = foreign ? WindowOwner::OtherThread : WindowOwner::Host});
+        {.title = title,
+         .owner = foreign ? WindowOwner::OtherThread : WindowOwner::Host,
+         .rect = ui::detail::kTopLevelRect});
 }
 
 HWND AddOtherProcessWindow(const std::wstring& title) {
-    return ui::detail::AddWindowEntry({.title = title, .owner = WindowOwner::OtherProcess});
+    return ui::detail::AddWindowEntry(
+        {.title = title, .owner = WindowOwner::OtherProcess, .rect = ui::detail::kTopLevelRect});
 }
 
 int CountWindows(const std::wstring& title) {

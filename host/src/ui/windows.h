@@ -2,6 +2,7 @@
 // The stand-in's window registry: the main window, windows tests add, running dialogs and
 // their controls. Handles are numbers disguised as pointers and never dereferenced.
 
+#include "sdk/resources.h"
 #include "sdk/winui.h"
 
 #include <cstddef>
@@ -28,8 +29,11 @@ struct Window {
     WindowOwner owner = WindowOwner::Host;
     HWND parent = nullptr; // a dialog's owner, a control's dialog
     int controlId = 0;
+    RECT rect{};       // in the parent's client area; on the screen for a top-level window
+    std::wstring kind; // a template control's kind ("BUTTON", "COMBOBOX", ...)
     bool checked = false;
-    bool touched = false;            // a control whose text, visibility or check state was set
+    bool scaled = false;  // a file dialog's toolbar that took the UI scale factor
+    bool touched = false; // a control whose text, visibility, check state or place was set
     std::vector<std::wstring> items; // combo boxes
     int selection = -1;
 
@@ -59,5 +63,13 @@ HWND DialogControl(HWND dialog, int id);
 HWND AddDialogControl(HWND dialog, int id);
 // Delivers the messages posted to a window, oldest first, through its receiver.
 void DeliverPosted(HWND window);
+
+// Pixels per dialog unit of the stand-in's dialog templates.
+constexpr int kPixelsPerDialogUnit = 2;
+// Makes a dialog of fixed controls from a template: caption, size and every control with an id,
+// each with its text, kind and rectangle.
+void BuildFromTemplate(HWND dialog, const DialogTemplate& dialogTemplate);
+// The screen position of a window's client-area origin.
+POINT ScreenOrigin(HWND window);
 
 } // namespace host::ui::detail

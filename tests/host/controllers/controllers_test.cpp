@@ -55,25 +55,24 @@ protected:
 struct DefaultClass {
     SClass_ID superClass;
     Class_ID id;
-    bool leaf;
 };
 
 TEST_F(ControllerTest, TheSevenDefaultClassesAreCreatedByClass) {
     const DefaultClass classes[] = {
-        {SCLASS_CTRL_FLOAT, FLOAT_CONTROL_CLASS_ID, true},
-        {SCLASS_CTRL_POINT3, POINT3_CONTROL_CLASS_ID, true},
-        {SCLASS_CTRL_MATRIX3, PRS_CONTROL_CLASS_ID, false},
-        {SCLASS_CTRL_POSITION, POSITION_CONTROL_CLASS_ID, true},
-        {SCLASS_CTRL_ROTATION, ROTATION_CONTROL_CLASS_ID, true},
-        {SCLASS_CTRL_SCALE, SCALE_CONTROL_CLASS_ID, true},
-        {SCLASS_CTRL_POINT4, POINT4_CONTROL_CLASS_ID, true},
+        {SCLASS_CTRL_FLOAT, FLOAT_CONTROL_CLASS_ID},
+        {SCLASS_CTRL_POINT3, POINT3_CONTROL_CLASS_ID},
+        {SCLASS_CTRL_MATRIX3, PRS_CONTROL_CLASS_ID},
+        {SCLASS_CTRL_POSITION, POSITION_CONTROL_CLASS_ID},
+        {SCLASS_CTRL_ROTATION, ROTATION_CONTROL_CLASS_ID},
+        {SCLASS_CTRL_SCALE, SCALE_CONTROL_CLASS_ID},
+        {SCLASS_CTRL_POINT4, POINT4_CONTROL_CLASS_ID},
     };
     for (const auto& c : classes) {
         Control* ctrl = Make(c.superClass, c.id);
         ASSERT_NE(ctrl, nullptr) << std::hex << c.superClass;
         EXPECT_EQ(ctrl->SuperClassID(), c.superClass);
         EXPECT_EQ(ctrl->ClassID(), c.id);
-        EXPECT_EQ(ctrl->IsLeaf(), c.leaf ? TRUE : FALSE);
+        EXPECT_TRUE(ctrl->IsLeaf()) << "the PRS controller too";
         EXPECT_EQ(ctrl->GetInterface(I_CONTROL), static_cast<void*>(ctrl));
         EXPECT_TRUE(ctrl->CapA());
         EXPECT_FALSE(ctrl->CapB());

@@ -2,6 +2,7 @@
 // ExecuteMAXScriptScript.
 
 #include "maxscript/maxscript.h"
+#include "sdk/bitarray.h"
 #include "sdk/classdesc.h"
 #include "sdk/fp.h"
 #include "sdk/fpscript.h"
@@ -27,6 +28,7 @@ public:
         kIndexOf = 1,
         kNodes = 2,
         kFlag = 3,
+        kBits = 4,
         kGetLimit = 10,
         kSetLimit = 11
     };
@@ -41,7 +43,11 @@ public:
                              FPKeyword(L"target", TYPE_REFTARG, FPValue::Null(TYPE_REFTARG))}},
                            {kIndexOf, L"IndexOf", TYPE_INDEX, {{L"value", TYPE_INT}}},
                            {kNodes, L"Indices", TYPE_INDEX_TAB, {{L"indices", TYPE_INDEX_TAB}}},
-                           {kFlag, L"Flag", TYPE_BOOL, {{L"value", TYPE_INT}}}},
+                           {kFlag, L"Flag", TYPE_BOOL, {{L"value", TYPE_INT}}},
+                           {kBits,
+                            L"Bits",
+                            TYPE_BITARRAY,
+                            {FPKeyword(L"bits", TYPE_BITARRAY, FPValue::Null(TYPE_BITARRAY))}}},
                           {{kGetLimit, kSetLimit, L"Limit", TYPE_FLOAT}}) {}
 
     FPStatus _dispatch_fn(FunctionID fid, TimeValue, FPValue& result, FPParams* p) override {
@@ -58,6 +64,10 @@ public:
             return FPS_OK;
         case kFlag:
             result = FPValue::Int(p->params[0].i);
+            return FPS_OK;
+        case kBits:
+            received = *p;
+            result = p->params[0];
             return FPS_OK;
         case kGetLimit:
             result = FPValue::Float(limit);
@@ -123,6 +133,23 @@ TEST_F(ScriptBridge, IndexResultsComeBackOneBased) {
     const Value indices = host::test::CallFP(
         L"BridgeRecorder", L"Indices", {Value::Array({Value::Integer(4), Value::Integer(1)})});
     EXPECT_EQ(indices, Value::Array({Value::Integer(4), Value::Integer(1)}));
+}
+
+TEST_F(ScriptBridge, BitArraysAreArraysOfOneBasedNumbers) {
+    const Value numbers = Value::Array({Value::Integer(2), Value::Integer(5)});
+    EXPECT_EQ(host::test::CallFP(L"BridgeRecorder", L"Bits", {}, {{L"bits", numbers}}), numbers);
+    const BitArray* bits = theRecorder.received[0].bits;
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(bits->GetSize(), 5);
+    EXPECT_EQ(bits->NumberSet(), 2);
+    EXPECT_TRUE((*bits)[1]);
+    EXPECT_TRUE((*bits)[4]);
+    EXPECT_TRUE(host::test::CallFP(L"BridgeRecorder", L"Bits").IsUndefined()); // the null default
+    EXPECT_EQ(ErrorOf([] {
+                  host::test::CallFP(L"BridgeRecorder", L"Bits", {},
+                                     {{L"bits", Value::Array({Value::Integer(0)})}});
+              }),
+              L"-- Unable to convert: #(0) to type: BitArray");
 }
 
 TEST_F(ScriptBridge, BoolResultsReadAnyNonZeroIntegerAsTrue) {

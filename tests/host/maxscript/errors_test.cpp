@@ -3,6 +3,11 @@
 
 #include "script_fixture.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 namespace maxscript::testing {
 namespace {
 
@@ -208,6 +213,28 @@ TEST_F(ScriptTest, DeeplyNestedArraysPrintAndFreeWithoutRecursing) {
     EXPECT_EQ(Run(L"a = #(); for i = 1 to 100000 do a = #(a); s = a as string; s.count"),
               L"306"); // 100 levels, then #(...)
     ClearGlobals();    // frees the 100000 nested arrays
+}
+
+} // namespace
+} // namespace maxscript::testing
+
+namespace maxscript::testing {
+namespace {
+
+TEST_F(ScriptTest, RunFileReportsAMissingFile) {
+    EXPECT_FALSE(RunFile("/nonexistent/script.ms"));
+    EXPECT_EQ(output, L"-- Runtime error: cannot open script file: /nonexistent/script.ms\n");
+}
+
+TEST_F(ScriptTest, RunFileReportsTheFirstErrorAndStops) {
+    std::filesystem::path script =
+        std::filesystem::temp_directory_path() / ("msl_runfile_" + std::to_string(::getpid()));
+    std::ofstream(script) << "\xef\xbb\xbf"
+                          << "print \"caf\xc3\xa9\"\nundefined.x\nprint 2\n";
+    EXPECT_FALSE(RunFile(script));
+    std::filesystem::remove(script);
+    EXPECT_EQ(output, L"\"caf\u00e9\"\n-- Unknown property: \"x\" in undefined\n"
+                      L"-- Error occurred in line: 2; column: 1\n");
 }
 
 } // namespace

@@ -184,3 +184,15 @@ TEST_F(IniTest, AVerbatimValueHoldingAQuoteEndsTheString) {
 
 } // namespace
 } // namespace maxscript::testing
+
+namespace maxscript::testing {
+namespace {
+
+TEST_F(ScriptTest, WithoutAnIniFileSetTheCurrentFolderHoldsIt) {
+    EXPECT_EQ(GetMaxIniFile(), std::filesystem::current_path() / "3dsmax.ini");
+    EXPECT_EQ(Execute(L"getMAXIniFile()").AsString(),
+              (std::filesystem::current_path() / "3dsmax.ini").wstring());
+}
+
+} // namespace
+} // namespace maxscript::testing

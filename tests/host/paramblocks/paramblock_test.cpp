@@ -9,6 +9,8 @@
 #include "sdk/classdesc.h"
 #include "sdk/control.h"
 #include "sdk/hold.h"
+#include "sdk/interface.h"
+#include "sdk/object.h"
 
 using namespace pbtest;
 
@@ -65,11 +67,11 @@ TEST_F(ParamBlockTest, DefaultsAndDefinitions) {
 }
 
 TEST_F(ParamBlockTest, IndexAndIdAreInverseMapsAndMissingIsMinusOne) {
-    ASSERT_EQ(pb->NumParams(), 9);
+    ASSERT_EQ(pb->NumParams(), 10);
     for (int i = 0; i < pb->NumParams(); ++i)
         EXPECT_EQ(pb->IDtoIndex(pb->IndextoID(i)), i);
     EXPECT_EQ(pb->IDtoIndex(99), -1);
-    EXPECT_EQ(pb->IndextoID(9), -1);
+    EXPECT_EQ(pb->IndextoID(10), -1);
     EXPECT_EQ(pb->IndextoID(-1), -1);
     EXPECT_EQ(pb->GetParamDef(99).type, -1);
     EXPECT_EQ(pb->GetParamDef(99).int_name, nullptr);
@@ -85,7 +87,7 @@ TEST_F(ParamBlockTest, ReferenceNumbersOfTheDefaultLayout) {
     };
     for (auto [id, tab, ref] : expected)
         EXPECT_EQ(pb->GetRefNum(id, tab), ref) << "id " << id << " tab " << tab;
-    EXPECT_EQ(pb->NumRefs(), 7);
+    EXPECT_EQ(pb->NumRefs(), 8);
 }
 
 // Whatever the table sizes, GetRefNum and FindRefParam are inverse maps over every item.
@@ -97,7 +99,7 @@ TEST_P(RefNumberingTest, GetRefNumAndFindRefParamAreInverse) {
     pb->SetCount(kMaps, maps);
     pb->SetCount(kWeights, weights);
     pb->SetCount(kTargets, targets);
-    EXPECT_EQ(pb->NumRefs(), 1 + maps + 1 + weights + targets);
+    EXPECT_EQ(pb->NumRefs(), 1 + maps + 1 + weights + targets + 1);
     int seen = 0;
     for (int i = 0; i < pb->NumParams(); ++i) {
         const ParamID id = pb->IndextoID(i);
@@ -246,7 +248,7 @@ TEST_F(ParamBlockTest, UndoOfATableShrinkRestoresItemsAndTheirReferences) {
     EXPECT_EQ(pb->SetCount(kMaps, 0), 0);
     theHold.Accept(L"shrink");
     EXPECT_EQ(pb->Count(kMaps), 0);
-    EXPECT_EQ(pb->NumRefs(), 5);
+    EXPECT_EQ(pb->NumRefs(), 6);
     ASSERT_TRUE(host::Undo());
     ASSERT_EQ(pb->Count(kMaps), 2);
     EXPECT_EQ(pb->GetTexmap(kMaps, 0, 0), a);
@@ -299,6 +301,20 @@ TEST_F(ParamBlockTest, AssignControllerThroughTheSubAnimatableNumber) {
     ASSERT_TRUE(pb->AssignController(c, 3)) << "sub 3 is weights item 1";
     EXPECT_EQ(pb->GetController(kWeights, 1), c);
     EXPECT_EQ(pb->SubNumToRefNum(3), pb->GetRefNum(kWeights, 1));
+}
+
+TEST_F(ParamBlockTest, NodeParametersHoldNodesThatClonesShare) {
+    INode* node = GetCOREInterface()->CreateObjectNode(host::NewDummyObject(), L"pbNode");
+    ASSERT_TRUE(pb->SetValue(kNode, 0, node));
+    EXPECT_EQ(pb->GetINode(kNode), node);
+    EXPECT_FALSE(pb->SetValue(kMaps, 0, node, 0)) << "a node is no texture map";
+    RemapDir* remap = host::NewRemapDir();
+    auto* copy = static_cast<IParamBlock2*>(remap->CloneRef(pb));
+    remap->DeleteThis();
+    EXPECT_EQ(copy->GetINode(kNode), node);
+    copy->DeleteMe();
+    GetCOREInterface()->DeleteNode(node);
+    EXPECT_EQ(pb->GetINode(kNode), nullptr);
 }
 
 } // namespace

@@ -48,6 +48,7 @@ ParamBlockDesc2& OwnerBlockDesc() {
             ParamDef(kOwned, L"owned", TYPE_REFTARG).OwnersRef(1),
             ParamDef(kTemp, L"temp", TYPE_INT, P_TRANSIENT).Default(7),
             ParamDef(kTargets, L"", TYPE_REFTARG | TYPE_TAB),
+            ParamDef(kNode, L"node", TYPE_INODE),
         });
     return desc;
 }

@@ -22,6 +22,7 @@ enum : ParamID {
     kOwned = 7,   // reference target held by the owner's reference 1
     kTemp = 8,    // int, transient
     kTargets = 9, // reference-target table, empty
+    kNode = 10,   // node
 };
 
 struct AccessorCall {

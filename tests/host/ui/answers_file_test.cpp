@@ -27,6 +27,10 @@ INT_PTR RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NOTIFY) {
         seen->push_back({Type::Click, static_cast<int>(reinterpret_cast<NMHDR*>(lParam)->idFrom)});
     }
+    if (message == WM_SIZE) {
+        const auto size = static_cast<std::uintptr_t>(lParam);
+        seen->push_back({.type = Type::Resize, .width = LOWORD(size), .height = HIWORD(size)});
+    }
     return message != WM_CLOSE;
 }
 
@@ -50,7 +54,7 @@ TEST_F(UiTest, AnswersTextQueuesEveryKind) {
                               L"messagebox 6\n"
                               L"messagebox no   # by name\r\n"
                               L"\n"
-                              L"dialog 132 check 1008 click 1029 command 0x1\n"
+                              L"dialog 132 check 1008 click 1029 resize 800 600 command 0x1\n"
                               L"openfile /scenes/a.max\n"
                               L"openfile-multi \"/my scenes\" a.max \"b \"\"x\"\".max\"\n"
                               L"openfile cancel\n"
@@ -64,8 +68,10 @@ TEST_F(UiTest, AnswersTextQueuesEveryKind) {
     EXPECT_EQ(
         DialogBoxParamW(nullptr, 132, nullptr, RecordingProc, reinterpret_cast<LPARAM>(&seen)),
         IDOK);
-    EXPECT_EQ(seen, (std::vector<Action>{
-                        {Type::Check, 1008}, {Type::Click, 1029}, {Type::Command, IDOK}}));
+    EXPECT_EQ(seen, (std::vector<Action>{{Type::Check, 1008},
+                                         {Type::Click, 1029},
+                                         {.type = Type::Resize, .width = 800, .height = 600},
+                                         {Type::Command, IDOK}}));
 
     EXPECT_EQ(OpenFile(kSingle), (std::vector<std::wstring>{L"/scenes/a.max"}));
     EXPECT_EQ(OpenFile(kMulti),
@@ -108,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{L"dialog 132 press 1", "unknown dialog action: press"},
         BadLine{L"dialog 132 command", "command needs a control id"},
         BadLine{L"dialog 132 select 3229", "select needs a control id and an item"},
+        BadLine{L"dialog 132 resize 800", "resize needs a width and a height"},
         BadLine{L"openfile", "openfile takes one path or cancel"},
         BadLine{L"openfile cancel hook command 1", "a cancelled dialog has no hook actions"},
         BadLine{L"openfile /a.max hook", "answer without actions"},

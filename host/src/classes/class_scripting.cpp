@@ -1,0 +1,25 @@
+#include "src/classes/class_scripting.h"
+
+#include "sdk/mtl.h"
+#include "sdk/scriptwrap.h"
+#include "sdk/standardclasses.h"
+#include "src/classes/script_color.h"
+#include "src/classes/script_params.h"
+
+namespace host::script {
+
+void InstallClassScripting() {
+    static bool providersRegistered = false;
+    if (!providersRegistered) {
+        providersRegistered = true;
+        RegisterProvider(0, ParamBlockProvider());
+    }
+    // Globals are set again on every call (a reset of the interpreter's globals keeps them).
+    InstallColorConstructor();
+    RegisterScriptClass(L"Box", SCLASS_GEOMOBJECT, BOX_CLASS_ID);
+    RegisterScriptClass(L"Bend", SCLASS_OSMODIFIER, BEND_CLASS_ID);
+    RegisterScriptClass(L"Standardmaterial", SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
+    RegisterScriptClass(L"Bitmaptexture", SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID);
+}
+
+} // namespace host::script
