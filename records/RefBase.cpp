@@ -36,10 +36,9 @@ public:
     void* Create(BOOL loading) override { return new RefBase(loading); }
 };
 
-RefBaseClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefBaseDesc() {
+    static RefBaseClassDesc theDesc;
     return &theDesc;
 }

@@ -47,10 +47,9 @@ public:
     void* Create(BOOL loading) override { return new RefNode(loading); }
 };
 
-RefNodeClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefNodeDesc() {
+    static RefNodeClassDesc theDesc;
     return &theDesc;
 }
