@@ -15,10 +15,9 @@ class ReferenceTarget;
 
 namespace host {
 
-// Installs the interpreter's global-name resolver (primitives, core interfaces, public classes
-// of the class directory as script classes, then every resolver added with
-// AddScriptNameResolver) and, once, the provider of mixin methods and
-// properties for scene values. Called by the host at start-up and before running script text.
+// Installs the interpreter's global-name resolver (primitives, core interfaces, every class of
+// the class directory as a script class, then every resolver added with AddScriptNameResolver)
+// and the scene's scripting. Called by the host at start-up and before running script text.
 void InstallScriptBridge();
 
 // Adds a resolver for global names that are neither variables, primitives nor core interfaces
@@ -32,9 +31,9 @@ maxscript::Value MakeInterfaceValue(FPInterface* fpi);
 
 // Mixins of an object, found through its class descriptor's interface descriptors and the
 // object's GetInterface: a method, a property, or an interface by name; nullopt when no mixin of
-// the target's class publishes the name. InstallScriptBridge offers them to every scene value
-// (host::script::Wrap) as a provider, so `$helper.Reload()` reaches the helper's mixin through
-// the node's base object.
+// the target's class publishes the name. The scene's scripting offers them on every scene value
+// (host::script::Wrap), so `$helper.Reload()` reaches the helper's mixin through the node's base
+// object.
 std::optional<maxscript::Value> CallMixinMethod(ReferenceTarget* target, const std::wstring& name,
                                                 const std::vector<maxscript::Value>& positional,
                                                 const maxscript::Keywords& keywords);

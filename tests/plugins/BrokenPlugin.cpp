@@ -8,8 +8,8 @@
 
 namespace {
 
-FPInterfaceDesc theBrokenInterface(Interface_ID(0x7E570003, 1), L"BrokenPlugin", 0, nullptr,
-                                   FP_CORE, {{0, L"Anything", TYPE_VOID}});
+FPInterfaceDesc theBrokenInterface(Interface_ID(0x9D1C0003, 0x5EED0001), L"BrokenPlugin", 0,
+                                   nullptr, FP_CORE, {{0, L"Anything", TYPE_VOID}});
 
 maxscript::Value BrokenPrimitive(const maxscript::Args&) {
     return maxscript::Value::Ok();

@@ -49,12 +49,12 @@ const wchar_t* GetString(UINT id) {
 // ---- TestCounter: a reference target with a mixin
 // ------------------------------------------------
 
-constexpr Class_ID kCounterClassID(0x7E570001, 0x00000001);
-constexpr Class_ID kThingClassID(0x7E570001, 0x00000002);
-constexpr Class_ID kHelperClassID(0x7E570001, 0x00000003);
-constexpr Interface_ID kCounterInterfaceID(0x7E570002, 0x00000001);
-constexpr Interface_ID kHelperInterfaceID(0x7E570002, 0x00000003);
-constexpr Interface_ID kTestInterfaceID(0x7E570002, 0x00000002);
+constexpr Class_ID kCounterClassID(0x9D1C0001, 0x5EED0001);
+constexpr Class_ID kThingClassID(0x9D1C0001, 0x5EED0002);
+constexpr Class_ID kHelperClassID(0x9D1C0001, 0x5EED0003);
+constexpr Interface_ID kCounterInterfaceID(0x9D1C0002, 0x5EED0001);
+constexpr Interface_ID kHelperInterfaceID(0x9D1C0002, 0x5EED0003);
+constexpr Interface_ID kTestInterfaceID(0x9D1C0002, 0x5EED0002);
 
 class CounterClassDesc : public ClassDesc2 {
 public:

@@ -21,8 +21,7 @@ protected:
     void TearDown() override { host::Shutdown(); }
 };
 
-// Quarantined: the test plug-in's class is reported as already registered when loaded here.
-TEST_F(DlopenPlugin, DISABLED_LoadsTheTestPluginAndItsResources) {
+TEST_F(DlopenPlugin, LoadsTheTestPluginAndItsResources) {
     const host::PluginLoadResult r = host::LoadPluginFile(kPluginDir + "/TestPlugin.dlo");
     ASSERT_TRUE(r.loaded) << r.reason;
     EXPECT_EQ(r.name, "TestPlugin.dlo");
@@ -55,8 +54,7 @@ TEST_F(DlopenPlugin, ARefusedPluginLeavesNothingBehind) {
     EXPECT_EQ(host::FindPrimitive(L"BrokenPluginPrimitive"), nullptr);
 }
 
-// Quarantined with the test above.
-TEST_F(DlopenPlugin, DISABLED_FolderLoadsInNameOrderAndReportsEachFailure) {
+TEST_F(DlopenPlugin, FolderLoadsInNameOrderAndReportsEachFailure) {
     const auto results = host::LoadPluginFolder(kPluginDir);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].name, "BrokenPlugin.dlo");
