@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-class INode;
 class ReferenceTarget;
 
 namespace host {
 
-// Installs the interpreter's global-name resolver: primitives, core interfaces, then every
-// resolver added with AddScriptNameResolver. Called by the host at start-up and before running
-// script text; idempotent.
+// Installs the interpreter's global-name resolver (primitives, core interfaces, public classes
+// of the class directory as script classes, then every resolver added with
+// AddScriptNameResolver) and, once, the provider of mixin methods and
+// properties for scene values. Called by the host at start-up and before running script text.
 void InstallScriptBridge();
 
 // Adds a resolver for global names that are neither variables, primitives nor core interfaces
@@ -26,36 +26,15 @@ void InstallScriptBridge();
 using ScriptNameResolver = std::function<std::optional<maxscript::Value>(const std::wstring&)>;
 void AddScriptNameResolver(ScriptNameResolver resolver);
 
-// Script values of scene nodes come from the scene: it installs both directions. Without them
-// nodes cannot cross the bridge (a type error names the missing scene).
-void SetScriptNodeBridge(std::function<maxscript::Value(INode*)> toValue,
-                         std::function<INode*(const maxscript::Value&)> fromValue);
-
-// A host object that stands for a reference target (nodes, objects, records) implements this so
-// that it can be passed to reference-target arguments.
-class ScriptTargetObject {
-public:
-    virtual ~ScriptTargetObject() = default;
-    virtual ReferenceTarget* GetTarget() const = 0;
-};
-
-// The script value of a reference target: the scene's node value for a node when the scene
-// installed a converter for targets (SetScriptTargetBridge), otherwise a generic object that
-// offers the mixins of the target's class; undefined for null.
-maxscript::Value MakeReferenceTargetValue(ReferenceTarget* target);
-void SetScriptTargetBridge(
-    std::function<std::optional<maxscript::Value>(ReferenceTarget*)> toValue);
-// The reference target a script value stands for, or null.
-ReferenceTarget* ReferenceTargetOf(const maxscript::Value& value);
-
 // The script value of an interface: `<Interface:Name>` for a core interface,
 // `<MixinInterface:Name>` for a mixin; undefined for null.
 maxscript::Value MakeInterfaceValue(FPInterface* fpi);
 
 // Mixins of an object, found through its class descriptor's interface descriptors and the
-// object's GetInterface. For host objects that wrap a target (e.g. a node value calls these with
-// its object): a method, a property, or an interface by name. nullopt when no mixin of the
-// target's class publishes the name.
+// object's GetInterface: a method, a property, or an interface by name; nullopt when no mixin of
+// the target's class publishes the name. InstallScriptBridge offers them to every scene value
+// (host::script::Wrap) as a provider, so `$helper.Reload()` reaches the helper's mixin through
+// the node's base object.
 std::optional<maxscript::Value> CallMixinMethod(ReferenceTarget* target, const std::wstring& name,
                                                 const std::vector<maxscript::Value>& positional,
                                                 const maxscript::Keywords& keywords);

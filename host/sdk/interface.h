@@ -66,6 +66,19 @@ public:
     virtual BOOL IsSceneSaveRequired() = 0;
     virtual void SetSaveRequiredFlag(BOOL required = TRUE) = 0;
 
+    // Saving, opening, merging, resetting (scenefile.h tells what each does; paths may use "\"
+    // and "/"). Implemented by the scene-file module, not by the core interface's class.
+    virtual BOOL SaveToFile(const wchar_t* path);
+    virtual BOOL LoadFromFile(const wchar_t* path, BOOL refresh = TRUE);
+    virtual BOOL MergeFromFile(const wchar_t* path, BOOL mergeAll = FALSE, BOOL selMerged = FALSE,
+                               BOOL refresh = TRUE, int dupAction = 1,
+                               const Tab<WStr>* mrgList = nullptr, int dupMtlAction = 1000,
+                               int reparentAction = 0, BOOL includeFullGroup = FALSE,
+                               BOOL last = FALSE);
+    virtual BOOL SaveNodes(INodeTab* nodes, const wchar_t* path);
+    virtual void ResetScene(BOOL noPrompt = FALSE);
+    virtual void NewScene();
+
     // ---- Folders and windows ------------------------------------------------------------------
     // APP_SCENE_DIR, APP_MAXROOT_DIR, APP_TEMP_DIR (the private per-user temporary folder);
     // never with a trailing separator; "" for an unknown folder.

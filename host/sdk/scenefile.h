@@ -1,6 +1,7 @@
 #pragma once
 // Scene files: save, open, merge, reset and new scene. The core Interface's SaveToFile,
-// LoadFromFile, MergeFromFile, SaveNodes, ResetScene and NewScene forward here.
+// LoadFromFile, MergeFromFile, SaveNodes, ResetScene and NewScene forward here; MAXScript has
+// saveMaxFile, loadMaxFile, mergeMaxFile, resetMaxFile, maxFilePath and maxFileName.
 //
 // Agreement with the scene module: an INode's own Save/Load write the node's own data (name,
 // flags, transform, wire colour ...); its references (0 transform controller, 1 object,
@@ -9,6 +10,8 @@
 // materials and every other saved object are created through the class directory with
 // ClassDesc::Create(TRUE).
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "sdk/tab.h"
@@ -22,8 +25,8 @@ constexpr int kMergeDupMtlKeepMerged = 1000; // duplicate-name materials: keep t
 constexpr int kMergeReparentNone = 0;
 
 // Paths may use "\" and "/". Each operation answers TRUE on success. On failure the listener
-// receives the error text, LastSceneFileError() answers it, and (for open and merge) the open scene
-// is unchanged.
+// receives the error text, LastSceneFileError() answers it, and (for open and merge) the open
+// scene is unchanged.
 
 // 13 (file name), write, set the current file path, clear the save-required flag, 14 (also
 // after a failure).
@@ -32,15 +35,18 @@ BOOL SaveSceneFile(const wchar_t* path);
 // layers, material library, selection sets and external-reference entries, clear the undo
 // buffer, set the current file path, 10 (also after a failure).
 BOOL LoadSceneFile(const wchar_t* path);
-// Adds the file's nodes (children of the scene root, names kept), their objects, materials
-// (each added to the material library on its own) and layers; 67 per node, then the
-// post-merge notification before returning. mrgList, when given, limits the merge to the
-// nodes of those names. Clears the undo buffer.
-BOOL MergeSceneFile(const wchar_t* path, BOOL mergeAll = TRUE, BOOL selMerged = FALSE,
-                    BOOL refresh = FALSE, int dupAction = kMergeDupKeepBoth,
+// Adds the file's nodes (children of the scene root, names kept even when taken), their
+// objects, materials (each added to the material library on its own, which tells the
+// library's dependents) and layers (joined by name, see ILayerManager's merge option); clears
+// the undo buffer; 67 per node, then the post-merge notification, before returning (handlers
+// may merge again). With selMerged the merged nodes become the selection. Only dupAction 1
+// and dupMtlAction 1000 and no name list are supported (anything else fails); mergeAll,
+// refresh, reparentAction, includeFullGroup and last change nothing here.
+BOOL MergeSceneFile(const wchar_t* path, BOOL mergeAll = FALSE, BOOL selMerged = FALSE,
+                    BOOL refresh = TRUE, int dupAction = kMergeDupKeepBoth,
                     const Tab<WStr>* mrgList = nullptr, int dupMtlAction = kMergeDupMtlKeepMerged,
                     int reparentAction = kMergeReparentNone, BOOL includeFullGroup = FALSE,
-                    BOOL last = TRUE);
+                    BOOL last = FALSE);
 // Writes the given nodes with what they really depend on; 13/14; the current file path and
 // the save-required flag stay as they are.
 BOOL SaveNodesToFile(const INodeTab* nodes, const wchar_t* path);
@@ -51,5 +57,12 @@ void NewScene();
 
 // The text of the last failed operation ("" after a success).
 const WStr& LastSceneFileError();
+
+namespace test {
+// LoadSceneFile and MergeSceneFile with the file's content given as bytes (the file name the
+// notifications and errors use is "<memory>"): the scene reader's fuzzer calls these.
+BOOL LoadSceneFromBytes(const std::uint8_t* data, std::size_t size);
+BOOL MergeSceneFromBytes(const std::uint8_t* data, std::size_t size);
+} // namespace test
 
 } // namespace host

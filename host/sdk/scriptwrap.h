@@ -22,13 +22,13 @@ namespace host::script {
 // The script value of a reference target. Holds the target weakly: once the target is freed
 // (or parked in the undo buffer after a deletion) every access throws the runtime error
 // "Attempt to access deleted scene object"; an undo that revives it makes it usable again.
-// Published functions take it as a reference-target argument (host::ScriptTargetObject).
-class TargetObject : public maxscript::HostObject, public host::ScriptTargetObject {
+// Published functions take it as a reference-target argument.
+class TargetObject : public maxscript::HostObject {
 public:
     explicit TargetObject(ReferenceTarget* target);
 
     // Target(): a deleted target cannot be passed on either.
-    ReferenceTarget* GetTarget() const override { return Target(); }
+    ReferenceTarget* GetTarget() const { return Target(); }
 
     // The live target; throws the deleted-object error when it is gone.
     ReferenceTarget* Target() const;
@@ -39,8 +39,7 @@ public:
     std::wstring ClassName() const override;
     std::wstring SuperClassName() const override;
     // Nodes print as "$<ClassName>:<name> @ [x,y,z]", other targets as "<ClassName>:<name>"
-    // when they have a name, "ReferenceTarget:<ClassName>" when their superclass has no script
-    // name, else "<ClassName>"; a deleted target as "<Deleted scene object>".
+    // or "<ClassName>"; a deleted target as "<Deleted scene object>".
     std::wstring PrintForm() const override;
     maxscript::Value GetProperty(const std::wstring& name) override;
     void SetProperty(const std::wstring& name, const maxscript::Value& value) override;

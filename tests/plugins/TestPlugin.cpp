@@ -7,6 +7,7 @@
 #include "sdk/mxs.h"
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
+#include "sdk/object.h"
 #include "sdk/plugin.h"
 #include "sdk/reference.h"
 #include "sdk/resources.h"
@@ -50,7 +51,9 @@ const wchar_t* GetString(UINT id) {
 
 constexpr Class_ID kCounterClassID(0x7E570001, 0x00000001);
 constexpr Class_ID kThingClassID(0x7E570001, 0x00000002);
+constexpr Class_ID kHelperClassID(0x7E570001, 0x00000003);
 constexpr Interface_ID kCounterInterfaceID(0x7E570002, 0x00000001);
+constexpr Interface_ID kHelperInterfaceID(0x7E570002, 0x00000003);
 constexpr Interface_ID kTestInterfaceID(0x7E570002, 0x00000002);
 
 class CounterClassDesc : public ClassDesc2 {
@@ -138,6 +141,56 @@ void* CounterClassDesc::Create(BOOL) {
 std::vector<Counter*>& Counters() {
     static std::vector<Counter*> list;
     return list;
+}
+
+// ---- TestHelper: a public helper object with a mixin, reached through its node
+// -------------------
+
+class HelperClassDesc : public ClassDesc2 {
+public:
+    int IsPublic() override { return 1; }
+    void* Create(BOOL loading) override;
+    const wchar_t* ClassName() override { return L"TestHelper"; }
+    const wchar_t* InternalName() override { return L"TestHelper"; }
+    SClass_ID SuperClassID() override { return SCLASS_HELPER; }
+    Class_ID ClassID() override { return kHelperClassID; }
+    const wchar_t* Category() override { return GetString(kCategory); }
+    HINSTANCE HInstance() override { return hInstance; }
+};
+HelperClassDesc theHelperClassDesc;
+
+enum HelperFunction : FunctionID { kPing = 0, kEcho = 1 };
+
+FPInterfaceDesc theHelperInterface(kHelperInterfaceID, L"TestHelperInterface", 0,
+                                   &theHelperClassDesc, FP_MIXIN,
+                                   {{kPing, L"Ping", TYPE_INT},
+                                    {kEcho, L"Echo", TYPE_TSTR_BV, {{L"text", TYPE_STRING}}}});
+
+class Helper : public HelperObject, public FPMixinInterface {
+public:
+    Class_ID ClassID() override { return kHelperClassID; }
+    BaseInterface* GetInterface(Interface_ID id) override {
+        if (id == kHelperInterfaceID) return static_cast<FPMixinInterface*>(this);
+        return HelperObject::GetInterface(id);
+    }
+    FPInterfaceDesc* GetDesc() override { return &theHelperInterface; }
+    FPStatus _dispatch_fn(FunctionID fid, TimeValue, FPValue& result, FPParams* p) override {
+        switch (fid) {
+        case kPing:
+            result = FPValue::Int(++pings);
+            return FPS_OK;
+        case kEcho:
+            result = FPValue::TStr(WStr(p->params[0].s));
+            return FPS_OK;
+        default:
+            return FPS_NO_SUCH_FUNCTION;
+        }
+    }
+    int pings = 0;
+};
+
+void* HelperClassDesc::Create(BOOL) {
+    return new Helper();
 }
 
 // ---- The core interface "TestPlugin"
@@ -304,7 +357,7 @@ HOST_PLUGIN_EXPORT const wchar_t* LibDescription() {
     return GetString(kDescription);
 }
 HOST_PLUGIN_EXPORT int LibNumberClasses() {
-    return 2;
+    return 3;
 }
 HOST_PLUGIN_EXPORT ClassDesc* LibClassDesc(int i) {
     switch (i) {
@@ -312,6 +365,8 @@ HOST_PLUGIN_EXPORT ClassDesc* LibClassDesc(int i) {
         return &theCounterClassDesc;
     case 1:
         return &theThingClassDesc;
+    case 2:
+        return &theHelperClassDesc;
     default:
         return nullptr;
     }

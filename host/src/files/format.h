@@ -53,10 +53,10 @@ enum ChunkId : USHORT {
 
 // The open scene's own objects that saved references may name.
 enum External : std::int32_t {
-    kExternalRoot = 0,        // the scene root node
-    kExternalMtlLibrary = 1,  // the material library
-    kExternalLayerHolder = 2, // the reference holder of the layer manager
-    kExternalNodeHolder = 3,  // the scene node holder
+    kExternalRoot = 0,         // the scene root node
+    kExternalMtlLibrary = 1,   // the material library
+    kExternalLayerManager = 2, // the layer manager
+    kExternalNodeHolder = 3,   // the scene node holder
     kExternalCount = 4,
 };
 

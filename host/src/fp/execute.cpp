@@ -1,5 +1,7 @@
 #include "sdk/fpscript.h"
+#include "sdk/inode.h"
 #include "sdk/mxs.h"
+#include "sdk/superclasses.h"
 #include "src/fp/script_objects.h"
 
 using maxscript::Value;
@@ -37,7 +39,10 @@ FPValue ResultOf(const Value& v) {
     case Value::Kind::Object:
         if (auto* o = dynamic_cast<host::detail::InterfaceObject*>(v.AsObject().get()))
             return FPValue::Interface(o->Interface());
-        if (ReferenceTarget* t = host::ReferenceTargetOf(v)) return FPValue::RefTarg(t);
+        if (ReferenceTarget* t = host::detail::TargetOf(v)) {
+            if (t->SuperClassID() == SCLASS_NODE) return FPValue::Node(static_cast<INode*>(t));
+            return FPValue::RefTarg(t);
+        }
         return FPValue();
     default:
         return FPValue();

@@ -1,5 +1,6 @@
 #include "sdk/classdesc.h"
 #include "sdk/fp.h"
+#include "sdk/interface.h"
 #include "src/fp/core_registry.h"
 
 Interface_ID FPInterface::GetID() {
@@ -8,8 +9,9 @@ Interface_ID FPInterface::GetID() {
 }
 
 FPStatus FPInterface::Invoke(FunctionID fid, FPValue& result, FPParams* p) {
-    // The stand-in has no animation time of its own yet: functions run at time 0.
-    return _dispatch_fn(fid, 0, result, p);
+    // Functions run at the scene's current time.
+    Interface* ip = GetCOREInterface();
+    return _dispatch_fn(fid, ip ? ip->GetTime() : 0, result, p);
 }
 
 FPStatus FPInterface::Invoke(FunctionID fid, FPParams* p) {

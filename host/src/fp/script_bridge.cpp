@@ -29,9 +29,23 @@ Value PrimitiveValue(const Primitive& primitive) {
     }));
 }
 
+// Every class of the directory is a script class of its name, as the host's scanner gives one
+// to each class it finds, public or not: `TestHelper name:"h1"` makes an instance (a node for
+// object classes). Registered on first use.
+std::optional<Value> DirectoryClassValue(const std::wstring& name) {
+    ClassDesc* cd = FindClassByName(name.c_str());
+    if (!cd) return std::nullopt;
+    const SClass_ID sclass = cd->SuperClassID();
+    const Class_ID id = cd->ClassID();
+    if (script::ScriptClassValue(sclass, id).IsUndefined())
+        script::RegisterScriptClass(cd->ClassName(), sclass, id);
+    return script::ScriptClassValue(sclass, id);
+}
+
 std::optional<Value> ResolveGlobal(const std::wstring& name) {
     if (const Primitive* p = FindPrimitive(name)) return PrimitiveValue(*p);
     if (FPInterfaceDesc* desc = FindCoreInterface(name.c_str())) return MakeInterfaceValue(desc);
+    if (auto cls = DirectoryClassValue(name)) return cls;
     for (const ScriptNameResolver& resolver : Resolvers())
         if (auto v = resolver(name)) return v;
     return std::nullopt;

@@ -2,12 +2,19 @@
 
 #include "sdk/classdesc.h"
 #include "sdk/reference.h"
+#include "sdk/scriptwrap.h"
 #include "sdk/textconv.h"
 
 namespace host::detail {
 
 std::wstring Widen(const char* text) {
     return FromUtf8(text ? text : "");
+}
+
+ReferenceTarget* TargetOf(const maxscript::Value& value) {
+    if (!value.IsObject()) return nullptr;
+    const auto* object = dynamic_cast<const script::TargetObject*>(value.AsObject().get());
+    return object ? object->Target() : nullptr;
 }
 
 maxscript::Value MakeFunctionValue(FPInterface* fpi, const FPFunctionDef& fn) {
@@ -53,36 +60,6 @@ maxscript::Value InterfaceObject::CallMethod(const std::wstring& name,
 bool InterfaceObject::SameObject(const maxscript::HostObject& other) const {
     const auto* o = dynamic_cast<const InterfaceObject*>(&other);
     return o && o->fpi_ == fpi_;
-}
-
-std::wstring TargetObject::ClassName() const {
-    ClassDesc* cd = FindClass(target_->SuperClassID(), target_->ClassID());
-    return cd && cd->ClassName() ? cd->ClassName() : L"ReferenceTarget";
-}
-
-std::wstring TargetObject::PrintForm() const {
-    return L"ReferenceTarget:" + ClassName();
-}
-
-maxscript::Value TargetObject::GetProperty(const std::wstring& name) {
-    if (auto v = GetMixinProperty(target_, name)) return *v;
-    return HostObject::GetProperty(name);
-}
-
-void TargetObject::SetProperty(const std::wstring& name, const maxscript::Value& value) {
-    if (!SetMixinProperty(target_, name, value)) HostObject::SetProperty(name, value);
-}
-
-maxscript::Value TargetObject::CallMethod(const std::wstring& name,
-                                          const std::vector<maxscript::Value>& positional,
-                                          const maxscript::Keywords& keywords) {
-    if (auto v = CallMixinMethod(target_, name, positional, keywords)) return *v;
-    return HostObject::CallMethod(name, positional, keywords);
-}
-
-bool TargetObject::SameObject(const maxscript::HostObject& other) const {
-    const auto* o = dynamic_cast<const ScriptTargetObject*>(&other);
-    return o && o->GetTarget() == target_;
 }
 
 } // namespace host::detail

@@ -2,28 +2,17 @@
 
 #include "sdk/bitarray.h"
 #include "sdk/fpscript.h"
+#include "sdk/inode.h"
+#include "sdk/scriptwrap.h"
+#include "sdk/superclasses.h"
 #include "src/fp/script_objects.h"
 
 #include <algorithm>
-#include <functional>
 
 using maxscript::Value;
 
 namespace host {
 namespace {
-
-struct NodeBridge {
-    std::function<Value(INode*)> toValue;
-    std::function<INode*(const Value&)> fromValue;
-};
-NodeBridge& Nodes() {
-    static auto* bridge = new NodeBridge();
-    return *bridge;
-}
-std::function<std::optional<Value>(ReferenceTarget*)>& TargetBridge() {
-    static auto* bridge = new std::function<std::optional<Value>(ReferenceTarget*)>();
-    return *bridge;
-}
 
 const wchar_t* TypeName(int base) {
     switch (base) {
@@ -58,16 +47,9 @@ const wchar_t* TypeName(int base) {
 }
 
 INode* NodeOf(const Value& value) {
-    const NodeBridge& b = Nodes();
-    INode* node = b.fromValue ? b.fromValue(value) : nullptr;
-    if (!node) maxscript::ThrowConversionError(value, L"node");
-    return node;
-}
-
-Value NodeValue(INode* node) {
-    const NodeBridge& b = Nodes();
-    if (!b.toValue) maxscript::ThrowTypeError(L"nodes cannot reach scripts: no scene is installed");
-    return b.toValue(node);
+    ReferenceTarget* t = detail::TargetOf(value);
+    if (!t || t->SuperClassID() != SCLASS_NODE) maxscript::ThrowConversionError(value, L"node");
+    return static_cast<INode*>(t);
 }
 
 // A bit array from the 1-based numbers of its set bits (MAXScript's #{...} written as an array).
@@ -119,7 +101,7 @@ FPValue FromScalar(const Value& value, int base) {
     case TYPE_INODE:
         return FPValue::Node(NodeOf(value));
     case TYPE_REFTARG:
-        if (ReferenceTarget* t = ReferenceTargetOf(value)) return FPValue::RefTarg(t);
+        if (ReferenceTarget* t = detail::TargetOf(value)) return FPValue::RefTarg(t);
         break;
     case TYPE_INTERFACE:
         if (value.IsObject())
@@ -186,28 +168,6 @@ template <class T, class F> Value TableResult(const Tab<T>* tab, F item) {
 
 } // namespace
 
-void SetScriptNodeBridge(std::function<Value(INode*)> toValue,
-                         std::function<INode*(const Value&)> fromValue) {
-    Nodes() = NodeBridge{std::move(toValue), std::move(fromValue)};
-}
-
-void SetScriptTargetBridge(std::function<std::optional<Value>(ReferenceTarget*)> toValue) {
-    TargetBridge() = std::move(toValue);
-}
-
-Value MakeReferenceTargetValue(ReferenceTarget* target) {
-    if (!target) return Value::Undefined();
-    if (TargetBridge())
-        if (auto v = TargetBridge()(target)) return *v;
-    return Value::Object(std::make_shared<detail::TargetObject>(target));
-}
-
-ReferenceTarget* ReferenceTargetOf(const Value& value) {
-    if (!value.IsObject()) return nullptr;
-    const auto* holder = dynamic_cast<const ScriptTargetObject*>(value.AsObject().get());
-    return holder ? holder->GetTarget() : nullptr;
-}
-
 Value MakeInterfaceValue(FPInterface* fpi) {
     if (!fpi) return Value::Undefined();
     return Value::Object(std::make_shared<detail::InterfaceObject>(fpi));
@@ -241,9 +201,9 @@ Value ToScriptValue(const FPValue& value, int declaredType) {
     if (FPIsTable(type)) {
         switch (base) {
         case TYPE_INODE:
-            return TableResult(value.n_tab, [](INode* n) { return n ? NodeValue(n) : Value(); });
+            return TableResult(value.n_tab, [](INode* n) { return script::Wrap(n); });
         case TYPE_REFTARG:
-            return TableResult(value.r_tab, &MakeReferenceTargetValue);
+            return TableResult(value.r_tab, &script::Wrap);
         case TYPE_INT:
         case TYPE_INDEX:
             return TableResult(value.i_tab,
@@ -266,9 +226,9 @@ Value ToScriptValue(const FPValue& value, int declaredType) {
     case TYPE_TSTR:
         return Value::String(value.tstr->data());
     case TYPE_INODE:
-        return NodeValue(value.n);
+        return script::Wrap(value.n);
     case TYPE_REFTARG:
-        return MakeReferenceTargetValue(value.r);
+        return script::Wrap(value.r);
     case TYPE_INTERFACE:
         return MakeInterfaceValue(value.fpi);
     case TYPE_BITARRAY:

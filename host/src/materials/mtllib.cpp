@@ -11,8 +11,9 @@ MtlBase* MtlBaseLib::operator[](int i) const {
 }
 
 int MtlBaseLib::FindMtl(MtlBase* m) const {
-    for (int i = 0; i < Count(); ++i)
-        if (m && items_[static_cast<std::size_t>(i)] == m) return i;
+    if (!m || !listed_.contains(m)) return -1;
+    for (int i = Count() - 1; i >= 0; --i)
+        if (items_[static_cast<std::size_t>(i)] == m) return i;
     return -1;
 }
 
@@ -51,7 +52,11 @@ RefTargetHandle MtlBaseLib::GetReference(int i) {
 }
 
 void MtlBaseLib::SetReference(int i, RefTargetHandle target) {
-    if (i >= 0 && i < Count()) items_[static_cast<std::size_t>(i)] = dynamic_cast<MtlBase*>(target);
+    if (i < 0 || i >= Count()) return;
+    MtlBase*& slot = items_[static_cast<std::size_t>(i)];
+    if (slot && --listed_[slot] <= 0) listed_.erase(slot);
+    slot = dynamic_cast<MtlBase*>(target);
+    if (slot) ++listed_[slot];
 }
 
 void MtlBaseLib::InsertSlot(int i) {

@@ -1,8 +1,7 @@
 // Installing the scene's script side. Providers, globals and classes are registered once; the
-// interpreter's hooks, the bridges and the global-name resolver are set on every call, so a
-// caller takes them back from whoever replaced them.
+// interpreter's hooks and the global-name resolver are set on every call, so a caller takes
+// them back from whoever replaced them.
 
-#include "sdk/inode.h"
 #include "src/classes/class_scripting.h"
 #include "src/script/registry.h"
 
@@ -21,14 +20,11 @@ void InstallSceneScripting() {
         InstallMixinProvider();
         InstallSceneGlobals();
         InstallLayerManagerGlobal();
+        InstallRefsGlobal();
         InstallStandardScriptClasses();
         AddScriptNameResolver(FindSceneGlobal);
     }
     InstallClassScripting();
-    SetScriptNodeBridge([](INode* node) { return Wrap(node); },
-                        [](const maxscript::Value& v) { return UnwrapNode(v); });
-    SetScriptTargetBridge(
-        [](ReferenceTarget* target) -> std::optional<maxscript::Value> { return Wrap(target); });
     InstallSceneHooks();
     // The scene's global names are answered through the bridge's resolver.
     InstallScriptBridge();

@@ -35,6 +35,7 @@ void InstallMixinProvider();
 void InstallSceneGlobals();
 void InstallSceneHooks();
 void InstallLayerManagerGlobal();
+void InstallRefsGlobal();
 void InstallStandardScriptClasses();
 
 } // namespace host::script

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sdk/classdesc.h"
 #include "sdk/wstr.h"
 
 namespace filetest {
@@ -140,10 +141,61 @@ IOResult Leaf::Load(ILoad* in) {
     return r == IO_END ? IO_OK : r;
 }
 
+IOResult TestModifier::Save(ISave* out) {
+    if (IOResult r = SaveModifierBase(out); r != IO_OK) return r;
+    out->BeginChunk(0x0020);
+    IOResult r = out->Write(&strength, sizeof strength, nullptr);
+    out->EndChunk();
+    return r;
+}
+
+IOResult TestModifier::Load(ILoad* in) {
+    IOResult r;
+    while ((r = in->OpenChunk()) == IO_OK) {
+        if (in->CurChunkID() == 0x0020)
+            r = in->Read(&strength, sizeof strength, nullptr);
+        else
+            r = LoadModifierBaseChunk(in);
+        in->CloseChunk();
+        if (r != IO_OK) return r;
+    }
+    return r == IO_END ? IO_OK : r;
+}
+
 ReferenceTarget* CreateTestClass(SClass_ID, Class_ID id) {
     if (id == Item::kClassID) return new Item();
     if (id == Leaf::kClassID) return new Leaf();
+    if (id == TestModifier::kClassID) return new TestModifier();
     return nullptr;
 }
+
+namespace {
+
+class TestClassDesc : public ClassDesc2 {
+public:
+    TestClassDesc(const wchar_t* name, SClass_ID superclass, Class_ID id)
+        : name_(name), superclass_(superclass), id_(id) {
+        host::RegisterHostClass(this);
+    }
+    int IsPublic() override { return 0; }
+    void* Create(BOOL) override {
+        return static_cast<Animatable*>(CreateTestClass(SuperClassID(), id_));
+    }
+    const wchar_t* ClassName() override { return name_; }
+    SClass_ID SuperClassID() override { return superclass_; }
+    Class_ID ClassID() override { return id_; }
+    const wchar_t* Category() override { return L"Tests"; }
+
+private:
+    const wchar_t* name_;
+    SClass_ID superclass_;
+    Class_ID id_;
+};
+
+TestClassDesc itemClass(L"TestItem", SCLASS_REFTARGET_CONTAINER, Item::kClassID);
+TestClassDesc leafClass(L"TestLeaf", SCLASS_REFTARGET_CONTAINER, Leaf::kClassID);
+TestClassDesc modifierClass(L"TestModifier", SCLASS_OSMODIFIER, TestModifier::kClassID);
+
+} // namespace
 
 } // namespace filetest

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sdk/chunkio.h"
+#include "sdk/modifier.h"
 #include "sdk/reference.h"
 
 namespace filetest {
@@ -70,6 +71,18 @@ public:
     std::vector<float> samples;
 };
 
+// An object-space modifier with one value of its own besides the modifier's name and switches.
+class TestModifier : public OSModifier {
+public:
+    static constexpr Class_ID kClassID{0x7e570004, 0x1};
+    Class_ID ClassID() override { return kClassID; }
+    void GetClassName(WStr& s, bool) const override { s = L"TestModifier"; }
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
+
+    float strength = 1.0f;
+};
+
 // A class the loaders in the tests do not know.
 class Stranger : public ReferenceTarget {
 public:
@@ -78,7 +91,8 @@ public:
     void GetClassName(WStr& s, bool) const override { s = L"TestStranger"; }
 };
 
-// Creates Item and Leaf for loading; null for any other class.
+// Creates Item and Leaf for loading; null for any other class. Both are also registered in
+// the host's class directory, so scene files find them.
 ReferenceTarget* CreateTestClass(SClass_ID superclass, Class_ID id);
 
 } // namespace filetest

@@ -9,15 +9,18 @@
 #include <unordered_set>
 
 #include "host/files/fileitems.h"
+#include "host/files/scenefiles.h"
 #include "sdk/animatable.h"
 #include "src/files/fileimage.h"
 #include "src/files/format.h"
 
 namespace {
 
+using filetest::ChunkAt;
 using filetest::Item;
 using filetest::Leaf;
 using filetest::LoadEnd;
+using filetest::PutU32;
 using host::files::FileReader;
 using host::files::FileWriter;
 
@@ -258,35 +261,6 @@ TEST_F(SceneObjects, EveryTruncationFailsCleanly) {
         EXPECT_EQ(Load(cut, &error), nullptr) << "cut at " << n;
         EXPECT_FALSE(error.empty());
     }
-}
-
-// Offset of the header of the chunk reached by path: each step opens the nth chunk with that
-// id inside the chunk of the step before (after its raw data: 12 bytes in CLASS, 8 in OBJECT).
-std::size_t ChunkAt(const std::vector<std::uint8_t>& b,
-                    std::initializer_list<std::pair<USHORT, int>> path) {
-    std::size_t pos = host::files::kPreambleSize, end = b.size();
-    std::size_t found = 0;
-    for (auto [id, nth] : path) {
-        for (;;) {
-            if (pos + 6 > end) return b.size();
-            USHORT cid = static_cast<USHORT>(b[pos] | (b[pos + 1] << 8));
-            std::size_t len = b[pos + 2] | (b[pos + 3] << 8) | (b[pos + 4] << 16) |
-                              (std::size_t(b[pos + 5]) << 24);
-            if (cid == id && nth-- == 0) {
-                found = pos;
-                end = pos + 6 + len;
-                pos += 6 + (id == host::files::CLASS ? 12 : id == host::files::OBJECT ? 8 : 0);
-                break;
-            }
-            pos += 6 + len;
-        }
-    }
-    return found;
-}
-
-void PutU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        bytes[at + static_cast<std::size_t>(i)] = std::uint8_t(v >> (8 * i));
 }
 
 struct Corruption {

@@ -9,6 +9,7 @@
 #include "sdk/fptest.h"
 #include "sdk/mxs.h"
 #include "sdk/reference.h"
+#include "sdk/scriptwrap.h"
 
 #include <gtest/gtest.h>
 
@@ -344,12 +345,12 @@ TEST_F(MixinBridge, MixinFunctionsAreMethodsOfTheTarget) {
     EXPECT_EQ(host::test::CallMixin(&tally, L"tally", L"add", {}, {{L"n", Value::Integer(4)}}),
               Value::Integer(5));
 
-    const Value object = host::MakeReferenceTargetValue(&tally);
+    const Value object = host::script::Wrap(&tally);
     ASSERT_TRUE(object.IsObject());
-    EXPECT_EQ(object.AsObject()->PrintForm(), L"ReferenceTarget:Tally");
+    EXPECT_EQ(object.AsObject()->PrintForm(), L"Tally");
     EXPECT_EQ(object.AsObject()->GetProperty(L"Total"), Value::Integer(5));
     EXPECT_EQ(object.AsObject()->CallMethod(L"Add", {}, {}), Value::Integer(6));
-    EXPECT_EQ(host::ReferenceTargetOf(object), &tally);
+    EXPECT_EQ(host::script::Unwrap(object), &tally);
     // A target result is the same object again.
     EXPECT_EQ(object.AsObject()->CallMethod(L"Self", {}, {}), object);
     EXPECT_EQ(host::GetMixinProperty(&tally, L"Tally"), host::MakeInterfaceValue(&tally));

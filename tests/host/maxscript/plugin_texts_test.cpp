@@ -68,8 +68,9 @@ protected:
         });
     }
 
+    // A script global, so that it hides the host's own function of that name (loadMaxFile).
     void Define(const std::wstring& name, NativeFn fn) {
-        globals[name] = Value::Function(MakeNativeFunction(name, std::move(fn)));
+        SetGlobal(name, Value::Function(MakeNativeFunction(name, std::move(fn))));
     }
 
     std::map<std::wstring, Value> globals;

@@ -41,7 +41,7 @@ TEST_F(DlopenPlugin, LoadsTheTestPluginAndItsResources) {
     const auto loaded = host::LoadedPlugins();
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0].description, L"Test Plug-in");
-    EXPECT_EQ(loaded[0].numClasses, 2);
+    EXPECT_EQ(loaded[0].numClasses, 3);
 }
 
 TEST_F(DlopenPlugin, ARefusedPluginLeavesNothingBehind) {

@@ -1,0 +1,244 @@
+// Save, open, merge, save-nodes, reset and new scene: the notifications around them, the
+// scene-file state (path, save-required flag) and the error reporting.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "maxscript/maxscript.h"
+#include "scenereader.h"
+#include "scenewriter.h"
+#include "script.h"
+#include "sdk/hold.h"
+#include "sdk/interface.h"
+#include "sdk/mtl.h"
+#include "sdk/notify.h"
+#include "sdk/notifycodes.h"
+#include "sdk/paths.h"
+#include "sdk/scenefile.h"
+#include "sdk/scenehost.h"
+
+namespace host {
+
+namespace {
+
+WStr& LastError() {
+    static WStr error;
+    return error;
+}
+
+// Records the failure and prints it to the listener; answers FALSE.
+BOOL Fail(const wchar_t* action, const std::wstring& path, const std::wstring& reason) {
+    WStr text;
+    text.printf(L"%s \"%s\": %s", action, path.c_str(), reason.c_str());
+    LastError() = text;
+    maxscript::Listener().puts((L"-- " + text.str() + L"\n").c_str());
+    return FALSE;
+}
+
+bool ReadFile(const std::wstring& path, std::vector<std::uint8_t>& bytes, std::wstring& error) {
+    std::ifstream in(ToNativePath(path), std::ios::binary);
+    if (!in) {
+        error = L"the file cannot be opened";
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = L"the file cannot be read";
+        return false;
+    }
+    return true;
+}
+
+// Writes through a temporary file next to the target, so a failed write leaves an existing
+// file as it was.
+bool WriteFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes,
+               std::wstring& error) {
+    std::filesystem::path target(ToNativePath(path));
+    std::filesystem::path temp = target;
+    temp += ".tvhsave";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            error = L"the file cannot be written";
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, target, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        error = L"the file cannot be written";
+        return false;
+    }
+    return true;
+}
+
+void SetFilePath(const std::wstring& path) {
+    SetCurFilePath(WStr(path));
+    files::UpdateScriptFileGlobals(path);
+}
+
+void AnnounceNodes(const std::vector<INode*>& nodes) {
+    for (INode* node : nodes)
+        BroadcastNotification(NOTIFY_NODE_CREATED, node);
+}
+
+// The pieces shared by save and save-nodes: 13, write, 14 (also after a failure).
+template <class Write>
+BOOL SaveWith(const wchar_t* action, const wchar_t* path, Write write, bool isSceneSave) {
+    std::wstring file = NormalizePath(path ? path : L"");
+    BroadcastNotification(NOTIFY_FILE_PRE_SAVE, const_cast<wchar_t*>(file.c_str()));
+    std::vector<std::uint8_t> bytes;
+    std::wstring error;
+    BOOL ok = TRUE;
+    if (file.empty()) {
+        ok = Fail(action, file, L"no file name");
+    } else if (!write(bytes, error) || !WriteFile(file, bytes, error)) {
+        ok = Fail(action, file, error);
+    } else {
+        LastError() = WStr();
+        if (isSceneSave) {
+            SetFilePath(file);
+            GetCOREInterface()->SetSaveRequiredFlag(FALSE);
+        }
+    }
+    BroadcastNotification(NOTIFY_FILE_POST_SAVE);
+    return ok;
+}
+
+void ClearSceneFor(int pre, int post) {
+    BroadcastNotification(pre);
+    ClearScene();
+    GetSceneMtls()->RemoveAll();
+    ClearUndoBuffer();
+    SetFilePath(L"");
+    GetCOREInterface()->SetSaveRequiredFlag(FALSE);
+    BroadcastNotification(post);
+}
+
+} // namespace
+
+const WStr& LastSceneFileError() {
+    return LastError();
+}
+
+BOOL SaveSceneFile(const wchar_t* path) {
+    return SaveWith(L"Cannot save scene file", path, files::WriteScene, true);
+}
+
+BOOL SaveNodesToFile(const INodeTab* nodes, const wchar_t* path) {
+    INodeTab none;
+    const INodeTab& list = nodes ? *nodes : none;
+    return SaveWith(
+        L"Cannot save nodes to file", path,
+        [&](std::vector<std::uint8_t>& bytes, std::wstring& error) {
+            return files::WriteNodes(list, bytes, error);
+        },
+        false);
+}
+
+namespace {
+
+// The open after the file was read (bytes null when it could not be; error says why).
+BOOL Open(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstring error) {
+    int kind = 0;
+    BroadcastNotification(NOTIFY_FILE_PRE_OPEN, &kind);
+    files::SceneReader reader;
+    BOOL ok = TRUE;
+    if (!bytes || !reader.Read(std::move(*bytes), error)) {
+        ok = Fail(L"Cannot open scene file", file, error);
+    } else {
+        std::vector<INode*> nodes = reader.Open();
+        ClearUndoBuffer();
+        SetFilePath(file);
+        GetCOREInterface()->SetSaveRequiredFlag(FALSE);
+        LastError() = WStr();
+        AnnounceNodes(nodes);
+    }
+    BroadcastNotification(NOTIFY_FILE_POST_OPEN);
+    return ok;
+}
+
+BOOL Merge(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstring error,
+           BOOL selMerged, int dupAction, const Tab<WStr>* mrgList, int dupMtlAction) {
+    if (dupAction != kMergeDupKeepBoth || dupMtlAction != kMergeDupMtlKeepMerged)
+        return Fail(L"Cannot merge scene file", file,
+                    L"only duplicate action 1 and material action 1000 are supported");
+    if (mrgList)
+        return Fail(L"Cannot merge scene file", file, L"merging by name list is not supported");
+
+    std::vector<INode*> nodes;
+    {
+        files::SceneReader reader;
+        if (!bytes || !reader.Read(std::move(*bytes), error))
+            return Fail(L"Cannot merge scene file", file, error);
+        nodes = reader.Merge();
+    }
+    ClearUndoBuffer();
+    GetCOREInterface()->SetSaveRequiredFlag(TRUE);
+    LastError() = WStr();
+    if (selMerged) {
+        INodeTab merged;
+        for (INode* n : nodes)
+            merged.AppendNode(n);
+        GetCOREInterface()->ClearNodeSelection(FALSE);
+        GetCOREInterface()->SelectNodeTab(merged, TRUE, FALSE);
+    }
+    AnnounceNodes(nodes);
+    // Handlers may merge again (nested loads) before this merge returns.
+    BroadcastNotification(NOTIFY_FILE_POST_MERGE);
+    return TRUE;
+}
+
+constexpr const wchar_t* kMemoryFile = L"<memory>";
+
+} // namespace
+
+BOOL LoadSceneFile(const wchar_t* path) {
+    std::wstring file = NormalizePath(path ? path : L"");
+    std::vector<std::uint8_t> bytes;
+    std::wstring error;
+    bool read = ReadFile(file, bytes, error);
+    return Open(file, read ? &bytes : nullptr, error);
+}
+
+BOOL MergeSceneFile(const wchar_t* path, BOOL mergeAll, BOOL selMerged, BOOL refresh, int dupAction,
+                    const Tab<WStr>* mrgList, int dupMtlAction, int reparentAction,
+                    BOOL includeFullGroup, BOOL last) {
+    std::wstring file = NormalizePath(path ? path : L"");
+    std::vector<std::uint8_t> bytes;
+    std::wstring error;
+    bool read = ReadFile(file, bytes, error);
+    return Merge(file, read ? &bytes : nullptr, error, selMerged, dupAction, mrgList, dupMtlAction);
+}
+
+void ResetScene(BOOL) {
+    ClearSceneFor(NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_POST_RESET);
+}
+
+void NewScene() {
+    ClearSceneFor(NOTIFY_SYSTEM_PRE_NEW, NOTIFY_SYSTEM_POST_NEW);
+}
+
+namespace test {
+
+BOOL LoadSceneFromBytes(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> bytes(data, data + size);
+    return Open(kMemoryFile, &bytes, {});
+}
+
+BOOL MergeSceneFromBytes(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> bytes(data, data + size);
+    return Merge(kMemoryFile, &bytes, {}, FALSE, kMergeDupKeepBoth, nullptr,
+                 kMergeDupMtlKeepMerged);
+}
+
+} // namespace test
+
+} // namespace host

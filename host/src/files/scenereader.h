@@ -1,0 +1,78 @@
+#pragma once
+// Reads a scene file into a staging area and puts it into the open scene: the whole file is
+// read and checked (every object created and loaded, every table validated) before the open
+// scene is touched, so a bad file changes nothing.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fileimage.h"
+
+class INode;
+class ILayer;
+
+namespace host::files {
+
+class SceneReader {
+public:
+    // Reads and checks the whole file; false with the reason when it is not a good scene file.
+    bool Read(std::vector<std::uint8_t> bytes, std::wstring& error);
+
+    // Empties the open scene and puts the file's content in its place (nodes, hierarchy,
+    // layers, current layer, material library, named selection sets, external-reference
+    // entries, render effects). Answers the nodes made, parents first.
+    std::vector<INode*> Open();
+    // Adds the file's nodes under the scene root with their layers (joined with the scene's
+    // by name, see the layer manager's merge option) and adds the materials of the merged
+    // nodes to the material library one at a time. Answers the nodes made, parents first.
+    std::vector<INode*> Merge();
+
+private:
+    struct Layer {
+        std::int32_t id;
+        std::int32_t parent;
+        std::uint32_t flags;
+    };
+    struct SelSet {
+        std::wstring name;
+        std::vector<std::int32_t> nodes;
+    };
+    struct XRef {
+        std::uint32_t flags;
+        std::wstring file;
+    };
+
+    bool ReadTables(std::wstring& error);
+    bool ReadIds(std::vector<std::int32_t>& ids);
+    template <class T> T* As(std::int32_t id);
+
+    // The file's layers go into the scene: joined with a scene layer of the same name (with
+    // sameHierarchy, only when their parents' names match too; else renamed "<name>001" ...)
+    // or added. Answers the layers added.
+    void SubstituteLayers(bool sameHierarchy);
+    std::vector<ILayer*> AddLayers();
+    // Links the nodes (top level under the scene root; nodes the file holds outside its
+    // hierarchy, too); answers them parents first.
+    std::vector<INode*> LinkNodes();
+    void RestoreReferences();
+    // Frees what the scene does not reach now.
+    void KeepWhatTheSceneHolds(const std::vector<INode*>& nodes);
+
+    std::vector<std::uint8_t> bytes_;
+    FileReader file_;
+    std::vector<std::int32_t> top_;
+    std::vector<std::pair<std::int32_t, std::int32_t>> hierarchy_; // node, parent
+    std::vector<Layer> layers_;
+    std::vector<bool> layerAdded_; // per layers_ entry: added to the scene, not joined
+    std::vector<std::int32_t> library_;
+    std::vector<SelSet> selSets_;
+    std::vector<XRef> xrefs_;
+    std::vector<std::int32_t> effects_;
+};
+
+// Creates an object of a registered class for loading (ClassDesc::Create(TRUE)); null for an
+// unknown class or one whose objects are no reference targets.
+ReferenceTarget* CreateForLoading(SClass_ID superclass, Class_ID id);
+
+} // namespace host::files

@@ -1,0 +1,111 @@
+// The seed files of the scene reader's fuzzer (tests/fuzz/corpus): small valid scenes of the
+// host's own classes. They must keep loading; with TORVANES_WRITE_FUZZ_SEEDS=<folder> the test
+// writes them anew into that folder.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "host/files/scenefiles.h"
+#include "sdk/assetuser.h"
+#include "sdk/control.h"
+#include "sdk/derivedobject.h"
+#include "sdk/iparamb2.h"
+#include "sdk/layer.h"
+#include "sdk/mtl.h"
+#include "sdk/namedsel.h"
+#include "sdk/object.h"
+#include "sdk/scenefile.h"
+#include "sdk/scenehost.h"
+
+namespace {
+
+struct Seed {
+    const wchar_t* file;
+    std::function<void(Interface13*)> build;
+};
+
+const Seed kSeeds[] = {
+    {L"nodes.tvh",
+     [](Interface13* ip) {
+         INode* a = ip->CreateObjectNode(host::NewDummyObject(), L"a");
+         INode* b = ip->CreateObjectNode(host::NewDummyObject(), L"b");
+         a->AttachChild(b, FALSE);
+         ILayer* parent = ip->GetLayerManager()->CreateLayer(L"P");
+         ILayer* child = ip->GetLayerManager()->CreateLayer(L"C");
+         child->SetParentLayer(parent);
+         child->AddToLayer(b);
+         ip->GetLayerManager()->SetCurrentLayer(L"C");
+         INodeTab set;
+         set.AppendNode(b);
+         INamedSelectionSetManager::GetInstance()->AddNewNamedSelSet(set, L"S");
+         ip->GetRootNode()->AddNewXRefFile(
+             MaxSDK::AssetManagement::AssetUser(L"x.tvh", MaxSDK::AssetManagement::kXRefAsset),
+             FALSE, TRUE);
+     }},
+    {L"material.tvh",
+     [](Interface13* ip) {
+         auto* mtl = static_cast<Mtl*>(static_cast<Animatable*>(
+             ip->CreateInstance(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID)));
+         auto* map = static_cast<Texmap*>(
+             static_cast<Animatable*>(ip->CreateInstance(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID)));
+         map->GetParamBlock(0)->SetValue(BITMAPTEX_FILENAME, 0, L"m.png");
+         mtl->SetSubTexmap(0, map);
+         INode* n = ip->CreateObjectNode(host::NewDummyObject(), L"m");
+         n->SetMtl(mtl);
+         host::GetSceneMtls()->Add(mtl);
+         host::SetAnimating(true);
+         Matrix3 tm;
+         tm.SetTrans(Point3(1, 2, 3));
+         n->SetNodeTM(10, tm);
+         host::SetAnimating(false);
+     }},
+    {L"light.tvh",
+     [](Interface13* ip) {
+         INode* target = ip->CreateObjectNode(CreateDerivedObject(host::NewDummyObject()), L"t");
+         LightObject* light = host::NewOmniLight();
+         light->GetExclList()->AddNode(target);
+         ip->CreateObjectNode(light, L"l");
+     }},
+};
+
+std::filesystem::path CorpusFolder() {
+    const char* data = std::getenv("TORVANES_TEST_DATA");
+    // TORVANES_TEST_DATA is the tests folder's data folder; the corpus lies beside it.
+    return data ? std::filesystem::path(data).parent_path() / "fuzz" / "corpus"
+                : std::filesystem::path();
+}
+
+class FuzzSeeds : public filetest::SceneFileTest {};
+
+TEST_F(FuzzSeeds, SeedsAreValidScenes) {
+    const char* writeTo = std::getenv("TORVANES_WRITE_FUZZ_SEEDS");
+    for (const Seed& seed : kSeeds) {
+        host::test::ResetSceneForTest();
+        seed.build(ip);
+        const std::wstring built = filetest::DescribeScene();
+        std::wstring path = PathOf(seed.file);
+        if (writeTo) path = (std::filesystem::path(writeTo) / seed.file).wstring();
+        ASSERT_TRUE(ip->SaveToFile(path.c_str()));
+        host::test::ResetSceneForTest();
+        ASSERT_TRUE(ip->LoadFromFile(path.c_str()));
+        EXPECT_EQ(filetest::DescribeScene(), built);
+    }
+}
+
+TEST_F(FuzzSeeds, TheCorpusLoads) {
+    const std::filesystem::path corpus = CorpusFolder();
+    ASSERT_FALSE(corpus.empty()) << "TORVANES_TEST_DATA is not set";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        std::vector<std::uint8_t> bytes = filetest::ReadBytes(entry.path().wstring());
+        EXPECT_TRUE(host::test::LoadSceneFromBytes(bytes.data(), bytes.size()))
+            << entry.path() << ": " << host::LastSceneFileError().data();
+        ++files;
+    }
+    EXPECT_GE(files, 3);
+}
+
+} // namespace
