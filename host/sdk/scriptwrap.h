@@ -39,8 +39,7 @@ public:
     std::wstring ClassName() const override;
     std::wstring SuperClassName() const override;
     // Nodes print as "$<ClassName>:<name> @ [x,y,z]", other targets as "<ClassName>:<name>"
-    // when they have a name, "ReferenceTarget:<ClassName>" when their superclass has no script
-    // name, else "<ClassName>"; a deleted target as "<Deleted scene object>".
+    // or "<ClassName>"; a deleted target as "<Deleted scene object>".
     std::wstring PrintForm() const override;
     maxscript::Value GetProperty(const std::wstring& name) override;
     void SetProperty(const std::wstring& name, const maxscript::Value& value) override;

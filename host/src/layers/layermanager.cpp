@@ -114,7 +114,7 @@ protected:
         ILayer*& slot = slots_[static_cast<std::size_t>(i)];
         // A current layer that leaves the manager hands over to the default layer.
         if (slot == current_ && slot != target) current_ = nullptr;
-        slot = static_cast<ILayer*>(target);
+        slot = dynamic_cast<ILayer*>(target);
     }
 
 private:

@@ -151,7 +151,53 @@ RefTargetHandle SceneNode::GetReference(int i) {
     }
 }
 
+namespace {
+
+bool IsObjectSuperclass(SClass_ID sclass) {
+    switch (sclass) {
+    case SCLASS_GEOMOBJECT:
+    case SCLASS_CAMERA:
+    case SCLASS_LIGHT:
+    case SCLASS_SHAPE:
+    case SCLASS_HELPER:
+    case SCLASS_DERIVED_OBJECT:
+    case SCLASS_HOLDER_A:
+    case SCLASS_HOLDER_B:
+    case SCLASS_XREF_OBJECT:
+    case SCLASS_WSM_OBJECT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether target may fill reference i: each slot holds one kind (a corrupt scene file may name
+// anything).
+bool FitsSlot(int i, RefTargetHandle target) {
+    if (!target) return true;
+    SClass_ID sclass = target->SuperClassID();
+    switch (i) {
+    case NODE_TM_REF:
+        return sclass == SCLASS_CTRL_MATRIX3;
+    case NODE_OBJECT_REF:
+        return IsObjectSuperclass(sclass);
+    case NODE_VIS_REF:
+    case NODE_IMAGE_BLUR_REF:
+    case NODE_MOTION_BLUR_REF:
+        return sclass == SCLASS_CTRL_FLOAT;
+    case NODE_MTL_REF:
+        return sclass == SCLASS_MATERIAL;
+    case NODE_LAYER_REF:
+        return sclass == SCLASS_LAYER;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void SceneNode::SetReference(int i, RefTargetHandle target) {
+    if (!FitsSlot(i, target)) return;
     switch (i) {
     case NODE_TM_REF:
         tmControl_ = dynamic_cast<Control*>(target);

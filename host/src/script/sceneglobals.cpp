@@ -230,6 +230,19 @@ Value DeleteModifierFn(const Args& args) {
     return Value::Ok();
 }
 
+// `getDir #scene` and the other folders the core interface knows.
+Value GetDirFn(const Args& args) {
+    args.ExpectCount(1);
+    if (!args[0].IsName()) maxscript::ThrowConversionError(args[0], L"Name");
+    const std::wstring& which = args[0].AsName();
+    int dir = SameName(which, L"scene")     ? APP_SCENE_DIR
+              : SameName(which, L"maxroot") ? APP_MAXROOT_DIR
+              : SameName(which, L"temp")    ? APP_TEMP_DIR
+                                            : -1;
+    if (dir < 0) maxscript::ThrowRuntimeError(L"getDir: unknown folder #" + which);
+    return Value::String(GetCOREInterface()->GetDir(dir));
+}
+
 } // namespace
 
 void InstallSceneGlobals() {
@@ -240,6 +253,7 @@ void InstallSceneGlobals() {
     SetSceneFunction(L"delete", Delete);
     SetSceneFunction(L"getNodeByName", GetNodeByName);
     SetSceneFunction(L"addModifier", AddModifierFn);
+    SetSceneFunction(L"getDir", GetDirFn);
     SetSceneFunction(L"deleteModifier", DeleteModifierFn);
     SetSceneGlobal(L"selection",
                    Value::Object(std::make_shared<NodeCollection>(L"$selection", SelectedNodes)));

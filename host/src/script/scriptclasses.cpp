@@ -63,8 +63,14 @@ void RegisterScriptClass(const std::wstring& name, SClass_ID sclass, Class_ID cl
         if (!anim || !anim->IsRefTarget())
             maxscript::ThrowRuntimeError(L"Cannot create an instance of " + name);
         auto* target = static_cast<ReferenceTarget*>(anim);
-        if (IsObjectSuperclass(sclass))
-            return CreateNodeWithKeywords(static_cast<Object*>(target), args.keywords);
+        if (IsObjectSuperclass(sclass)) {
+            auto* obj = dynamic_cast<Object*>(target);
+            if (!obj) {
+                target->MaybeAutoDelete();
+                maxscript::ThrowRuntimeError(name + L" does not make an object");
+            }
+            return CreateNodeWithKeywords(obj, args.keywords);
+        }
         Value v = Wrap(target);
         try {
             ApplyKeywords(v, args.keywords);

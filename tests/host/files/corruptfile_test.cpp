@@ -10,6 +10,7 @@
 #include "maxscript/maxscript.h"
 #include "sdk/animatable.h"
 #include "sdk/inode.h"
+#include "sdk/layer.h"
 #include "sdk/notifycodes.h"
 #include "sdk/scenefile.h"
 #include "sdk/scenehost.h"
@@ -156,10 +157,9 @@ namespace {
 class WrongReference : public filetest::SceneFileTest {};
 
 // A reference that names an object of the wrong kind for its slot (a node's layer slot naming
-// a record) must not be taken as that kind: the slot stays empty, nothing crashes.
-// Quarantined: a node loaded with a wrong-kind layer reference ends on a layer (the scene files
-// and the scene disagree on where an unlayered node goes).
-TEST_F(WrongReference, DISABLED_IsNotTakenForTheKindTheSlotHolds) {
+// a record) must not be taken as that kind: the node refuses it, nothing crashes, and the node
+// goes to the current layer as every node without a layer does.
+TEST_F(WrongReference, IsNotTakenForTheKindTheSlotHolds) {
     INode* node = MakeNode(L"n");
     auto* record = new filetest::Item(1);
     record->Link({node});
@@ -177,7 +177,9 @@ TEST_F(WrongReference, DISABLED_IsNotTakenForTheKindTheSlotHolds) {
     ASSERT_TRUE(ip->LoadFromFile(path.c_str()));
     INode* loaded = ip->GetINodeByName(L"n");
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->GetLayer(), nullptr);
+    ASSERT_NE(loaded->GetReference(NODE_LAYER_REF), nullptr);
+    EXPECT_EQ(loaded->GetReference(NODE_LAYER_REF)->SuperClassID(), SCLASS_LAYER);
+    EXPECT_EQ(loaded->GetLayer(), ip->GetLayerManager()->GetCurrentLayer());
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace {
 class TestMod : public Modifier {
 public:
     explicit TestMod(const wchar_t* name) : name_(name) {}
-    Class_ID ClassID() override { return Class_ID(0x7e570002, 0); }
+    Class_ID ClassID() override { return Class_ID(0x5ce7e002, 0); }
     void GetClassName(WStr& s, bool) const override { s = WStr(name_); }
     IOResult Save(ISave* isave) override { return SaveModifierBase(isave); }
     IOResult Load(ILoad* iload) override {

@@ -18,7 +18,7 @@ namespace {
 
 class TestMtl : public Mtl {
 public:
-    Class_ID ClassID() override { return Class_ID(0x7e570001, 0); }
+    Class_ID ClassID() override { return Class_ID(0x5ce7e001, 0); }
 };
 
 using NodePropertiesTest = SceneTest;
