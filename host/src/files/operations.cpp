@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "maxscript/maxscript.h"
 #include "scenereader.h"
@@ -37,13 +36,15 @@ BOOL Fail(const wchar_t* action, const std::wstring& path, const std::wstring& r
 }
 
 bool ReadFile(const std::wstring& path, std::vector<std::uint8_t>& bytes, std::wstring& error) {
-    std::ifstream in(ToNativePath(path), std::ios::binary);
+    std::ifstream in(ToNativePath(path), std::ios::binary | std::ios::ate);
     if (!in) {
         error = L"the file cannot be opened";
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    bytes.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    if (size < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
         error = L"the file cannot be read";
         return false;
     }

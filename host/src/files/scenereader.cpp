@@ -313,10 +313,8 @@ std::vector<INode*> SceneReader::Merge() {
 
     // One addition at a time: each tells the library's dependents.
     MtlBaseLib* library = GetSceneMtls();
-    for (INode* node : nodes) {
-        Mtl* mtl = node->GetMtl();
-        if (mtl && library->FindMtl(mtl) < 0) library->Add(mtl);
-    }
+    for (INode* node : nodes)
+        if (Mtl* mtl = node->GetMtl()) library->Add(mtl); // no message for one already there
     theHold.Resume();
     return nodes;
 }

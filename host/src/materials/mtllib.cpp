@@ -11,8 +11,16 @@ MtlBase* MtlBaseLib::operator[](int i) const {
 }
 
 int MtlBaseLib::FindMtl(MtlBase* m) const {
+    if (!m) return -1;
+    // An item is referenced by the library: a material the library is no dependent of is not
+    // in the list, found without walking it (adding many materials stays linear).
+    bool held = false;
+    DependentIterator dependents(m);
+    while (ReferenceMaker* d = dependents.Next())
+        if (d == this) held = true;
+    if (!held) return -1;
     for (int i = 0; i < Count(); ++i)
-        if (m && items_[static_cast<std::size_t>(i)] == m) return i;
+        if (items_[static_cast<std::size_t>(i)] == m) return i;
     return -1;
 }
 
