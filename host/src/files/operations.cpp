@@ -36,15 +36,17 @@ BOOL Fail(const wchar_t* action, const std::wstring& path, const std::wstring& r
 }
 
 bool ReadFile(const std::wstring& path, std::vector<std::uint8_t>& bytes, std::wstring& error) {
-    std::ifstream in(ToNativePath(path), std::ios::binary | std::ios::ate);
+    const std::filesystem::path native(ToNativePath(path));
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(native, ec)) in.open(native, std::ios::binary);
     if (!in) {
         error = L"the file cannot be opened";
         return false;
     }
-    const std::streamoff size = in.tellg();
-    in.seekg(0);
-    bytes.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-    if (size < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+    const std::uintmax_t size = std::filesystem::file_size(native, ec);
+    if (!ec) bytes.resize(static_cast<std::size_t>(size));
+    if (ec || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
         error = L"the file cannot be read";
         return false;
     }
