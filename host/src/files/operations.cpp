@@ -8,6 +8,7 @@
 #include "scenereader.h"
 #include "scenewriter.h"
 #include "script.h"
+#include "sdk/assetuser.h"
 #include "sdk/hold.h"
 #include "sdk/interface.h"
 #include "sdk/mtl.h"
@@ -158,8 +159,12 @@ BOOL Open(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstri
         ok = Fail(L"Cannot open scene file", file, error);
     } else {
         std::vector<INode*> nodes = reader.Open();
-        ClearUndoBuffer();
         SetFilePath(file);
+        // Entries' files are found relative to the opened file too.
+        INode* root = GetCOREInterface()->GetRootNode();
+        for (int i = 0; i < root->GetXRefFileCount(); ++i)
+            LoadXRefTree(i);
+        ClearUndoBuffer();
         GetCOREInterface()->SetSaveRequiredFlag(FALSE);
         LastError() = WStr();
         AnnounceNodes(nodes);
@@ -219,6 +224,28 @@ BOOL MergeSceneFile(const wchar_t* path, BOOL mergeAll, BOOL selMerged, BOOL ref
     std::wstring error;
     bool read = ReadFile(file, bytes, error);
     return Merge(file, read ? &bytes : nullptr, error, selMerged, dupAction, mrgList, dupMtlAction);
+}
+
+BOOL LoadXRefTree(int entry) {
+    INode* root = GetCOREInterface()->GetRootNode();
+    INode* tree = root->GetXRefTree(entry);
+    if (!tree) return FALSE;
+    const WStr full = root->GetXRefFile(entry).GetFullFilePath();
+    if (full.isNull()) return FALSE; // a missing file leaves the tree as it is
+    const std::wstring file = NormalizePath(full.data());
+    BroadcastNotification(NOTIFY_MERGE_SUSPEND_BEGIN);
+    std::vector<std::uint8_t> bytes;
+    std::wstring error;
+    BOOL ok = TRUE;
+    {
+        files::SceneReader reader;
+        if (ReadFile(file, bytes, error) && reader.Read(std::move(bytes), error))
+            reader.IntoTree(tree);
+        else
+            ok = Fail(L"Cannot load external reference", file, error);
+    }
+    BroadcastNotification(NOTIFY_MERGE_SUSPEND_END);
+    return ok;
 }
 
 void ResetScene(BOOL) {
