@@ -2,12 +2,11 @@
 // The empty geometry object a referenced node holds instead of its object while the scene is
 // saved or the reference is unloaded: no geometry, draws nothing, never hit.
 
-#include "core/classids.h"
 #include "sdk/object.h"
 
 class EmptyBaseObject : public GeomObject {
 public:
-    static constexpr Class_ID kClassID = EMPTYBASEOBJECT_CLASS_ID;
+    static constexpr Class_ID kClassID{0x8663dfa5, 0x3f273888};
 
     EmptyBaseObject() = default;
 

@@ -2,13 +2,12 @@
 // The transform controller a referenced node holds instead of its own while the scene is saved
 // or the reference is unloaded: it answers one fixed matrix and ignores every change.
 
-#include "core/classids.h"
 #include "sdk/control.h"
 #include "sdk/matrix3.h"
 
 class EmptyController : public Control {
 public:
-    static constexpr Class_ID kClassID = EMPTYCONTROLLER_CLASS_ID;
+    static constexpr Class_ID kClassID{0x8663dfa5, 0x3f273889};
     // Saved data: the matrix image (rows 0-3, then the flags word).
     static constexpr USHORT kMatrixChunk = 0x0000;
 

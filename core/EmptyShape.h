@@ -2,12 +2,11 @@
 // The empty shape a referenced shape node holds instead of its shape while the scene is saved
 // or the reference is unloaded: a shape with no curves.
 
-#include "core/classids.h"
 #include "sdk/object.h"
 
 class EmptyShape : public ShapeObject {
 public:
-    static constexpr Class_ID kClassID = EMPTYSHAPE_CLASS_ID;
+    static constexpr Class_ID kClassID{0x8663dfa5, 0x3f273891};
 
     EmptyShape() = default;
 

@@ -3,14 +3,13 @@
 // and is saved while nothing else in the scene points at it. Scripts set its number of
 // references through the mixin interface "RefHolder".
 
-#include "core/classids.h"
 #include "sdk/fp.h"
 #include "sdk/object.h"
 
 // The mixin: its interface identifier is RefHolder's Class_ID.
 class RefHolderInterface : public FPMixinInterface {
 public:
-    static constexpr Interface_ID kID{REFHOLDER_CLASS_ID.PartA(), REFHOLDER_CLASS_ID.PartB()};
+    static constexpr Interface_ID kID{0x8663dfa5, 0x3f273890};
     enum FunctionIDs : FunctionID { kSetNumRefs = 0 };
 
     // Sets the number of references; new entries are null, entries kept keep their targets.
@@ -22,7 +21,7 @@ public:
 
 class RefHolder : public GeomObject, public RefHolderInterface {
 public:
-    static constexpr Class_ID kClassID = REFHOLDER_CLASS_ID;
+    static constexpr Class_ID kClassID{0x8663dfa5, 0x3f273890};
     // Saved data: the number of references (32-bit signed).
     static constexpr USHORT kCountChunk = 0x0000;
 

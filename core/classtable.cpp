@@ -115,6 +115,15 @@ constexpr DescGetter kClassTable[NumTorvanesClasses] = {
     GetRefAnimLinkTMDesc,       // 52
 };
 
+// Every descriptor is built by static initialisation, before the host calls the first export;
+// each lives in its getter, so a descriptor asked for earlier (by an interface descriptor's
+// static constructor) is already built when it is handed out.
+[[maybe_unused]] const bool descriptorsBuilt = [] {
+    for (DescGetter get : kClassTable)
+        get();
+    return true;
+}();
+
 } // namespace
 
 ClassDesc2* GetTorvanesClassDesc(int i) {

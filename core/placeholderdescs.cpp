@@ -41,25 +41,24 @@ public:
     void* Create(BOOL) override { return new EmptyShape(); }
 };
 
-EmptyBaseObjectClassDesc emptyBaseObjectDesc;
-EmptyControllerClassDesc emptyControllerDesc;
-RefHolderClassDesc refHolderDesc;
-EmptyShapeClassDesc emptyShapeDesc;
-
 } // namespace
 
 ClassDesc2* GetEmptyBaseObjectDesc() {
-    return &emptyBaseObjectDesc;
+    static EmptyBaseObjectClassDesc desc;
+    return &desc;
 }
 
 ClassDesc2* GetEmptyControllerDesc() {
-    return &emptyControllerDesc;
+    static EmptyControllerClassDesc desc;
+    return &desc;
 }
 
 ClassDesc2* GetRefHolderDesc() {
-    return &refHolderDesc;
+    static RefHolderClassDesc desc;
+    return &desc;
 }
 
 ClassDesc2* GetEmptyShapeDesc() {
-    return &emptyShapeDesc;
+    static EmptyShapeClassDesc desc;
+    return &desc;
 }

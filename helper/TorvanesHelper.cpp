@@ -19,10 +19,9 @@ public:
     void* Create(BOOL loading) override { return new TorvanesHelper(loading); }
 };
 
-TorvanesHelperClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetTorvanesHelperDesc() {
+    static TorvanesHelperClassDesc theDesc;
     return &theDesc;
 }

@@ -13,6 +13,8 @@ public:
     ~TorvanesHelper() override;
 
     Class_ID ClassID() override { return TORVANESHELPER_CLASS_ID; }
+    // The helper takes no part in animation copying.
+    BOOL CanCopyAnim() override { return FALSE; }
 };
 
 ClassDesc2* GetTorvanesHelperDesc();

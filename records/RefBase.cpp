@@ -1,5 +1,6 @@
 #include "records/RefBase.h"
 
+#include "core/animprops.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
 
@@ -13,6 +14,18 @@ WStr RefBase::GetTypeName() {
     return WStr(LoadResourceString(IDS_CLASS_REFBASE));
 }
 
+void RefBase::SetReference(int i, RefTargetHandle target) {
+    if (i != 0) return;
+    if (target_) RemoveAnimProperty(target_, this);
+    target_ = target;
+    if (target_) AddAnimProperty(target_, this);
+}
+
+RefBase* GetRefBaseOf(Animatable* anim) {
+    if (!anim) return nullptr;
+    return dynamic_cast<RefBase*>(FindAnimProperty(anim, REFBASE_PROPERTY_ID));
+}
+
 namespace {
 
 class RefBaseClassDesc : public TorvanesClassDesc {
@@ -23,10 +36,9 @@ public:
     void* Create(BOOL loading) override { return new RefBase(loading); }
 };
 
-RefBaseClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefBaseDesc() {
+    static RefBaseClassDesc theDesc;
     return &theDesc;
 }

@@ -19,10 +19,9 @@ public:
     void* Create(BOOL loading) override { return new RefMaterial(loading); }
 };
 
-RefMaterialClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefMaterialDesc() {
+    static RefMaterialClassDesc theDesc;
     return &theDesc;
 }

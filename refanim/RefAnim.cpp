@@ -27,10 +27,9 @@ public:
     void* Create(BOOL) override { return new RefAnim(); }
 };
 
-RefAnimClassDesc refAnimDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimDesc() {
-    return &refAnimDesc;
+    static RefAnimClassDesc theDesc;
+    return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimLocDep(); }
 };
 
-RefAnimLocDepClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimLocDepDesc() {
+    static RefAnimLocDepClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimPblock(); }
 };
 
-RefAnimPblockClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimPblockDesc() {
+    static RefAnimPblockClassDesc theDesc;
     return &theDesc;
 }

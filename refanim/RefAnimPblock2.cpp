@@ -33,10 +33,9 @@ public:
     void* Create(BOOL) override { return new RefAnimPblock2(0, 0); }
 };
 
-RefAnimPblock2ClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimPblock2Desc() {
+    static RefAnimPblock2ClassDesc theDesc;
     return &theDesc;
 }

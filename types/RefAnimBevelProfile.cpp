@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimBevelProfile(); }
 };
 
-RefAnimBevelProfileClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimBevelProfileDesc() {
+    static RefAnimBevelProfileClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimBip(); }
 };
 
-RefAnimBipClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimBipDesc() {
+    static RefAnimBipClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimBipCtrl(); }
 };
 
-RefAnimBipCtrlClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimBipCtrlDesc() {
+    static RefAnimBipCtrlClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimBoolean(); }
 };
 
-RefAnimBooleanClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimBooleanDesc() {
+    static RefAnimBooleanClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimCA(); }
 };
 
-RefAnimCAClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimCADesc() {
+    static RefAnimCAClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimCAT(); }
 };
 
-RefAnimCATClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimCATDesc() {
+    static RefAnimCATClassDesc theDesc;
     return &theDesc;
 }

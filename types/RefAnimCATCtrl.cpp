@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimCATCtrl(); }
 };
 
-RefAnimCATCtrlClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimCATCtrlDesc() {
+    static RefAnimCATCtrlClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimCam(); }
 };
 
-RefAnimCamClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimCamDesc() {
+    static RefAnimCamClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimCloth(); }
 };
 
-RefAnimClothClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimClothDesc() {
+    static RefAnimClothClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimConstraint(); }
 };
 
-RefAnimConstraintClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimConstraintDesc() {
+    static RefAnimConstraintClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimContainer(); }
 };
 
-RefAnimContainerClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimContainerDesc() {
+    static RefAnimContainerClassDesc theDesc;
     return &theDesc;
 }

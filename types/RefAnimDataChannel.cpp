@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimDataChannel(); }
 };
 
-RefAnimDataChannelClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimDataChannelDesc() {
+    static RefAnimDataChannelClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimDerivObj(); }
 };
 
-RefAnimDerivObjClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimDerivObjDesc() {
+    static RefAnimDerivObjClassDesc theDesc;
     return &theDesc;
 }

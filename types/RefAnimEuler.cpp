@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimEuler(); }
 };
 
-RefAnimEulerClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimEulerDesc() {
+    static RefAnimEulerClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimForest(); }
 };
 
-RefAnimForestClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimForestDesc() {
+    static RefAnimForestClassDesc theDesc;
     return &theDesc;
 }

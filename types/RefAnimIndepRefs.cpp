@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimIndepRefs(); }
 };
 
-RefAnimIndepRefsClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimIndepRefsDesc() {
+    static RefAnimIndepRefsClassDesc theDesc;
     return &theDesc;
 }

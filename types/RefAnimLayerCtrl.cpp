@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimLayerCtrl(); }
 };
 
-RefAnimLayerCtrlClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimLayerCtrlDesc() {
+    static RefAnimLayerCtrlClassDesc theDesc;
     return &theDesc;
 }

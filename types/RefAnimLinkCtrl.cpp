@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimLinkCtrl(); }
 };
 
-RefAnimLinkCtrlClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimLinkCtrlDesc() {
+    static RefAnimLinkCtrlClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimLinkTM(); }
 };
 
-RefAnimLinkTMClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimLinkTMDesc() {
+    static RefAnimLinkTMClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimLinkedXForm(); }
 };
 
-RefAnimLinkedXFormClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimLinkedXFormDesc() {
+    static RefAnimLinkedXFormClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimListCtrl(); }
 };
 
-RefAnimListCtrlClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimListCtrlDesc() {
+    static RefAnimListCtrlClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimMod(); }
 };
 
-RefAnimModClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimModDesc() {
+    static RefAnimModClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimMorpher(); }
 };
 
-RefAnimMorpherClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimMorpherDesc() {
+    static RefAnimMorpherClassDesc theDesc;
     return &theDesc;
 }

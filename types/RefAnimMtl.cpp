@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimMtl(); }
 };
 
-RefAnimMtlClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimMtlDesc() {
+    static RefAnimMtlClassDesc theDesc;
     return &theDesc;
 }

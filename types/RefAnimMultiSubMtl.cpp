@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimMultiSubMtl(); }
 };
 
-RefAnimMultiSubMtlClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimMultiSubMtlDesc() {
+    static RefAnimMultiSubMtlClassDesc theDesc;
     return &theDesc;
 }

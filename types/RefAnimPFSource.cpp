@@ -20,10 +20,9 @@ public:
     void* Create(BOOL) override { return new RefAnimPFSource(1); }
 };
 
-RefAnimPFSourceClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimPFSourceDesc() {
+    static RefAnimPFSourceClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimPFTest(); }
 };
 
-RefAnimPFTestClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimPFTestDesc() {
+    static RefAnimPFTestClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimPRS(); }
 };
 
-RefAnimPRSClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimPRSDesc() {
+    static RefAnimPRSClassDesc theDesc;
     return &theDesc;
 }

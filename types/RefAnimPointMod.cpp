@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimPointMod(); }
 };
 
-RefAnimPointModClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimPointModDesc() {
+    static RefAnimPointModClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimPointObj(); }
 };
 
-RefAnimPointObjClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimPointObjDesc() {
+    static RefAnimPointObjClassDesc theDesc;
     return &theDesc;
 }

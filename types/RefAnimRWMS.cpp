@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimRWMS(); }
 };
 
-RefAnimRWMSClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimRWMSDesc() {
+    static RefAnimRWMSClassDesc theDesc;
     return &theDesc;
 }

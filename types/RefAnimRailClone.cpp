@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimRailClone(); }
 };
 
-RefAnimRailCloneClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimRailCloneDesc() {
+    static RefAnimRailCloneClassDesc theDesc;
     return &theDesc;
 }

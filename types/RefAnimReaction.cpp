@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimReaction(); }
 };
 
-RefAnimReactionClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimReactionDesc() {
+    static RefAnimReactionClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimSkin(); }
 };
 
-RefAnimSkinClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimSkinDesc() {
+    static RefAnimSkinClassDesc theDesc;
     return &theDesc;
 }

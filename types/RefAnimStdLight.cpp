@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimStdLight(); }
 };
 
-RefAnimStdLightClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimStdLightDesc() {
+    static RefAnimStdLightClassDesc theDesc;
     return &theDesc;
 }

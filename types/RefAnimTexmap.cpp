@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimTexmap(); }
 };
 
-RefAnimTexmapClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimTexmapDesc() {
+    static RefAnimTexmapClassDesc theDesc;
     return &theDesc;
 }

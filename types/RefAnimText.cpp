@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimText(); }
 };
 
-RefAnimTextClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimTextDesc() {
+    static RefAnimTextClassDesc theDesc;
     return &theDesc;
 }

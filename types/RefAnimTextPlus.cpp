@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimTextPlus(); }
 };
 
-RefAnimTextPlusClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimTextPlusDesc() {
+    static RefAnimTextPlusClassDesc theDesc;
     return &theDesc;
 }

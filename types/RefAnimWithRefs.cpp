@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimWithRefs(); }
 };
 
-RefAnimWithRefsClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimWithRefsDesc() {
+    static RefAnimWithRefsClassDesc theDesc;
     return &theDesc;
 }

@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimWithRefsMod(); }
 };
 
-RefAnimWithRefsModClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimWithRefsModDesc() {
+    static RefAnimWithRefsModClassDesc theDesc;
     return &theDesc;
 }

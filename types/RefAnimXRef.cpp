@@ -17,10 +17,9 @@ public:
     void* Create(BOOL) override { return new RefAnimXRef(); }
 };
 
-RefAnimXRefClassDesc theDesc;
-
 } // namespace
 
 ClassDesc2* GetRefAnimXRefDesc() {
+    static RefAnimXRefClassDesc theDesc;
     return &theDesc;
 }

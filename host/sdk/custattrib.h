@@ -23,6 +23,10 @@ private:
     BOOL canCopyAnim_ = FALSE;
 };
 
+// The stand-in's own custom attribute: parameter block 0 with a float "value" (id 0) and a
+// string "note" (id 1); a change of either sends REFMSG_CUSTATTRIB_CHANGED.
+inline constexpr Class_ID PARAM_ATTRIB_CLASS_ID{0x50415241, 0x4D415454};
+
 inline constexpr Class_ID CUSTATTRIB_CONTAINER_CLASS_ID{0x5ddb3626, 0x23b708db};
 
 // The container of an animatable's custom attributes (superclass 0x100): attribute i is

@@ -219,8 +219,6 @@ public:
     // descriptor has no such parameter.
     const ParamDef& GetParamDef(ParamID id) const;
     const ParamDef& GetParamDefByIndex(int index) const;
-    // Adds a parameter after construction (classes that build descriptors in code).
-    void AddParam(const ParamDef& def);
 
     BlockID ID;
     const wchar_t* int_name;
@@ -334,6 +332,14 @@ public:
     int GetRefNum(ParamID id, int tabIndex = 0) const;
     // The parameter item that holds reference refNum; false (id -1, tab -1) when none.
     bool FindRefParam(int refNum, ParamID& id, int& tabIndex) const;
+    bool FindRefParam(int refNum, ParamID* id, int* tabIndex) const {
+        ParamID i;
+        int t;
+        const bool found = FindRefParam(refNum, i, t);
+        if (id) *id = i;
+        if (tabIndex) *tabIndex = t;
+        return found;
+    }
 
     // Sub-animatables: one per item of the animatable parameters, in reference order (the
     // controller, null until one is assigned).
@@ -351,9 +357,6 @@ public:
     RefTargetHandle Clone(RemapDir& remap) override;
     IOResult Save(ISave* isave) override;
     IOResult Load(ILoad* iload) override;
-
-    // Every item back to its default (references released, tables at their descriptor size).
-    void ResetAll();
 
     struct Impl;
 

@@ -1,6 +1,7 @@
 #pragma once
 // Materials and texture maps, and the scene's material library.
 
+#include <unordered_map>
 #include <vector>
 
 #include "sdk/geom.h"
@@ -151,6 +152,9 @@ protected:
 private:
     void StructureChanged();
     std::vector<MtlBase*> items_;
+    // How often each item is listed (0 or 1 outside an edit): membership without a scan, so
+    // that merges adding many materials stay linear.
+    std::unordered_map<MtlBase*, int> listed_;
 };
 
 namespace host {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "maxscript/value.h"
+#include "sdk/fpscript.h"
 #include "sdk/reference.h"
 
 class INode;
@@ -21,9 +22,13 @@ namespace host::script {
 // The script value of a reference target. Holds the target weakly: once the target is freed
 // (or parked in the undo buffer after a deletion) every access throws the runtime error
 // "Attempt to access deleted scene object"; an undo that revives it makes it usable again.
+// Published functions take it as a reference-target argument.
 class TargetObject : public maxscript::HostObject {
 public:
     explicit TargetObject(ReferenceTarget* target);
+
+    // Target(): a deleted target cannot be passed on either.
+    ReferenceTarget* GetTarget() const { return Target(); }
 
     // The live target; throws the deleted-object error when it is gone.
     ReferenceTarget* Target() const;
@@ -34,7 +39,8 @@ public:
     std::wstring ClassName() const override;
     std::wstring SuperClassName() const override;
     // Nodes print as "$<ClassName>:<name> @ [x,y,z]", other targets as "<ClassName>:<name>"
-    // or "<ClassName>"; a deleted target as "<Deleted scene object>".
+    // when they have a name, "ReferenceTarget:<ClassName>" when their superclass has no script
+    // name, else "<ClassName>"; a deleted target as "<Deleted scene object>".
     std::wstring PrintForm() const override;
     maxscript::Value GetProperty(const std::wstring& name) override;
     void SetProperty(const std::wstring& name, const maxscript::Value& value) override;
@@ -106,9 +112,13 @@ maxscript::Value CreateNodeWithKeywords(Object* obj, const maxscript::Keywords& 
 void RegisterMaxCommand(const std::wstring& firstWord,
                         std::function<void(const std::vector<std::wstring>& words)> handler);
 
-// Installs the scene's script hooks ($ paths, max commands, undo on/off) and globals (select,
-// selection, objects, delete, getNodeByName, addModifier, Dummy, Omnilight, LayerManager, ...).
-// The host application calls it at start-up; each call sets the hooks and globals again.
+// Installs the scene's script side: providers (node properties, mixins of every target through
+// the function-publishing bridge), the bridges that make nodes and targets script values, the
+// hooks ($ paths, max commands, undo on/off) and the global names (select, selection, objects,
+// delete, getNodeByName, addModifier, Dummy, Omnilight, LayerManager, the standard classes...),
+// answered through the bridge's name resolver. Registrations happen once; the hooks, bridges
+// and resolver are set again on every call. host::InstallScriptBridge calls it, so every way of
+// running script text has the scene.
 void InstallSceneScripting();
 
 } // namespace host::script

@@ -27,8 +27,10 @@ public:
     int Append(int n, const T* p, int extra = 0) {
         int at = Count();
         if (n < 0) n = 0;
-        items_.reserve(items_.size() + static_cast<std::size_t>(n) +
-                       static_cast<std::size_t>(std::max(extra, 0)));
+        // Grows geometrically: appending one entry at a time stays linear overall.
+        const std::size_t needed = items_.size() + static_cast<std::size_t>(n) +
+                                   static_cast<std::size_t>(std::max(extra, 0));
+        if (needed > items_.capacity()) items_.reserve(std::max(needed, 2 * items_.capacity()));
         if (p)
             items_.insert(items_.end(), p, p + n);
         else

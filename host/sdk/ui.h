@@ -37,13 +37,19 @@ int GetWindowTextLengthW(HWND window);
 BOOL ShowWindow(HWND window, int command); // answers whether it was visible before
 BOOL IsWindowVisible(HWND window);
 BOOL IsWindow(HWND window);
-// Top-level windows by exact title; a class name is not supported and finds nothing.
+// Top-level windows by exact title, topmost first; a class name is not supported and finds
+// nothing.
 HWND FindWindowW(const wchar_t* className, const wchar_t* title);
+// The same walk going on below childAfter (null: from the top). parent must be null (the
+// desktop): the stand-in searches top-level windows only.
+HWND FindWindowExW(HWND parent, HWND childAfter, const wchar_t* className, const wchar_t* title);
 BOOL DestroyWindow(HWND window);
 HWND GetActiveWindow();
 HWND GetParent(HWND window);
 // Answers the thread that owns the window and stores its process in *processId.
 DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
+// The host's own process, as GetWindowThreadProcessId reports it.
+DWORD GetCurrentProcessId();
 // The host's main window.
 HWND GetMAXHWnd();
 

@@ -29,11 +29,12 @@ Value PrimitiveValue(const Primitive& primitive) {
     }));
 }
 
-// A public class of the directory is a script class of its name: `TestHelper name:"h1"` makes
-// an instance (a node for object classes). Registered on first use.
-std::optional<Value> PublicClassValue(const std::wstring& name) {
+// Every class of the directory is a script class of its name, as the host's scanner gives one
+// to each class it finds, public or not: `TestHelper name:"h1"` makes an instance (a node for
+// object classes). Registered on first use.
+std::optional<Value> DirectoryClassValue(const std::wstring& name) {
     ClassDesc* cd = FindClassByName(name.c_str());
-    if (!cd || !cd->IsPublic()) return std::nullopt;
+    if (!cd) return std::nullopt;
     const SClass_ID sclass = cd->SuperClassID();
     const Class_ID id = cd->ClassID();
     if (script::ScriptClassValue(sclass, id).IsUndefined())
@@ -44,7 +45,7 @@ std::optional<Value> PublicClassValue(const std::wstring& name) {
 std::optional<Value> ResolveGlobal(const std::wstring& name) {
     if (const Primitive* p = FindPrimitive(name)) return PrimitiveValue(*p);
     if (FPInterfaceDesc* desc = FindCoreInterface(name.c_str())) return MakeInterfaceValue(desc);
-    if (auto cls = PublicClassValue(name)) return cls;
+    if (auto cls = DirectoryClassValue(name)) return cls;
     for (const ScriptNameResolver& resolver : Resolvers())
         if (auto v = resolver(name)) return v;
     return std::nullopt;
@@ -93,16 +94,8 @@ void CheckStatus(FPStatus status, FPInterface* fpi, const std::wstring& name) {
 
 void InstallScriptBridge() {
     maxscript::SetGlobalResolver(&ResolveGlobal);
-    static const bool providing = [] {
-        // Mixins answer for every scene value, after the providers of its class and superclass.
-        script::Provider mixins;
-        mixins.get = &GetMixinProperty;
-        mixins.set = &SetMixinProperty;
-        mixins.call = &CallMixinMethod;
-        script::RegisterProvider(0, std::move(mixins));
-        return true;
-    }();
-    (void)providing;
+    // Scripts always see the scene (nodes, $paths, selection, undo contexts).
+    host::script::InstallSceneScripting();
 }
 
 void AddScriptNameResolver(ScriptNameResolver resolver) {

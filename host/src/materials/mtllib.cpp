@@ -11,15 +11,8 @@ MtlBase* MtlBaseLib::operator[](int i) const {
 }
 
 int MtlBaseLib::FindMtl(MtlBase* m) const {
-    if (!m) return -1;
-    // An item is referenced by the library: a material the library is no dependent of is not
-    // in the list, found without walking it (adding many materials stays linear).
-    bool held = false;
-    DependentIterator dependents(m);
-    while (ReferenceMaker* d = dependents.Next())
-        if (d == this) held = true;
-    if (!held) return -1;
-    for (int i = 0; i < Count(); ++i)
+    if (!m || !listed_.contains(m)) return -1;
+    for (int i = Count() - 1; i >= 0; --i)
         if (items_[static_cast<std::size_t>(i)] == m) return i;
     return -1;
 }
@@ -59,7 +52,11 @@ RefTargetHandle MtlBaseLib::GetReference(int i) {
 }
 
 void MtlBaseLib::SetReference(int i, RefTargetHandle target) {
-    if (i >= 0 && i < Count()) items_[static_cast<std::size_t>(i)] = dynamic_cast<MtlBase*>(target);
+    if (i < 0 || i >= Count()) return;
+    MtlBase*& slot = items_[static_cast<std::size_t>(i)];
+    if (slot && --listed_[slot] <= 0) listed_.erase(slot);
+    slot = dynamic_cast<MtlBase*>(target);
+    if (slot) ++listed_[slot];
 }
 
 void MtlBaseLib::InsertSlot(int i) {

@@ -256,15 +256,17 @@ void IParamBlock2::SetReference(int i, RefTargetHandle target) {
 RefResult IParamBlock2::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
                                          RefMessage, BOOL) {
     // The item that holds the sender is the one that changed.
-    for (int i = 0, n = NumRefs(); i < n; ++i) {
-        if (GetReference(i) != hTarget) continue;
-        ParamID id;
-        int tab;
-        if (FindRefParam(i, id, tab)) {
-            lastID_ = id;
-            lastTab_ = tab;
+    for (int i = 0; i < NumParams(); ++i) {
+        const ParamDef& def = desc_->GetParamDefByIndex(i);
+        if (!TakesReferences(def)) continue;
+        const bool held = StorageOf(def) == ParamStorage::Reference;
+        const auto& items = impl_->slots[static_cast<std::size_t>(i)].items;
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            if ((held ? items[k].ref : items[k].ctrl) != hTarget) continue;
+            lastID_ = def.ID;
+            lastTab_ = static_cast<int>(k);
+            return REF_SUCCEED;
         }
-        break;
     }
     return REF_SUCCEED;
 }
@@ -403,7 +405,7 @@ BOOL IParamBlock2::AssignController(Animatable* control, int subNum) {
     return SetController(id, tab, c, TRUE);
 }
 
-// ---- Cloning and reset -----------------------------------------------------------------------
+// ---- Cloning -----------------------------------------------------------------------
 
 RefTargetHandle IParamBlock2::Clone(RemapDir& remap) {
     auto* copy = new IParamBlock2(desc_, nullptr);
@@ -424,22 +426,4 @@ RefTargetHandle IParamBlock2::Clone(RemapDir& remap) {
     }
     BaseClone(this, copy, remap);
     return copy;
-}
-
-void IParamBlock2::ResetAll() {
-    const std::uint64_t serial = HostSerial();
-    for (int r = NumRefs() - 1; r >= 0 && IsLive(this, serial); --r)
-        if (GetReference(r)) ReplaceReference(r, nullptr);
-    if (!IsLive(this, serial) || !desc_) return;
-    for (int i = 0; i < desc_->Count(); ++i) {
-        const ParamDef& def = desc_->GetParamDefByIndex(i);
-        if (ParamIsTable(def.type)) {
-            SetCount(def.ID, std::max(def.tab_size, 0));
-            for (int k = 0; k < Count(def.ID); ++k)
-                Impl::RawSet(*this, def.ID, k, host::DefaultItemValue(def));
-        } else {
-            Impl::RawSet(*this, def.ID, 0, host::DefaultItemValue(def));
-        }
-    }
-    Impl::Touch(*this, -1, -1);
 }

@@ -69,8 +69,10 @@ IOResult LoadValue(ILoad* iload, std::size_t kind, ParamValue& v) {
     const bool textKind = kind == 7 || kind == 8;
     switch (iload->CurChunkID()) {
     case kNullChunk:
-        if (!textKind) res = IO_ERROR;
-        v = std::monostate();
+        if (textKind)
+            v = std::monostate();
+        else
+            res = IO_ERROR;
         break;
     case kStringChunk: {
         if (!textKind) {

@@ -111,10 +111,6 @@ const ParamDef& ParamBlockDesc2::GetParamDefByIndex(int index) const {
     return index >= 0 && index < Count() ? params_[static_cast<std::size_t>(index)] : MissingDef();
 }
 
-void ParamBlockDesc2::AddParam(const ParamDef& def) {
-    params_.push_back(def);
-}
-
 namespace host {
 
 ParamStorage StorageOf(const ParamDef& def) {

@@ -5,6 +5,7 @@
 
 #include "sdk/classdesc.h"
 #include "sdk/tempdir.h"
+#include "sdk/ui.h"
 #include "src/layers/layersinternal.h"
 #include "src/scene/reflist.h"
 #include "src/scene/scenestate.h"
@@ -99,9 +100,8 @@ const wchar_t* CoreInterface::GetDir(int which) {
 }
 
 HWND CoreInterface::GetMAXHWnd() {
-    // The headless host's main window: a fixed handle that is never dereferenced.
-    static char mainWindow;
-    return reinterpret_cast<HWND>(&mainWindow);
+    // The user interface's main window, the owner of the host's dialogs.
+    return ::GetMAXHWnd();
 }
 
 int CoreInterface::NumEffects() {

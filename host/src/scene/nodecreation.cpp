@@ -91,6 +91,12 @@ void AddLoadedNode(INode* node, INode* parent) {
     n->UnlinkRaw();
     n->LinkRaw(parent ? AsSceneNode(parent) : SceneState::Get().Root());
     SceneState::Get().Enter(n);
+    // Every scene node is on a layer; one saved without goes to the current layer.
+    if (!n->GetLayer()) {
+        theHold.Suspend();
+        n->ReplaceReference(NODE_LAYER_REF, SceneLayers().GetCurrentLayer());
+        theHold.Resume();
+    }
 }
 
 INode* CoreInterface::CreateObjectNode(Object* obj) {

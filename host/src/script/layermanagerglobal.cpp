@@ -75,8 +75,7 @@ public:
 } // namespace
 
 void InstallLayerManagerGlobal() {
-    maxscript::RegisterGlobalValue(L"LayerManager",
-                                   Value::Object(std::make_shared<LayerManagerObject>()));
+    SetSceneGlobal(L"LayerManager", Value::Object(std::make_shared<LayerManagerObject>()));
 }
 
 } // namespace host::script

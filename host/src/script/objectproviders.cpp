@@ -148,6 +148,22 @@ Provider MtlBaseNameProvider() {
 
 } // namespace
 
+// The published mixins of a target's class are its methods and properties.
+void InstallMixinProvider() {
+    Provider p;
+    p.get = [](ReferenceTarget* t, const std::wstring& name) {
+        return host::GetMixinProperty(t, name);
+    };
+    p.set = [](ReferenceTarget* t, const std::wstring& name, const Value& v) {
+        return host::SetMixinProperty(t, name, v);
+    };
+    p.call = [](ReferenceTarget* t, const std::wstring& name, const std::vector<Value>& args,
+                const maxscript::Keywords& keywords) {
+        return host::CallMixinMethod(t, name, args, keywords);
+    };
+    RegisterProvider(0, std::move(p));
+}
+
 void InstallObjectProviders() {
     RegisterProvider(SCLASS_OSMODIFIER, ModifierProvider());
     RegisterProvider(SCLASS_WSMODIFIER, ModifierProvider());

@@ -16,6 +16,7 @@ struct ProviderKey {
 
 struct Registry {
     std::vector<std::pair<ProviderKey, Provider>> providers;
+    std::map<std::wstring, maxscript::Value> globals; // folded names
     std::map<std::wstring, std::function<void(const std::vector<std::wstring>&)>> maxCommands;
 };
 
@@ -68,6 +69,22 @@ bool ProvidedSet(ReferenceTarget* target, const std::wstring& name, const maxscr
     for (const Provider* p : ProvidersFor(target))
         if (p->set && p->set(target, name, value)) return true;
     return false;
+}
+
+void SetSceneGlobal(const std::wstring& name, maxscript::Value value) {
+    TheRegistry().globals[Folded(name)] = std::move(value);
+}
+
+void SetSceneFunction(const std::wstring& name, maxscript::NativeFn fn) {
+    SetSceneGlobal(name,
+                   maxscript::Value::Function(maxscript::MakeNativeFunction(name, std::move(fn))));
+}
+
+std::optional<maxscript::Value> FindSceneGlobal(const std::wstring& name) {
+    auto& globals = TheRegistry().globals;
+    auto it = globals.find(Folded(name));
+    if (it == globals.end()) return std::nullopt;
+    return it->second;
 }
 
 void RegisterMaxCommand(const std::wstring& firstWord,

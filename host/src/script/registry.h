@@ -18,6 +18,12 @@ std::vector<const Provider*> ProvidersFor(ReferenceTarget* target);
 std::optional<maxscript::Value> ProvidedGet(ReferenceTarget* target, const std::wstring& name);
 bool ProvidedSet(ReferenceTarget* target, const std::wstring& name, const maxscript::Value& value);
 
+// The scene's global names (functions, collections, classes), answered through the function-
+// publishing bridge's name resolvers so that script variables and other hosts' globals win.
+void SetSceneGlobal(const std::wstring& name, maxscript::Value value);
+void SetSceneFunction(const std::wstring& name, maxscript::NativeFn fn);
+std::optional<maxscript::Value> FindSceneGlobal(const std::wstring& name);
+
 // The registered `max` command handler for a first word, or null.
 const std::function<void(const std::vector<std::wstring>&)>*
 MaxCommand(const std::wstring& firstWord);
@@ -25,8 +31,11 @@ MaxCommand(const std::wstring& firstWord);
 // The built-in providers and globals of the scene (each installs its part once).
 void InstallNodeProvider();
 void InstallObjectProviders();
+void InstallMixinProvider();
 void InstallSceneGlobals();
+void InstallSceneHooks();
 void InstallLayerManagerGlobal();
+void InstallRefsGlobal();
 void InstallStandardScriptClasses();
 
 } // namespace host::script

@@ -53,10 +53,10 @@ std::vector<INode*> SelectedNodes() {
     return nodes;
 }
 
+// The nodes (already without duplicates) as a node table.
 INodeTab Tab(const std::vector<INode*>& nodes) {
     INodeTab tab;
-    for (INode* n : nodes)
-        tab.AppendNode(n);
+    tab.Append(static_cast<int>(nodes.size()), nodes.data());
     return tab;
 }
 
@@ -233,23 +233,26 @@ Value DeleteModifierFn(const Args& args) {
 } // namespace
 
 void InstallSceneGlobals() {
-    maxscript::RegisterGlobalFunction(L"select", Select);
-    maxscript::RegisterGlobalFunction(L"selectMore", SelectMore);
-    maxscript::RegisterGlobalFunction(L"deselect", Deselect);
-    maxscript::RegisterGlobalFunction(L"clearSelection", ClearSelection);
-    maxscript::RegisterGlobalFunction(L"delete", Delete);
-    maxscript::RegisterGlobalFunction(L"getNodeByName", GetNodeByName);
-    maxscript::RegisterGlobalFunction(L"addModifier", AddModifierFn);
-    maxscript::RegisterGlobalFunction(L"deleteModifier", DeleteModifierFn);
-    maxscript::RegisterGlobalValue(L"selection", Value::Object(std::make_shared<NodeCollection>(
-                                                     L"$selection", SelectedNodes)));
-    maxscript::RegisterGlobalValue(
-        L"objects", Value::Object(std::make_shared<NodeCollection>(L"$objects", SceneNodes)));
+    SetSceneFunction(L"select", Select);
+    SetSceneFunction(L"selectMore", SelectMore);
+    SetSceneFunction(L"deselect", Deselect);
+    SetSceneFunction(L"clearSelection", ClearSelection);
+    SetSceneFunction(L"delete", Delete);
+    SetSceneFunction(L"getNodeByName", GetNodeByName);
+    SetSceneFunction(L"addModifier", AddModifierFn);
+    SetSceneFunction(L"deleteModifier", DeleteModifierFn);
+    SetSceneGlobal(L"selection",
+                   Value::Object(std::make_shared<NodeCollection>(L"$selection", SelectedNodes)));
+    SetSceneGlobal(L"objects",
+                   Value::Object(std::make_shared<NodeCollection>(L"$objects", SceneNodes)));
+    RegisterMaxCommand(L"undo", [](const std::vector<std::wstring>&) { host::Undo(); });
+    RegisterMaxCommand(L"redo", [](const std::vector<std::wstring>&) { host::Redo(); });
+}
+
+void InstallSceneHooks() {
     maxscript::SetPathResolver(ResolvePath);
     maxscript::SetMaxCommandHandler(RunMaxCommand);
     maxscript::SetUndoContextHandler(UndoContext);
-    RegisterMaxCommand(L"undo", [](const std::vector<std::wstring>&) { host::Undo(); });
-    RegisterMaxCommand(L"redo", [](const std::vector<std::wstring>&) { host::Redo(); });
 }
 
 } // namespace host::script

@@ -53,7 +53,7 @@ void RegisterScriptClass(const std::wstring& name, SClass_ID sclass, Class_ID cl
                          std::function<Value(const Args&)> construct) {
     Value value = Value::Object(std::make_shared<ScriptClass>(name, sclass, std::move(construct)));
     Classes()[{sclass, cls}] = value;
-    maxscript::RegisterGlobalValue(name, value);
+    SetSceneGlobal(name, value);
 }
 
 void RegisterScriptClass(const std::wstring& name, SClass_ID sclass, Class_ID cls) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_set>
 
 #include "sdk/interface.h"
 #include "sdk/scriptwrap.h"
@@ -51,9 +52,10 @@ std::vector<INode*> ToNodes(const Value& v) {
     } else {
         items.push_back(v);
     }
+    std::unordered_set<INode*> seen;
     for (const Value& item : items)
         if (INode* n = UnwrapNode(item))
-            if (std::find(nodes.begin(), nodes.end(), n) == nodes.end()) nodes.push_back(n);
+            if (seen.insert(n).second) nodes.push_back(n);
     return nodes;
 }
 

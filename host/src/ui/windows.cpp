@@ -210,10 +210,20 @@ BOOL IsWindow(HWND window) {
 }
 
 HWND FindWindowW(const wchar_t* className, const wchar_t* title) {
+    return FindWindowExW(nullptr, nullptr, className, title);
+}
+
+HWND FindWindowExW(HWND parent, HWND childAfter, const wchar_t* className, const wchar_t* title) {
     GetMAXHWnd();
-    if (className) return nullptr;
+    if (className || parent) return nullptr;
     auto& r = TheRegistry();
-    for (auto it = r.zOrder.rbegin(); it != r.zOrder.rend(); ++it) {
+    auto it = r.zOrder.rbegin();
+    if (childAfter) {
+        it = std::find(r.zOrder.rbegin(), r.zOrder.rend(), childAfter);
+        if (it == r.zOrder.rend()) return nullptr;
+        ++it;
+    }
+    for (; it != r.zOrder.rend(); ++it) {
         if (!title || r.windows.at(*it).title == title) return *it;
     }
     return nullptr;
@@ -231,6 +241,10 @@ BOOL DestroyWindow(HWND window) {
     host::ui::detail::Record(std::move(request));
     if (allowed) host::ui::detail::RemoveWindowEntry(window);
     return allowed ? TRUE : FALSE;
+}
+
+DWORD GetCurrentProcessId() {
+    return host::ui::detail::HostProcessId();
 }
 
 HWND GetActiveWindow() {

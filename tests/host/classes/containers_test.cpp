@@ -5,6 +5,7 @@
 #include "sdk/classdesc.h"
 #include "sdk/custattrib.h"
 #include "sdk/hold.h"
+#include "sdk/iparamb2.h"
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
 
@@ -126,6 +127,41 @@ TEST_F(ContainerTest, RefTargContainerEntriesAreReferencesThatTransfersRepoint) 
     EXPECT_EQ(container->GetItem(0), a);
     EXPECT_FALSE(container->RemoveItem(3));
     container->DeleteMe();
+}
+
+TEST_F(ContainerTest, AValueChangeOfTheStandInAttributeSends625) {
+    auto* ca = static_cast<CustAttrib*>(
+        static_cast<Animatable*>(host::CreateInstance(SCLASS_CUSTATTRIB, PARAM_ATTRIB_CLASS_ID)));
+    ASSERT_NE(ca, nullptr);
+    EXPECT_FALSE(ca->CanCopyAnim());
+    auto* owner = new Thing;
+    host::AppendCustAttrib(owner, ca);
+    ICustAttribContainer* cc = owner->GetCustAttribContainer();
+
+    class Heard : public ReferenceMaker {
+    public:
+        explicit Heard(ReferenceTarget* t) { ReplaceReference(0, t); }
+        ~Heard() override { DeleteAllRefs(); }
+        int NumRefs() override { return 1; }
+        RefTargetHandle GetReference(int) override { return target; }
+        RefResult NotifyRefChanged(const Interval&, RefTargetHandle h, PartID&, RefMessage m,
+                                   BOOL) override {
+            log.emplace_back(m, h);
+            return REF_SUCCEED;
+        }
+        ReferenceTarget* target = nullptr;
+        std::vector<std::pair<RefMessage, RefTargetHandle>> log;
+
+    protected:
+        void SetReference(int, RefTargetHandle t) override { target = t; }
+    } heard(cc);
+
+    ca->GetParamBlock(0)->SetValue(0, 0, 2.5f);
+    bool sawCustAttrib = false;
+    for (auto [m, h] : heard.log)
+        sawCustAttrib = sawCustAttrib || (m == REFMSG_CUSTATTRIB_CHANGED && h == cc);
+    EXPECT_TRUE(sawCustAttrib);
+    owner->DeleteMe();
 }
 
 } // namespace

@@ -70,6 +70,25 @@ TEST_F(LayersTest, AddToLayerMovesTheNodeAndBroadcasts) {
     EXPECT_FALSE(zero->HasNodes());
 }
 
+TEST_F(LayersTest, MovingANodeBetweenLayersIsUndoable) {
+    INode* node = MakeNode(L"n");
+    ILayer* a = mgr->CreateLayer(WStr(L"a"));
+    Undoable([&] { a->AddToLayer(node); });
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(node->GetLayer(), mgr->GetLayer(0));
+    EXPECT_FALSE(a->HasNodes());
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(node->GetLayer(), a);
+}
+
+TEST_F(LayersTest, ALoadedNodeWithoutLayerGoesToTheCurrentOne) {
+    ILayer* a = mgr->CreateLayer(WStr(L"a"));
+    mgr->SetCurrentLayer(WStr(L"a"));
+    INode* node = host::NewNode();
+    host::AddLoadedNode(node);
+    EXPECT_EQ(node->GetLayer(), a);
+}
+
 TEST_F(LayersTest, DeleteRefusesTheDefaultLayerAndLayersWithNodesOrChildren) {
     ILayer* withNode = mgr->CreateLayer(WStr(L"withNode"));
     withNode->AddToLayer(MakeNode(L"n"));

@@ -122,6 +122,10 @@ TEST_P(RefNumberingTest, GetRefNumAndFindRefParamAreInverse) {
     EXPECT_EQ(id, -1);
     EXPECT_EQ(tab, -1);
     EXPECT_FALSE(pb->FindRefParam(-1, id, tab));
+    if (pb->NumRefs() > 0) {
+        ASSERT_TRUE(pb->FindRefParam(pb->NumRefs() - 1, &id, &tab));
+        EXPECT_EQ(pb->GetRefNum(id, tab), pb->NumRefs() - 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TableSizes, RefNumberingTest,

@@ -8,6 +8,7 @@
 #include "sdk/assetuser.h"
 #include "sdk/notifycodes.h"
 #include "sdk/tempdir.h"
+#include "sdk/ui.h"
 
 using namespace scenetest;
 using MaxSDK::AssetManagement::AssetUser;
@@ -36,6 +37,13 @@ TEST_F(CoreInterfaceTest, QuietModeCountsTheServerModeOnlyWhenAsked) {
         EXPECT_EQ(ip->GetQuietMode(FALSE), c.withoutServer);
         EXPECT_EQ(ip->IsNetworkRenderServer(), c.server);
     }
+}
+
+TEST_F(CoreInterfaceTest, MainWindowIsTheUserInterfacesMainWindow) {
+    EXPECT_EQ(ip->GetMAXHWnd(), GetMAXHWnd());
+    EXPECT_TRUE(IsWindow(ip->GetMAXHWnd()));
+    RECT r{};
+    EXPECT_TRUE(GetWindowRect(ip->GetMAXHWnd(), &r));
 }
 
 TEST_F(CoreInterfaceTest, FoldersHaveNoTrailingSeparatorAndTempIsThePrivateFolder) {

@@ -107,3 +107,30 @@ TEST_F(UiTest, ClearingForgetsAddedWindows) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UiTest, FindWindowExWalksWindowsOfOneTitleTopmostFirst) {
+    HWND first = host::test::AddWindow(L"Particle View");
+    HWND other = host::test::AddOtherProcessWindow(L"Particle View");
+    host::test::AddWindow(L"Elsewhere");
+    HWND last = host::test::AddWindow(L"Particle View");
+    EXPECT_EQ(FindWindowExW(nullptr, nullptr, nullptr, L"Particle View"), last);
+    EXPECT_EQ(FindWindowExW(nullptr, last, nullptr, L"Particle View"), other);
+    EXPECT_EQ(FindWindowExW(nullptr, other, nullptr, L"Particle View"), first);
+    EXPECT_EQ(FindWindowExW(nullptr, first, nullptr, L"Particle View"), nullptr);
+    EXPECT_EQ(FindWindowExW(GetMAXHWnd(), nullptr, nullptr, L"Particle View"), nullptr);
+
+    DWORD process = 0;
+    GetWindowThreadProcessId(first, &process);
+    EXPECT_EQ(process, GetCurrentProcessId());
+    GetWindowThreadProcessId(other, &process);
+    EXPECT_NE(process, GetCurrentProcessId());
+
+    // A window that is gone has nothing below it.
+    ASSERT_TRUE(DestroyWindow(last));
+    EXPECT_EQ(FindWindowExW(nullptr, last, nullptr, L"Particle View"), nullptr);
+    EXPECT_EQ(FindWindowExW(nullptr, nullptr, nullptr, L"Particle View"), other);
+}
+
+} // namespace

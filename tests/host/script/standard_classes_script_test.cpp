@@ -14,7 +14,7 @@ using maxscript::Value;
 
 namespace {
 
-class ClassScriptTest : public SceneTest {
+class StandardClassScriptTest : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
@@ -43,7 +43,7 @@ protected:
     }
 };
 
-TEST_F(ClassScriptTest, BoxConstructorMakesANodeWithItsParameters) {
+TEST_F(StandardClassScriptTest, BoxConstructorMakesANodeWithItsParameters) {
     Run(L"Box name:\"b1\" length:10 width:5 height:2 pos:[1,2,3]");
     INode* node = ip->GetINodeByName(L"b1");
     ASSERT_NE(node, nullptr);
@@ -58,7 +58,7 @@ TEST_F(ClassScriptTest, BoxConstructorMakesANodeWithItsParameters) {
     EXPECT_TRUE(Run(L"(Box()).length == 25.0").AsBool()) << "defaults of a new box";
 }
 
-TEST_F(ClassScriptTest, ParametersAreReadAndWrittenByInternalName) {
+TEST_F(StandardClassScriptTest, ParametersAreReadAndWrittenByInternalName) {
     Run(L"Box name:\"b1\"");
     Run(L"$b1.length = 20");
     EXPECT_EQ(BoxBlock(L"b1")->GetFloat(BOX_LENGTH), 20.0f);
@@ -67,7 +67,7 @@ TEST_F(ClassScriptTest, ParametersAreReadAndWrittenByInternalName) {
     EXPECT_EQ(Run(L"$b1.baseObject.lengthsegs").AsInteger(), 4);
 }
 
-TEST_F(ClassScriptTest, MaterialsColoursAndMapSlots) {
+TEST_F(StandardClassScriptTest, MaterialsColoursAndMapSlots) {
     Run(L"Box name:\"b1\"\n"
         L"$b1.material = Standardmaterial name:\"m1\" diffuse:(color 255 0 0)\n"
         L"$b1.material.diffuseMap = Bitmaptexture filename:\"x.png\"");
@@ -84,14 +84,14 @@ TEST_F(ClassScriptTest, MaterialsColoursAndMapSlots) {
     EXPECT_TRUE(Run(L"(color 1 2 3) == (color 1 2 3)").AsBool());
 }
 
-TEST_F(ClassScriptTest, ModifiersFromScripts) {
+TEST_F(StandardClassScriptTest, ModifiersFromScripts) {
     Run(L"Box name:\"b1\"\naddModifier $b1 (Bend angle:30)");
     EXPECT_EQ(Run(L"$b1.modifiers[1].angle").ToFloat(), 30.0f);
     Run(L"$b1.modifiers[1].angle = 45");
     EXPECT_EQ(Run(L"$b1.modifiers[1].angle").ToFloat(), 45.0f);
 }
 
-TEST_F(ClassScriptTest, BadValuesGiveErrorsAndChangeNothing) {
+TEST_F(StandardClassScriptTest, BadValuesGiveErrorsAndChangeNothing) {
     Run(L"Box name:\"b1\" length:10");
     EXPECT_EQ(ErrorOf(L"$b1.length = \"abc\""), L"-- Unable to convert: \"abc\" to type: Float");
     EXPECT_EQ(BoxBlock(L"b1")->GetFloat(BOX_LENGTH), 10.0f);

@@ -1,0 +1,5 @@
+#include "core/EmptyShape.h"
+
+RefTargetHandle EmptyShape::Clone(RemapDir&) {
+    return new EmptyShape();
+}

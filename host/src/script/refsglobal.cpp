@@ -1,0 +1,56 @@
+// The refs global of scripts: a target's references by number, as the reference graph holds
+// them (`refs.getNumRefs obj`, `refs.getReference obj i` with i from 1).
+
+#include "sdk/reference.h"
+#include "src/script/registry.h"
+
+namespace host::script {
+
+using maxscript::SameName;
+using maxscript::Value;
+
+namespace {
+
+class RefsObject : public maxscript::HostObject {
+public:
+    std::wstring ClassName() const override { return L"StructDef"; }
+    std::wstring SuperClassName() const override { return L"Value"; }
+    std::wstring PrintForm() const override { return L"#Struct:refs"; }
+
+    Value CallMethod(const std::wstring& name, const std::vector<Value>& args,
+                     const maxscript::Keywords& keywords) override {
+        auto expect = [&](std::size_t n) {
+            if (args.size() != n)
+                maxscript::ThrowArgCountError(name, static_cast<int>(n),
+                                              static_cast<int>(args.size()));
+        };
+        if (SameName(name, L"getNumRefs")) {
+            expect(1);
+            return Value::Integer(Maker(args[0])->NumRefs());
+        }
+        if (SameName(name, L"getReference")) {
+            expect(2);
+            ReferenceMaker* maker = Maker(args[0]);
+            const int i = args[1].ToInteger() - 1;
+            // An index outside the maker's references holds nothing.
+            if (i < 0 || i >= maker->NumRefs()) return Value();
+            return Wrap(maker->GetReference(i));
+        }
+        return HostObject::CallMethod(name, args, keywords);
+    }
+
+private:
+    static ReferenceMaker* Maker(const Value& v) {
+        ReferenceTarget* target = Unwrap(v, L"MAXWrapper");
+        if (!target) maxscript::ThrowConversionError(v, L"MAXWrapper");
+        return target;
+    }
+};
+
+} // namespace
+
+void InstallRefsGlobal() {
+    maxscript::RegisterGlobalValue(L"refs", Value::Object(std::make_shared<RefsObject>()));
+}
+
+} // namespace host::script

@@ -1,0 +1,215 @@
+// Settings in the host's INI file, read and written through the script engine: the file's text
+// after each setting, the cache of "PrintTimes", and outside values that stay values.
+
+#include "core/settings.h"
+
+#include "core/scriptliteral.h"
+#include "maxscript/maxscript.h"
+#include "sdk/mxs.h"
+#include "sdk/tempdir.h"
+#include "torvanes_loaded.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadTorvanes(); // the key "PrintTimes" is a text of the plug-in's string table
+        folder = fs::path(host::PrivateTempDir()) /
+                 ("settings_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        ini = folder / "3dsmax.ini";
+        maxscript::SetMaxIniFile(ini);
+        maxscript::SetListenerSink([this](const std::wstring& text) { listener += text; });
+        settings::test::ForgetPrintTimes();
+    }
+    void TearDown() override {
+        maxscript::SetListenerSink({});
+        maxscript::ClearGlobals();
+        fs::remove_all(folder);
+    }
+
+    std::string FileText() const {
+        std::ifstream in(ini, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void WriteFile(const std::string& text) const { std::ofstream(ini, std::ios::binary) << text; }
+
+    fs::path folder;
+    fs::path ini;
+    std::wstring listener;
+};
+
+TEST_F(SettingsTest, PrintTimesIsWrittenOnTheFirstReadAndThenKept) {
+    EXPECT_EQ(GetPrintTimes(), 0);
+    EXPECT_EQ(FileText(), "[Torvanes]\nPrintTimes=0\n");
+    // Later reads use the kept value: the file is not read again.
+    WriteFile("[Torvanes]\nPrintTimes=5\n");
+    EXPECT_EQ(GetPrintTimes(), 0);
+    fs::remove(ini);
+    EXPECT_EQ(GetPrintTimes(), 0);
+    EXPECT_FALSE(fs::exists(ini));
+
+    SetPrintTimes(3);
+    EXPECT_EQ(FileText(), "[Torvanes]\nPrintTimes=3\n");
+    EXPECT_EQ(GetPrintTimes(), 3);
+}
+
+TEST_F(SettingsTest, StoredPrintTimesIsReadOnce) {
+    WriteFile("[Torvanes]\nPrintTimes=2\n");
+    EXPECT_EQ(GetPrintTimes(), 2);
+    WriteFile("[Torvanes]\nPrintTimes=0\n");
+    EXPECT_EQ(GetPrintTimes(), 2);
+}
+
+struct StoredCase {
+    const char* stored; // the file's text; null: no file
+    int expected;
+};
+
+class DuplicatedNamesWarning : public SettingsTest,
+                               public ::testing::WithParamInterface<StoredCase> {};
+
+TEST_P(DuplicatedNamesWarning, IsShownUnlessANonZeroNumberHidesIt) {
+    if (GetParam().stored) WriteFile(GetParam().stored);
+    EXPECT_EQ(GetShowDuplicatedNamesWarning(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DuplicatedNamesWarning,
+    ::testing::Values(StoredCase{nullptr, 1},
+                      StoredCase{"[Torvanes]\nHideDuplicatedNamesWarning=1\n", 0},
+                      StoredCase{"[Torvanes]\nHideDuplicatedNamesWarning=0\n", 1},
+                      StoredCase{"[Torvanes]\nHideDuplicatedNamesWarning=abc\n", 1},
+                      StoredCase{"[Torvanes]\nHideDuplicatedNamesWarning= -2x\n", 0},
+                      StoredCase{"[Torvanes]\nHideDuplicatedNamesWarning=\n", 1}));
+
+TEST_F(SettingsTest, DuplicatedNamesWarningIsWrittenAsTheHideFlag) {
+    SetShowDuplicatedNamesWarning(0);
+    EXPECT_EQ(FileText(), "[Torvanes]\nHideDuplicatedNamesWarning=1\n");
+    EXPECT_EQ(GetShowDuplicatedNamesWarning(), 0);
+    SetShowDuplicatedNamesWarning(7);
+    EXPECT_EQ(FileText(), "[Torvanes]\nHideDuplicatedNamesWarning=0\n");
+    EXPECT_EQ(GetShowDuplicatedNamesWarning(), 1);
+}
+
+class MergeForNetworkRender : public SettingsTest,
+                              public ::testing::WithParamInterface<StoredCase> {};
+
+TEST_P(MergeForNetworkRender, ReadsTheStoredNumberOrZero) {
+    if (GetParam().stored) WriteFile(GetParam().stored);
+    EXPECT_EQ(GetMergeForNetworkRender(), GetParam().expected);
+    // The read leaves the stored text in its script global.
+    const auto global = maxscript::GetGlobal(L"QZMFNR");
+    ASSERT_TRUE(global.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, MergeForNetworkRender,
+                         ::testing::Values(StoredCase{nullptr, 0},
+                                           StoredCase{"[Torvanes]\nMergeForNetworkRender=1\n", 1},
+                                           StoredCase{"[Torvanes]\nMergeForNetworkRender=2\n", 2},
+                                           StoredCase{"[Torvanes]\nMergeForNetworkRender=-5\n", 0},
+                                           StoredCase{"[Torvanes]\nMergeForNetworkRender=abc\n",
+                                                      0}));
+
+TEST_F(SettingsTest, MergeForNetworkRenderIsWrittenAsOneOrZero) {
+    SetMergeForNetworkRender(5);
+    EXPECT_EQ(FileText(), "[Torvanes]\nMergeForNetworkRender=1\n");
+    EXPECT_EQ(GetMergeForNetworkRender(), 1);
+    EXPECT_EQ(maxscript::GetGlobal(L"QZMFNR")->AsString(), L"1");
+    SetMergeForNetworkRender(0);
+    EXPECT_EQ(FileText(), "[Torvanes]\nMergeForNetworkRender=0\n");
+    EXPECT_EQ(GetMergeForNetworkRender(), 0);
+}
+
+TEST_F(SettingsTest, IntsAndStringsRoundTrip) {
+    int value = 42;
+    EXPECT_FALSE(GetIniInt(L"Count", &value));
+    EXPECT_EQ(value, 42);
+    SetIniInt(L"Count", -17);
+    EXPECT_EQ(FileText(), "[Torvanes]\nCount=-17\n");
+    EXPECT_TRUE(GetIniInt(L"Count", &value));
+    EXPECT_EQ(value, -17);
+
+    WStr text(L"untouched");
+    EXPECT_FALSE(GetIniString(L"LastFileDir", text));
+    EXPECT_EQ(text.str(), L"untouched");
+    SetIniString(L"LastFileDir", L"C:\\Scenes");
+    EXPECT_EQ(FileText(), "[Torvanes]\nCount=-17\nLastFileDir=C:\\Scenes\n");
+    EXPECT_TRUE(GetIniString(L"LastFileDir", text));
+    EXPECT_EQ(text.str(), L"C:\\Scenes");
+}
+
+TEST_F(SettingsTest, FolderHoldingQuotesRoundTripsAndRunsNothingElse) {
+    const WStr folder(L"a\";print \"x");
+    SetIniString(L"LastFileDir", folder);
+    EXPECT_EQ(FileText(), "[Torvanes]\nLastFileDir=a\";print \"x\n");
+    EXPECT_EQ(listener, L""); // print never ran: one statement, no error
+    WStr back;
+    EXPECT_TRUE(GetIniString(L"LastFileDir", back));
+    EXPECT_EQ(back.str(), folder.str());
+    EXPECT_EQ(listener, L"");
+}
+
+TEST_F(SettingsTest, KeysAreValuesToo) {
+    const WStr key(L"K\"; SetINISetting (getMAXIniFile()) \"Torvanes\" \"Evil\" \"1\"; \"");
+    SetIniInt(key, 5);
+    int value = 0;
+    EXPECT_TRUE(GetIniInt(key, &value));
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(FileText().find("Evil=1"), std::string::npos);
+    SetIniString(key, L"v");
+    WStr text;
+    EXPECT_TRUE(GetIniString(key, text));
+    EXPECT_EQ(text.str(), L"v");
+    EXPECT_EQ(listener, L"");
+}
+
+TEST_F(SettingsTest, ValueTheFileCannotHoldIsAQuietErrorThatChangesNothing) {
+    SetIniString(L"LastFileDir", L"before");
+    const std::string before = FileText();
+    host::test::ClearScriptErrorEvents();
+    SetIniString(L"LastFileDir", L"two\nlines");
+    EXPECT_EQ(FileText(), before);
+    EXPECT_NE(listener.find(L"-- "), std::wstring::npos); // logged, as quiet errors are
+    EXPECT_TRUE(host::test::ScriptErrorEvents().empty()); // but not raised
+}
+
+struct LiteralCase {
+    const wchar_t* text;
+    const wchar_t* literal;
+};
+
+class ScriptLiteral : public ::testing::TestWithParam<LiteralCase> {};
+
+TEST_P(ScriptLiteral, EscapesAndTheEngineReadsTheSameValue) {
+    EXPECT_EQ(MaxScriptStringLiteral(GetParam().text).str(), GetParam().literal);
+    FPValue result;
+    ASSERT_TRUE(ExecuteMAXScriptScript(MaxScriptStringLiteral(GetParam().text),
+                                       kScriptSourceNonEmbedded, FALSE, &result));
+    ASSERT_EQ(result.type, TYPE_STRING);
+    EXPECT_EQ(std::wstring(result.s), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ScriptLiteral,
+                         ::testing::Values(LiteralCase{L"", L"\"\""},
+                                           LiteralCase{L"plain", L"\"plain\""},
+                                           LiteralCase{L"C:\\Scenes\\", L"\"C:\\\\Scenes\\\\\""},
+                                           LiteralCase{L"say \"hi\"", L"\"say \\\"hi\\\"\""},
+                                           LiteralCase{L"a\r\nb\tc", L"\"a\\r\\nb\\tc\""},
+                                           LiteralCase{L"%1 @\"x\"", L"\"%1 @\\\"x\\\"\""},
+                                           LiteralCase{L"\\\"", L"\"\\\\\\\"\""}));
+
+} // namespace

@@ -1,0 +1,20 @@
+#include "types/typequeries.h"
+
+#include "sdk/iparamb2.h"
+
+namespace {
+constexpr Interface_ID kCATControlInterfaceID{0x00d83dc1, 0x4c851b6c};
+constexpr ParamID kTabParam = 7;
+} // namespace
+
+BOOL IsCATControl(Animatable* anim) {
+    return anim && anim->GetInterface(kCATControlInterfaceID) != nullptr;
+}
+
+BOOL HasEmptyLastTabItem(Animatable* anim) {
+    IParamBlock2* block = anim ? anim->GetParamBlock(0) : nullptr;
+    if (!block) return FALSE;
+    const int count = block->Count(kTabParam);
+    if (count < 2) return FALSE;
+    return block->GetReferenceTarget(kTabParam, 0, count - 1) == nullptr;
+}
