@@ -153,12 +153,16 @@ namespace {
 BOOL Open(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstring error) {
     int kind = 0;
     BroadcastNotification(NOTIFY_FILE_PRE_OPEN, &kind);
-    files::SceneReader reader;
-    BOOL ok = TRUE;
-    if (!bytes || !reader.Read(std::move(*bytes), error)) {
-        ok = Fail(L"Cannot open scene file", file, error);
+    std::vector<INode*> nodes;
+    bool read = false;
+    {
+        files::SceneReader reader;
+        read = bytes && reader.Read(std::move(*bytes), error);
+        if (read) nodes = reader.Open();
+    }
+    if (!read) {
+        Fail(L"Cannot open scene file", file, error);
     } else {
-        std::vector<INode*> nodes = reader.Open();
         SetFilePath(file);
         // Entries' files are found relative to the opened file too.
         INode* root = GetCOREInterface()->GetRootNode();
@@ -169,8 +173,9 @@ BOOL Open(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstri
         LastError() = WStr();
         AnnounceNodes(nodes);
     }
+    // Handlers may load and merge other files before the open returns.
     BroadcastNotification(NOTIFY_FILE_POST_OPEN);
-    return ok;
+    return read ? TRUE : FALSE;
 }
 
 BOOL Merge(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstring error,
@@ -193,8 +198,7 @@ BOOL Merge(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstr
     LastError() = WStr();
     if (selMerged) {
         INodeTab merged;
-        for (INode* n : nodes)
-            merged.AppendNode(n);
+        merged.Append(static_cast<int>(nodes.size()), nodes.data());
         GetCOREInterface()->ClearNodeSelection(FALSE);
         GetCOREInterface()->SelectNodeTab(merged, TRUE, FALSE);
     }

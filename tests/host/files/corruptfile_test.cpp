@@ -10,6 +10,7 @@
 #include "maxscript/maxscript.h"
 #include "sdk/animatable.h"
 #include "sdk/inode.h"
+#include "sdk/layer.h"
 #include "sdk/notifycodes.h"
 #include "sdk/scenefile.h"
 #include "sdk/scenehost.h"
@@ -156,7 +157,7 @@ namespace {
 class WrongReference : public filetest::SceneFileTest {};
 
 // A reference that names an object of the wrong kind for its slot (a node's layer slot naming
-// a record) must not be taken as that kind: the slot stays empty, nothing crashes.
+// a record) must not be taken as that kind: nothing crashes, the slot is not the record.
 TEST_F(WrongReference, IsNotTakenForTheKindTheSlotHolds) {
     INode* node = MakeNode(L"n");
     auto* record = new filetest::Item(1);
@@ -175,7 +176,8 @@ TEST_F(WrongReference, IsNotTakenForTheKindTheSlotHolds) {
     ASSERT_TRUE(ip->LoadFromFile(path.c_str()));
     INode* loaded = ip->GetINodeByName(L"n");
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->GetLayer(), nullptr);
+    // A node without a layer joins the current one as it enters the scene.
+    EXPECT_EQ(loaded->GetLayer(), ip->GetLayerManager()->GetLayer(0));
 }
 
 } // namespace
