@@ -32,8 +32,9 @@ constexpr int kMergeReparentNone = 0;
 // after a failure).
 BOOL SaveSceneFile(const wchar_t* path);
 // 9 (int* 0), read and check the whole file, clear the scene, create the objects, link nodes,
-// layers, material library, selection sets and external-reference entries, clear the undo
-// buffer, set the current file path, 10 (also after a failure).
+// layers, material library, selection sets and external-reference entries (their trees loaded
+// from their files, see LoadXRefTree), clear the undo buffer, set the current file path, 10
+// (also after a failure).
 BOOL LoadSceneFile(const wchar_t* path);
 // Adds the file's nodes (children of the scene root, names kept even when taken), their
 // objects, materials (each added to the material library on its own, which tells the
@@ -50,6 +51,12 @@ BOOL MergeSceneFile(const wchar_t* path, BOOL mergeAll = FALSE, BOOL selMerged =
 // Writes the given nodes with what they really depend on; 13/14; the current file path and
 // the save-required flag stay as they are.
 BOOL SaveNodesToFile(const INodeTab* nodes, const wchar_t* path);
+// Loads the nodes of external-reference entry `entry` of the scene root from its file (found
+// as the entry's asset resolves it) under the entry's tree, between the merge-suspend pair
+// 103/104; the file's layers stand for the default layer. FALSE when the entry or its file is
+// missing (the tree is left as it is) or the file is bad. Opening a scene does this for every
+// entry it restores.
+BOOL LoadXRefTree(int entry);
 // 5, clear the scene, file path "", 6.
 void ResetScene(BOOL noPrompt);
 // 7, clear the scene, file path "", 8.

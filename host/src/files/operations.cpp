@@ -3,12 +3,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "maxscript/maxscript.h"
 #include "scenereader.h"
 #include "scenewriter.h"
 #include "script.h"
+#include "sdk/assetuser.h"
 #include "sdk/hold.h"
 #include "sdk/interface.h"
 #include "sdk/mtl.h"
@@ -37,13 +37,17 @@ BOOL Fail(const wchar_t* action, const std::wstring& path, const std::wstring& r
 }
 
 bool ReadFile(const std::wstring& path, std::vector<std::uint8_t>& bytes, std::wstring& error) {
-    std::ifstream in(ToNativePath(path), std::ios::binary);
+    const std::filesystem::path native(ToNativePath(path));
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(native, ec)) in.open(native, std::ios::binary);
     if (!in) {
         error = L"the file cannot be opened";
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    const std::uintmax_t size = std::filesystem::file_size(native, ec);
+    if (!ec) bytes.resize(static_cast<std::size_t>(size));
+    if (ec || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
         error = L"the file cannot be read";
         return false;
     }
@@ -149,20 +153,29 @@ namespace {
 BOOL Open(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstring error) {
     int kind = 0;
     BroadcastNotification(NOTIFY_FILE_PRE_OPEN, &kind);
-    files::SceneReader reader;
-    BOOL ok = TRUE;
-    if (!bytes || !reader.Read(std::move(*bytes), error)) {
-        ok = Fail(L"Cannot open scene file", file, error);
+    std::vector<INode*> nodes;
+    bool read = false;
+    {
+        files::SceneReader reader;
+        read = bytes && reader.Read(std::move(*bytes), error);
+        if (read) nodes = reader.Open();
+    }
+    if (!read) {
+        Fail(L"Cannot open scene file", file, error);
     } else {
-        std::vector<INode*> nodes = reader.Open();
-        ClearUndoBuffer();
         SetFilePath(file);
+        // Entries' files are found relative to the opened file too.
+        INode* root = GetCOREInterface()->GetRootNode();
+        for (int i = 0; i < root->GetXRefFileCount(); ++i)
+            LoadXRefTree(i);
+        ClearUndoBuffer();
         GetCOREInterface()->SetSaveRequiredFlag(FALSE);
         LastError() = WStr();
         AnnounceNodes(nodes);
     }
+    // Handlers may load and merge other files before the open returns.
     BroadcastNotification(NOTIFY_FILE_POST_OPEN);
-    return ok;
+    return read ? TRUE : FALSE;
 }
 
 BOOL Merge(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstring error,
@@ -185,8 +198,7 @@ BOOL Merge(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstr
     LastError() = WStr();
     if (selMerged) {
         INodeTab merged;
-        for (INode* n : nodes)
-            merged.AppendNode(n);
+        merged.Append(static_cast<int>(nodes.size()), nodes.data());
         GetCOREInterface()->ClearNodeSelection(FALSE);
         GetCOREInterface()->SelectNodeTab(merged, TRUE, FALSE);
     }
@@ -216,6 +228,28 @@ BOOL MergeSceneFile(const wchar_t* path, BOOL mergeAll, BOOL selMerged, BOOL ref
     std::wstring error;
     bool read = ReadFile(file, bytes, error);
     return Merge(file, read ? &bytes : nullptr, error, selMerged, dupAction, mrgList, dupMtlAction);
+}
+
+BOOL LoadXRefTree(int entry) {
+    INode* root = GetCOREInterface()->GetRootNode();
+    INode* tree = root->GetXRefTree(entry);
+    if (!tree) return FALSE;
+    const WStr full = root->GetXRefFile(entry).GetFullFilePath();
+    if (full.isNull()) return FALSE; // a missing file leaves the tree as it is
+    const std::wstring file = NormalizePath(full.data());
+    BroadcastNotification(NOTIFY_MERGE_SUSPEND_BEGIN);
+    std::vector<std::uint8_t> bytes;
+    std::wstring error;
+    BOOL ok = TRUE;
+    {
+        files::SceneReader reader;
+        if (ReadFile(file, bytes, error) && reader.Read(std::move(bytes), error))
+            reader.IntoTree(tree);
+        else
+            ok = Fail(L"Cannot load external reference", file, error);
+    }
+    BroadcastNotification(NOTIFY_MERGE_SUSPEND_END);
+    return ok;
 }
 
 void ResetScene(BOOL) {

@@ -229,7 +229,7 @@ void SceneReader::RestoreReferences() {
     file_.Objects().RestoreReferences(externals);
 }
 
-std::vector<INode*> SceneReader::LinkNodes() {
+std::vector<INode*> SceneReader::LinkNodes(INode* top) {
     StagedObjects& objects = file_.Objects();
     std::vector<bool> linked(static_cast<std::size_t>(objects.Count()), false);
     std::vector<INode*> nodes;
@@ -240,13 +240,13 @@ std::vector<INode*> SceneReader::LinkNodes() {
         nodes.push_back(node);
     };
     for (std::int32_t id : top_)
-        link(id, nullptr);
+        link(id, top);
     for (auto [id, parent] : hierarchy_)
         link(id, As<INode>(parent));
     // Nodes that something in the file depends on but that are outside its hierarchy (saved
     // with SaveNodes) go to the top level.
     for (std::int32_t id = 0; id < objects.Count(); ++id)
-        if (!linked[static_cast<std::size_t>(id)] && As<INode>(id)) link(id, nullptr);
+        if (!linked[static_cast<std::size_t>(id)] && As<INode>(id)) link(id, top);
     return nodes;
 }
 
@@ -313,10 +313,21 @@ std::vector<INode*> SceneReader::Merge() {
 
     // One addition at a time: each tells the library's dependents.
     MtlBaseLib* library = GetSceneMtls();
-    for (INode* node : nodes) {
-        Mtl* mtl = node->GetMtl();
-        if (mtl && library->FindMtl(mtl) < 0) library->Add(mtl);
-    }
+    for (INode* node : nodes)
+        if (Mtl* mtl = node->GetMtl()) library->Add(mtl); // no message for one already there
+    theHold.Resume();
+    return nodes;
+}
+
+std::vector<INode*> SceneReader::IntoTree(INode* tree) {
+    ILayer* defaultLayer = GetCOREInterface13()->GetLayerManager()->GetLayer(0);
+    theHold.Suspend();
+    for (const Layer& l : layers_)
+        file_.Objects().Substitute(l.id, defaultLayer);
+    layerAdded_.assign(layers_.size(), false);
+    RestoreReferences();
+    std::vector<INode*> nodes = LinkNodes(tree);
+    KeepWhatTheSceneHolds(nodes);
     theHold.Resume();
     return nodes;
 }

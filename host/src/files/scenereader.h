@@ -27,6 +27,10 @@ public:
     // by name, see the layer manager's merge option) and adds the materials of the merged
     // nodes to the material library one at a time. Answers the nodes made, parents first.
     std::vector<INode*> Merge();
+    // Puts the file's nodes under the tree root of an external-reference entry; the file's
+    // layers stand for the scene's default layer, its materials stay out of the library.
+    // Answers the nodes made, parents first.
+    std::vector<INode*> IntoTree(INode* tree);
 
 private:
     struct Layer {
@@ -52,9 +56,9 @@ private:
     // or added. Answers the layers added.
     void SubstituteLayers(bool sameHierarchy);
     std::vector<ILayer*> AddLayers();
-    // Links the nodes (top level under the scene root; nodes the file holds outside its
-    // hierarchy, too); answers them parents first.
-    std::vector<INode*> LinkNodes();
+    // Links the nodes (top level under top, the scene root for null; nodes the file holds
+    // outside its hierarchy, too); answers them parents first.
+    std::vector<INode*> LinkNodes(INode* top = nullptr);
     void RestoreReferences();
     // Frees what the scene does not reach now.
     void KeepWhatTheSceneHolds(const std::vector<INode*>& nodes);

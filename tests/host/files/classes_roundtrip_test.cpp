@@ -11,6 +11,7 @@
 #include "sdk/mtl.h"
 #include "sdk/object.h"
 #include "sdk/scenehost.h"
+#include "sdk/standardclasses.h"
 
 namespace {
 
@@ -100,6 +101,36 @@ TEST_F(ClassesRoundTrip, ControllersObjectsModifiersMaterialsAndBlocks) {
     ExpectRichNode(loaded, L"Wood");
     ASSERT_EQ(host::GetSceneMtls()->Count(), 1);
     EXPECT_EQ((*host::GetSceneMtls())[0], loaded->GetMtl());
+}
+
+TEST_F(ClassesRoundTrip, BoxUnderABendKeepsItsBlocks) {
+    auto* box = static_cast<Object*>(
+        static_cast<Animatable*>(ip->CreateInstance(SCLASS_GEOMOBJECT, BOX_CLASS_ID)));
+    box->GetParamBlock(0)->SetValue(BOX_LENGTH, 0, 12.5f);
+    box->GetParamBlock(0)->SetValue(BOX_HEIGHT_SEGS, 0, 3);
+    INode* node = ip->CreateObjectNode(box, L"box");
+    auto* bend = static_cast<Modifier*>(
+        static_cast<Animatable*>(ip->CreateInstance(SCLASS_OSMODIFIER, BEND_CLASS_ID)));
+    bend->GetParamBlock(0)->SetValue(BEND_ANGLE, 0, 30.0f);
+    ASSERT_TRUE(host::ui::AddModifier(node, bend));
+    const std::wstring path = PathOf(L"box.tvh");
+    ASSERT_TRUE(ip->SaveToFile(path.c_str()));
+    ip->ResetScene(TRUE);
+
+    ASSERT_TRUE(ip->LoadFromFile(path.c_str()));
+    INode* loaded = ip->GetINodeByName(L"box");
+    ASSERT_NE(loaded, nullptr);
+    auto* derived = dynamic_cast<IDerivedObject*>(loaded->GetObjectRef());
+    ASSERT_NE(derived, nullptr);
+    ASSERT_EQ(derived->NumModifiers(), 1);
+    Modifier* bend2 = derived->GetModifier(0);
+    ASSERT_EQ(bend2->ClassID(), BEND_CLASS_ID);
+    EXPECT_EQ(bend2->GetParamBlock(0)->GetFloat(BEND_ANGLE), 30.0f);
+    EXPECT_EQ(bend2->GetParamBlock(0)->GetOwner(), bend2);
+    Object* box2 = derived->GetObjRef();
+    ASSERT_EQ(box2->ClassID(), BOX_CLASS_ID);
+    EXPECT_EQ(box2->GetParamBlock(0)->GetFloat(BOX_LENGTH), 12.5f);
+    EXPECT_EQ(box2->GetParamBlock(0)->GetInt(BOX_HEIGHT_SEGS), 3);
 }
 
 // Counts the structure messages the material library sends.

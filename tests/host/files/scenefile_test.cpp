@@ -163,6 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"OpenMissingFile",
                  [](SceneFiles& t) { return t.ip->LoadFromFile(t.PathOf(L"none.tvh").c_str()); },
                  kOpen, false},
+        PairCase{"OpenAFolder",
+                 [](SceneFiles& t) { return t.ip->LoadFromFile(t.PathOf(L"").c_str()); }, kOpen,
+                 false},
         PairCase{"OpenGarbage",
                  [](SceneFiles& t) { return t.ip->LoadFromFile(t.PathOf(L"garbage.tvh").c_str()); },
                  kOpen, false},
@@ -422,6 +425,46 @@ TEST_F(SceneFiles, ExternalReferenceTreesAreNotWritten) {
     ASSERT_NE(record2, nullptr);
     EXPECT_EQ(record2->GetReference(0), nullptr);
     EXPECT_EQ(record2->GetReference(1), ip->GetINodeByName(L"kept"));
+}
+
+TEST_F(SceneFiles, OpeningLoadsTheEntriesTreesFromTheirFiles) {
+    ILayer* layer = ip->GetLayerManager()->CreateLayer(L"Referenced");
+    INode* x = MakeNode(L"x");
+    MakeNode(L"y", x);
+    layer->AddToLayer(x);
+    ASSERT_TRUE(ip->SaveToFile(PathOf(L"referenced.tvh").c_str()));
+    ip->ResetScene(TRUE);
+
+    MakeNode(L"a");
+    INode* root = ip->GetRootNode();
+    for (const wchar_t* file : {L"referenced.tvh", L"missing.tvh"})
+        root->AddNewXRefFile(
+            MaxSDK::AssetManagement::AssetUser(file, MaxSDK::AssetManagement::kXRefAsset), FALSE);
+    const std::wstring path = PathOf(L"main.tvh");
+    ASSERT_TRUE(ip->SaveToFile(path.c_str()));
+    const std::vector<std::uint8_t> saved = ReadBytes(path);
+    ip->ResetScene(TRUE);
+    host::test::ClearNotificationLog();
+
+    ASSERT_TRUE(ip->LoadFromFile(path.c_str()));
+    EXPECT_EQ(DescribeScene(), L"a:Dummy[0]\nlayer 0\ncurrent 0\n"
+                               L"xref referenced.tvh with 1 nodes\nxref missing.tvh with 0 nodes\n"
+                               L"effects 0\n");
+    INode* tree = root->GetXRefTree(0);
+    ASSERT_EQ(tree->NumberOfChildren(), 1);
+    INode* x2 = tree->GetChildNode(0);
+    EXPECT_STREQ(x2->GetName(), L"x");
+    ASSERT_EQ(x2->NumberOfChildren(), 1);
+    EXPECT_STREQ(x2->GetChildNode(0)->GetName(), L"y");
+    EXPECT_EQ(x2->GetLayer(), ip->GetLayerManager()->GetLayer(0));
+    // The pair around the one tree loaded, inside the open; no node announced for it.
+    EXPECT_EQ(Logged({NOTIFY_FILE_PRE_OPEN, NOTIFY_FILE_POST_OPEN, NOTIFY_MERGE_SUSPEND_BEGIN,
+                      NOTIFY_MERGE_SUSPEND_END, NOTIFY_NODE_CREATED}),
+              (std::vector<int>{9, 103, 104, 67, 10}));
+
+    // Saved again, the trees' content stays out of the file.
+    ASSERT_TRUE(ip->SaveToFile(path.c_str()));
+    EXPECT_EQ(ReadBytes(path), saved);
 }
 
 TEST_F(SceneFiles, SaveNodesWritesTheNodesAndWhatTheyNeedOnly) {
