@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <system_error>
@@ -34,13 +35,26 @@ host::HostOptions Absolute(host::HostOptions options) {
     return options;
 }
 
-// Makes `dir` an empty folder.
+// Marks a folder that maxhost made for work, so that only such folders are ever emptied.
+constexpr const char* kWorkMarker = ".maxhost-work";
+
+// Makes `dir` an empty work folder. A folder that holds anything but was not made by maxhost is
+// left alone: a mistyped path must not empty someone's folder.
 bool PrepareFreshWork(const std::filesystem::path& dir) {
     std::error_code error;
+    const bool exists = std::filesystem::exists(dir, error);
+    if (exists && !std::filesystem::is_empty(dir, error) &&
+        !std::filesystem::exists(dir / kWorkMarker, error)) {
+        std::fprintf(stderr,
+                     "maxhost: %s is not empty and was not made by --fresh-work; not emptying it\n",
+                     dir.c_str());
+        return false;
+    }
     std::filesystem::create_directories(dir, error);
     for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end;
          it.increment(error))
         std::filesystem::remove_all(it->path(), error);
+    if (!error) std::ofstream(dir / kWorkMarker).close();
     if (error) {
         std::fprintf(stderr, "maxhost: cannot prepare the work folder %s: %s\n", dir.c_str(),
                      error.message().c_str());

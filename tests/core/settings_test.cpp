@@ -7,6 +7,7 @@
 #include "maxscript/maxscript.h"
 #include "sdk/mxs.h"
 #include "sdk/tempdir.h"
+#include "torvanes_loaded.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        LoadTorvanes(); // the key "PrintTimes" is a text of the plug-in's string table
         folder = fs::path(host::PrivateTempDir()) /
                  ("settings_" +
                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));

@@ -18,8 +18,9 @@ const char* CommandLineUsage() {
            "  --quiet            quiet mode\n"
            "  --server           network render server mode\n"
            "  --answers FILE     answers for dialogs and message boxes\n"
-           "  --fresh-work DIR   make or empty DIR and use it as the scene and work folder,\n"
-           "                     with DIR/3dsmax.ini as the INI file unless --ini is given\n"
+           "  --fresh-work DIR   make DIR (or empty one an earlier --fresh-work made) and use it\n"
+           "                     as the scene and work folder, with DIR/3dsmax.ini as the INI\n"
+           "                     file unless --ini is given\n"
            "  --help             this text\n";
 }
 
