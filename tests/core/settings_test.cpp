@@ -7,6 +7,7 @@
 #include "maxscript/maxscript.h"
 #include "sdk/mxs.h"
 #include "sdk/tempdir.h"
+#include "torvanes_loaded.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@ namespace fs = std::filesystem;
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The setting keys are string-table texts, read through the plug-in's module handle.
+        LoadTorvanes();
         folder = fs::path(host::PrivateTempDir()) /
                  ("settings_" +
                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
