@@ -22,8 +22,7 @@ namespace fs = std::filesystem;
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The setting keys are string-table texts, read through the plug-in's module handle.
-        LoadTorvanes();
+        LoadTorvanes(); // the key "PrintTimes" is a text of the plug-in's string table
         folder = fs::path(host::PrivateTempDir()) /
                  ("settings_" +
                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
