@@ -1,7 +1,7 @@
 #pragma once
-// Class and superclass identifiers of the plug-in's own classes (one identifier family: the
-// first part 0x8663dfXX). A RefAnim-family class has the Class_ID (type code, 0); those
-// identifiers live with the record classes.
+// Class and superclass identifiers of the plug-in's records and helper (one identifier family: the
+// first part 0x8663dfXX), which code outside those classes tests. The other classes carry their
+// identifier as kClassID; a RefAnim-family class has the Class_ID (type code, 0).
 
 #include "sdk/maxtypes.h"
 
@@ -13,7 +13,3 @@ constexpr Class_ID TORVANESHELPER_CLASS_ID(0x8663dfa5, 0x3f273879);
 constexpr Class_ID REFBASE_CLASS_ID(0x8663dfa6, 0x3f273883);
 constexpr Class_ID REFNODE_CLASS_ID(0x8663dfa6, 0x3f273884);
 constexpr Class_ID REFMATERIAL_CLASS_ID(0x8663dfa6, 0x3f273885);
-constexpr Class_ID EMPTYBASEOBJECT_CLASS_ID(0x8663dfa5, 0x3f273888);
-constexpr Class_ID EMPTYCONTROLLER_CLASS_ID(0x8663dfa5, 0x3f273889);
-constexpr Class_ID REFHOLDER_CLASS_ID(0x8663dfa5, 0x3f273890);
-constexpr Class_ID EMPTYSHAPE_CLASS_ID(0x8663dfa5, 0x3f273891);

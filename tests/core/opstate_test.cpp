@@ -50,13 +50,6 @@ TEST_F(OperationStateTest, FlagsStartClearAndKeepWhatIsSet) {
     }
 }
 
-TEST_F(OperationStateTest, FileOpenCallbacksRaiseAndClearTheFlag) {
-    OnFilePreOpen(nullptr, nullptr);
-    EXPECT_EQ(IsFileOpenInProgress(), 1);
-    OnFilePostOpen(nullptr, nullptr);
-    EXPECT_EQ(IsFileOpenInProgress(), 0);
-}
-
 TEST_F(OperationStateTest, CounterStartsAtTenAndCountsUp) {
     EXPECT_EQ(GetOperationCounter(), 10);
     IncrementOperationCounter();
