@@ -112,16 +112,13 @@ maxscript::Value CreateNodeWithKeywords(Object* obj, const maxscript::Keywords& 
 void RegisterMaxCommand(const std::wstring& firstWord,
                         std::function<void(const std::vector<std::wstring>& words)> handler);
 
-// Installs the scene's script side once: providers (node properties, mixins of every target
-// through the function-publishing bridge), the bridges that make nodes and targets script values,
-// the hooks ($ paths, max commands, undo on/off) and globals (select, selection, objects, delete,
-// getNodeByName, addModifier, Dummy, Omnilight, LayerManager, ...). host::InstallScriptBridge
-// calls it, so every way of running script text has the scene.
+// Installs the scene's script side: providers (node properties, mixins of every target through
+// the function-publishing bridge), the bridges that make nodes and targets script values, the
+// hooks ($ paths, max commands, undo on/off) and the global names (select, selection, objects,
+// delete, getNodeByName, addModifier, Dummy, Omnilight, LayerManager, the standard classes...),
+// answered through the bridge's name resolver. Registrations happen once; the hooks, bridges
+// and resolver are set again on every call. host::InstallScriptBridge calls it, so every way of
+// running script text has the scene.
 void InstallSceneScripting();
-
-namespace test {
-// Sets the hooks, bridges and globals again (tests that replaced them take them back).
-void ReinstallSceneScripting();
-} // namespace test
 
 } // namespace host::script

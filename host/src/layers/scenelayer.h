@@ -37,7 +37,7 @@ public:
 
 protected:
     void SetReference(int i, RefTargetHandle target) override {
-        if (i == 0) parent_ = static_cast<ILayer*>(target);
+        if (i == 0) parent_ = dynamic_cast<ILayer*>(target);
     }
 
 private:

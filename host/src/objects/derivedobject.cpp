@@ -159,9 +159,9 @@ public:
 protected:
     void SetReference(int i, RefTargetHandle target) override {
         if (i == 0)
-            object_ = static_cast<Object*>(target);
+            object_ = dynamic_cast<Object*>(target);
         else if (i > 0 && i <= NumModifiers())
-            entries_[static_cast<std::size_t>(i - 1)].mod = static_cast<Modifier*>(target);
+            entries_[static_cast<std::size_t>(i - 1)].mod = dynamic_cast<Modifier*>(target);
     }
 
 private:

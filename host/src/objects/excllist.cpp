@@ -91,7 +91,7 @@ RefTargetHandle ExclList::GetRef(int i) const {
 }
 
 void ExclList::SetRef(int i, RefTargetHandle target) {
-    if (OwnsRef(i)) nodes_[static_cast<std::size_t>(i - firstRef_)] = static_cast<INode*>(target);
+    if (OwnsRef(i)) nodes_[static_cast<std::size_t>(i - firstRef_)] = dynamic_cast<INode*>(target);
 }
 
 void ExclList::SetCountForLoad(int n) {

@@ -37,7 +37,7 @@ RefTargetHandle PassThroughHolder::GetReference(int i) {
 }
 
 void PassThroughHolder::SetReference(int i, RefTargetHandle target) {
-    if (i == 0) held_ = static_cast<Object*>(target);
+    if (i == 0) held_ = dynamic_cast<Object*>(target);
 }
 
 Animatable* PassThroughHolder::SubAnim(int i) {

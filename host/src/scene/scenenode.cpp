@@ -154,25 +154,25 @@ RefTargetHandle SceneNode::GetReference(int i) {
 void SceneNode::SetReference(int i, RefTargetHandle target) {
     switch (i) {
     case NODE_TM_REF:
-        tmControl_ = static_cast<Control*>(target);
+        tmControl_ = dynamic_cast<Control*>(target);
         break;
     case NODE_OBJECT_REF:
-        object_ = static_cast<Object*>(target);
+        object_ = dynamic_cast<Object*>(target);
         break;
     case NODE_VIS_REF:
-        visControl_ = static_cast<Control*>(target);
+        visControl_ = dynamic_cast<Control*>(target);
         break;
     case NODE_MTL_REF:
-        mtl_ = static_cast<Mtl*>(target);
+        mtl_ = dynamic_cast<Mtl*>(target);
         break;
     case NODE_IMAGE_BLUR_REF:
-        imageBlurControl_ = static_cast<Control*>(target);
+        imageBlurControl_ = dynamic_cast<Control*>(target);
         break;
     case NODE_MOTION_BLUR_REF:
-        motionBlurControl_ = static_cast<Control*>(target);
+        motionBlurControl_ = dynamic_cast<Control*>(target);
         break;
     case NODE_LAYER_REF:
-        layer_ = static_cast<ILayer*>(target);
+        layer_ = dynamic_cast<ILayer*>(target);
         break;
     default:
         break;

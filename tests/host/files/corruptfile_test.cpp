@@ -9,6 +9,7 @@
 #include "host/files/scenefiles.h"
 #include "maxscript/maxscript.h"
 #include "sdk/animatable.h"
+#include "sdk/inode.h"
 #include "sdk/notifycodes.h"
 #include "sdk/scenefile.h"
 #include "sdk/scenehost.h"
@@ -147,5 +148,34 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    L"the hierarchy table is damaged"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+class WrongReference : public filetest::SceneFileTest {};
+
+// A reference that names an object of the wrong kind for its slot (a node's layer slot naming
+// a record) must not be taken as that kind: the slot stays empty, nothing crashes.
+TEST_F(WrongReference, IsNotTakenForTheKindTheSlotHolds) {
+    INode* node = MakeNode(L"n");
+    auto* record = new filetest::Item(1);
+    record->Link({node});
+    ip->AddEffect(record);
+    const std::wstring path = PathOf(L"s.tvh");
+    ASSERT_TRUE(ip->SaveToFile(path.c_str()));
+    std::vector<std::uint8_t> bytes = filetest::ReadBytes(path);
+    // Object 0 is the node; its reference 6 (the layer) gets the record's id.
+    std::size_t refs = ChunkAt(bytes, {{OBJECTS, 0}, {OBJECT, 0}, {REFS, 0}});
+    std::size_t effects = ChunkAt(bytes, {{SCENE, 0}, {EFFECTS, 0}});
+    std::uint32_t recordId = bytes[effects + 6] | (bytes[effects + 7] << 8);
+    PutU32(bytes, refs + 6 + 4 + 4 * NODE_LAYER_REF, recordId);
+    filetest::WriteBytes(path, bytes);
+
+    ASSERT_TRUE(ip->LoadFromFile(path.c_str()));
+    INode* loaded = ip->GetINodeByName(L"n");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetLayer(), nullptr);
+}
 
 } // namespace

@@ -15,7 +15,7 @@ class SceneScriptTest : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        host::script::test::ReinstallSceneScripting();
+        host::script::InstallSceneScripting();
         maxscript::ClearGlobals();
     }
     // Runs a program; a script error fails the test with its text.
