@@ -1,38 +1,34 @@
 // Installing the scene's script side. Providers, globals and classes are registered once; the
-// interpreter's hooks and the bridges can be set again by tests that replaced them.
+// interpreter's hooks and the global-name resolver are set on every call, so a caller takes
+// them back from whoever replaced them.
 
 #include "src/classes/class_scripting.h"
-#include "sdk/inode.h"
 #include "src/script/registry.h"
 
 namespace host::script {
-namespace {
-
-void InstallHooksAndBridges() { InstallSceneHooks(); }
-
-} // namespace
 
 void InstallSceneScripting() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    InstallNodeProvider();
-    InstallObjectProviders();
-    InstallMixinProvider();
-    InstallSceneGlobals();
-    InstallLayerManagerGlobal();
-    InstallRefsGlobal();
-    InstallStandardScriptClasses();
+    // InstallScriptBridge calls back here.
+    static bool installing = false;
+    if (installing) return;
+    installing = true;
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        InstallNodeProvider();
+        InstallObjectProviders();
+        InstallMixinProvider();
+        InstallSceneGlobals();
+        InstallLayerManagerGlobal();
+        InstallRefsGlobal();
+        InstallStandardScriptClasses();
+        AddScriptNameResolver(FindSceneGlobal);
+    }
     InstallClassScripting();
-    AddScriptNameResolver(FindSceneGlobal);
-    InstallHooksAndBridges();
-}
-
-namespace test {
-void ReinstallSceneScripting() {
+    InstallSceneHooks();
+    // The scene's global names are answered through the bridge's resolver.
     InstallScriptBridge();
-    InstallHooksAndBridges();
+    installing = false;
 }
-} // namespace test
 
 } // namespace host::script

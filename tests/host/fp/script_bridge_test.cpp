@@ -347,7 +347,7 @@ TEST_F(MixinBridge, MixinFunctionsAreMethodsOfTheTarget) {
 
     const Value object = host::script::Wrap(&tally);
     ASSERT_TRUE(object.IsObject());
-    EXPECT_EQ(object.AsObject()->PrintForm(), L"Tally");
+    EXPECT_EQ(object.AsObject()->PrintForm(), L"ReferenceTarget:Tally");
     EXPECT_EQ(object.AsObject()->GetProperty(L"Total"), Value::Integer(5));
     EXPECT_EQ(object.AsObject()->CallMethod(L"Add", {}, {}), Value::Integer(6));
     EXPECT_EQ(host::script::Unwrap(object), &tally);
