@@ -57,3 +57,13 @@ TEST_F(CloseParticleViewTest, NoWindowNoAttempt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RefreshManagerTest, WithoutAManagerWindowNothingHappens) {
+    host::test::ClearUi();
+    RefreshManager();
+    EXPECT_TRUE(host::test::UiLog().empty());
+}
+
+} // namespace

@@ -1,0 +1,7 @@
+#include "core/windowutil.h"
+
+#include "ui/TorvanesManager.h"
+
+void RefreshManager() {
+    RefreshIfVisible();
+}
