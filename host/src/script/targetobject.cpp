@@ -63,6 +63,8 @@ std::wstring TargetObject::PrintForm() const {
     }
     auto name = ProvidedGet(t, L"name");
     if (name && name->IsString()) return ClassName() + L":" + name->AsString();
+    if (ScriptSuperClassName(t->SuperClassID()) == L"MAXWrapper")
+        return L"ReferenceTarget:" + ClassName();
     return ClassName();
 }
 
