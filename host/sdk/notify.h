@@ -34,4 +34,7 @@ void ClearNotificationLog();
 // The number of entries currently registered for code.
 int RegisteredNotificationCount(int code);
 
+// A render of the scene as far as notifications go: NOTIFY_PRE_RENDER, then NOTIFY_POST_RENDER.
+void Render();
+
 } // namespace host::test

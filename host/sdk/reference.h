@@ -195,14 +195,16 @@ public:
     // The clone of target, made (through target->Clone(*this)) on the first call and the same
     // on every later one; null for null.
     ReferenceTarget* CloneRef(ReferenceTarget* target);
-    // The clone recorded for target, or null; never clones.
+    // The clone recorded for target, or null (also when either has been freed); never clones.
     ReferenceTarget* FindMapping(ReferenceTarget* target) const;
     void AddEntry(ReferenceTarget* original, ReferenceTarget* clone);
     // proc runs once, at Backpatch; with deleteAfter the directory deletes it afterwards.
     void AddPostPatchProc(PostPatchProc* proc, bool deleteAfter);
 
-    // Runs the post-patch procs not yet run, in the order added, and deletes those asked.
-    // The cloning code redirects clones' references (CloneRefHierarchy, CloneNodes) first.
+    // Ends the clone operation: every reference of a clone that still points at an original
+    // cloned in this operation is redirected to that original's clone (so clones that kept a
+    // reference to a fellow original end up pointing at its copy), then the post-patch procs
+    // not yet run run in the order added and those asked are deleted.
     void Backpatch();
     // Backpatch if needed, then frees the directory (from host::NewRemapDir).
     void DeleteThis();
@@ -213,10 +215,23 @@ public:
     }
 
 private:
+    // A mapping with the creation numbers of both sides: either may be freed meanwhile, and
+    // its address reused.
+    struct Mapping {
+        std::uint64_t originalSerial;
+        ReferenceTarget* clone;
+        std::uint64_t cloneSerial;
+    };
+    void RedirectToClones();
+
     std::vector<std::pair<ReferenceTarget*, ReferenceTarget*>> entries_;
-    std::unordered_map<ReferenceTarget*, ReferenceTarget*> map_;
+    std::unordered_map<ReferenceTarget*, Mapping> map_;
     std::vector<std::pair<PostPatchProc*, bool>> procs_;
 };
+
+// Deep copy of target and everything it references, through one RemapDir: a target reached
+// along several paths is cloned once, and the directory backpatches at the end. Null for null.
+ReferenceTarget* CloneRefHierarchy(ReferenceTarget* target);
 
 namespace host {
 RemapDir* NewRemapDir();

@@ -2,6 +2,8 @@
 // The host's growable array of plain values.
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "sdk/maxtypes.h"
@@ -12,9 +14,18 @@ public:
     Tab() = default;
 
     int Count() const { return static_cast<int>(items_.size()); }
-    // Sets the number of entries. Entries added by growing are NOT initialised as far as the
-    // API is concerned: callers set them (the storage happens to be value-initialised).
-    void SetCount(int n) { items_.resize(n < 0 ? 0 : static_cast<std::size_t>(n)); }
+    // Sets the number of entries. Entries added by growing are not initialised: callers set
+    // them. Plain entries are filled with the byte kUnsetByte so that code which forgets to
+    // set them fails in tests instead of reading zeros by luck.
+    void SetCount(int n) {
+        const std::size_t old = items_.size();
+        items_.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+        if constexpr (std::is_trivially_copyable_v<T> && !std::is_same_v<T, bool>)
+            if (items_.size() > old)
+                std::memset(static_cast<void*>(items_.data() + old), kUnsetByte,
+                            (items_.size() - old) * sizeof(T));
+    }
+    static constexpr unsigned char kUnsetByte = 0xCD;
     void ZeroCount() { items_.clear(); }
     // Reserves room for n entries; never drops entries.
     void Resize(int n) {

@@ -3,6 +3,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "sdk/notifycodes.h"
+
 namespace {
 
 struct Entry {
@@ -79,6 +81,11 @@ int RegisteredNotificationCount(int code) {
     const auto& byCode = TheRegistry().byCode;
     auto found = byCode.find(code);
     return found == byCode.end() ? 0 : static_cast<int>(found->second.size());
+}
+
+void Render() {
+    BroadcastNotification(NOTIFY_PRE_RENDER);
+    BroadcastNotification(NOTIFY_POST_RENDER);
 }
 
 } // namespace host::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <type_traits>
 
 #include "sdk/tab.h"
 
@@ -44,6 +45,23 @@ TEST(TabTest, AppendInsertDeleteAndCount) {
     EXPECT_EQ(Items(assigned), (std::vector<int>{4, 5}));
 }
 
+TEST(TabTest, GrowingSetCountLeavesNewEntriesUnsetAndKeepsTheOthers) {
+    Tab<INode*> refs;
+    auto* kept = reinterpret_cast<INode*>(0x40);
+    refs.Append(1, &kept);
+    refs.SetCount(3);
+    EXPECT_EQ(refs[0], kept);
+    EXPECT_NE(refs[1], nullptr) << "callers must set new entries themselves";
+    EXPECT_NE(refs[2], nullptr);
+    refs.SetCount(1);
+    refs.SetCount(2);
+    EXPECT_EQ(refs[0], kept);
+    EXPECT_NE(refs[1], nullptr) << "no zeros left over from the first growth either";
+    Tab<int> ints;
+    ints.SetCount(2);
+    EXPECT_NE(ints[0], 0);
+}
+
 TEST(TabTest, RangeErrorsThrowTheHostException) {
     struct Case {
         const char* name;
@@ -63,6 +81,9 @@ TEST(TabTest, RangeErrorsThrowTheHostException) {
         EXPECT_THROW(k.access(t), host::OutOfRangeException) << k.name;
         EXPECT_EQ(Items(t), (std::vector<int>{1, 2, 3})) << k.name;
     }
+    // Its own type: code that catches the host's exception type does not catch it.
+    static_assert(!std::is_base_of_v<MAXException, host::OutOfRangeException>);
+    static_assert(std::is_base_of_v<std::exception, host::OutOfRangeException>);
     try {
         Tab<int> empty;
         (void)empty[0];

@@ -241,4 +241,12 @@ TEST(NotificationLog, RecordsEveryBroadcastEvenWithoutListeners) {
     EXPECT_TRUE(host::test::NotificationLog().empty());
 }
 
+TEST(NotificationLog, RenderEntryAnnouncesStartThenEnd) {
+    host::test::ClearNotificationLog();
+    host::test::Render();
+    EXPECT_EQ(host::test::NotificationLog(),
+              (std::vector<int>{NOTIFY_PRE_RENDER, NOTIFY_POST_RENDER}));
+    host::test::ClearNotificationLog();
+}
+
 } // namespace

@@ -67,6 +67,23 @@ TEST_F(DependentsTest, NumRefsIsReadAfreshEachTime) {
     EXPECT_TRUE(log.Destroyed("t"));
 }
 
+TEST_F(DependentsTest, ChangingReferencesSendsNoMessage) {
+    // Whoever depends on the maker or on the targets hears nothing of the maker's changes.
+    Item* t = items.Make("t");
+    Item* u = items.Make("u");
+    Item* m = items.Make("m", 2);
+    items.Make("onT", 1)->ReplaceReference(0, t);
+    items.Make("onU", 1)->ReplaceReference(0, u);
+    items.Make("onM", 1)->ReplaceReference(0, m);
+    m->ReplaceReference(0, t);
+    m->ReplaceReference(1, t);
+    m->ReplaceReference(0, u);
+    t->TransferReferences(u);
+    m->DeleteReference(1);
+    m->DeleteAllRefs();
+    EXPECT_TRUE(log.received.empty());
+}
+
 TEST_F(DependentsTest, ReplaceReferenceRejectsBadIndexAndSelfReference) {
     Item* m = items.Make("m", 1);
     Item* t = items.Make("t");

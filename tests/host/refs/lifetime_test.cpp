@@ -37,6 +37,20 @@ TEST_F(LifetimeTest, LastDependentGoingDeletesTheTargetUnlessLockedOrKept) {
     }
 }
 
+TEST_F(LifetimeTest, AReferenceThatIsNoRealDependencyStillKeepsItsTargetAlive) {
+    Item* t = items.Make("t");
+    Item* loose = items.Make("loose", 1);
+    Item* real = items.Make("real", 1);
+    loose->realDependency = FALSE;
+    loose->ReplaceReference(0, t);
+    real->ReplaceReference(0, t);
+    real->DeleteReference(0);
+    EXPECT_FALSE(log.Destroyed("t"));
+    EXPECT_EQ(Names(DependentIterator(t)), (std::vector<std::string>{"loose"}));
+    loose->DeleteReference(0);
+    EXPECT_TRUE(log.Destroyed("t"));
+}
+
 TEST_F(LifetimeTest, MaybeAutoDeleteHonoursLockAndDependents) {
     Item* t = items.Make("t");
     Item* m = items.Make("m", 1);

@@ -2,6 +2,7 @@
 // Reference makers and targets for the reference-graph tests: named items with a resizable
 // list of references that log the messages they receive and their own destruction.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,11 +60,19 @@ public:
         return onMessage ? onMessage(*this, sender, part, message) : answer;
     }
     BOOL MayTransferReference(int i) override { return mayTransfer ? mayTransfer(i) : TRUE; }
+    BOOL IsRealDependency(ReferenceTarget*) override { return realDependency; }
+    // The copy clones what each reference holds, except at the indices in sharedOnClone,
+    // where it references the same target as the original.
     ReferenceTarget* Clone(RemapDir& remap) override {
         auto* copy = new Item(name + "'", log, NumRefs(), sclass);
-        for (int i = 0; i < NumRefs(); ++i)
-            copy->ReplaceReference(i, remap.CloneRef(refs[i]));
+        copy->sharedOnClone = sharedOnClone;
+        for (int i = 0; i < NumRefs(); ++i) {
+            const bool shared =
+                std::find(sharedOnClone.begin(), sharedOnClone.end(), i) != sharedOnClone.end();
+            copy->ReplaceReference(i, shared ? refs[i] : remap.CloneRef(refs[i]));
+        }
         BaseClone(this, copy, remap);
+        if (onClone) onClone(*copy, remap);
         return copy;
     }
 
@@ -74,6 +83,9 @@ public:
     RefResult answer = REF_SUCCEED;
     Handler onMessage;
     std::function<BOOL(int)> mayTransfer;
+    BOOL realDependency = TRUE;
+    std::vector<int> sharedOnClone;
+    std::function<void(Item& copy, RemapDir& remap)> onClone;
 
 protected:
     void SetReference(int i, ReferenceTarget* target) override {

@@ -148,6 +148,37 @@ TEST_F(RefUndoTest, ReferenceRestoreGoesOnTheStepBeforeLaterObjects) {
     EXPECT_EQ(order, (std::vector<std::string>{"marker sees new"}));
 }
 
+TEST_F(RefUndoTest, MessagesSentByRestoresAreDelivered) {
+    // A restore that announces its change, as the host's own setters do on undo and redo.
+    struct Announce : RestoreObj {
+        ReferenceTarget* target;
+        explicit Announce(ReferenceTarget* target) : target(target) {}
+        void Restore(int) override {
+            target->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+        }
+        void Redo() override { target->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE); }
+    };
+    Item* t = items.Make("t");
+    Item* m = items.Make("m", 1);
+    Item* above = items.Make("above", 1);
+    m->ReplaceReference(0, t);
+    above->ReplaceReference(0, m);
+    bool restoringWhenHeard = false;
+    m->onMessage = [&](Item&, ReferenceTarget*, PartID&, RefMessage message) {
+        if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) restoringWhenHeard = theHold.Restoring();
+        return REF_SUCCEED;
+    };
+    theHold.Begin();
+    theHold.Put(new Announce(t));
+    theHold.Accept(L"Announce");
+    ASSERT_TRUE(host::test::Undo());
+    EXPECT_EQ(log.Receivers(REFMSG_SUBANIM_STRUCTURE_CHANGED),
+              (std::vector<std::string>{"m", "above"}));
+    EXPECT_TRUE(restoringWhenHeard);
+    ASSERT_TRUE(host::test::Redo());
+    EXPECT_EQ(log.Receivers(REFMSG_CHANGE), (std::vector<std::string>{"m", "above"}));
+}
+
 TEST_F(RefUndoTest, NothingIsRecordedWhileSuspended) {
     Item* m = items.Make("m", 1);
     Item* t = items.Make("t");
