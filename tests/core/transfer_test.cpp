@@ -304,6 +304,16 @@ TEST_F(TransferTest, BlockOfAParticleFlowHelperGivesItsReferencesUp) {
     }
 }
 
+TEST_F(TransferTest, BlockWithoutOwnerKeepsItsReferences) {
+    IParamBlock2* pb = CreateParameterBlock2(&coretest::BlockOwnerDesc(), nullptr);
+    Keep(pb);
+    ASSERT_TRUE(pb->SetValue(coretest::kTarget, 0, static_cast<ReferenceTarget*>(oldTarget)));
+    const int ref = pb->GetRefNum(coretest::kTarget);
+    EXPECT_FALSE(ShouldTransferReference(oldTarget, pb, ref));
+    TransferDependents(oldTarget, newTarget, 0);
+    EXPECT_EQ(pb->GetReference(ref), oldTarget);
+}
+
 TEST_F(TransferTest, ControllerOfAnAnimatableParameterMoves) {
     auto* owner = Keep(new BlockOwner(SCLASS_REFMAKER, kPlainOwner));
     IParamBlock2* pb = owner->Block();
