@@ -5,6 +5,8 @@
 #include "core/transfer.h"
 
 #include "blockowner.h"
+#include "core/EmptyController.h"
+#include "records/RefNode.h"
 #include "scene_fixture.h"
 #include "sdk/classdesc.h"
 #include "sdk/control.h"
@@ -421,6 +423,16 @@ TEST_F(TransferTest, CounterpartsMustBeOfOneClassAndAccept) {
     // One that refuses copying animation but is not a listed class still may.
     a.copies = FALSE;
     EXPECT_TRUE(CanTransferReferences(&a, &b, nullptr));
+}
+
+TEST_F(TransferTest, NothingMovesOntoARecord) {
+    // Records refuse what other counterparts of their class accept.
+    auto* oldRecord = Keep(new RefNode(TRUE));
+    auto* newRecord = Keep(new RefNode(TRUE));
+    EXPECT_FALSE(CanTransferReferences(oldRecord, newRecord, nullptr));
+    auto* oldCtrl = Keep(new EmptyController());
+    auto* newCtrl = Keep(new EmptyController());
+    EXPECT_TRUE(CanTransferReferences(oldCtrl, newCtrl, nullptr));
 }
 
 struct ListedCase {
