@@ -7,6 +7,7 @@
 
 #include "core/plugin.h"
 #include "core/stringtable.h"
+#include "sdk/resources.h"
 #include "torvanes_loaded.h"
 
 namespace {
@@ -217,6 +218,28 @@ TEST(StringTable, StepsThatShareATextAreToldApartByIdentifier) {
     for (const auto& [ids, text] : groups)
         for (UINT id : ids)
             EXPECT_EQ(std::wstring(LoadResourceString(id)), text) << "id " << id;
+}
+
+TEST(StringTable, DialogsOfTheSameNumberAreOtherResources) {
+    const HINSTANCE module = LoadTorvanes();
+    const struct {
+        UINT id;
+        const wchar_t* text;
+        const wchar_t* dialogCaption;
+    } shared[] = {
+        {101, L"Linking", L""},
+        {115, L"New Layer Name", L""},
+        {122, L"Pblock2 PreOverride", L"About"},
+        {131, L"Overlay", L"Duplicated Names Warning"},
+        {132, L"RefAnimPFTest", L"Reference Error"},
+    };
+    for (const auto& c : shared) {
+        EXPECT_EQ(std::wstring(LoadResourceString(c.id)), c.text) << "id " << c.id;
+        const host::DialogTemplate* dialog = host::FindDialogTemplate(module, c.id);
+        ASSERT_NE(dialog, nullptr) << "dialog " << c.id;
+        EXPECT_EQ(std::wstring(dialog->caption), c.dialogCaption) << "dialog " << c.id;
+        EXPECT_GT(dialog->numControls, 0) << "dialog " << c.id;
+    }
 }
 
 TEST(StringTable, NothingLoadsWithoutTheModuleHandle) {
