@@ -1,6 +1,8 @@
 // The string table: every text by its identifier, and the one shared buffer of the loader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -189,6 +191,12 @@ TEST(StringTable, IdentifiersWithoutTextGiveNull) {
     LoadTorvanes();
     for (UINT id : {0u, 9u, 11u, 40u, 64u, 66u, 135u, 164u, 166u, 169u, 209u, 259u, 0xFFFFFFFFu})
         EXPECT_EQ(LoadResourceString(id), nullptr) << "id " << id;
+    // No text beyond the table's.
+    for (UINT id = 0; id < 1024; ++id) {
+        const bool listed = std::any_of(std::begin(kStrings), std::end(kStrings),
+                                        [id](const StringRow& row) { return row.id == id; });
+        if (!listed) EXPECT_EQ(LoadResourceString(id), nullptr) << "id " << id;
+    }
 }
 
 TEST(StringTable, OneSharedBufferForEveryLoad) {
