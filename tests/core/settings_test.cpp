@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -101,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredCase{"[Torvanes]\nHideDuplicatedNamesWarning=0\n", 1},
                       StoredCase{"[Torvanes]\nHideDuplicatedNamesWarning=abc\n", 1},
                       StoredCase{"[Torvanes]\nHideDuplicatedNamesWarning= -2x\n", 0},
+                      StoredCase{"[Torvanes]\nHideDuplicatedNamesWarning=4294967296\n", 0},
                       StoredCase{"[Torvanes]\nHideDuplicatedNamesWarning=\n", 1}));
 
 TEST_F(SettingsTest, DuplicatedNamesWarningIsWrittenAsTheHideFlag) {
@@ -157,6 +159,21 @@ TEST_F(SettingsTest, IntsAndStringsRoundTrip) {
     EXPECT_EQ(FileText(), "[Torvanes]\nCount=-17\nLastFileDir=C:\\Scenes\n");
     EXPECT_TRUE(GetIniString(L"LastFileDir", text));
     EXPECT_EQ(text.str(), L"C:\\Scenes");
+}
+
+TEST_F(SettingsTest, NumbersBeyondTheIntsRangeSaturate) {
+    const struct {
+        const char* stored;
+        int expected;
+    } cases[] = {{"[Torvanes]\nBig=99999999999\n", INT_MAX},
+                 {"[Torvanes]\nBig=-99999999999\n", INT_MIN},
+                 {"[Torvanes]\nBig=2147483647\n", INT_MAX}};
+    for (const auto& c : cases) {
+        WriteFile(c.stored);
+        int value = 0;
+        EXPECT_TRUE(GetIniInt(L"Big", &value));
+        EXPECT_EQ(value, c.expected) << c.stored;
+    }
 }
 
 TEST_F(SettingsTest, FolderHoldingQuotesRoundTripsAndRunsNothingElse) {
