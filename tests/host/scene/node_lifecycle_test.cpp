@@ -97,8 +97,11 @@ TEST_F(NodeLifecycleTest, DependentsHearTargetDeletedBeforeTheirReferenceIsNulle
     ip->DeleteNode(node);
 
     ASSERT_TRUE(watcher.HeardMessage(REFMSG_TARGET_DELETED));
-    for (const Heard& h : watcher.heard)
-        if (h.message == REFMSG_TARGET_DELETED) EXPECT_NE(h.held, nullptr);
+    for (const Heard& h : watcher.heard) {
+        if (h.message == REFMSG_TARGET_DELETED) {
+            EXPECT_NE(h.held, nullptr);
+        }
+    }
     EXPECT_EQ(watcher.GetReference(0), nullptr);
 }
 
@@ -191,6 +194,18 @@ TEST_F(NodeLifecycleTest, SceneNodeHolderFollowsTheNodeSetForTheWholeProcess) {
     EXPECT_EQ(host::GetSceneNodeHolder(), holder);
     EXPECT_EQ(holder->NumRefs(), 0);
     EXPECT_EQ(FindHolder(MakeNode(L"after reset")), holder);
+}
+
+TEST_F(NodeLifecycleTest, MovingANodesReferencesLeavesBothNodesInTheScene) {
+    INode* old = MakeNode(L"old");
+    INode* fresh = MakeNode(L"fresh");
+    ReferenceTarget* holder = host::GetSceneNodeHolder();
+    old->TransferReferences(fresh);
+    EXPECT_EQ(HeldNodes(holder), (std::vector<ReferenceTarget*>{old, fresh}));
+    EXPECT_EQ(FindHolder(old), holder);
+    EXPECT_EQ(ip->GetINodeByName(L"old"), old);
+    ip->DeleteNode(old);
+    EXPECT_EQ(HeldNodes(holder), (std::vector<ReferenceTarget*>{fresh}));
 }
 
 TEST_F(NodeLifecycleTest, MakeNameUniqueAppendsThreeDigitsFromOne) {
