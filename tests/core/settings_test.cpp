@@ -261,7 +261,9 @@ TEST_F(SettingsTest, EveryAccessorRunsItsScriptTextsQuietlyAndLogged) {
             EXPECT_TRUE(script.quietErrors);
             EXPECT_TRUE(script.logQuietErrors);
         }
-        if (!log.Scripts().empty()) EXPECT_EQ(log.Scripts()[0].hasResult, c.readsResult);
+        if (!log.Scripts().empty()) {
+            EXPECT_EQ(log.Scripts()[0].hasResult, c.readsResult);
+        }
     }
     EXPECT_EQ(listener, L"");
 }

@@ -195,7 +195,9 @@ TEST(StringTable, IdentifiersWithoutTextGiveNull) {
     for (UINT id = 0; id < 1024; ++id) {
         const bool listed = std::any_of(std::begin(kStrings), std::end(kStrings),
                                         [id](const StringRow& row) { return row.id == id; });
-        if (!listed) EXPECT_EQ(LoadResourceString(id), nullptr) << "id " << id;
+        if (!listed) {
+            EXPECT_EQ(LoadResourceString(id), nullptr) << "id " << id;
+        }
     }
 }
 
