@@ -192,7 +192,9 @@ TEST_P(ClassMessagesTest, DependentsHearExactlyTheClassesMessagesFromTheChangedT
     ASSERT_EQ(heard.size(), c.heard.size()) << ::testing::PrintToString(watcher.Messages());
     for (std::size_t i = 0; i < c.heard.size(); ++i) {
         EXPECT_EQ(heard[i].message, c.heard[i].message) << i;
-        if (c.heard[i].part != kAnyPart) EXPECT_EQ(heard[i].part, c.heard[i].part) << i;
+        if (c.heard[i].part != kAnyPart) {
+            EXPECT_EQ(heard[i].part, c.heard[i].part) << i;
+        }
     }
 }
 
