@@ -76,6 +76,11 @@ void MergeScene(benchmark::State& state) {
     BuildScene(n);
     const std::wstring path = BenchFile(n);
     GetCOREInterface()->SaveToFile(path.c_str());
+    // The first merge after the build costs several times more per node (the allocator sorts
+    // the free lists the built scene left); large sizes run one iteration only, so without this
+    // they would be measured cold and small ones warm.
+    host::test::ResetSceneForTest();
+    GetCOREInterface()->MergeFromFile(path.c_str(), TRUE);
     for (auto _ : state) {
         state.PauseTiming();
         host::test::ResetSceneForTest();
