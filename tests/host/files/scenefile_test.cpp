@@ -467,6 +467,29 @@ TEST_F(SceneFiles, OpeningLoadsTheEntriesTreesFromTheirFiles) {
     EXPECT_EQ(ReadBytes(path), saved);
 }
 
+TEST_F(SceneFiles, LoadedObjectsAreMadeForLoadingWithTheReferencesTheyHadAfterSave) {
+    auto* record = new Item(4);
+    record->Link({MakeNode(L"a")});
+    record->linkOnSave = new Item(9);
+    ip->AddEffect(record);
+    const std::wstring path = PathOf(L"s.tvh");
+    ASSERT_TRUE(ip->SaveToFile(path.c_str()));
+    ASSERT_EQ(record->NumRefs(), 2);
+    EXPECT_FALSE(record->madeForLoading);
+
+    ASSERT_TRUE(ip->LoadFromFile(path.c_str()));
+    auto* loaded = dynamic_cast<Item*>(ip->GetEffect(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->madeForLoading);
+    // The reference the record added while saving was written with it.
+    ASSERT_EQ(loaded->NumRefs(), 2);
+    EXPECT_EQ(loaded->GetReference(0), ip->GetINodeByName(L"a"));
+    auto* added = dynamic_cast<Item*>(loaded->GetReference(1));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->value, 9);
+    EXPECT_TRUE(added->madeForLoading);
+}
+
 TEST_F(SceneFiles, SaveNodesWritesTheNodesAndWhatTheyNeedOnly) {
     BuildScene();
     ip->SetSaveRequiredFlag(TRUE);
