@@ -229,6 +229,11 @@ TEST_F(SceneFiles, ResetAndNewEmptyTheSceneBetweenTheirNotifications) {
         host::test::ResetSceneForTest();
         BuildScene();
         ASSERT_TRUE(ip->SaveToFile(PathOf(L"s.tvh").c_str()));
+        ip->SetSaveRequiredFlag(TRUE);
+        theHold.Begin();
+        MakeNode(L"undoable");
+        theHold.Accept(L"make");
+        ASSERT_EQ(host::test::UndoEntryCount(), 1);
         host::test::ClearNotificationLog();
         // Each handler sees the scene as it is at its notification.
         static int nodesAtPre, nodesAtPost;
@@ -245,9 +250,11 @@ TEST_F(SceneFiles, ResetAndNewEmptyTheSceneBetweenTheirNotifications) {
         EXPECT_EQ(Logged({c.codes[0], c.codes[1], NOTIFY_SCENE_PRE_DELETED_NODE,
                           NOTIFY_SCENE_POST_DELETED_NODE}),
                   c.codes);
-        EXPECT_EQ(nodesAtPre, 2);
+        EXPECT_EQ(nodesAtPre, 3);
         EXPECT_EQ(nodesAtPost, 0);
         EXPECT_EQ(ip->GetCurFilePath(), WStr());
+        EXPECT_EQ(host::test::UndoEntryCount(), 0);
+        EXPECT_FALSE(ip->IsSceneSaveRequired());
         EXPECT_EQ(DescribeScene(), L"layer 0\ncurrent 0\neffects 0\n");
         EXPECT_EQ(host::GetSceneMtls()->Count(), 0);
     }
