@@ -1,6 +1,7 @@
 // Save and merge of scenes of 1,000, 10,000 and 100,000 nodes, each with its transform
-// controller, a box under a bend modifier, and a material with a bitmap map. Reported per node
-// (items processed); the cost must grow linearly with the node count.
+// controller, a box under a bend modifier, and a material with a bitmap map; merged into an
+// empty scene and into one that already holds the same names. Reported per node (items
+// processed); the cost must grow linearly with the node count.
 
 #include <benchmark/benchmark.h>
 
@@ -76,9 +77,38 @@ void MergeScene(benchmark::State& state) {
     BuildScene(n);
     const std::wstring path = BenchFile(n);
     GetCOREInterface()->SaveToFile(path.c_str());
+    // The first merge after the build costs several times more per node (the allocator sorts
+    // the free lists the built scene left); large sizes run one iteration only, so without this
+    // they would be measured cold and small ones warm.
+    host::test::ResetSceneForTest();
+    GetCOREInterface()->MergeFromFile(path.c_str(), TRUE);
     for (auto _ : state) {
         state.PauseTiming();
         host::test::ResetSceneForTest();
+        state.ResumeTiming();
+        if (!GetCOREInterface()->MergeFromFile(path.c_str(), TRUE))
+            state.SkipWithError("merge failed");
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetComplexityN(n);
+    host::test::ResetSceneForTest();
+    std::filesystem::remove(std::filesystem::path(path));
+}
+
+// A merge that meets its own node, material and layer names already in the scene (the path
+// where a quadratic step in naming or lookup would show).
+void MergeIntoSameNames(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    BuildScene(n);
+    const std::wstring path = BenchFile(n);
+    GetCOREInterface()->SaveToFile(path.c_str());
+    // Warmed as MergeScene is: the allocator already holds the memory of two merged copies.
+    for (int i = 0; i < 2; ++i)
+        GetCOREInterface()->MergeFromFile(path.c_str(), TRUE);
+    for (auto _ : state) {
+        state.PauseTiming();
+        host::test::ResetSceneForTest();
+        GetCOREInterface()->MergeFromFile(path.c_str(), TRUE);
         state.ResumeTiming();
         if (!GetCOREInterface()->MergeFromFile(path.c_str(), TRUE))
             state.SkipWithError("merge failed");
@@ -96,6 +126,13 @@ BENCHMARK(SaveScene)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK(MergeScene)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+BENCHMARK(MergeIntoSameNames)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)

@@ -16,6 +16,7 @@
 // String ids and dialog ids are separate namespaces: string 132 and dialog 132 may both exist.
 
 #include "sdk/maxtypes.h"
+#include "sdk/wstr.h"
 
 #include <cstddef>
 
@@ -78,3 +79,5 @@ const wchar_t* FindStringResource(HINSTANCE module, UINT id);
 // (the buffer then holds an empty text). With maxChars 0, `buffer` is taken as a `const
 // wchar_t**` that receives a read-only pointer to the text, and the full length is answered.
 int LoadStringW(HINSTANCE module, UINT id, wchar_t* buffer, int maxChars);
+// String `id` of the module's table, whole (no buffer limit); empty for a missing id or module.
+WStr GetResourceStringAsMSTR(HINSTANCE module, UINT id);

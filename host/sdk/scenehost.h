@@ -25,8 +25,9 @@ void AddLoadedNode(INode* node, INode* parent = nullptr);
 // Empties the scene for reset, new and open: deletes every node under the root and in the
 // external-reference trees without NOTIFY_SCENE_PRE/POST_DELETED_NODE (dependents still get
 // REFMSG_TARGET_DELETED), removes every external-reference entry, every layer but "0"
-// (which becomes current again), every named selection set and render effect, clears the
-// selection, the time and the undo buffer. The root node and the scene node holder stay.
+// (which becomes current again), every named selection set, render effect and material
+// library entry, clears the selection, the time and the undo buffer. The root node and the scene
+// node holder stay.
 void ClearScene();
 
 // The current scene file ("" for none); the core interface's GetCurFilePath answers it.

@@ -11,7 +11,6 @@
 #include "sdk/assetuser.h"
 #include "sdk/hold.h"
 #include "sdk/interface.h"
-#include "sdk/mtl.h"
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
 #include "sdk/paths.h"
@@ -119,8 +118,6 @@ BOOL SaveWith(const wchar_t* action, const wchar_t* path, Write write, bool isSc
 void ClearSceneFor(int pre, int post) {
     BroadcastNotification(pre);
     ClearScene();
-    GetSceneMtls()->RemoveAll();
-    ClearUndoBuffer();
     SetFilePath(L"");
     GetCOREInterface()->SetSaveRequiredFlag(FALSE);
     BroadcastNotification(post);

@@ -267,7 +267,6 @@ std::vector<INode*> SceneReader::Open() {
     ILayerManager* manager = ip->GetLayerManager();
     theHold.Suspend();
     ClearScene();
-    GetSceneMtls()->RemoveAll();
 
     SubstituteLayers(false);
     RestoreReferences();

@@ -90,6 +90,11 @@ int LoadStringW(HINSTANCE module, UINT id, wchar_t* buffer, int maxChars) {
     return n;
 }
 
+WStr GetResourceStringAsMSTR(HINSTANCE module, UINT id) {
+    const wchar_t* text = host::FindStringResource(module, id);
+    return text ? WStr(text) : WStr();
+}
+
 BOOL DisableThreadLibraryCalls(HINSTANCE module) {
     return host::detail::IsModule(module) ? TRUE : FALSE;
 }

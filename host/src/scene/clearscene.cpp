@@ -1,6 +1,7 @@
 // Emptying the scene for reset, new and open.
 
 #include "sdk/hold.h"
+#include "sdk/mtl.h"
 #include "sdk/scenehost.h"
 #include "src/layers/layersinternal.h"
 #include "src/scene/coreinterface.h"
@@ -29,6 +30,8 @@ void ClearScene() {
     ClearNamedSelSets();
     ClearSceneLayers();
     scene.Effects()->Clear();
+    // The library goes with the scene; what only it held is freed, its dependents hear 258.
+    GetSceneMtls()->RemoveAll();
     scene.Holder()->Compact();
     theHold.Resume();
     ClearUndoBuffer();

@@ -42,6 +42,12 @@ void Item::Link(const std::vector<ReferenceTarget*>& targets) {
 }
 
 IOResult Item::Save(ISave* out) {
+    if (linkOnSave) {
+        std::vector<ReferenceTarget*> targets = refs;
+        targets.push_back(linkOnSave);
+        linkOnSave = nullptr;
+        Link(targets);
+    }
     if (writeUnknownChunks) {
         // Raw data, then a nested chunk: a later version's data that this loader skips.
         out->BeginChunk(kUnknownChunk);
@@ -178,8 +184,10 @@ public:
         host::RegisterHostClass(this);
     }
     int IsPublic() override { return 0; }
-    void* Create(BOOL) override {
-        return static_cast<Animatable*>(CreateTestClass(SuperClassID(), id_));
+    void* Create(BOOL loading) override {
+        ReferenceTarget* made = CreateTestClass(SuperClassID(), id_);
+        if (auto* item = dynamic_cast<Item*>(made)) item->madeForLoading = loading != FALSE;
+        return static_cast<Animatable*>(made);
     }
     const wchar_t* ClassName() override { return name_; }
     SClass_ID SuperClassID() override { return superclass_; }

@@ -49,6 +49,10 @@ public:
     std::vector<int> notRealIndices; // IsRealDependency answers false for what these hold
     bool writeUnknownChunks = false; // Save adds chunks the loader does not know
     LoadEnd loadEnd = LoadEnd::Ok;
+    // Save first appends a reference to this (as records that tidy their lists when saved).
+    ReferenceTarget* linkOnSave = nullptr;
+    // Whether the class descriptor made it with the loading flag.
+    bool madeForLoading = false;
 
     // Filled while loading: whether Load had run when each SetReference came.
     bool loaded = false;

@@ -229,6 +229,11 @@ TEST_F(SceneFiles, ResetAndNewEmptyTheSceneBetweenTheirNotifications) {
         host::test::ResetSceneForTest();
         BuildScene();
         ASSERT_TRUE(ip->SaveToFile(PathOf(L"s.tvh").c_str()));
+        ip->SetSaveRequiredFlag(TRUE);
+        theHold.Begin();
+        MakeNode(L"undoable");
+        theHold.Accept(L"make");
+        ASSERT_EQ(host::test::UndoEntryCount(), 1);
         host::test::ClearNotificationLog();
         // Each handler sees the scene as it is at its notification.
         static int nodesAtPre, nodesAtPost;
@@ -245,9 +250,11 @@ TEST_F(SceneFiles, ResetAndNewEmptyTheSceneBetweenTheirNotifications) {
         EXPECT_EQ(Logged({c.codes[0], c.codes[1], NOTIFY_SCENE_PRE_DELETED_NODE,
                           NOTIFY_SCENE_POST_DELETED_NODE}),
                   c.codes);
-        EXPECT_EQ(nodesAtPre, 2);
+        EXPECT_EQ(nodesAtPre, 3);
         EXPECT_EQ(nodesAtPost, 0);
         EXPECT_EQ(ip->GetCurFilePath(), WStr());
+        EXPECT_EQ(host::test::UndoEntryCount(), 0);
+        EXPECT_FALSE(ip->IsSceneSaveRequired());
         EXPECT_EQ(DescribeScene(), L"layer 0\ncurrent 0\neffects 0\n");
         EXPECT_EQ(host::GetSceneMtls()->Count(), 0);
     }
@@ -466,6 +473,29 @@ TEST_F(SceneFiles, OpeningLoadsTheEntriesTreesFromTheirFiles) {
     // Saved again, the trees' content stays out of the file.
     ASSERT_TRUE(ip->SaveToFile(path.c_str()));
     EXPECT_EQ(ReadBytes(path), saved);
+}
+
+TEST_F(SceneFiles, LoadedObjectsAreMadeForLoadingWithTheReferencesTheyHadAfterSave) {
+    auto* record = new Item(4);
+    record->Link({MakeNode(L"a")});
+    record->linkOnSave = new Item(9);
+    ip->AddEffect(record);
+    const std::wstring path = PathOf(L"s.tvh");
+    ASSERT_TRUE(ip->SaveToFile(path.c_str()));
+    ASSERT_EQ(record->NumRefs(), 2);
+    EXPECT_FALSE(record->madeForLoading);
+
+    ASSERT_TRUE(ip->LoadFromFile(path.c_str()));
+    auto* loaded = dynamic_cast<Item*>(ip->GetEffect(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->madeForLoading);
+    // The reference the record added while saving was written with it.
+    ASSERT_EQ(loaded->NumRefs(), 2);
+    EXPECT_EQ(loaded->GetReference(0), ip->GetINodeByName(L"a"));
+    auto* added = dynamic_cast<Item*>(loaded->GetReference(1));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->value, 9);
+    EXPECT_TRUE(added->madeForLoading);
 }
 
 TEST_F(SceneFiles, SaveNodesWritesTheNodesAndWhatTheyNeedOnly) {

@@ -287,8 +287,12 @@ TEST_F(StaticPlugin, LoadStringEdgeCases) {
     const wchar_t* text = nullptr;
     EXPECT_EQ(LoadStringW(pluginA.module, 1, reinterpret_cast<wchar_t*>(&text), 0), 9);
     EXPECT_STREQ(text, L"Plug-in A");
+    // The string object form is never cut.
+    EXPECT_EQ(GetResourceStringAsMSTR(pluginA.module, 132), WStr(L"RefAnimPFTest"));
+    EXPECT_EQ(GetResourceStringAsMSTR(pluginB.module, 132), WStr());
     // An unknown module answers nothing.
     EXPECT_EQ(LoadStringW(nullptr, 1, buffer, 8), 0);
+    EXPECT_EQ(GetResourceStringAsMSTR(nullptr, 1), WStr());
     EXPECT_EQ(DisableThreadLibraryCalls(pluginA.module), TRUE);
     EXPECT_EQ(DisableThreadLibraryCalls(nullptr), FALSE);
 }
