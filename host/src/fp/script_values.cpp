@@ -176,9 +176,11 @@ Value MakeInterfaceValue(FPInterface* fpi) {
 FPValue FromScriptValue(const Value& value, int type) {
     if (FPIsByRef(type)) Unsupported(type);
     const int base = FPBaseType(type);
+    // undefined passes a null pointer; a by-value argument always carries a value the
+    // function can use, so there undefined is a conversion error like any other.
     const bool pointerKind = FPIsTable(type) || (base != TYPE_FLOAT && base != TYPE_INT &&
                                                  base != TYPE_INDEX && base != TYPE_BOOL);
-    if (value.IsUndefined() && pointerKind) return FPValue::Null(type);
+    if (value.IsUndefined() && pointerKind && !FPIsByValue(type)) return FPValue::Null(type);
     if (FPIsTable(type)) return FromTable(value, type);
     if (FPIsByValue(type) && base != TYPE_TSTR) Unsupported(type);
     FPValue v = FromScalar(value, base);
