@@ -19,6 +19,7 @@ void InstallSceneScripting() {
         InstallObjectProviders();
         InstallMixinProvider();
         InstallSceneGlobals();
+        InstallHostModeGlobals();
         InstallLayerManagerGlobal();
         InstallRefsGlobal();
         InstallStandardScriptClasses();

@@ -33,6 +33,7 @@ void InstallNodeProvider();
 void InstallObjectProviders();
 void InstallMixinProvider();
 void InstallSceneGlobals();
+void InstallHostModeGlobals();
 void InstallSceneHooks();
 void InstallLayerManagerGlobal();
 void InstallRefsGlobal();
