@@ -43,7 +43,7 @@ TEST_F(SceneScriptTest, ConstructorsMakeNodesWithKeywordProperties) {
         d = Dummy name:"d" pos:[1,2,3] wirecolor:[255,0,0]
         assert_equal "d" d.name
         assert_equal [1,2,3] d.position
-        assert_equal [255,0,0] d.wirecolor
+        assert_equal (color 255 0 0) d.wirecolor
         assert_true (classOf d == Dummy)
         assert_equal "helper" ((superClassOf d) as string)
         auto = Dummy()
