@@ -117,10 +117,18 @@ FPValue FromScalar(const Value& value, int base) {
     maxscript::ThrowConversionError(value, TypeName(base));
 }
 
+// The items of an array, or of a collection that is no scene object itself (the selection,
+// `objects`, a path with wildcards), for a table argument.
+std::vector<Value> TableItems(const Value& value) {
+    if (value.IsArray()) return value.AsArray();
+    if (value.IsObject() && !dynamic_cast<const script::TargetObject*>(value.AsObject().get()))
+        if (auto items = value.AsObject()->Items()) return std::move(*items);
+    maxscript::ThrowConversionError(value, L"Array");
+}
+
 FPValue FromTable(const Value& value, int type) {
-    if (!value.IsArray()) maxscript::ThrowConversionError(value, L"Array");
     const int base = FPBaseType(type);
-    const std::vector<Value>& items = value.AsArray();
+    const std::vector<Value> items = TableItems(value);
     switch (base) {
     case TYPE_INODE: {
         Tab<INode*> nodes;
