@@ -4,6 +4,7 @@
 #include "maxscript/class_value.h"
 #include "maxscript/operators.h"
 #include "maxscript/runtime.h"
+#include "maxscript/stack_room.h"
 #include "maxscript/text.h"
 
 #include <new>
@@ -173,6 +174,8 @@ public:
     explicit Evaluator(std::shared_ptr<const Program> program) : program_(std::move(program)) {}
 
     Value Eval(const Node& n, const EnvPtr& env) {
+        if (StackNearlyFull())
+            ThrowRuntimeError(L"call stack overflow (the script nests too deeply for the stack)");
         try {
             return EvalNode(n, env);
         } catch (ScriptError& e) {
