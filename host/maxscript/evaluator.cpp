@@ -596,13 +596,13 @@ private:
             return Eval(*n.Child(0), env);
         } catch (const ScriptError& e) {
             Runtime& rt = TheRuntime();
-            std::wstring outer = std::move(rt.currentException);
-            rt.currentException = e.Text();
+            std::optional<ScriptError> outer = std::move(rt.handledError);
+            rt.handledError = e;
             struct Restore {
-                std::wstring& slot;
-                std::wstring value;
+                std::optional<ScriptError>& slot;
+                std::optional<ScriptError> value;
                 ~Restore() { slot = std::move(value); }
-            } restore{rt.currentException, std::move(outer)};
+            } restore{rt.handledError, std::move(outer)};
             return Eval(*n.Child(1), env);
         }
     }
