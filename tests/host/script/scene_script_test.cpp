@@ -73,6 +73,9 @@ TEST_F(SceneScriptTest, PathsFindNodesByNameWildcardAndHierarchy) {
         assert_equal "parent" $parent.name
         assert_equal "parent" $PARENT.name
         assert_equal "name with spaces" $'name with spaces'.name
+        assert_equal "name with spaces" $parent/'name with spaces'.name
+        assert_equal "name with spaces" $'PARENT'/'name with*'[1].name
+        assert_equal 2 $'parent'/*.count
         assert_equal "kid" $parent/kid.name
         assert_equal "kid" $par*/k?d[1].name
         assert_undefined $kid/parent
