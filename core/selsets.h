@@ -9,10 +9,12 @@ int AddNodeToSelectionSetRecord(INode* node, int n);
 // Deletes every record; then makes one empty record per named selection set of the scene.
 void ResetSelectionSetRecords();
 // Puts the recorded nodes into their sets (each set keeps its members and gains the recorded
-// nodes it lacks). The records stay.
+// nodes it lacks). Recorded nodes that have left the scene meanwhile are passed over. The
+// records stay.
 void ApplySelectionSetRecords();
 // 0 while ApplySelectionSetRecords runs, 1 otherwise.
 int SelectionSetsApplied();
-// The number of records and the nodes recorded for set n (null for an empty record).
+// The number of records and the handles of the nodes recorded for set n (null for an empty
+// record).
 int NumSelectionSetRecords();
-const INodeTab* GetSelectionSetRecord(int n);
+const NodeKeyTab* GetSelectionSetRecord(int n);

@@ -25,6 +25,8 @@ public:
     SClass_ID SuperClassID() override { return REFBASE_SUPERCLASS_ID; }
     // The record's type name for dumps and error reports.
     virtual WStr GetTypeName();
+    // References of old content are never moved onto a record.
+    BOOL AcceptsTransferredRefs() override { return FALSE; }
 
     // The property part: found under REFBASE_PROPERTY_ID, never deleted with the item's list.
     BOOL DontDelete() override { return TRUE; }

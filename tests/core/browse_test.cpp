@@ -10,6 +10,10 @@
 #include "sdk/commdlg.h"
 #include "sdk/ui.h"
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace {
 
 using host::ui::OpenFileAnswer;
@@ -119,17 +123,61 @@ TEST_F(BrowseTest, CancelAnswersZeroAndShowsNothing) {
     EXPECT_EQ(host::test::UiLog().size(), 1u);
 }
 
-TEST_F(BrowseTest, FailureIsShownAsAnError) {
-    host::test::QueueOpenFileAnswer(OpenFileAnswer::Failure(CDERR_DIALOGFAILURE));
+// Names whose multiple choice does not fit even the large result buffer.
+std::vector<std::wstring> NamesBeyondTheBuffer() {
+    std::vector<std::wstring> names;
+    std::size_t total = 0;
+    for (int i = 0; total <= static_cast<std::size_t>(kBrowseBufferSize); ++i) {
+        names.push_back(std::wstring(200, L'x') + std::to_wstring(i) + L".max");
+        total += names.back().size() + 1;
+    }
+    return names;
+}
+
+struct FailureCase {
+    const char* name;
+    OpenFileAnswer answer;
+    const wchar_t* shown;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BrowseFailureTest : public BrowseTest, public ::testing::WithParamInterface<FailureCase> {};
+
+// A failure is not a cancel: the user is told, and nothing is chosen.
+TEST_P(BrowseFailureTest, FailureIsShownAsAnError) {
+    host::test::QueueOpenFileAnswer(GetParam().answer);
     host::test::QueueDialogAnswer(IDD_REFERENCE_ERROR, {{Type::Command, IDC_OK}});
     WStr fileName(L"/start");
     EXPECT_EQ(BrowseForMaxFiles(fileName, L"Add", &files), 0);
     EXPECT_EQ(files.Count(), 0);
+    EXPECT_EQ(fileName.str(), L"/start");
     const auto& log = host::test::UiLog();
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[1].kind, host::ui::RequestKind::Beep);
     EXPECT_EQ(log[2].templateId, 132);
-    EXPECT_EQ(log[2].controls.at(IDC_TEXT).text, L"The file dialog failed (error 0xFFFF).");
+    EXPECT_EQ(log[2].controls.at(IDC_TEXT).text, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, BrowseFailureTest,
+    ::testing::Values(FailureCase{"DialogFailure", OpenFileAnswer::Failure(CDERR_DIALOGFAILURE),
+                                  L"The file dialog failed (error 0xFFFF)."},
+                      FailureCase{"ChoiceBeyondTheBuffer",
+                                  OpenFileAnswer::Files(L"/projects", NamesBeyondTheBuffer()),
+                                  L"The file dialog failed (error 0x3003)."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BrowseTest, FailureOfAQuietHostIsNotShown) {
+    host::test::QueueOpenFileAnswer(OpenFileAnswer::Failure(CDERR_DIALOGFAILURE));
+    ip->SetQuietMode(TRUE);
+    WStr fileName(L"/start");
+    EXPECT_EQ(BrowseForMaxFiles(fileName, L"Add", &files), 0);
+    ip->SetQuietMode(FALSE);
+    EXPECT_EQ(files.Count(), 0);
+    EXPECT_EQ(host::test::UiLog().size(), 1u); // the file dialog only
 }
 
 TEST_F(BrowseTest, PlusButtonChoosesTheNextFileName) {

@@ -8,6 +8,9 @@
 #include "sdk/control.h"
 #include "sdk/layer.h"
 
+#include <ostream>
+#include <string>
+
 namespace {
 
 // A transform controller of the look-at class: reference 0 is the node it looks at.
@@ -58,6 +61,36 @@ TEST_F(DependentsTest, NodeIsFoundThroughDerivedObjectsAndHolders) {
     EXPECT_EQ(all[4], upper);
     EXPECT_EQ(all[5], node);
 }
+
+struct BetweenCase {
+    const char* name;
+    SClass_ID between; // the superclass of what sits between the object and its node
+    bool found;
+};
+
+void PrintTo(const BetweenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NodeBehindTest : public DependentsTest, public ::testing::WithParamInterface<BetweenCase> {};
+
+// Only derived objects and the two holder superclasses lead from an object to its node; a
+// node behind any other dependent does not show the object.
+TEST_P(NodeBehindTest, OnlyHoldersOfAnObjectLeadToItsNode) {
+    Object* base = host::NewDummyObject();
+    auto* between = new PassThroughHolder(GetParam().between, base);
+    INode* node = ip->CreateObjectNode(between, L"behind");
+    EXPECT_EQ(FindNodeOfObject(base), GetParam().found ? node : nullptr);
+    EXPECT_EQ(FindNodeOfObject(between), node);
+}
+
+INSTANTIATE_TEST_SUITE_P(Between, NodeBehindTest,
+                         ::testing::Values(BetweenCase{"HolderA", SCLASS_HOLDER_A, true},
+                                           BetweenCase{"HolderB", SCLASS_HOLDER_B, true},
+                                           BetweenCase{"Geometry", SCLASS_GEOMOBJECT, false},
+                                           BetweenCase{"Helper", SCLASS_HELPER, false},
+                                           BetweenCase{"Shape", SCLASS_SHAPE, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DependentsTest, ObjectWithoutNodeFindsNone) {
     Object* loose = host::NewDummyObject();

@@ -10,6 +10,11 @@
 #include "scene_fixture.h"
 #include "sdk/ui.h"
 
+#include <cstdint>
+#include <limits>
+#include <regex>
+#include <string>
+
 namespace {
 
 using host::ui::RequestKind;
@@ -113,15 +118,27 @@ TEST_F(ErrorsTest, NullIsDescribedAsNull) {
     EXPECT_EQ(DescribeDependents(nullptr).str(), L"NULL");
 }
 
-// The first line of a description: class name, then address, superclass and Class_ID.
+// The first line of a description with its address left out: class name, "(#)", superclass
+// and Class_ID. Addresses differ from run to run, so they are never compared.
 std::wstring Line(ReferenceMaker* maker, const wchar_t* className) {
-    const auto address =
-        static_cast<int>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(maker)));
     WStr line;
-    line.printf(L"%s(%d) SuperClassID:%d ClassID:(%d,%d)", className, address,
+    line.printf(L"%s(#) SuperClassID:%d ClassID:(%d,%d)", className,
                 static_cast<int>(maker->SuperClassID()), static_cast<int>(maker->ClassID().PartA()),
                 static_cast<int>(maker->ClassID().PartB()));
     return line.str();
+}
+
+// The description with every address replaced by "#". Each address must be printed as a 32-bit
+// signed decimal number, the way "%d" prints it.
+std::wstring WithoutAddresses(const WStr& description) {
+    static const std::wregex address(L"\\((-?[0-9]+)\\) SuperClassID:");
+    const std::wstring& text = description.str();
+    for (std::wsregex_iterator it(text.begin(), text.end(), address), end; it != end; ++it) {
+        const long long value = std::stoll((*it)[1].str());
+        EXPECT_GE(value, std::numeric_limits<std::int32_t>::min()) << (*it)[1].str();
+        EXPECT_LE(value, std::numeric_limits<std::int32_t>::max()) << (*it)[1].str();
+    }
+    return std::regex_replace(text, address, L"(#) SuperClassID:");
 }
 
 TEST_F(ErrorsTest, BlockListsItsDependentsButNotItsRecords) {
@@ -131,7 +148,7 @@ TEST_F(ErrorsTest, BlockListsItsDependentsButNotItsRecords) {
     record->ReplaceReference(0, pb);
 
     // Only the owner besides the record: the owner is described, the record is not.
-    const std::wstring text = DescribeDependents(pb).str();
+    const std::wstring text = WithoutAddresses(DescribeDependents(pb));
     EXPECT_EQ(text, Line(pb, L"ParamBlock2") + L"\n<Dependents:\n" + Line(owner, L"") + L"\n>");
 
     // A block whose only dependent is a record: an empty dependents part.
@@ -140,7 +157,8 @@ TEST_F(ErrorsTest, BlockListsItsDependentsButNotItsRecords) {
     IParamBlock2* other = lone->Block();
     record->ReplaceReference(0, other);
     lone->DeleteReference(0);
-    EXPECT_EQ(DescribeDependents(other).str(), Line(other, L"ParamBlock2") + L"\n<Dependents:\n>");
+    EXPECT_EQ(WithoutAddresses(DescribeDependents(other)),
+              Line(other, L"ParamBlock2") + L"\n<Dependents:\n>");
     record->DeleteMe();
     owner->DeleteMe();
     lone->DeleteMe();
@@ -180,9 +198,9 @@ TEST_F(ErrorsTest, ListedClassDescribesTheCollectedDependentsAtPositionsOneAndTw
     RefMakerTab collected;
     CollectDependents(listed, &collected);
     ASSERT_EQ(collected.Count(), 4);
-    EXPECT_EQ(DescribeDependents(listed).str(), Line(listed, L"Listed") + L"\n<Dependents:\n" +
-                                                    Line(a, L"Holder") + L"\n" +
-                                                    Line(b, L"Holder") + L"\n>");
+    EXPECT_EQ(WithoutAddresses(DescribeDependents(listed)),
+              Line(listed, L"Listed") + L"\n<Dependents:\n" + Line(a, L"Holder") + L"\n" +
+                  Line(b, L"Holder") + L"\n>");
     c->DeleteMe(); // b and a go with it: nothing else references them
     listed->DeleteMe();
 }

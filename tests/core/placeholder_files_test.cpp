@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/EmptyBaseObject.h"
 #include "core/EmptyController.h"
 #include "core/EmptyShape.h"
@@ -96,6 +99,35 @@ TEST_F(PlaceholderFileTest, HolderKeepsEveryParkedReference) {
     EXPECT_NE(dynamic_cast<EmptyShape*>(loaded->GetReference(2)), nullptr);
     EXPECT_EQ(loaded->GetReference(3), nullptr);
     EXPECT_EQ(loaded->GetReference(4), loadedCtrl);
+}
+
+TEST_F(PlaceholderFileTest, SmallHoldersRoundTrip) {
+    struct Case {
+        int count;
+        std::vector<int> filled;
+    };
+    const Case cases[] = {{0, {}}, {1, {}}, {1, {0}}, {2, {1}}};
+    for (const Case& c : cases) {
+        host::test::ResetSceneForTest();
+        auto* holder = new RefHolder(c.count);
+        for (int i : c.filled)
+            holder->ReplaceReference(i, new EmptyController(Placed(float(i))));
+        ip->CreateObjectNode(holder, L"parked");
+
+        SaveAndOpen();
+
+        INode* node = Node(L"parked");
+        ASSERT_NE(node, nullptr) << c.count;
+        auto* loaded = dynamic_cast<RefHolder*>(node->GetObjectRef());
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->NumRefs(), c.count);
+        for (int i = 0; i < c.count; ++i) {
+            auto* ctrl = dynamic_cast<EmptyController*>(loaded->GetReference(i));
+            const bool isFilled = std::find(c.filled.begin(), c.filled.end(), i) != c.filled.end();
+            EXPECT_EQ(ctrl != nullptr, isFilled) << c.count << " #" << i;
+            if (ctrl) EXPECT_EQ(ctrl->StoredTM(), Placed(float(i)));
+        }
+    }
 }
 
 TEST_F(PlaceholderFileTest, ManyReferencesRoundTrip) {

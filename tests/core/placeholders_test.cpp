@@ -6,8 +6,10 @@
 
 #include "core/EmptyBaseObject.h"
 #include "core/EmptyShape.h"
+#include "core/classids.h"
 #include "sdk/interface.h"
 #include "sdk/object.h"
+#include "torvanes_loaded.h"
 
 namespace {
 
@@ -30,6 +32,11 @@ TEST(CreatePlaceholderObject, ShapesGetAnEmptyShapeEverythingElseAnEmptyBaseObje
     Owned light(host::NewOmniLight());
     Owned forLight(CreatePlaceholderObject(static_cast<Object*>(light.anim)));
     EXPECT_TRUE(IsA<EmptyBaseObject>(static_cast<Object*>(forLight.anim)));
+
+    struct Camera : CameraObject {};
+    Owned camera(new Camera);
+    Owned forCamera(CreatePlaceholderObject(static_cast<Object*>(camera.anim)));
+    EXPECT_TRUE(IsA<EmptyBaseObject>(static_cast<Object*>(forCamera.anim)));
 
     Owned dummy(host::NewDummyObject());
     Owned forDummy(CreatePlaceholderObject(static_cast<Object*>(dummy.anim)));
@@ -79,6 +86,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CreateDefaultController, UnknownClassGivesNull) {
     EXPECT_EQ(CreateDefaultController(0x9006, Class_ID(0x1234, 0x5678)), nullptr);
+}
+
+// The early capability query: the placeholders and the reference helper refuse animation
+// copying, so the parameter walks pass them by; the reference holder keeps the default.
+TEST(PluginClasses, EarlyCapabilityQueryAsRegistered) {
+    LoadTorvanes();
+    struct Case {
+        const char* name;
+        SClass_ID sc;
+        Class_ID cls;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"EmptyBaseObject", 0x10, Class_ID(0x8663dfa5, 0x3f273888), false},
+        {"EmptyController", 0x9008, Class_ID(0x8663dfa5, 0x3f273889), false},
+        {"EmptyShape", 0x40, Class_ID(0x8663dfa5, 0x3f273891), false},
+        {"TorvanesHelper", 0x50, TORVANESHELPER_CLASS_ID, false},
+        {"RefHolder", 0x10, Class_ID(0x8663dfa5, 0x3f273890), true},
+    };
+    for (const Case& c : cases) {
+        Owned made(static_cast<Animatable*>(GetCOREInterface()->CreateInstance(c.sc, c.cls)));
+        ASSERT_NE(made.anim, nullptr) << c.name;
+        EXPECT_EQ(made.anim->ClassID(), c.cls) << c.name;
+        EXPECT_EQ(made.anim->CanCopyAnim() != FALSE, c.answer) << c.name;
+    }
 }
 
 } // namespace

@@ -5,12 +5,16 @@
 #include "core/transfer.h"
 
 #include "blockowner.h"
+#include "core/EmptyController.h"
+#include "records/RefNode.h"
 #include "scene_fixture.h"
 #include "sdk/classdesc.h"
 #include "sdk/control.h"
 #include "sdk/pfobject.h"
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -33,6 +37,8 @@ public:
     // Replacing a reference throws this (0: nothing, 1: a host exception, 2: another).
     int failure = 0;
     std::vector<bool> messagesOnWhenSet;
+    // Runs once after the next non-null reference is set.
+    std::function<void()> afterSet;
 
 protected:
     void SetReference(int i, RefTargetHandle t) override {
@@ -40,6 +46,7 @@ protected:
         if (t && failure == 2) throw std::runtime_error("boom");
         messagesOnWhenSet.push_back(host::RefMsgsEnabled());
         refs_.at(static_cast<std::size_t>(i)) = t;
+        if (t && afterSet) std::exchange(afterSet, nullptr)();
     }
 
 private:
@@ -104,6 +111,35 @@ TEST_F(TransferTest, BothReferencesOfADependentMove) {
     EXPECT_EQ(m->GetReference(0), newTarget);
     EXPECT_EQ(m->GetReference(1), newTarget);
     EXPECT_EQ(oldTarget->NumDependents(), 0);
+}
+
+TEST_F(TransferTest, EveryDependentMovesWhileTheDependentsChangeUnderTheWalk) {
+    const Class_ID cls(0x7e57, 1);
+    Item* elsewhere = Keep(new Item);
+    Maker* first = NewMaker(SCLASS_REFMAKER, cls);
+    Maker* twice = NewMaker(SCLASS_REFMAKER, cls, 2);
+    Maker* refusing = NewMaker(SCLASS_REFMAKER, cls);
+    refusing->mayTransfer = FALSE;
+    Maker* leaving = NewMaker(SCLASS_REFMAKER, cls);
+    Maker* trigger = NewMaker(SCLASS_REFMAKER, cls); // newest: visited first
+    Maker* late = Keep(new Maker(SCLASS_REFMAKER, cls));
+    // Moving the first dependent takes a later one off the old target and brings a new one
+    // to it.
+    trigger->afterSet = [&] {
+        leaving->ReplaceReference(0, elsewhere);
+        late->ReplaceReference(0, oldTarget);
+    };
+
+    TransferDependents(oldTarget, newTarget, 1);
+
+    for (Maker* m : {trigger, twice, first})
+        for (int i = 0; i < m->NumRefs(); ++i)
+            EXPECT_EQ(m->GetReference(i), newTarget);
+    EXPECT_EQ(refusing->GetReference(0), oldTarget);
+    EXPECT_EQ(leaving->GetReference(0), elsewhere);
+    EXPECT_EQ(late->GetReference(0), oldTarget); // not a dependent when the walk began
+    EXPECT_EQ(oldTarget->NumDependents(), 2);
+    EXPECT_EQ(newTarget->NumDependents(), 3);
 }
 
 struct MakerCase {
@@ -270,6 +306,16 @@ TEST_F(TransferTest, BlockOfAParticleFlowHelperGivesItsReferencesUp) {
     }
 }
 
+TEST_F(TransferTest, BlockWithoutOwnerKeepsItsReferences) {
+    IParamBlock2* pb = CreateParameterBlock2(&coretest::BlockOwnerDesc(), nullptr);
+    Keep(pb);
+    ASSERT_TRUE(pb->SetValue(coretest::kTarget, 0, static_cast<ReferenceTarget*>(oldTarget)));
+    const int ref = pb->GetRefNum(coretest::kTarget);
+    EXPECT_FALSE(ShouldTransferReference(oldTarget, pb, ref));
+    TransferDependents(oldTarget, newTarget, 0);
+    EXPECT_EQ(pb->GetReference(ref), oldTarget);
+}
+
 TEST_F(TransferTest, ControllerOfAnAnimatableParameterMoves) {
     auto* owner = Keep(new BlockOwner(SCLASS_REFMAKER, kPlainOwner));
     IParamBlock2* pb = owner->Block();
@@ -377,6 +423,16 @@ TEST_F(TransferTest, CounterpartsMustBeOfOneClassAndAccept) {
     // One that refuses copying animation but is not a listed class still may.
     a.copies = FALSE;
     EXPECT_TRUE(CanTransferReferences(&a, &b, nullptr));
+}
+
+TEST_F(TransferTest, NothingMovesOntoARecord) {
+    // Records refuse what other counterparts of their class accept.
+    auto* oldRecord = Keep(new RefNode(TRUE));
+    auto* newRecord = Keep(new RefNode(TRUE));
+    EXPECT_FALSE(CanTransferReferences(oldRecord, newRecord, nullptr));
+    auto* oldCtrl = Keep(new EmptyController());
+    auto* newCtrl = Keep(new EmptyController());
+    EXPECT_TRUE(CanTransferReferences(oldCtrl, newCtrl, nullptr));
 }
 
 struct ListedCase {

@@ -4,8 +4,8 @@
 
 namespace host {
 
-RefList::RefList(SClass_ID sclass, Class_ID cls, const wchar_t* className)
-    : sclass_(sclass), cls_(cls), className_(className) {}
+RefList::RefList(SClass_ID sclass, Class_ID cls, const wchar_t* className, bool keepsSlots)
+    : sclass_(sclass), cls_(cls), className_(className), keepsSlots_(keepsSlots) {}
 
 RefTargetHandle RefList::GetReference(int i) {
     return i >= 0 && i < NumRefs() ? slots_[static_cast<std::size_t>(i)] : nullptr;

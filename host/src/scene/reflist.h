@@ -12,12 +12,13 @@ namespace host {
 
 class RefList : public ReferenceTarget {
 public:
-    RefList(SClass_ID sclass, Class_ID cls, const wchar_t* className);
+    RefList(SClass_ID sclass, Class_ID cls, const wchar_t* className, bool keepsSlots = false);
 
     SClass_ID SuperClassID() override { return sclass_; }
     Class_ID ClassID() override { return cls_; }
     void GetClassName(WStr& s, bool localized = true) const override { s = className_; }
     BOOL CanCopyAnim() override { return FALSE; }
+    BOOL MayTransferReference(int i) override { return keepsSlots_ ? FALSE : TRUE; }
 
     int NumRefs() override { return static_cast<int>(slots_.size()); }
     RefTargetHandle GetReference(int i) override;
@@ -44,6 +45,7 @@ private:
     SClass_ID sclass_;
     Class_ID cls_;
     WStr className_;
+    bool keepsSlots_;
     std::vector<ReferenceTarget*> slots_;
 };
 

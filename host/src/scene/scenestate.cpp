@@ -16,7 +16,8 @@ SceneState& SceneState::Get() {
 
 SceneState::SceneState()
     : root_(new SceneNode(SceneNode::Kind::SceneRoot)),
-      holder_(new RefList(SCLASS_REFMAKER, SCENE_NODE_HOLDER_CLASS_ID, L"SceneNodeHolder")),
+      holder_(new RefList(SCLASS_REFMAKER, SCENE_NODE_HOLDER_CLASS_ID, L"SceneNodeHolder",
+                          /*keepsSlots=*/true)),
       effects_(new RefList(SCLASS_REFMAKER, Class_ID(0x4a11a002, 0), L"RenderEffects")) {
     root_->SetInScene(true);
     // Kept for the process whatever happens to their references.

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "sdk/control.h"
 #include "sdk/derivedobject.h"
 #include "sdk/interface.h"
 #include "sdk/layer.h"
@@ -65,6 +66,14 @@ void SetMaterial(INode* node, const Value& v) {
     node->SetMtl(static_cast<Mtl*>(t));
 }
 
+// The node's transform controller; only a transform (matrix-3) controller can take its place.
+void SetController(INode* node, const Value& v) {
+    ReferenceTarget* t = Unwrap(v, L"Matrix3Controller");
+    if (!t || t->SuperClassID() != SCLASS_CTRL_MATRIX3)
+        maxscript::ThrowConversionError(v, L"Matrix3Controller");
+    node->SetTMController(static_cast<Control*>(t));
+}
+
 const std::vector<NodeProperty>& NodeProperties() {
     static const std::vector<NodeProperty> props = {
         {L"name", [](INode* n) { return Value::String(n->GetName()); },
@@ -86,6 +95,7 @@ const std::vector<NodeProperty>& NodeProperties() {
          },
          nullptr},
         {L"material", [](INode* n) { return Wrap(n->GetMtl()); }, SetMaterial},
+        {L"controller", [](INode* n) { return Wrap(n->GetTMController()); }, SetController},
         {L"position",
          [](INode* n) { return ToValue(n->GetNodeTM(GetCOREInterface()->GetTime()).GetTrans()); },
          SetPosition},

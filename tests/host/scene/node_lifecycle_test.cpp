@@ -193,6 +193,18 @@ TEST_F(NodeLifecycleTest, SceneNodeHolderFollowsTheNodeSetForTheWholeProcess) {
     EXPECT_EQ(FindHolder(MakeNode(L"after reset")), holder);
 }
 
+TEST_F(NodeLifecycleTest, MovingANodesReferencesLeavesBothNodesInTheScene) {
+    INode* old = MakeNode(L"old");
+    INode* fresh = MakeNode(L"fresh");
+    ReferenceTarget* holder = host::GetSceneNodeHolder();
+    old->TransferReferences(fresh);
+    EXPECT_EQ(HeldNodes(holder), (std::vector<ReferenceTarget*>{old, fresh}));
+    EXPECT_EQ(FindHolder(old), holder);
+    EXPECT_EQ(ip->GetINodeByName(L"old"), old);
+    ip->DeleteNode(old);
+    EXPECT_EQ(HeldNodes(holder), (std::vector<ReferenceTarget*>{fresh}));
+}
+
 TEST_F(NodeLifecycleTest, MakeNameUniqueAppendsThreeDigitsFromOne) {
     struct Case {
         std::vector<const wchar_t*> existing;
