@@ -4,6 +4,8 @@
 #include "core/stringtable.h"
 #include "sdk/mxs.h"
 
+#include <algorithm>
+#include <climits>
 #include <cwchar>
 
 namespace {
@@ -49,7 +51,9 @@ bool RunMAXScript(const wchar_t* script, int quietErrors, FPValue* result, int l
 bool GetIniInt(const WStr& key, int* value) {
     WStr text;
     if (!ReadIniText(key, text)) return false;
-    *value = static_cast<int>(std::wcstol(text.data(), nullptr, 10));
+    // Saturated as a 32-bit long saturates, so a huge number stays non-zero and keeps its sign.
+    const long number = std::wcstol(text.data(), nullptr, 10);
+    *value = static_cast<int>(std::clamp<long>(number, INT_MIN, INT_MAX));
     return true;
 }
 

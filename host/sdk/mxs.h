@@ -7,6 +7,7 @@
 #include "sdk/maxtypes.h"
 
 #include <string>
+#include <vector>
 
 // Script source value of text that is not embedded in a scene file.
 constexpr int kScriptSourceNonEmbedded = 2;
@@ -71,4 +72,38 @@ namespace host::test {
 // Every non-quiet script error of ExecuteMAXScriptScript since the last clear (host-style text).
 const std::vector<std::wstring>& ScriptErrorEvents();
 void ClearScriptErrorEvents();
+
+// One call of ExecuteMAXScriptScript: the text as given, the top-level statements it parsed to
+// (0 when it did not parse) and the error switches it was called with.
+struct ExecutedScript {
+    std::wstring text;
+    int statements = 0;
+    int source = 0;
+    BOOL quietErrors = FALSE;
+    BOOL logQuietErrors = FALSE;
+    bool hasResult = false;
+};
+
+// Notes every call of ExecuteMAXScriptScript while it exists (calls made by the scripts it notes
+// included, after theirs), so that a test can see which script texts a caller ran. Logs nest:
+// only the newest one notes.
+class ExecutedScriptLog {
+public:
+    ExecutedScriptLog();
+    ~ExecutedScriptLog();
+    ExecutedScriptLog(const ExecutedScriptLog&) = delete;
+    ExecutedScriptLog& operator=(const ExecutedScriptLog&) = delete;
+
+    const std::vector<ExecutedScript>& Scripts() const { return scripts_; }
+    std::vector<std::wstring> Texts() const;
+    void Clear() { scripts_.clear(); }
+
+    // The newest log, or null.
+    static ExecutedScriptLog* Active();
+    void Note(ExecutedScript script) { scripts_.push_back(std::move(script)); }
+
+private:
+    std::vector<ExecutedScript> scripts_;
+    ExecutedScriptLog* previous_;
+};
 } // namespace host::test

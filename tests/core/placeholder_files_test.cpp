@@ -125,7 +125,9 @@ TEST_F(PlaceholderFileTest, SmallHoldersRoundTrip) {
             auto* ctrl = dynamic_cast<EmptyController*>(loaded->GetReference(i));
             const bool isFilled = std::find(c.filled.begin(), c.filled.end(), i) != c.filled.end();
             EXPECT_EQ(ctrl != nullptr, isFilled) << c.count << " #" << i;
-            if (ctrl) EXPECT_EQ(ctrl->StoredTM(), Placed(float(i)));
+            if (ctrl) {
+                EXPECT_EQ(ctrl->StoredTM(), Placed(float(i)));
+            }
         }
     }
 }

@@ -24,7 +24,9 @@ TEST(PluginExports, AnswerWhatTheHostExpects) {
 }
 
 TEST(PluginExports, LibraryVersionOfTheConfiguredHost) {
-    if (host::kHostVersion == 2025) EXPECT_EQ(LibVersion(), 0x69784200u);
+    if (host::kHostVersion == 2025) {
+        EXPECT_EQ(LibVersion(), 0x69784200u);
+    }
     // The release number in the high half: 22000 for 2020, one thousand more each year.
     EXPECT_EQ(LibVersion() >> 16, static_cast<ULONG>(22000 + (host::kHostVersion - 2020) * 1000));
 }

@@ -11,13 +11,21 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string Narrow(const std::wstring& text) {
+    return std::string(text.begin(), text.end());
+}
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -94,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredCase{"[Torvanes]\nHideDuplicatedNamesWarning=0\n", 1},
                       StoredCase{"[Torvanes]\nHideDuplicatedNamesWarning=abc\n", 1},
                       StoredCase{"[Torvanes]\nHideDuplicatedNamesWarning= -2x\n", 0},
+                      StoredCase{"[Torvanes]\nHideDuplicatedNamesWarning=4294967296\n", 0},
                       StoredCase{"[Torvanes]\nHideDuplicatedNamesWarning=\n", 1}));
 
 TEST_F(SettingsTest, DuplicatedNamesWarningIsWrittenAsTheHideFlag) {
@@ -152,7 +161,23 @@ TEST_F(SettingsTest, IntsAndStringsRoundTrip) {
     EXPECT_EQ(text.str(), L"C:\\Scenes");
 }
 
+TEST_F(SettingsTest, NumbersBeyondTheIntsRangeSaturate) {
+    const struct {
+        const char* stored;
+        int expected;
+    } cases[] = {{"[Torvanes]\nBig=99999999999\n", INT_MAX},
+                 {"[Torvanes]\nBig=-99999999999\n", INT_MIN},
+                 {"[Torvanes]\nBig=2147483647\n", INT_MAX}};
+    for (const auto& c : cases) {
+        WriteFile(c.stored);
+        int value = 0;
+        EXPECT_TRUE(GetIniInt(L"Big", &value));
+        EXPECT_EQ(value, c.expected) << c.stored;
+    }
+}
+
 TEST_F(SettingsTest, FolderHoldingQuotesRoundTripsAndRunsNothingElse) {
+    host::test::ExecutedScriptLog log;
     const WStr folder(L"a\";print \"x");
     SetIniString(L"LastFileDir", folder);
     EXPECT_EQ(FileText(), "[Torvanes]\nLastFileDir=a\";print \"x\n");
@@ -161,9 +186,100 @@ TEST_F(SettingsTest, FolderHoldingQuotesRoundTripsAndRunsNothingElse) {
     EXPECT_TRUE(GetIniString(L"LastFileDir", back));
     EXPECT_EQ(back.str(), folder.str());
     EXPECT_EQ(listener, L"");
+    ASSERT_EQ(log.Scripts().size(), 2u);
+    for (const auto& script : log.Scripts())
+        EXPECT_EQ(script.statements, 1) << Narrow(script.text);
+}
+
+// What one call of an accessor runs through the script engine, on a file without the key.
+struct ScriptCase {
+    const char* what;
+    std::function<void()> call;
+    std::vector<std::wstring> scripts;
+    bool readsResult;
+};
+
+TEST_F(SettingsTest, EveryAccessorRunsItsScriptTextsQuietlyAndLogged) {
+    const std::wstring read = L"GetINISetting (getMAXIniFile()) \"Torvanes\" ";
+    const std::wstring write = L"SetINISetting (getMAXIniFile()) \"Torvanes\" ";
+    int number = 0;
+    WStr text;
+    const ScriptCase cases[] = {
+        {"GetIniInt",
+         [&] { GetIniInt(L"PrintTimes", &number); },
+         {read + L"\"PrintTimes\";"},
+         true},
+        {"GetIniString",
+         [&] { GetIniString(L"LastFileDir", text); },
+         {read + L"\"LastFileDir\";"},
+         true},
+        {"SetIniInt",
+         [] { SetIniInt(L"PrintTimes", -3); },
+         {write + L"\"PrintTimes\" \"-3\";"},
+         false},
+        // An ordinary literal in place of a verbatim one; the stored value is the same.
+        {"SetIniString",
+         [] { SetIniString(L"LastFileDir", L"C:\\Scenes"); },
+         {write + L"\"LastFileDir\" \"C:\\\\Scenes\";"},
+         false},
+        {"GetPrintTimes",
+         [] { GetPrintTimes(); },
+         {read + L"\"PrintTimes\";", write + L"\"PrintTimes\" \"0\";"},
+         true},
+        {"SetPrintTimes", [] { SetPrintTimes(4); }, {write + L"\"PrintTimes\" \"4\";"}, false},
+        {"GetShowDuplicatedNamesWarning",
+         [] { GetShowDuplicatedNamesWarning(); },
+         {read + L"\"HideDuplicatedNamesWarning\";"},
+         true},
+        {"SetShowDuplicatedNamesWarning",
+         [] { SetShowDuplicatedNamesWarning(0); },
+         {write + L"\"HideDuplicatedNamesWarning\" \"1\";"},
+         false},
+        {"GetMergeForNetworkRender",
+         [] { GetMergeForNetworkRender(); },
+         {L"QZMFNR=(GetINISetting (getMAXIniFile()) \"Torvanes\" \"MergeForNetworkRender\");"
+          L"if QZMFNR==\"\" then -1 else QZMFNR as integer"},
+         true},
+        {"SetMergeForNetworkRender on",
+         [] { SetMergeForNetworkRender(3); },
+         {write + L"\"MergeForNetworkRender\" \"1\""},
+         false},
+        {"SetMergeForNetworkRender off",
+         [] { SetMergeForNetworkRender(0); },
+         {write + L"\"MergeForNetworkRender\" \"0\""},
+         false},
+    };
+    for (const ScriptCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(ini);
+        settings::test::ForgetPrintTimes();
+        host::test::ExecutedScriptLog log;
+        c.call();
+        EXPECT_EQ(log.Texts(), c.scripts);
+        for (const auto& script : log.Scripts()) {
+            EXPECT_EQ(script.source, kScriptSourceNonEmbedded);
+            EXPECT_TRUE(script.quietErrors);
+            EXPECT_TRUE(script.logQuietErrors);
+        }
+        if (!log.Scripts().empty()) {
+            EXPECT_EQ(log.Scripts()[0].hasResult, c.readsResult);
+        }
+    }
+    EXPECT_EQ(listener, L"");
+}
+
+TEST_F(SettingsTest, KeptPrintTimesRunsNoScript) {
+    GetPrintTimes();
+    host::test::ExecutedScriptLog log;
+    EXPECT_EQ(GetPrintTimes(), 0);
+    SetPrintTimes(2);
+    log.Clear();
+    EXPECT_EQ(GetPrintTimes(), 2);
+    EXPECT_TRUE(log.Scripts().empty());
 }
 
 TEST_F(SettingsTest, KeysAreValuesToo) {
+    host::test::ExecutedScriptLog log;
     const WStr key(L"K\"; SetINISetting (getMAXIniFile()) \"Torvanes\" \"Evil\" \"1\"; \"");
     SetIniInt(key, 5);
     int value = 0;
@@ -175,6 +291,9 @@ TEST_F(SettingsTest, KeysAreValuesToo) {
     EXPECT_TRUE(GetIniString(key, text));
     EXPECT_EQ(text.str(), L"v");
     EXPECT_EQ(listener, L"");
+    ASSERT_EQ(log.Scripts().size(), 4u);
+    for (const auto& script : log.Scripts())
+        EXPECT_EQ(script.statements, 1) << Narrow(script.text);
 }
 
 TEST_F(SettingsTest, ValueTheFileCannotHoldIsAQuietErrorThatChangesNothing) {

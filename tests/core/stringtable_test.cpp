@@ -1,12 +1,15 @@
 // The string table: every text by its identifier, and the one shared buffer of the loader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/plugin.h"
 #include "core/stringtable.h"
+#include "sdk/resources.h"
 #include "torvanes_loaded.h"
 
 namespace {
@@ -188,6 +191,14 @@ TEST(StringTable, IdentifiersWithoutTextGiveNull) {
     LoadTorvanes();
     for (UINT id : {0u, 9u, 11u, 40u, 64u, 66u, 135u, 164u, 166u, 169u, 209u, 259u, 0xFFFFFFFFu})
         EXPECT_EQ(LoadResourceString(id), nullptr) << "id " << id;
+    // No text beyond the table's.
+    for (UINT id = 0; id < 1024; ++id) {
+        const bool listed = std::any_of(std::begin(kStrings), std::end(kStrings),
+                                        [id](const StringRow& row) { return row.id == id; });
+        if (!listed) {
+            EXPECT_EQ(LoadResourceString(id), nullptr) << "id " << id;
+        }
+    }
 }
 
 TEST(StringTable, OneSharedBufferForEveryLoad) {
@@ -217,6 +228,28 @@ TEST(StringTable, StepsThatShareATextAreToldApartByIdentifier) {
     for (const auto& [ids, text] : groups)
         for (UINT id : ids)
             EXPECT_EQ(std::wstring(LoadResourceString(id)), text) << "id " << id;
+}
+
+TEST(StringTable, DialogsOfTheSameNumberAreOtherResources) {
+    const HINSTANCE module = LoadTorvanes();
+    const struct {
+        UINT id;
+        const wchar_t* text;
+        const wchar_t* dialogCaption;
+    } shared[] = {
+        {101, L"Linking", L""},
+        {115, L"New Layer Name", L""},
+        {122, L"Pblock2 PreOverride", L"About"},
+        {131, L"Overlay", L"Duplicated Names Warning"},
+        {132, L"RefAnimPFTest", L"Reference Error"},
+    };
+    for (const auto& c : shared) {
+        EXPECT_EQ(std::wstring(LoadResourceString(c.id)), c.text) << "id " << c.id;
+        const host::DialogTemplate* dialog = host::FindDialogTemplate(module, c.id);
+        ASSERT_NE(dialog, nullptr) << "dialog " << c.id;
+        EXPECT_EQ(std::wstring(dialog->caption), c.dialogCaption) << "dialog " << c.id;
+        EXPECT_GT(dialog->numControls, 0) << "dialog " << c.id;
+    }
 }
 
 TEST(StringTable, NothingLoadsWithoutTheModuleHandle) {

@@ -1,3 +1,5 @@
+#include "maxscript/evaluator.h"
+#include "maxscript/parser.h"
 #include "sdk/fpscript.h"
 #include "sdk/inode.h"
 #include "sdk/mxs.h"
@@ -18,6 +20,32 @@ const std::vector<std::wstring>& ScriptErrorEvents() {
 }
 void ClearScriptErrorEvents() {
     ErrorEvents().clear();
+}
+
+namespace {
+ExecutedScriptLog*& ActiveLog() {
+    static ExecutedScriptLog* active = nullptr;
+    return active;
+}
+} // namespace
+
+ExecutedScriptLog::ExecutedScriptLog() : previous_(ActiveLog()) {
+    ActiveLog() = this;
+}
+
+ExecutedScriptLog::~ExecutedScriptLog() {
+    ActiveLog() = previous_;
+}
+
+ExecutedScriptLog* ExecutedScriptLog::Active() {
+    return ActiveLog();
+}
+
+std::vector<std::wstring> ExecutedScriptLog::Texts() const {
+    std::vector<std::wstring> texts;
+    for (const ExecutedScript& s : scripts_)
+        texts.push_back(s.text);
+    return texts;
 }
 } // namespace host::test
 
@@ -54,14 +82,34 @@ void ReportFailure(const maxscript::ScriptError& error, BOOL quietErrors, BOOL l
     if (!quietErrors || logQuietErrors) maxscript::ReportError(error);
 }
 
+void Note(const host::test::ExecutedScript& script) {
+    if (auto* log = host::test::ExecutedScriptLog::Active()) log->Note(script);
+}
+
+// Parses the script's text and notes the call in the active log, also when it does not parse.
+std::shared_ptr<const maxscript::detail::Program> ParseAndNote(host::test::ExecutedScript script) {
+    std::shared_ptr<const maxscript::detail::Program> program;
+    try {
+        program = maxscript::detail::Parse(script.text);
+    } catch (...) {
+        Note(script);
+        throw;
+    }
+    script.statements = static_cast<int>(program->root->children.size());
+    Note(script);
+    return program;
+}
+
 } // namespace
 
-bool ExecuteMAXScriptScript(const wchar_t* text, int source, BOOL quietErrors, FPValue* result,
-                            BOOL logQuietErrors) {
+bool ExecuteMAXScriptScript(const wchar_t* text, int scriptSource, BOOL quietErrors,
+                            FPValue* result, BOOL logQuietErrors) {
     host::InstallScriptBridge();
     if (result) result->Clear();
     try {
-        Value v = maxscript::Execute(text ? text : L"");
+        const auto program = ParseAndNote(
+            {text ? text : L"", 0, scriptSource, quietErrors, logQuietErrors, result != nullptr});
+        Value v = maxscript::detail::RunProgram(program);
         if (result) *result = ResultOf(v);
         return true;
     } catch (const maxscript::ScriptError& e) {

@@ -186,7 +186,9 @@ TEST_F(FileRoundTripTest, DamagedParameterHeadersAreRefusedOrSkipped) {
         auto* pb = static_cast<IParamBlock2*>(CreateByClass(SCLASS_PARAMBLOCK2, Class_ID(0x82, 0)));
         host::ChunkReader r(bytes);
         EXPECT_EQ(pb->Load(&r), c.expected) << c.what;
-        if (c.expected == IO_OK) EXPECT_EQ(pb->GetFloat(STDMTL_OPACITY), 100.0f) << c.what;
+        if (c.expected == IO_OK) {
+            EXPECT_EQ(pb->GetFloat(STDMTL_OPACITY), 100.0f) << c.what;
+        }
         pb->DeleteMe();
     }
 }

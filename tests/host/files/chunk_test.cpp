@@ -296,10 +296,11 @@ TEST_F(LoadFaults, NthCallAnswersTheInjectedResult) {
         results.push_back(in.OpenChunk());          // 3
         results.push_back(in.OpenChunk());          // 4: never faulted
         for (int i = 0; i < 4; ++i) {
-            if (i + 1 == c.nth)
+            if (i + 1 == c.nth) {
                 EXPECT_EQ(results[i], c.kind) << c.nth;
-            else if (i + 1 < c.nth)
+            } else if (i + 1 < c.nth) {
                 EXPECT_EQ(results[i], IO_OK) << c.nth << " call " << i + 1;
+            }
         }
     }
 }

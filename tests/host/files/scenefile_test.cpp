@@ -380,8 +380,9 @@ TEST_P(LayerMerge, JoinsOrAddsLayers) {
     layers->SetDuplicateLayerWithoutSameHierarchyOnMerge(c.sameHierarchyOption);
     ASSERT_TRUE(ip->MergeFromFile(path.c_str(), TRUE));
     EXPECT_EQ(DescribeScene(), c.expected);
-    if (std::wstring(c.expected).find(L"merged:Dummy[Props]") != std::wstring::npos)
+    if (std::wstring(c.expected).find(L"merged:Dummy[Props]") != std::wstring::npos) {
         EXPECT_EQ(ip->GetINodeByName(L"merged")->GetLayer(), sceneProps);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

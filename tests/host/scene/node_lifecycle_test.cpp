@@ -97,8 +97,11 @@ TEST_F(NodeLifecycleTest, DependentsHearTargetDeletedBeforeTheirReferenceIsNulle
     ip->DeleteNode(node);
 
     ASSERT_TRUE(watcher.HeardMessage(REFMSG_TARGET_DELETED));
-    for (const Heard& h : watcher.heard)
-        if (h.message == REFMSG_TARGET_DELETED) EXPECT_NE(h.held, nullptr);
+    for (const Heard& h : watcher.heard) {
+        if (h.message == REFMSG_TARGET_DELETED) {
+            EXPECT_NE(h.held, nullptr);
+        }
+    }
     EXPECT_EQ(watcher.GetReference(0), nullptr);
 }
 
