@@ -162,13 +162,19 @@ void AddCoreBuiltins(Runtime& rt) {
         args.ExpectCount(1);
         return Execute(args[0].ToString());
     });
+    // `throw()` in a catch expression throws the error it handles again, as it was.
     rt.AddHostFunction(L"throw", [](const Args& args) -> Value {
+        if (args.Count() == 0) {
+            if (const auto& handled = TheRuntime().handledError) throw *handled;
+            ThrowRuntimeError(L"throw() without an argument is only allowed in a catch expression");
+        }
         args.ExpectCount(1);
         throw ScriptError(ErrorKind::Thrown, args[0].Display());
     });
     rt.AddHostFunction(L"getCurrentException", [](const Args& args) {
         args.ExpectCount(0);
-        return Value::String(TheRuntime().currentException);
+        const auto& handled = TheRuntime().handledError;
+        return Value::String(handled ? handled->Text() : L"");
     });
     AddAssertions(rt);
     rt.AddHostValue(L"pi", Value::Float(3.14159265f));

@@ -4,6 +4,7 @@
 #include "maxscript/class_value.h"
 #include "maxscript/operators.h"
 #include "maxscript/runtime.h"
+#include "maxscript/stack_room.h"
 #include "maxscript/text.h"
 
 #include <new>
@@ -105,6 +106,14 @@ Value GetPropertyOf(const Value& base, const std::wstring& name) {
     ThrowUnknownProperty(name, base);
 }
 
+// The 0-based component of a point for a 1-based script index (1..2 or 1..3).
+std::size_t PointComponent(const Value& point, const Value& index) {
+    const int count = point.IsPoint2() ? 2 : 3;
+    const int i = ToIndex(index);
+    if (i > count) ThrowRuntimeError(L"point index out of range: " + index.Print());
+    return static_cast<std::size_t>(i - 1);
+}
+
 Value GetItem(const Value& container, const Value& index) {
     if (container.IsArray()) {
         auto i = static_cast<std::size_t>(ToIndex(index));
@@ -117,9 +126,22 @@ Value GetItem(const Value& container, const Value& index) {
         if (i > s.size()) ThrowRuntimeError(L"string index out of range: " + index.Print());
         return Value::String(s.substr(i - 1, 1));
     }
+    if (container.IsPoint2() || container.IsPoint3()) {
+        const Point3Value p = container.ToPoint3();
+        const float components[] = {p.x, p.y, p.z};
+        return Value::Float(components[PointComponent(container, index)]);
+    }
     if (container.IsObject())
         return Guarded([&] { return container.AsObject()->GetIndexed(index); });
     throw ScriptError(ErrorKind::NoFunction, L"No \"\"get\"\" function for " + container.Print());
+}
+
+// `p[i] = f`: the point with its i-th component replaced.
+Value ReplaceComponent(const Value& point, const Value& index, const Value& component) {
+    Point3Value p = point.ToPoint3();
+    float* components[] = {&p.x, &p.y, &p.z};
+    *components[PointComponent(point, index)] = component.ToFloat();
+    return point.IsPoint2() ? Value::Point2(p.x, p.y) : Value::Point3(p.x, p.y, p.z);
 }
 
 // `s[i] = "c"`: the string with its i-th character replaced.
@@ -173,6 +195,8 @@ public:
     explicit Evaluator(std::shared_ptr<const Program> program) : program_(std::move(program)) {}
 
     Value Eval(const Node& n, const EnvPtr& env) {
+        if (StackNearlyFull())
+            ThrowRuntimeError(L"call stack overflow (the script nests too deeply for the stack)");
         try {
             return EvalNode(n, env);
         } catch (ScriptError& e) {
@@ -398,8 +422,11 @@ private:
             Value index = Eval(*dest.Child(1), env);
             Value rhs = Eval(*n.Child(1), env);
             Value v = op == L"=" ? rhs : combine(GetItem(container, index), rhs);
-            if (container.IsString()) // strings are values: write the changed copy back
+            // Strings and points are values: write the changed copy back.
+            if (container.IsString())
                 AssignTo(*dest.Child(0), ReplaceCharacter(container, index, v), env);
+            else if (container.IsPoint2() || container.IsPoint3())
+                AssignTo(*dest.Child(0), ReplaceComponent(container, index, v), env);
             else
                 SetItem(container, index, v);
             return v;
@@ -593,13 +620,13 @@ private:
             return Eval(*n.Child(0), env);
         } catch (const ScriptError& e) {
             Runtime& rt = TheRuntime();
-            std::wstring outer = std::move(rt.currentException);
-            rt.currentException = e.Text();
+            std::optional<ScriptError> outer = std::move(rt.handledError);
+            rt.handledError = e;
             struct Restore {
-                std::wstring& slot;
-                std::wstring value;
+                std::optional<ScriptError>& slot;
+                std::optional<ScriptError> value;
                 ~Restore() { slot = std::move(value); }
-            } restore{rt.currentException, std::move(outer)};
+            } restore{rt.handledError, std::move(outer)};
             return Eval(*n.Child(1), env);
         }
     }

@@ -20,7 +20,7 @@ bool IsDigit(wchar_t c) {
     return c >= L'0' && c <= L'9';
 }
 bool IsPathChar(wchar_t c) {
-    return IsIdentifierChar(c) || c == L'*' || c == L'?' || c == L'/';
+    return IsIdentifierChar(c) || c == L'*' || c == L'?';
 }
 
 class Lexer {
@@ -272,22 +272,31 @@ private:
         Push(TokenKind::Name, src_.substr(start, pos_ - start), space);
     }
 
+    // `$name`, `$'name with spaces'`, `$parent/child`, `$'a b'/c*`: segments, plain or quoted,
+    // joined by "/" (a "/" that no segment follows is the division operator).
     void LexPath(bool space) {
         Advance(); // $
-        if (At(0) == L'\'') {
-            Advance();
-            std::size_t start = pos_;
-            while (pos_ < src_.size() && src_[pos_] != L'\'' && src_[pos_] != L'\n')
+        std::wstring text;
+        while (true) {
+            if (At(0) == L'\'') {
                 Advance();
-            if (At(0) != L'\'') Fail(L"at end of line, expected ' to end the object name");
-            std::wstring text = src_.substr(start, pos_ - start);
+                std::size_t start = pos_;
+                while (pos_ < src_.size() && src_[pos_] != L'\'' && src_[pos_] != L'\n')
+                    Advance();
+                if (At(0) != L'\'') Fail(L"at end of line, expected ' to end the object name");
+                text += src_.substr(start, pos_ - start);
+                Advance();
+            } else {
+                std::size_t start = pos_;
+                while (pos_ < src_.size() && IsPathChar(src_[pos_]))
+                    Advance();
+                text += src_.substr(start, pos_ - start);
+            }
+            if (At(0) != L'/' || !(IsPathChar(At(1)) || At(1) == L'\'')) break;
+            text += L'/';
             Advance();
-            return Push(TokenKind::Path, std::move(text), space);
         }
-        std::size_t start = pos_;
-        while (pos_ < src_.size() && IsPathChar(src_[pos_]))
-            Advance();
-        Push(TokenKind::Path, src_.substr(start, pos_ - start), space);
+        Push(TokenKind::Path, std::move(text), space);
     }
 
     const std::wstring& src_;

@@ -2,6 +2,7 @@
 
 #include "maxscript/lexer.h"
 #include "maxscript/maxscript.h"
+#include "maxscript/stack_room.h"
 
 #include <array>
 
@@ -38,7 +39,8 @@ public:
 private:
     struct DepthGuard {
         explicit DepthGuard(Parser& p) : parser(p) {
-            if (++parser.depth_ > kMaxNesting) parser.FailTooDeep();
+            // Text run by a deep script (`execute`) starts with less of the stack left.
+            if (++parser.depth_ > kMaxNesting || StackNearlyFull()) parser.FailTooDeep();
         }
         ~DepthGuard() { --parser.depth_; }
         DepthGuard(const DepthGuard&) = delete;
@@ -87,10 +89,12 @@ private:
 
     [[noreturn]] void Fail(const std::wstring& expected) const { FailAt(Peek(), expected); }
     [[noreturn]] void FailTooDeep() const {
+        const std::wstring limit = depth_ > kMaxNesting
+                                       ? L"more than " + std::to_wstring(kMaxNesting) + L" levels"
+                                       : L"for the stack left";
         throw ScriptError(ErrorKind::Syntax,
-                          L"at " + Describe(Peek()) +
-                              L", expression nested too deeply (more than " +
-                              std::to_wstring(kMaxNesting) + L" levels)",
+                          L"at " + Describe(Peek()) + L", expression nested too deeply (" + limit +
+                              L")",
                           Peek().line, Peek().column);
     }
     [[noreturn]] static void FailAt(const Token& t, const std::wstring& expected) {

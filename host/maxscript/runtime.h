@@ -24,7 +24,7 @@ struct Runtime {
 
     std::filesystem::path iniFile;
     int callDepth = 0;
-    std::wstring currentException; // text of the error the innermost catch handles
+    std::optional<ScriptError> handledError; // the error the innermost catch handles
 
     void AddHostFunction(const std::wstring& name, NativeFn fn);
     void AddHostValue(const std::wstring& name, Value value);

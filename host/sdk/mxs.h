@@ -21,6 +21,13 @@ bool ExecuteMAXScriptScript(const wchar_t* text, int source = kScriptSourceNonEm
                             BOOL quietErrors = FALSE, FPValue* result = nullptr,
                             BOOL logQuietErrors = TRUE);
 
+// The MAXScript listener window as plug-ins write to it:
+// `the_listener->edit_stream->printf(L"%s\n", name); the_listener->edit_stream->flush();`.
+struct ListenerWindow {
+    maxscript::ListenerStream* edit_stream;
+};
+extern ListenerWindow* const the_listener;
+
 // A native MAXScript function published by name. Built as a static object, it is callable from
 // every script while it exists:
 //

@@ -4,6 +4,7 @@
 #include "sdk/classdesc.h"
 #include "sdk/fp.h"
 #include "sdk/hostversion.h"
+#include "sdk/inode.h"
 #include "sdk/mxs.h"
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
@@ -214,6 +215,9 @@ public:
         kGetString = 12,
         kOutOfRange = 13,
         kAsk = 14,
+        kNodeNames = 15,
+        kParentName = 16,
+        kChildrenOf = 17,
         kGetGreeting = 20,
         kSetGreeting = 21,
         kGetLastIndex = 22,
@@ -242,6 +246,9 @@ public:
                   {kGetString, L"GetString", TYPE_TSTR_BV, {{L"id", TYPE_INT}}},
                   {kOutOfRange, L"OutOfRange", TYPE_INT},
                   {kAsk, L"Ask", TYPE_INT, {{L"question", TYPE_STRING}}},
+                  {kNodeNames, L"NodeNames", TYPE_TSTR_BV, {{L"nodes", TYPE_INODE_TAB}}},
+                  {kParentName, L"ParentName", TYPE_TSTR_BV, {{L"node", TYPE_INODE}}},
+                  {kChildrenOf, L"ChildrenOf", TYPE_INODE_TAB_BV, {{L"node", TYPE_INODE}}},
               },
               {
                   {kGetGreeting, kSetGreeting, L"Greeting", TYPE_TSTR_BV},
@@ -303,6 +310,25 @@ public:
             result = FPValue::Int(
                 MessageBoxW(nullptr, p->params[0].s, GetString(kDescription), MB_YESNO));
             break;
+        case kNodeNames:
+            result = FPValue::TStr(NodeNames(p->params[0].n_tab));
+            break;
+        case kParentName: {
+            INode* node = p->params[0].n;
+            INode* parent = node ? node->GetParentNode() : nullptr;
+            result = FPValue::TStr(WStr(parent ? parent->GetName() : L"<none>"));
+            break;
+        }
+        case kChildrenOf: {
+            Tab<INode*> children;
+            INode* node = p->params[0].n;
+            for (int i = 0; node && i < node->NumberOfChildren(); ++i) {
+                INode* child = node->GetChildNode(i);
+                children.Append(1, &child);
+            }
+            result = FPValue::NodeTab(children, TYPE_INODE_TAB_BV);
+            break;
+        }
         case kGetGreeting:
             result = FPValue::TStr(greeting);
             break;
@@ -319,6 +345,18 @@ public:
             return FPS_NO_SUCH_FUNCTION; // kUnimplemented too
         }
         return FPS_OK;
+    }
+
+    // The names of a node table joined with ","; a null entry is "<null>", a null table
+    // "<no table>".
+    static WStr NodeNames(const Tab<INode*>* nodes) {
+        if (!nodes) return WStr(L"<no table>");
+        WStr names;
+        for (int i = 0; i < nodes->Count(); ++i) {
+            if (i > 0) names = names + L",";
+            names = names + ((*nodes)[i] ? (*nodes)[i]->GetName() : L"<null>");
+        }
+        return names;
     }
 
     WStr greeting{L"Hello"};

@@ -117,10 +117,18 @@ FPValue FromScalar(const Value& value, int base) {
     maxscript::ThrowConversionError(value, TypeName(base));
 }
 
+// The items of an array, or of a collection that is no scene object itself (the selection,
+// `objects`, a path with wildcards), for a table argument.
+std::vector<Value> TableItems(const Value& value) {
+    if (value.IsArray()) return value.AsArray();
+    if (value.IsObject() && !dynamic_cast<const script::TargetObject*>(value.AsObject().get()))
+        if (auto items = value.AsObject()->Items()) return std::move(*items);
+    maxscript::ThrowConversionError(value, L"Array");
+}
+
 FPValue FromTable(const Value& value, int type) {
-    if (!value.IsArray()) maxscript::ThrowConversionError(value, L"Array");
     const int base = FPBaseType(type);
-    const std::vector<Value>& items = value.AsArray();
+    const std::vector<Value> items = TableItems(value);
     switch (base) {
     case TYPE_INODE: {
         Tab<INode*> nodes;
@@ -176,9 +184,11 @@ Value MakeInterfaceValue(FPInterface* fpi) {
 FPValue FromScriptValue(const Value& value, int type) {
     if (FPIsByRef(type)) Unsupported(type);
     const int base = FPBaseType(type);
+    // undefined passes a null pointer; a by-value argument always carries a value the
+    // function can use, so there undefined is a conversion error like any other.
     const bool pointerKind = FPIsTable(type) || (base != TYPE_FLOAT && base != TYPE_INT &&
                                                  base != TYPE_INDEX && base != TYPE_BOOL);
-    if (value.IsUndefined() && pointerKind) return FPValue::Null(type);
+    if (value.IsUndefined() && pointerKind && !FPIsByValue(type)) return FPValue::Null(type);
     if (FPIsTable(type)) return FromTable(value, type);
     if (FPIsByValue(type) && base != TYPE_TSTR) Unsupported(type);
     FPValue v = FromScalar(value, base);

@@ -1,4 +1,5 @@
-// The host's modes as scripts see them: quiet mode and the network-render-server flag.
+// The host's run modes from scripts: quiet mode (which counts the network-render-server mode,
+// as the core interface does by default) and the server mode itself, both set at start-up.
 
 #include "sdk/interface.h"
 #include "src/script/registry.h"
@@ -8,31 +9,21 @@ namespace host::script {
 using maxscript::Args;
 using maxscript::Value;
 
-namespace {
-
-// Quiet as the core interface answers by default: also on a network render server.
-Value GetQuietModeFn(const Args& args) {
-    args.ExpectCount(0);
-    return Value::Bool(GetCOREInterface()->GetQuietMode() != FALSE);
-}
-
-Value SetQuietModeFn(const Args& args) {
-    args.ExpectCount(1);
-    GetCOREInterface()->SetQuietMode(args[0].ToBool() ? TRUE : FALSE);
-    return Value::Ok();
-}
-
-Value IsNetServerFn(const Args& args) {
-    args.ExpectCount(0);
-    return Value::Bool(GetCOREInterface()->IsNetworkRenderServer() != FALSE);
-}
-
-} // namespace
-
 void InstallHostModeGlobals() {
-    SetSceneFunction(L"GetQuietMode", GetQuietModeFn);
-    SetSceneFunction(L"SetQuietMode", SetQuietModeFn);
-    SetSceneFunction(L"IsNetServer", IsNetServerFn);
+    SetSceneFunction(L"GetQuietMode", [](const Args& args) {
+        args.ExpectCount(0);
+        return Value::Bool(GetCOREInterface()->GetQuietMode() != FALSE);
+    });
+    SetSceneFunction(L"SetQuietMode", [](const Args& args) {
+        args.ExpectCount(1);
+        if (!args[0].IsBool()) maxscript::ThrowConversionError(args[0], L"BooleanClass");
+        GetCOREInterface()->SetQuietMode(args[0].AsBool() ? TRUE : FALSE);
+        return Value::Ok();
+    });
+    SetSceneFunction(L"IsNetServer", [](const Args& args) {
+        args.ExpectCount(0);
+        return Value::Bool(GetCOREInterface()->IsNetworkRenderServer() != FALSE);
+    });
 }
 
 } // namespace host::script

@@ -7,6 +7,7 @@
 
 #include "sdk/interface.h"
 #include "sdk/scriptwrap.h"
+#include "src/classes/script_color.h"
 
 namespace host::script {
 
@@ -35,8 +36,8 @@ DWORD ToColorRef(const Value& v) {
 }
 
 Value FromColorRef(DWORD color) {
-    return Value::Point3(static_cast<float>(color & 0xff), static_cast<float>((color >> 8) & 0xff),
-                         static_cast<float>((color >> 16) & 0xff));
+    return MakeColorValue(static_cast<float>(color & 0xff), static_cast<float>((color >> 8) & 0xff),
+                          static_cast<float>((color >> 16) & 0xff));
 }
 
 std::vector<INode*> ToNodes(const Value& v) {

@@ -21,6 +21,7 @@ inline Point3 ToPoint3(const maxscript::Value& v) {
 // A colour from a point [r,g,b] or from a value with r, g and b properties (0..255 each), as
 // 0x00BBGGRR.
 DWORD ToColorRef(const maxscript::Value& v);
+// A script colour (`color r g b`) from 0x00BBGGRR.
 maxscript::Value FromColorRef(DWORD color);
 
 // The nodes a value names: a node, an array or collection of nodes, or undefined (none).

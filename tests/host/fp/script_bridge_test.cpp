@@ -178,6 +178,11 @@ TEST_F(ScriptBridge, BadCallsFailBeforeDispatch) {
          L"-- Unable to convert: 2 to type: String"},
         {[] {
              host::test::CallFP(L"BridgeRecorder", L"Take",
+                                {Value::Integer(1), Value::Undefined()});
+         },
+         L"-- Unable to convert: undefined to type: String"},
+        {[] {
+             host::test::CallFP(L"BridgeRecorder", L"Take",
                                 {Value::Integer(1), Value::String(L"x")},
                                 {{L"target", Value::Integer(3)}});
          },

@@ -3,10 +3,12 @@
 
 #include "script_fixture.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace maxscript::testing {
 namespace {
@@ -66,6 +68,11 @@ const BadCase kRuntimeErrors[] = {
     {L"fn f a b = a; f 1", L"-- Argument count error: f wanted 2, got 1"},
     {L"fn f = 1; f 1 2 3", L"-- Argument count error: f wanted 0, got 3"},
     {L"print()", L"-- Argument count error: print wanted 1, got 0"},
+    {L"throw()",
+     L"-- Runtime error: throw() without an argument is only allowed in a catch expression"},
+    {L"try (throw \"inner\") catch (throw())", L"-- Runtime error: inner"},
+    {L"try (try (#(1)[0]) catch (throw())) catch (); throw()",
+     L"-- Runtime error: throw() without an argument is only allowed in a catch expression"},
     {L"getMAXIniFile 1", L"-- Argument count error: getMAXIniFile wanted 0, got 1"},
     {L"1 + \"a\"", L"-- No \"\"+\"\" function for 1"},
     {L"\"a\" + 1", L"-- Unable to convert: 1 to type: String"},
@@ -207,6 +214,51 @@ TEST_F(ScriptTest, HostileNestingIsASyntaxErrorNotACrash) {
     for (int i = 0; i < 900; ++i)
         longButFlat += L" + 1";
     EXPECT_EQ(Run(longButFlat), L"900");
+}
+
+// Runs `body` on a thread with a 1 MiB stack, a quarter of which the interpreter leaves to the
+// host code that scripts call.
+void OnSmallStack(const std::function<void()>& body) {
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, std::size_t{1} << 20), 0);
+    auto run = [](void* f) -> void* {
+        (*static_cast<const std::function<void()>*>(f))();
+        return nullptr;
+    };
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&body)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+TEST_F(ScriptTest, DeepRecursionStopsWithAnErrorBeforeTheStackRunsOut) {
+    // Each call nests 60 blocks: 150 calls stay under the call limit but need far more stack
+    // than the thread has.
+    const std::wstring open(60, L'('), close(60, L')');
+    const std::wstring deep =
+        L"fn deep n = " + open + L"if n > 0 then deep (n - 1) else 0" + close + L"; deep 150";
+    std::wstring error;
+    OnSmallStack([&] { error = ErrorOf(deep); });
+    EXPECT_EQ(error,
+              L"-- Runtime error: call stack overflow (the script nests too deeply for the stack)");
+    EXPECT_EQ(Run(L"deep 3"), L"0") << "the call depth is back to zero after the error";
+
+    // Text parsed deep down (`execute`) stops with a syntax error, or runs; it never crashes.
+    const std::wstring parens(300, L'('), closing(300, L')');
+    const std::wstring parseDeep = L"fn p n = if n > 0 then p (n - 1) else execute \"" + parens +
+                                   L"1" + closing + L"\"; p 100";
+    std::wstring outcome;
+    OnSmallStack([&] {
+        try {
+            outcome = Execute(parseDeep).Print();
+        } catch (const ScriptError& e) {
+            outcome = e.Text();
+        }
+    });
+    EXPECT_TRUE(outcome == L"1" || outcome.find(L"nested too deeply") != std::wstring::npos ||
+                outcome.find(L"call stack overflow") != std::wstring::npos)
+        << ::testing::PrintToString(outcome);
 }
 
 TEST_F(ScriptTest, DeeplyNestedArraysPrintAndFreeWithoutRecursing) {

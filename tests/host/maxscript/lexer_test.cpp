@@ -65,6 +65,8 @@ const LexCase kCases[] = {
     {L"QZMFNR==\"\"", L"id:QZMFNR == str: END"},
     {L"#foo #(1)", L"name:foo #( int:1 ) END"},
     {L"$box01.pos $'a b' $ $*x?/y", L"path:box01 . id:pos path:a b path: path:*x?/y END"},
+    {L"$'a b'/c* $a/'b c'/d $'a'/'b'.x", L"path:a b/c* path:a/b c/d path:a/b . id:x END"},
+    {L"$a/2 $a / b $a/", L"path:a/2 path:a / id:b path:a / END"},
     {L"@\"C:\\a\\\"", L"str:C:\\a\\ END"},
     {L"\"a\\\\b\\\"c\\nd\"", L"str:a\\b\"c\nd END"},
     {L"\"100\\%\"", L"str:100\\% END"},

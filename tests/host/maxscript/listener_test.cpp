@@ -1,6 +1,7 @@
 // The listener stream: Windows wide-format rules for printf, and the replaceable sink.
 
 #include "script_fixture.h"
+#include "sdk/mxs.h"
 
 namespace maxscript::testing {
 namespace {
@@ -21,6 +22,14 @@ TEST_F(ScriptTest, PutsWritesTextUnchanged) {
     Listener().puts(std::wstring(L"second"));
     Listener().flush();
     EXPECT_EQ(output, L"100% done\nsecond");
+}
+
+TEST_F(ScriptTest, PluginsWriteThroughTheListenerWindowsEditStream) {
+    the_listener->edit_stream->printf(L"\nRefNode: %s - %d\n", L"Box01", 7);
+    the_listener->edit_stream->puts(L"done");
+    the_listener->edit_stream->flush();
+    Listener().puts(L"!");
+    EXPECT_EQ(output, L"\nRefNode: Box01 - 7\ndone!");
 }
 
 TEST(ListenerSink, DefaultSinkWritesUtf8ToStandardOutput) {

@@ -43,7 +43,7 @@ TEST_F(SceneScriptTest, ConstructorsMakeNodesWithKeywordProperties) {
         d = Dummy name:"d" pos:[1,2,3] wirecolor:[255,0,0]
         assert_equal "d" d.name
         assert_equal [1,2,3] d.position
-        assert_equal [255,0,0] d.wirecolor
+        assert_equal (color 255 0 0) d.wirecolor
         assert_true (classOf d == Dummy)
         assert_equal "helper" ((superClassOf d) as string)
         auto = Dummy()
@@ -73,6 +73,9 @@ TEST_F(SceneScriptTest, PathsFindNodesByNameWildcardAndHierarchy) {
         assert_equal "parent" $parent.name
         assert_equal "parent" $PARENT.name
         assert_equal "name with spaces" $'name with spaces'.name
+        assert_equal "name with spaces" $parent/'name with spaces'.name
+        assert_equal "name with spaces" $'PARENT'/'name with*'[1].name
+        assert_equal 2 $'parent'/*.count
         assert_equal "kid" $parent/kid.name
         assert_equal "kid" $par*/k?d[1].name
         assert_undefined $kid/parent
