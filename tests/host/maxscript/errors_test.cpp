@@ -216,12 +216,14 @@ TEST_F(ScriptTest, HostileNestingIsASyntaxErrorNotACrash) {
     EXPECT_EQ(Run(longButFlat), L"900");
 }
 
-// Runs `body` on a thread with a 1 MiB stack, a quarter of which the interpreter leaves to the
+// Runs `body` on a thread with a 4 MiB stack, a quarter of which the interpreter leaves to the
 // host code that scripts call.
 void OnSmallStack(const std::function<void()>& body) {
     pthread_attr_t attr;
     ASSERT_EQ(pthread_attr_init(&attr), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, std::size_t{1} << 20), 0);
+    // Roomy enough for the sanitizers' and the fuzzer's instrumented frames to parse the test's
+    // text, far too small for what it asks to evaluate.
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, std::size_t{4} << 20), 0);
     auto run = [](void* f) -> void* {
         (*static_cast<const std::function<void()>*>(f))();
         return nullptr;
@@ -242,7 +244,8 @@ TEST_F(ScriptTest, DeepRecursionStopsWithAnErrorBeforeTheStackRunsOut) {
     OnSmallStack([&] { error = ErrorOf(deep); });
     EXPECT_EQ(error,
               L"-- Runtime error: call stack overflow (the script nests too deeply for the stack)");
-    EXPECT_EQ(Run(L"deep 3"), L"0") << "the call depth is back to zero after the error";
+    EXPECT_EQ(Run(L"fn shallow n = if n > 0 then shallow (n - 1) else 0; shallow 150"), L"0")
+        << "the call depth is back to zero after the error";
 
     // Text parsed deep down (`execute`) stops with a syntax error, or runs; it never crashes.
     const std::wstring parens(300, L'('), closing(300, L')');
