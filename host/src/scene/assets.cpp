@@ -5,15 +5,19 @@
 
 #include "sdk/assetuser.h"
 #include "sdk/interface.h"
+#include "sdk/paths.h"
+#include "sdk/textconv.h"
 
 namespace MaxSDK::AssetManagement {
 namespace {
 
+// Paths go through UTF-8 by the host's own conversion: std::filesystem's wide conversion throws
+// on a character that has no UTF-8 form, and a scene file may name anything.
 std::filesystem::path Normalised(const WStr& name) {
-    std::wstring p = name.str();
-    std::replace(p.begin(), p.end(), L'\\', L'/');
-    return std::filesystem::path(p);
+    return std::filesystem::path(host::ToNativePath(name.str()));
 }
+
+WStr Wide(const std::filesystem::path& p) { return WStr(host::FromUtf8(p.string())); }
 
 bool IsFile(const std::filesystem::path& p) {
     std::error_code ec;
@@ -23,7 +27,7 @@ bool IsFile(const std::filesystem::path& p) {
 class AssetManager final : public IAssetManager {
 public:
     AssetUser GetAsset(const wchar_t* fileName, AssetType type) override {
-        return AssetUser(WStr(Normalised(WStr(fileName)).wstring()), type);
+        return AssetUser(Wide(Normalised(WStr(fileName))), type);
     }
 };
 
@@ -37,13 +41,13 @@ WStr AssetUser::GetFullFilePath() const {
         Interface* ip = GetCOREInterface();
         const WStr& scene = ip->GetCurFilePath();
         if (!scene.isNull()) candidates.push_back(Normalised(scene).parent_path() / name);
-        candidates.push_back(std::filesystem::path(ip->GetDir(APP_SCENE_DIR)) / name);
+        candidates.push_back(Normalised(WStr(ip->GetDir(APP_SCENE_DIR))) / name);
     }
     for (const auto& c : candidates)
         if (IsFile(c)) {
             std::error_code ec;
             std::filesystem::path full = std::filesystem::absolute(c, ec).lexically_normal();
-            return WStr(full.wstring());
+            return Wide(full);
         }
     return WStr();
 }

@@ -141,7 +141,8 @@ void SetCurFilePath(const WStr& path) {
     std::replace(p.begin(), p.end(), L'\\', L'/');
     SceneState& scene = SceneState::Get();
     scene.filePath = WStr(p);
-    scene.fileName = WStr(std::filesystem::path(p).filename().wstring());
+    const std::size_t slash = p.find_last_of(L'/');
+    scene.fileName = WStr(slash == std::wstring::npos ? p : p.substr(slash + 1));
 }
 
 void SetCurFilePath(const std::filesystem::path& path) {
