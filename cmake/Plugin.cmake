@@ -11,6 +11,8 @@ if(TORVANES_SOURCES)
     add_library(torvanes_code STATIC ${TORVANES_SOURCES})
     target_include_directories(torvanes_code PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(torvanes_code PUBLIC host_sdk)
+    target_precompile_headers(torvanes_code PRIVATE <string> <vector> <memory> <functional>
+        <map> <algorithm>)
 
     add_library(Torvanes MODULE ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
     target_link_libraries(Torvanes PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,torvanes_code>" host_sdk)
