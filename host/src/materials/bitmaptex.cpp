@@ -2,16 +2,15 @@
 
 #include <atomic>
 
-#include "sdk/chunkio.h"
 #include "sdk/iparamb2.h"
 #include "sdk/mtl.h"
-#include "src/classes/block_owner.h"
 #include "src/classes/builtin_class.h"
+#include "src/materials/mtlbase_block_owner.h"
 
 namespace host {
 namespace {
 
-class BitmapTex : public BlockOwner<Texmap> {
+class BitmapTex : public MtlBaseBlockOwner<Texmap, BitmapTex> {
 public:
     BitmapTex() {
         static std::atomic<int> counter{0};
@@ -22,25 +21,6 @@ public:
 
     Class_ID ClassID() override { return BITMAP_TEXMAP_CLASS_ID; }
     void GetClassName(WStr& s, bool) const override { s = L"Bitmaptexture"; }
-
-    RefTargetHandle Clone(RemapDir& remap) override {
-        auto* copy = new BitmapTex;
-        copy->InitName(GetName());
-        copy->mtlFlags = mtlFlags;
-        copy->gbufID = gbufID;
-        CloneBlockInto(copy, remap);
-        return copy;
-    }
-
-    IOResult Save(ISave* isave) override { return SaveMtlBase(isave); }
-    IOResult Load(ILoad* iload) override {
-        IOResult res;
-        while ((res = iload->OpenChunk()) == IO_OK) {
-            if (LoadMtlBaseChunk(iload) != IO_OK) return IO_ERROR;
-            if (iload->CloseChunk() != IO_OK) return IO_ERROR;
-        }
-        return res == IO_END ? IO_OK : IO_ERROR;
-    }
 };
 
 BuiltinClassDesc theBitmapTexClass(

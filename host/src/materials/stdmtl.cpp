@@ -3,18 +3,17 @@
 
 #include <atomic>
 
-#include "sdk/chunkio.h"
 #include "sdk/iparamb2.h"
 #include "sdk/mtl.h"
-#include "src/classes/block_owner.h"
 #include "src/classes/builtin_class.h"
+#include "src/materials/mtlbase_block_owner.h"
 
 namespace host {
 namespace {
 
 constexpr BlockID kStdMtlBlock = 0;
 
-class StdMtl : public BlockOwner<Mtl> {
+class StdMtl : public MtlBaseBlockOwner<Mtl, StdMtl> {
 public:
     StdMtl() {
         static std::atomic<int> counter{0};
@@ -38,25 +37,6 @@ public:
         if (i == 0 && Block()) Block()->SetValue(STDMTL_DIFFUSE_MAP, 0, m);
     }
     WStr GetSubTexmapSlotName(int i) override { return i == 0 ? L"Diffuse Color" : L""; }
-
-    RefTargetHandle Clone(RemapDir& remap) override {
-        auto* copy = new StdMtl;
-        copy->InitName(GetName());
-        copy->mtlFlags = mtlFlags;
-        copy->gbufID = gbufID;
-        CloneBlockInto(copy, remap);
-        return copy;
-    }
-
-    IOResult Save(ISave* isave) override { return SaveMtlBase(isave); }
-    IOResult Load(ILoad* iload) override {
-        IOResult res;
-        while ((res = iload->OpenChunk()) == IO_OK) {
-            if (LoadMtlBaseChunk(iload) != IO_OK) return IO_ERROR;
-            if (iload->CloseChunk() != IO_OK) return IO_ERROR;
-        }
-        return res == IO_END ? IO_OK : IO_ERROR;
-    }
 };
 
 BuiltinClassDesc theStdMtlClass(
