@@ -7,11 +7,7 @@
 #include "sdk/notifycodes.h"
 #include "src/classes/builtin_class.h"
 #include "src/classes/slot_restore.h"
-
-namespace {
-constexpr USHORT kCountChunk = 0x0001;
-constexpr int kMaxItems = 1 << 20;
-} // namespace
+#include "src/custattribs/slot_count_io.h"
 
 CustAttrib* ICustAttribContainer::GetCustAttrib(int i) const {
     return i >= 0 && i < GetNumCustAttribs() ? items_[static_cast<std::size_t>(i)] : nullptr;
@@ -76,31 +72,9 @@ RefTargetHandle ICustAttribContainer::Clone(RemapDir& remap) {
     return copy;
 }
 
-IOResult ICustAttribContainer::Save(ISave* isave) {
-    ULONG written = 0;
-    const int count = GetNumCustAttribs();
-    isave->BeginChunk(kCountChunk);
-    isave->Write(&count, sizeof(count), &written);
-    isave->EndChunk();
-    return IO_OK;
-}
+IOResult ICustAttribContainer::Save(ISave* isave) { return host::SaveSlotCount(isave, GetNumCustAttribs()); }
 
-IOResult ICustAttribContainer::Load(ILoad* iload) {
-    IOResult res;
-    while ((res = iload->OpenChunk()) == IO_OK) {
-        if (iload->CurChunkID() == kCountChunk) {
-            int count = 0;
-            ULONG read = 0;
-            if (iload->Read(&count, sizeof(count), &read) != IO_OK || count < 0 ||
-                count > kMaxItems)
-                return IO_ERROR;
-            // The host sets the attributes into these slots after Load.
-            items_.assign(static_cast<std::size_t>(count), nullptr);
-        }
-        if (iload->CloseChunk() != IO_OK) return IO_ERROR;
-    }
-    return res == IO_END ? IO_OK : IO_ERROR;
-}
+IOResult ICustAttribContainer::Load(ILoad* iload) { return host::LoadSlotCount(iload, items_); }
 
 namespace host {
 namespace {

@@ -4,11 +4,7 @@
 #include "sdk/custattrib.h"
 #include "src/classes/builtin_class.h"
 #include "src/classes/slot_restore.h"
-
-namespace {
-constexpr USHORT kCountChunk = 0x0001;
-constexpr int kMaxItems = 1 << 20;
-} // namespace
+#include "src/custattribs/slot_count_io.h"
 
 ReferenceTarget* IRefTargContainer::GetItem(int i) const {
     return i >= 0 && i < GetNumItems() ? items_[static_cast<std::size_t>(i)] : nullptr;
@@ -68,30 +64,9 @@ RefTargetHandle IRefTargContainer::Clone(RemapDir& remap) {
     return copy;
 }
 
-IOResult IRefTargContainer::Save(ISave* isave) {
-    ULONG written = 0;
-    const int count = GetNumItems();
-    isave->BeginChunk(kCountChunk);
-    isave->Write(&count, sizeof(count), &written);
-    isave->EndChunk();
-    return IO_OK;
-}
+IOResult IRefTargContainer::Save(ISave* isave) { return host::SaveSlotCount(isave, GetNumItems()); }
 
-IOResult IRefTargContainer::Load(ILoad* iload) {
-    IOResult res;
-    while ((res = iload->OpenChunk()) == IO_OK) {
-        if (iload->CurChunkID() == kCountChunk) {
-            int count = 0;
-            ULONG read = 0;
-            if (iload->Read(&count, sizeof(count), &read) != IO_OK || count < 0 ||
-                count > kMaxItems)
-                return IO_ERROR;
-            items_.assign(static_cast<std::size_t>(count), nullptr);
-        }
-        if (iload->CloseChunk() != IO_OK) return IO_ERROR;
-    }
-    return res == IO_END ? IO_OK : IO_ERROR;
-}
+IOResult IRefTargContainer::Load(ILoad* iload) { return host::LoadSlotCount(iload, items_); }
 
 namespace {
 host::BuiltinClassDesc theRefTargContainerClass(
