@@ -34,12 +34,6 @@ public:
 
     // A Matrix3 (the local transform) split into translation, rotation and scale factors;
     // relative values are multiplied in on the left of the current transform.
-#if defined(__GNUC__) && !defined(__clang__)
-    // GCC speculatively devirtualises the sub-controller calls below into this very method,
-    // inlines it with a Point3 argument and then warns about the Matrix3 read it can't reach.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#endif
     void SetValue(TimeValue t, void* val, int commit, GetSetMethod method) override {
         Matrix3 local = *static_cast<const Matrix3*>(val);
         if (method == CTRL_RELATIVE) {
@@ -57,9 +51,6 @@ public:
         if (subs_[kRot]) subs_[kRot]->SetValue(t, &rot, commit, CTRL_ABSOLUTE);
         if (subs_[kScale]) subs_[kScale]->SetValue(t, &scale, commit, CTRL_ABSOLUTE);
     }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
     void Copy(Control* from) override {
         if (!from || from == this) return;
