@@ -72,9 +72,13 @@ RefTargetHandle ICustAttribContainer::Clone(RemapDir& remap) {
     return copy;
 }
 
-IOResult ICustAttribContainer::Save(ISave* isave) { return host::SaveSlotCount(isave, GetNumCustAttribs()); }
+IOResult ICustAttribContainer::Save(ISave* isave) {
+    return host::SaveSlotCount(isave, GetNumCustAttribs());
+}
 
-IOResult ICustAttribContainer::Load(ILoad* iload) { return host::LoadSlotCount(iload, items_); }
+IOResult ICustAttribContainer::Load(ILoad* iload) {
+    return host::LoadSlotCount(iload, items_);
+}
 
 namespace host {
 namespace {

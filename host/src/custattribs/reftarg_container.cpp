@@ -64,9 +64,13 @@ RefTargetHandle IRefTargContainer::Clone(RemapDir& remap) {
     return copy;
 }
 
-IOResult IRefTargContainer::Save(ISave* isave) { return host::SaveSlotCount(isave, GetNumItems()); }
+IOResult IRefTargContainer::Save(ISave* isave) {
+    return host::SaveSlotCount(isave, GetNumItems());
+}
 
-IOResult IRefTargContainer::Load(ILoad* iload) { return host::LoadSlotCount(iload, items_); }
+IOResult IRefTargContainer::Load(ILoad* iload) {
+    return host::LoadSlotCount(iload, items_);
+}
 
 namespace {
 host::BuiltinClassDesc theRefTargContainerClass(

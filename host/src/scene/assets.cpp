@@ -17,7 +17,9 @@ std::filesystem::path Normalised(const WStr& name) {
     return std::filesystem::path(host::ToNativePath(name.str()));
 }
 
-WStr Wide(const std::filesystem::path& p) { return WStr(host::FromUtf8(p.string())); }
+WStr Wide(const std::filesystem::path& p) {
+    return WStr(host::FromUtf8(p.string()));
+}
 
 bool IsFile(const std::filesystem::path& p) {
     std::error_code ec;

@@ -165,7 +165,9 @@ TEST_F(CoreInterfaceTest, AssetsResolveAsGivenThenNextToTheSceneFile) {
 // A name read from a damaged scene file may hold characters without a UTF-8 form (a lone
 // surrogate, a value past U+10FFFF): such a file is simply not found.
 TEST_F(CoreInterfaceTest, AssetNamesWithoutAUtf8FormResolveToNothing) {
-    for (const wchar_t* name : {L"a\xD800" L"b.max", L"c:\\x\\\x110000.max"}) {
+    for (const wchar_t* name : {L"a\xD800"
+                                L"b.max",
+                                L"c:\\x\\\x110000.max"}) {
         AssetUser asset = IAssetManager::GetInstance()->GetAsset(name, kXRefAsset);
         EXPECT_STREQ(asset.GetFullFilePath().data(), L"");
     }
