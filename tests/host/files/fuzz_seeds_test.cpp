@@ -72,10 +72,12 @@ const Seed kSeeds[] = {
 };
 
 std::filesystem::path CorpusFolder() {
+    // TORVANES_TEST_DATA is the tests folder's data folder; the corpus lies beside it. Without
+    // it (the program run by hand) the tests folder of the build's sources serves.
     const char* data = std::getenv("TORVANES_TEST_DATA");
-    // TORVANES_TEST_DATA is the tests folder's data folder; the corpus lies beside it.
-    return data ? std::filesystem::path(data).parent_path() / "fuzz" / "corpus"
-                : std::filesystem::path();
+    const std::filesystem::path tests = data ? std::filesystem::path(data).parent_path()
+                                             : std::filesystem::path(TORVANES_TESTS_DIR);
+    return tests / "fuzz" / "corpus";
 }
 
 class FuzzSeeds : public filetest::SceneFileTest {};
@@ -97,7 +99,7 @@ TEST_F(FuzzSeeds, SeedsAreValidScenes) {
 
 TEST_F(FuzzSeeds, TheCorpusLoads) {
     const std::filesystem::path corpus = CorpusFolder();
-    ASSERT_FALSE(corpus.empty()) << "TORVANES_TEST_DATA is not set";
+    ASSERT_TRUE(std::filesystem::is_directory(corpus)) << corpus;
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         std::vector<std::uint8_t> bytes = filetest::ReadBytes(entry.path().wstring());
