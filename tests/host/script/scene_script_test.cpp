@@ -1,42 +1,15 @@
 // The scene in MAXScript: node values and their properties, `$` paths, selection, deletion,
 // classes, undo, layers and the weak handles of deleted scene objects.
 
-#include "host/scene/scenetest.h"
-#include "maxscript/maxscript.h"
+#include "host/script/scriptscenetest.h"
 #include "sdk/layer.h"
-#include "sdk/scriptwrap.h"
 
 using namespace scenetest;
 using maxscript::Value;
 
 namespace {
 
-class SceneScriptTest : public SceneTest {
-protected:
-    void SetUp() override {
-        SceneTest::SetUp();
-        host::script::InstallSceneScripting();
-        maxscript::ClearGlobals();
-    }
-    // Runs a program; a script error fails the test with its text.
-    Value Run(const std::wstring& source) {
-        try {
-            return maxscript::Execute(source);
-        } catch (const maxscript::ScriptError& e) {
-            ADD_FAILURE() << e.what();
-            return Value();
-        }
-    }
-    // The error text a program stops with ("" when it runs through).
-    std::wstring ErrorOf(const std::wstring& source) {
-        try {
-            maxscript::Execute(source);
-            return L"";
-        } catch (const maxscript::ScriptError& e) {
-            return e.Message();
-        }
-    }
-};
+using SceneScriptTest = ScriptSceneTest;
 
 TEST_F(SceneScriptTest, ConstructorsMakeNodesWithKeywordProperties) {
     Run(LR"(

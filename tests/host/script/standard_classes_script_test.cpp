@@ -1,12 +1,10 @@
 // The standard classes in MAXScript: constructors with keyword properties, parameters by
 // internal name, colours, maps in material slots, modifiers, and bad values.
 
-#include "host/scene/scenetest.h"
-#include "maxscript/maxscript.h"
+#include "host/script/scriptscenetest.h"
 #include "sdk/iparamb2.h"
 #include "sdk/modifier.h"
 #include "sdk/mtl.h"
-#include "sdk/scriptwrap.h"
 #include "sdk/standardclasses.h"
 
 using namespace scenetest;
@@ -14,29 +12,8 @@ using maxscript::Value;
 
 namespace {
 
-class StandardClassScriptTest : public SceneTest {
+class StandardClassScriptTest : public ScriptSceneTest {
 protected:
-    void SetUp() override {
-        SceneTest::SetUp();
-        host::script::InstallSceneScripting();
-        maxscript::ClearGlobals();
-    }
-    Value Run(const std::wstring& source) {
-        try {
-            return maxscript::Execute(source);
-        } catch (const maxscript::ScriptError& e) {
-            ADD_FAILURE() << e.what();
-            return Value();
-        }
-    }
-    std::wstring ErrorOf(const std::wstring& source) {
-        try {
-            maxscript::Execute(source);
-            return L"";
-        } catch (const maxscript::ScriptError& e) {
-            return e.Text();
-        }
-    }
     IParamBlock2* BoxBlock(const wchar_t* name) {
         INode* node = ip->GetINodeByName(name);
         return node ? node->GetObjectRef()->FindBaseObject()->GetParamBlock(0) : nullptr;
@@ -93,14 +70,15 @@ TEST_F(StandardClassScriptTest, ModifiersFromScripts) {
 
 TEST_F(StandardClassScriptTest, BadValuesGiveErrorsAndChangeNothing) {
     Run(L"Box name:\"b1\" length:10");
-    EXPECT_EQ(ErrorOf(L"$b1.length = \"abc\""), L"-- Unable to convert: \"abc\" to type: Float");
+    EXPECT_EQ(ErrorTextOf(L"$b1.length = \"abc\""),
+              L"-- Unable to convert: \"abc\" to type: Float");
     EXPECT_EQ(BoxBlock(L"b1")->GetFloat(BOX_LENGTH), 10.0f);
-    EXPECT_EQ(ErrorOf(L"$b1.material = Standardmaterial diffuse:12"),
+    EXPECT_EQ(ErrorTextOf(L"$b1.material = Standardmaterial diffuse:12"),
               L"-- Unable to convert: 12 to type: Color");
-    EXPECT_NE(ErrorOf(L"Box name:\"b2\" nosuch:1"), L"");
+    EXPECT_NE(ErrorTextOf(L"Box name:\"b2\" nosuch:1"), L"");
     EXPECT_EQ(ip->GetINodeByName(L"b2"), nullptr) << "no half-made node";
-    EXPECT_NE(ErrorOf(L"Bitmaptexture()\n$b1.material = Bitmaptexture()"), L"");
-    EXPECT_EQ(ErrorOf(L"color 1 2"), L"-- Argument count error: color wanted 3, got 2");
+    EXPECT_NE(ErrorTextOf(L"Bitmaptexture()\n$b1.material = Bitmaptexture()"), L"");
+    EXPECT_EQ(ErrorTextOf(L"color 1 2"), L"-- Argument count error: color wanted 3, got 2");
 }
 
 } // namespace
