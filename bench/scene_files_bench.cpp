@@ -119,24 +119,13 @@ void MergeIntoSameNames(benchmark::State& state) {
     std::filesystem::remove(std::filesystem::path(path));
 }
 
-BENCHMARK(SaveScene)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(MergeScene)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+// Scenes of 1,000 to 100,000 nodes, fitted to linear growth.
+void SceneSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
 
-BENCHMARK(MergeIntoSameNames)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(SaveScene)->Apply(SceneSizes);
+BENCHMARK(MergeScene)->Apply(SceneSizes);
+BENCHMARK(MergeIntoSameNames)->Apply(SceneSizes);
 
 } // namespace
