@@ -362,9 +362,13 @@ void Keywords::Set(std::wstring name, Value value) {
     entries_.emplace_back(std::move(name), std::move(value));
 }
 
+void ExpectArgCount(const std::wstring& name, std::size_t given, std::size_t expected) {
+    if (given != expected)
+        ThrowArgCountError(name, static_cast<int>(expected), static_cast<int>(given));
+}
+
 void Args::ExpectCount(std::size_t expected) const {
-    if (positional.size() != expected)
-        ThrowArgCountError(name, static_cast<int>(expected), static_cast<int>(positional.size()));
+    ExpectArgCount(name, positional.size(), expected);
 }
 
 void Args::ExpectCount(std::size_t minimum, std::size_t maximum) const {

@@ -158,6 +158,10 @@ struct Args {
     void ExpectCount(std::size_t minimum, std::size_t maximum) const;
 };
 
+// The argument-count error of `name` unless `given` is `expected` (for methods, which get their
+// arguments without an Args).
+void ExpectArgCount(const std::wstring& name, std::size_t given, std::size_t expected);
+
 using NativeFn = std::function<Value(const Args&)>;
 
 // Anything callable from script: script functions (`fn`) and native ones.

@@ -19,11 +19,7 @@ public:
 
     Value CallMethod(const std::wstring& name, const std::vector<Value>& args,
                      const maxscript::Keywords& keywords) override {
-        auto expect = [&](std::size_t n) {
-            if (args.size() != n)
-                maxscript::ThrowArgCountError(name, static_cast<int>(n),
-                                              static_cast<int>(args.size()));
-        };
+        auto expect = [&](std::size_t n) { maxscript::ExpectArgCount(name, args.size(), n); };
         if (SameName(name, L"getNumRefs")) {
             expect(1);
             return Value::Integer(Maker(args[0])->NumRefs());
