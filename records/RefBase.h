@@ -1,53 +1,232 @@
 #pragma once
-// The record of one referenced scene item (a node or a material): the common base of RefNode
-// and RefMaterial, and a registered class of its own that the host can create for loading.
-// The record holds its item as reference 0 and attaches itself to the item as a property, so
-// that the item finds its record.
+// RefBase: the record of one referenced scene item (a node or a material), the common base of
+// RefNode and RefMaterial and a registered class of its own that the host can create for
+// loading and cloning.
+//
+// The record holds its scene item (the target) as reference 0 and owns the RefAnim records of
+// the item's tracked animatables as references 1..n (entry i of RefAnims is reference i + 1;
+// entries may be null until a purge compacts the list). It attaches itself to the target as a
+// property (id 0x8663dfa6), so that the item finds its record, keeps a snapshot of the target's
+// sub-animatable tree (RefSubAnim) and drives the collect, override, update and reset passes
+// over its records. A failing RefAnim ends a pass with a MAXException naming the step and the
+// record; the subclasses add their own context and rethrow.
 
 #include "core/classids.h"
+#include "sdk/fp.h"
 #include "sdk/reference.h"
+#include "sdk/tab.h"
 #include "sdk/wstr.h"
 
 class ClassDesc2;
+class INode;
+class RefAnim;
 class TorvanesHelper;
+struct NotifyInfo;
 
 // The property id under which a record hangs in its item's property list.
 constexpr DWORD REFBASE_PROPERTY_ID = 0x8663dfa6;
+// Saved data: the version stamp every record family writes first, and the RefAnims count.
+constexpr USHORT REFBASE_STAMP_CHUNK = 0x0000;
+constexpr USHORT REFBASE_REFANIMS_CHUNK = 0x0022;
+constexpr float REFBASE_VERSION_STAMP = 10701.0f;
 
-class RefBase : public ReferenceTarget, public AnimProperty {
+// One node of the snapshot of a target's sub-animatable tree.
+struct RefSubAnim {
+    RefSubAnim() = default;
+    explicit RefSubAnim(Animatable* anim) : Anim(anim) {}
+    RefSubAnim(const RefSubAnim&) = delete;
+    RefSubAnim& operator=(const RefSubAnim&) = delete;
+    // Frees the children recursively and the names.
+    ~RefSubAnim();
+
+    // The animatable at this place (not a reference); null for an empty slot.
+    Animatable* Anim = nullptr;
+    // One entry per sub-animatable number looked at, in number order; entries may be null.
+    Tab<RefSubAnim*> Children;
+    // The children's path names, only for custom-attribute containers and list controllers.
+    Tab<WStr*> Names;
+};
+
+// The script mixin "RefBase".
+class RefBaseInterface : public FPMixinInterface {
 public:
-    // loading: the host creates the record to read it from a scene file.
-    explicit RefBase(BOOL loading);
-    // Drops the record's references (and so leaves its item's property list).
+    static constexpr Interface_ID kID{0x9663dfa6, 0x4f273883};
+    enum FunctionIDs : FunctionID { kNumRefAnims = 0, kGetRefAnim };
+
+    // Null entries included.
+    virtual int NumRefAnims() = 0;
+    // index is 0-based; null outside the list.
+    virtual ReferenceTarget* GetRefAnim(int index) = 0;
+
+    FPInterfaceDesc* GetDesc() override;
+    FPStatus _dispatch_fn(FunctionID fid, TimeValue t, FPValue& result, FPParams* p) override;
+};
+
+class RefBase : public ReferenceTarget, public AnimProperty, public RefBaseInterface {
+public:
+    // An empty record (the host creates it to read it from a scene file, or to clone).
+    explicit RefBase(BOOL loading = FALSE);
+    // Unregisters a pending rebuild, drops all references, frees the snapshot.
     ~RefBase() override;
 
+    // ---- Host operations -------------------------------------------------------------------
+    using ReferenceTarget::GetInterface;
+    BaseInterface* GetInterface(Interface_ID id) override;
     Class_ID ClassID() override { return REFBASE_CLASS_ID; }
     SClass_ID SuperClassID() override { return REFBASE_SUPERCLASS_ID; }
-    // The record's type name for dumps and error reports.
-    virtual WStr GetTypeName();
+    int NumSubs() override { return 0; }
+    int NumRefs() override { return 1 + RefAnims.Count(); }
+    RefTargetHandle GetReference(int i) override;
+    BOOL MayTransferReference(int i) override { return FALSE; }
+    // A walk over dependents that reaches a record stops there (the helper behind it is not
+    // reported).
+    int DoEnumDependentsImpl(DependentEnumProc* proc) override { return 0; }
+    // The host's per-target dependency query is the record's DependsOnTarget.
+    BOOL IsRealDependency(ReferenceTarget* target) override { return DependsOnTarget(target); }
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    RefTargetHandle Clone(RemapDir& remap) override;
+    // to gets from's count of null entries and remap's clones of the entries with overrides.
+    void BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& remap) override;
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
     // References of old content are never moved onto a record.
     BOOL AcceptsTransferredRefs() override { return FALSE; }
 
-    // The property part: found under REFBASE_PROPERTY_ID, never deleted with the item's list.
+    // ---- The property part: found under REFBASE_PROPERTY_ID, never deleted with the list ----
     BOOL DontDelete() override { return TRUE; }
     DWORD ID() override { return REFBASE_PROPERTY_ID; }
 
-    // The owning helper (not a reference); null until a helper takes the record.
-    TorvanesHelper* GetHelper() const { return helper_; }
-    void SetHelper(TorvanesHelper* helper) { helper_ = helper; }
+    // ---- The record's own operations (overridden by RefNode and RefMaterial) -----------------
+    // Whether a reset by mask concerns r (true in the base).
+    virtual BOOL AnimMatchesMask(RefAnim* r, DWORD mask) { return TRUE; }
+    // Before the content leaves: re-match a pending structure change, collect every RefAnim.
+    virtual void Collect();
+    // The baseline of the item's current values (nothing in the base).
+    virtual void StoreCurrentValues() {}
+    // Busy, OverrideRefAnims, not busy.
+    virtual void Override();
+    // Binds the record to a newly merged item and re-applies its overrides.
+    virtual void Update(ReferenceTarget* item);
+    // Collect when the target is set.
+    virtual void Recollect();
+    // Puts back what Collect changed for a save (nothing in the base).
+    virtual void RestoreState() {}
+    // Drops the overrides that mask selects.
+    virtual void Reset(DWORD mask);
+    // Applies the reference's name prefix to the item (nothing in the base).
+    virtual void SetName(const WStr& prefix) {}
+    // The helper's name prefix; empty without helper.
+    virtual WStr GetNamePrefix();
+    ReferenceTarget* GetTarget() const { return Target; }
+    TorvanesHelper* GetHelper() const { return Helper; }
+    // Whether any RefAnim holds an override.
+    virtual BOOL HasOverrides();
+    // Whether the helper's reference is nested in another; false without helper.
+    virtual BOOL IsOutOfScene();
+    // Where the RefAnim paths begin: the target.
+    virtual Animatable* GetRootAnim() { return Target; }
+    // The listener dump; full 1 also dumps every RefAnim.
+    virtual void PrintData(int full);
+    // "RefAnims: " and the count.
+    virtual WStr GetDataString();
+    // With keep 0, drops the RefAnims that hold no override and compacts the list.
+    virtual void PurgeRefAnims(int keep);
+    // The record's type name for dumps and error reports (string 24 "RefBase").
+    virtual WStr GetTypeName();
+    // The host's per-target dependency query (see the class comment of RefBase.cpp).
+    virtual BOOL DependsOnTarget(ReferenceTarget* target);
 
-    // Reference 0: the referenced scene item.
-    ReferenceTarget* GetTarget() const { return target_; }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int i) override { return i == 0 ? target_ : nullptr; }
+    // ---- RefBaseInterface
+    // ------------------------------------------------------------------------
+    int NumRefAnims() override { return RefAnims.Count(); }
+    ReferenceTarget* GetRefAnim(int index) override;
+
+    // ---- Record lists ------------------------------------------------------------------------
+    // Set by the helper when it takes the record; null until then.
+    void SetHelper(TorvanesHelper* helper) { Helper = helper; }
+    // A new last entry, made with reference messages off.
+    void AppendRefAnim(RefAnim* r);
+    Tab<RefAnim*> GetRefAnims() { return RefAnims; }
+    // Drops (entry stays, null) every record whose paths begin with names and numbers,
+    // except spare. Empty paths match every record.
+    void RemoveRefAnimsUnder(const Tab<WStr*>& names, const Tab<int>& numbers,
+                             RefAnim* spare = nullptr);
+    // The record of this owner that tracks anim through exactly these numbers, or null.
+    RefAnim* FindRefAnim(Animatable* anim, const Tab<int>& numbers);
+    // A new record from the factory, owned, with copies of the paths and the state, its
+    // animatable set; null when the factory makes none or a record of another type code.
+    // Not appended. Failures throw a MAXException ("Error setting anim while creating RefAnim").
+    RefAnim* CreateRefAnim(int code, Animatable* anim, Tab<WStr*> names, Tab<int> numbers,
+                           BYTE state);
+    // A record of r's type code for r's animatable and paths, state 0.
+    RefAnim* RecreateRefAnim(RefAnim* r);
+    // CreateRefAnim with the classifier's code for anim under parent.
+    RefAnim* CreateClassifiedRefAnim(Animatable* anim, Animatable* parent, Tab<WStr*> names,
+                                     Tab<int> numbers, BYTE state);
+    // One Replaced record for anim (of its code when the code has 0x80000, else plain).
+    void AddRefAnim(Animatable* anim, Animatable* parent, Tab<WStr*> names, Tab<int> numbers,
+                    BOOL removeFirst);
+    // A Modified record for an animatable the user changed locally.
+    void AddLocalRefAnim(Animatable* anim, Tab<WStr*> names, Tab<int> numbers);
+    // Replaced records for a replaced subtree.
+    void AddRefAnimsForSubTree(Animatable* anim, Animatable* parent, Tab<WStr*> names,
+                               Tab<int> numbers, BOOL removeFirst, BOOL allowEmpty);
+    // A new snapshot, creating the records of the tracked animatables.
+    void BuildSubAnimTree();
+    // A new snapshot, no records made.
+    void RefreshSubAnimTree();
+    // Re-matches the snapshot against the live tree, then refreshes it.
+    void ResyncSubAnims();
+    // The one-shot callback of broadcast 57255 registered during a load.
+    static void OnSubAnimsChanged(void* param, NotifyInfo* info);
+    // The snapshot root; null before the first snapshot.
+    RefSubAnim* GetSubAnimTree() { return SubAnimTree; }
+
+    // ---- Passes
+    // ----------------------------------------------------------------------------------
+    void CollectRefAnims();
+    void OverrideRefAnims();
+    // Throws a MAXException: message, "\n", r's debug text (or its type name), and "\n\n" with
+    // the inner message when inner is a host exception.
+    [[noreturn]] void ReportRefAnimError(RefAnim* r, const WStr& message,
+                                         const MAXException* inner);
+    // The helper's PersistRef parameter at time 0; 0 without helper.
+    int IsPersistRef();
+    // Hands the helper's node table to every RefAnim (OnHelperEvent).
+    virtual void ApplyNodeTable(Tab<INode*>& nodes);
+
+    int IsBusy() const { return Busy; }
+    int IsResyncPending() const { return ResyncPending; }
+    void SetResyncPending(int on) { ResyncPending = on; }
 
 protected:
-    // Moves the record's property from the old item to the new one.
+    // Index 0 moves the property marker and refreshes the snapshot in the idle state; the
+    // RefAnims entries keep the owner invariant. Out-of-range indices are ignored.
     void SetReference(int i, RefTargetHandle target) override;
+    // The snapshot walks (RefBaseSubAnims.cpp).
+    void BuildSubAnimNode(RefSubAnim* parentNode, Animatable* anim, Animatable* parent,
+                          Tab<WStr*> names, Tab<int> numbers, int pseudoIndex);
+    void RefreshSubAnimNode(RefSubAnim* parentNode, Animatable* anim, Animatable* parent,
+                            int pseudoIndex);
+    void MatchSubAnimTree(RefSubAnim* node, Animatable* parent, Tab<WStr*> names, Tab<int> numbers,
+                          int pseudoIndex);
+    void FreeSubAnimTree();
+    // Base data chunks (stamp not included) for the subclasses' own sequences.
+    IOResult SaveRefAnimsCount(ISave* isave);
+    // Sets RefAnims to count null entries (the host's reference restore fills them).
+    void SetRefAnimsCountForLoad(int count);
+    // Registers OnSubAnimsChanged for 57255 once (RebuildPending).
+    void RequestRebuildAtOperationEnd();
+    void CancelRebuildRequest();
 
-private:
-    TorvanesHelper* helper_ = nullptr;
-    ReferenceTarget* target_ = nullptr;
+    TorvanesHelper* Helper = nullptr;
+    ReferenceTarget* Target = nullptr;
+    Tab<RefAnim*> RefAnims;
+    RefSubAnim* SubAnimTree = nullptr;
+    int Busy = 0;
+    int RebuildPending = 0;
+    int ResyncPending = 0;
 };
 
 // The record attached to anim (by its property), whatever its class; null when it has none.
