@@ -1,9 +1,18 @@
 #include "refanim/RefAnim.h"
 
+#include "core/flagrestore.h"
+#include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
+#include "records/RefBase.h"
+#include "records/RefNode.h"
 
-// Placeholder bodies: the record framework fills these in.
+namespace {
+
+// Set only around one LocDep transfer (OverrideLocDep).
+int locDepTransferFlag = 0;
+
+} // namespace
 
 RefAnim::RefAnim() = default;
 
@@ -19,180 +28,185 @@ void RefAnim::ClearPaths() {
     PathByNumber.ZeroCount();
 }
 
+// ---- Host operations --------------------------------------------------------------------------
+
 BaseInterface* RefAnim::GetInterface(Interface_ID id) {
     if (id == RefAnimInterface::kID) return static_cast<RefAnimInterface*>(this);
     return ReferenceTarget::GetInterface(id);
 }
 
 BOOL RefAnim::MayTransferReference(int i) {
-    return i != 0;
+    if (i != 0) return TRUE;
+    if (GetOperationState() != OpLoad) return FALSE;
+    if (!locDepTransferFlag) return TRUE;
+    return HoldsModifiedAnim() ? FALSE : TRUE;
 }
-IOResult RefAnim::Save(ISave*) {
-    return IO_OK;
-}
-IOResult RefAnim::Load(ILoad*) {
-    return IO_OK;
-}
-RefResult RefAnim::NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) {
+
+RefResult RefAnim::NotifyRefChanged(const Interval&, RefTargetHandle, PartID& partID,
+                                    RefMessage message, BOOL) {
+    if (message == REFMSG_CHANGE && !TestOverriddenFlag(REFANIM_MODIFIED | REFANIM_REPLACED) &&
+        GetOperationState() == OpIdle && !IsUndoingOrRedoing() && !IgnoresChangeParts(partID))
+        SetOverriddenFlag(REFANIM_MODIFIED, TRUE, TRUE);
     return REF_STOP;
 }
+
 RefTargetHandle RefAnim::Clone(RemapDir& remap) {
     auto* copy = new RefAnim();
     BaseClone(this, copy, remap);
     return copy;
 }
-void RefAnim::BaseClone(ReferenceTarget*, ReferenceTarget*, RemapDir&) {}
+
+void RefAnim::BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& remap) {
+    auto* source = dynamic_cast<RefAnim*>(from);
+    auto* target = dynamic_cast<RefAnim*>(to);
+    if (!source || !target || source == target) return;
+    ReferenceTarget::BaseClone(from, to, remap);
+    target->ClearPaths();
+    for (int i = 0; i < source->Path.Count(); ++i) {
+        auto* name = new WStr(source->Path[i] ? *source->Path[i] : WStr());
+        target->Path.Append(1, &name);
+    }
+    target->PathByNumber = source->PathByNumber;
+    target->OverriddenState = source->OverriddenState;
+    // A record that holds its animatable only loosely is cloned without it.
+    if (source->Anim && source->DependsOnAnim(source->Anim))
+        target->ReplaceReference(0, remap.CloneRef(source->Anim));
+}
+
 BOOL RefAnim::DependsOnAnim(ReferenceTarget*) {
-    return FALSE;
+    return HoldsModifiedAnim() || TestOverriddenFlag(REFANIM_REPLACED | REFANIM_LOCDEP);
 }
-RefResult RefAnim::SetAnim(Animatable* a) {
-    return ReplaceReference(0, static_cast<ReferenceTarget*>(a));
-}
+
+// ---- Paths and state ----------------------------------------------------------------------------
+
 void RefAnim::SetPath(Tab<WStr*> path) {
+    for (int i = 0; i < Path.Count(); ++i) {
+        bool kept = false;
+        for (int k = 0; k < path.Count() && !kept; ++k)
+            kept = path[k] == Path[i];
+        if (!kept) delete Path[i];
+    }
     Path = path;
 }
-void RefAnim::SetPathByNumber(Tab<int> numbers, BOOL) {
+
+void RefAnim::SetPathByNumber(Tab<int> numbers, BOOL undoable) {
+    if (undoable) PutPathByNumberRestore();
     PathByNumber = numbers;
 }
-void RefAnim::SetOverriddenFlag(BYTE mask, BOOL on, BOOL) {
-    OverriddenState = on ? (OverriddenState | mask) : (OverriddenState & ~mask);
+
+void RefAnim::SetOverriddenFlag(BYTE mask, BOOL on, BOOL undoable) {
+    SetFlagUndoable(&OverriddenState, mask, on, undoable);
 }
-void RefAnim::Collect(Animatable*) {}
-BOOL RefAnim::GetAnimByPath(Animatable*, Animatable**, Animatable**, int*, int*, Tab<int>*) {
-    return FALSE;
+
+void RefAnim::PutPathByNumberRestore() {
+    if (theHold.Holding()) theHold.Put(new PathByNumberRestore(this));
 }
-BOOL RefAnim::ResolvePath(Animatable*, const Tab<WStr*>&, const Tab<int>&, Animatable**,
-                          Animatable**, int*, int*, Tab<int>*) {
-    return FALSE;
+
+int RefAnim::CheckTarget(DWORD mask) {
+    if (IsBaseKind(mask)) {
+        OverriddenState = 0;
+        return 0;
+    }
+    return Anim && ComputeLocDep(Anim) ? 2 : 1;
 }
-void RefAnim::Override(Animatable*) {}
-void RefAnim::OverrideLocDep(Animatable*) {}
-int RefAnim::CheckTarget(DWORD) {
-    return 1;
-}
+
 BOOL RefAnim::IsBaseKind(DWORD) {
     return GetTypeCode() == kTypeCode;
 }
-ReferenceTarget* RefAnim::GetOwnerTarget() {
-    return nullptr;
+
+BOOL RefAnim::IgnoresChangeParts(PartID partMask) {
+    if (partMask == PART_ALL_EXTENDED) return TRUE;
+    if (partMask != 0 && (partMask & ~PartID{0x70}) == 0) return TRUE;
+    return GetChangesSuspended() ? TRUE : FALSE;
 }
-RefNode* RefAnim::GetOwnerNode() {
-    return nullptr;
-}
-INode* RefAnim::GetOwnerNodeData() {
-    return nullptr;
-}
-TorvanesHelper* RefAnim::GetHelper() {
-    return nullptr;
-}
-BOOL RefAnim::IsPathDuplicate(Animatable*, Tab<int>) {
-    return FALSE;
-}
-void RefAnim::ApplyModContext(Animatable*, IDerivedObject*, ModContext*) {}
-ModContext* RefAnim::GetModContext(Animatable*) {
-    return nullptr;
-}
-IDerivedObject* RefAnim::CreateDerivedObjectWithMod(Animatable*, ModContext** mc) {
-    if (mc) *mc = nullptr;
-    return nullptr;
-}
-IDerivedObject* RefAnim::CreateDerivedObjectFor(Animatable*) {
-    return nullptr;
-}
-void RefAnim::PromoteToParent() {}
-void RefAnim::MarkTwinsModified() {}
-RefNode* RefAnim::AddRefNodeForNode(INode*, const wchar_t*) {
-    return nullptr;
-}
-void RefAnim::RemoveNodeToDelete(const WStr&) {}
-void RefAnim::MarkModified() {}
-void RefAnim::RegisterWithHelper() {}
-int RefAnim::GetHelperStamp() {
-    return 0;
-}
-void RefAnim::AttachLocDepFlag(Animatable*, LocDepFlag* flag) {
-    delete flag;
-}
-LocDepFlag* RefAnim::FindLocDepFlag(Animatable*) {
-    return nullptr;
-}
-BOOL RefAnim::ComputeLocDep(Animatable*) {
-    return FALSE;
-}
-void RefAnim::TransferRefsSimple(Animatable* oldAnim, Animatable* newAnim) {
-    TransferRefs(oldAnim, newAnim, nullptr);
-}
-void RefAnim::TransferRefs(Animatable*, Animatable*, ReferenceMaker*) {}
-void RefAnim::TransferAndDelete(Animatable*, Animatable*) {}
-void RefAnim::TransferSubAnimRefs(Animatable*, Animatable*) {}
-void RefAnim::ReplaceRefAndNotify(ReferenceMaker*, ReferenceTarget*, int) {}
-void RefAnim::TransferWithCustAttribs(Animatable*, Animatable*) {}
-void RefAnim::PutPathByNumberRestore() {}
-BOOL RefAnim::IsOwnerPersistRef() {
-    return FALSE;
-}
-BOOL RefAnim::IsSameKindAs(Animatable*, Animatable*) {
-    return FALSE;
-}
-BOOL RefAnim::IgnoresChangeParts(PartID) {
-    return FALSE;
-}
+
 BOOL RefAnim::HoldsModifiedAnim() {
     return TestOverriddenFlag(REFANIM_MODIFIED) != 0;
 }
+
 BOOL RefAnim::CanOverride(int) {
     return !HoldsModifiedAnim() && !TestOverriddenFlag(REFANIM_REPLACED);
 }
-void RefAnim::PrintData() {}
-WStr RefAnim::GetDataText() {
-    return WStr();
-}
-WStr RefAnim::GetTypeName() {
-    return WStr(LoadResourceString(IDS_CLASS_REFANIM));
-}
-void RefAnim::SetPathSize(int) {}
-WStr RefAnim::GetPathItem(int) {
-    return WStr();
-}
-void RefAnim::SetPathItem(int, const WStr&) {}
-int RefAnim::GetPathByNumberItem(int) {
-    return -1;
-}
-void RefAnim::SetPathByNumberItem(int, int) {}
-IOResult RefAnim::SaveBase(ISave*) {
-    return IO_OK;
+
+// ---- Owner and helper ---------------------------------------------------------------------------
+
+ReferenceTarget* RefAnim::GetOwnerTarget() {
+    return Owner ? Owner->GetTarget() : nullptr;
 }
 
-PathByNumberRestore::PathByNumberRestore(RefAnim* record)
-    : undoNumbers_(record->GetPathByNumber()), record_(record) {}
-void PathByNumberRestore::Restore(int isUndo) {
-    if (isUndo) redoNumbers_ = record_->GetPathByNumber();
-    record_->SetPathByNumber(undoNumbers_, FALSE);
-}
-void PathByNumberRestore::Redo() {
-    record_->SetPathByNumber(redoNumbers_, FALSE);
+RefNode* RefAnim::GetOwnerNode() {
+    return Owner && Owner->ClassID() == REFNODE_CLASS_ID ? static_cast<RefNode*>(Owner) : nullptr;
 }
 
-FPInterfaceDesc* RefAnimInterface::GetDesc() {
+INode* RefAnim::GetOwnerNodeData() {
+    RefNode* owner = GetOwnerNode();
+    return owner ? owner->GetNode() : nullptr;
+}
+
+TorvanesHelper* RefAnim::GetHelper() {
+    return Owner ? Owner->GetHelper() : nullptr;
+}
+
+BOOL RefAnim::IsOwnerPersistRef() {
+    return Owner && Owner->IsPersistRef() ? TRUE : FALSE;
+}
+
+// The helper's record lists arrive with the helper object; until then these forward nothing.
+RefNode* RefAnim::AddRefNodeForNode(INode*, const wchar_t*) {
+    if (!GetHelper()) return nullptr;
     return nullptr;
 }
-FPStatus RefAnimInterface::_dispatch_fn(FunctionID, TimeValue, FPValue&, FPParams*) {
-    return FPS_NO_SUCH_FUNCTION;
+
+void RefAnim::RemoveNodeToDelete(const WStr&) {}
+
+void RefAnim::RegisterWithHelper() {}
+
+int RefAnim::GetHelperStamp() {
+    return 0;
 }
 
-void FindRefAnimsOf(Animatable*, Tab<RefAnim*>&) {}
-bool HasRefAnims(Animatable*) {
-    return false;
+// ---- Free functions -------------------------------------------------------------------------------
+
+void FindRefAnimsOf(Animatable* anim, Tab<RefAnim*>& list) {
+    if (!anim || !anim->IsRefTarget()) return;
+    DependentIterator it(static_cast<ReferenceTarget*>(anim));
+    while (ReferenceMaker* maker = it.Next()) {
+        if (maker->SuperClassID() != REFANIM_SUPERCLASS_ID) continue;
+        auto* record = dynamic_cast<RefAnim*>(maker);
+        if (record && record->GetAnim() == anim) list.Append(1, &record);
+    }
 }
-namespace {
-int locDepTransferFlag = 0;
+
+bool HasRefAnims(Animatable* anim) {
+    Tab<RefAnim*> records;
+    FindRefAnimsOf(anim, records);
+    return records.Count() > 0;
 }
+
 void SetLocDepTransferFlag(int on) {
     locDepTransferFlag = on;
 }
+
 int GetLocDepTransferFlag() {
     return locDepTransferFlag;
 }
+
+// ---- Undo of number paths ---------------------------------------------------------------------
+
+PathByNumberRestore::PathByNumberRestore(RefAnim* record)
+    : undoNumbers_(record->GetPathByNumber()), record_(record), serial_(record->HostSerial()) {}
+
+void PathByNumberRestore::Restore(int isUndo) {
+    if (!host::IsLive(record_, serial_)) return;
+    if (isUndo) redoNumbers_ = record_->GetPathByNumber();
+    record_->SetPathByNumber(undoNumbers_, FALSE);
+}
+
+void PathByNumberRestore::Redo() {
+    if (host::IsLive(record_, serial_)) record_->SetPathByNumber(redoNumbers_, FALSE);
+}
+
+// ---- Class descriptor ---------------------------------------------------------------------------
 
 namespace {
 

@@ -13,6 +13,8 @@
 // The virtual operations after the host's are the record's own; type-specific records replace
 // those marked "overridable". Exceptions of host calls pass through: the owner reports them.
 
+#include <cstdint>
+
 #include "core/classids.h"
 #include "sdk/fp.h"
 #include "sdk/hold.h"
@@ -131,7 +133,8 @@ public:
     // the replace result (overridable).
     virtual RefResult SetAnim(Animatable* a);
     virtual Animatable* GetAnim() { return Anim; }
-    // The record takes the given strings as its name path (it owns them from now on).
+    // The record takes the given strings as its name path (it owns them from now on); its old
+    // strings that path does not hold again are freed.
     virtual void SetPath(Tab<WStr*> path);
     // A copy of the list; the strings are the record's own.
     virtual Tab<WStr*> GetPath() { return Path; }
@@ -279,7 +282,7 @@ protected:
     int UnsavedInt = 0;
 };
 
-// Undo record of a number-path change.
+// Undo record of a number-path change; does nothing once the record is gone.
 class PathByNumberRestore : public RestoreObj {
 public:
     explicit PathByNumberRestore(RefAnim* record);
@@ -291,6 +294,7 @@ private:
     Tab<int> undoNumbers_;
     Tab<int> redoNumbers_;
     RefAnim* record_;
+    std::uint64_t serial_;
 };
 
 // Appends to list every RefAnim among anim's dependents that tracks anim (twins when several).

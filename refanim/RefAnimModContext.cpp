@@ -1,0 +1,96 @@
+// Records of modifiers: the context of the tracked modifier in its derived object, holders made
+// for it, and putting it back into a reloaded stack.
+
+#include "core/EmptyBaseObject.h"
+#include "core/modstack.h"
+#include "refanim/RefAnim.h"
+#include "sdk/derivedobject.h"
+
+namespace {
+
+IDerivedObject* AsDerived(Animatable* a) {
+    return a && a->SuperClassID() == SCLASS_DERIVED_OBJECT ? static_cast<IDerivedObject*>(a)
+                                                           : nullptr;
+}
+
+Modifier* AsModifier(Animatable* a) {
+    const SClass_ID sc = a ? a->SuperClassID() : 0;
+    return sc == SCLASS_OSMODIFIER || sc == SCLASS_WSMODIFIER ? static_cast<Modifier*>(a)
+                                                              : nullptr;
+}
+
+// A new derived object over a new empty base object, holding mod with a copy of mc on top.
+IDerivedObject* HolderFor(Modifier* mod, ModContext* mc) {
+    Object* base = new EmptyBaseObject();
+    IDerivedObject* holder = mod->SuperClassID() == SCLASS_WSMODIFIER
+                                 ? CreateWSDerivedObject(base)
+                                 : CreateDerivedObject(base);
+    holder->AddModifier(mod, mc ? new ModContext(*mc) : nullptr, 0);
+    return holder;
+}
+
+} // namespace
+
+ModContext* RefAnim::GetModContext(Animatable* root) {
+    Animatable* found = nullptr;
+    Animatable* parent = nullptr;
+    int index = -1;
+    int tabIndex = -1;
+    Tab<int> numbers;
+    GetAnimByPath(root, &found, &parent, &index, &tabIndex, &numbers);
+    IDerivedObject* dobj = AsDerived(parent);
+    if (!Anim || found != Anim || !dobj) return nullptr;
+    int inside = index - 1;
+    LocateModifier(&dobj, &inside);
+    return dobj ? dobj->GetModContext(inside) : nullptr;
+}
+
+IDerivedObject* RefAnim::CreateDerivedObjectWithMod(Animatable* root, ModContext** mc) {
+    Modifier* mod = AsModifier(Anim);
+    ModContext* context = mod ? GetModContext(root) : nullptr;
+    if (mc) *mc = context;
+    if (!context || !context->localData) return nullptr;
+    return HolderFor(mod, context);
+}
+
+IDerivedObject* RefAnim::CreateDerivedObjectFor(Animatable* root) {
+    Modifier* mod = AsModifier(Anim);
+    ModContext* context = mod ? GetModContext(root) : nullptr;
+    return context ? HolderFor(mod, context) : nullptr;
+}
+
+void RefAnim::ApplyModContext(Animatable* root, IDerivedObject* dobj, ModContext* mc) {
+    if (!Anim) return;
+    Animatable* found = nullptr;
+    Animatable* parent = nullptr;
+    int index = -1;
+    int tabIndex = -1;
+    Tab<int> numbers;
+    GetAnimByPath(root, &found, &parent, &index, &tabIndex, &numbers);
+    if (!found || found->ClassID() != Anim->ClassID()) return;
+    if (found == Anim) {
+        PathByNumber = numbers;
+        return;
+    }
+    IDerivedObject* reloaded = AsDerived(parent);
+    if (!reloaded) {
+        // Not in a stack: the base record's own override, never a subclass's.
+        BaseOverride(root);
+        return;
+    }
+    Modifier* mod = AsModifier(Anim);
+    if (!TestOverriddenFlag(REFANIM_MODIFIED) || !mod) return;
+    ModContext* context = mc;
+    if (dobj) context = dobj->NumModifiers() > 0 && dobj->GetModifier(0) == Anim
+                            ? dobj->GetModContext(0)
+                            : nullptr;
+    int inside = index - 1;
+    LocateModifier(&reloaded, &inside);
+    if (!reloaded) return;
+    // The context may belong to a stack that the transfer changes: the stack gets a copy.
+    ModContext* copy = context ? new ModContext(*context) : nullptr;
+    TransferSubAnimRefs(found, Anim);
+    reloaded->AddModifier(mod, copy, inside);
+    reloaded->DeleteModifier(inside + 1);
+    PathByNumber = numbers;
+}

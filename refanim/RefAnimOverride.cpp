@@ -1,0 +1,221 @@
+// Collect before the referenced content leaves the scene, and the base override after it came
+// back: a record without overrides follows the reloaded animatable; a Replaced one puts its own
+// animatable back into the reloaded place; a Modified one moves the reloaded animatable's
+// dependents onto its own, or copies its values into a reloaded controller.
+
+#include <memory>
+#include <vector>
+
+#include "core/modstack.h"
+#include "core/stringtable.h"
+#include "records/RefBase.h"
+#include "refanim/RefAnim.h"
+#include "refanim/classifier.h"
+#include "refanim/overridesteps.h"
+#include "refanim/pathview.h"
+#include "sdk/control.h"
+#include "sdk/listcontrol.h"
+
+namespace {
+
+ReferenceTarget* AsTarget(Animatable* a) {
+    return a && a->IsRefTarget() ? static_cast<ReferenceTarget*>(a) : nullptr;
+}
+
+Control* ControlOf(Animatable* a) {
+    return IsController(a) ? static_cast<Control*>(a->GetInterface(I_CONTROL)) : nullptr;
+}
+
+// A list controller's entry takes the record's name for it.
+void RenameListEntry(Animatable* list, int index, const WStr& name) {
+    auto* control = dynamic_cast<IListControl*>(list->GetInterface(LIST_CONTROL_INTERFACE));
+    if (control) control->SetName(index, name);
+}
+
+// The LocDep transfer flag is lowered again however the transfer ends.
+struct LocDepTransfer {
+    LocDepTransfer() { SetLocDepTransferFlag(1); }
+    ~LocDepTransfer() { SetLocDepTransferFlag(0); }
+    LocDepTransfer(const LocDepTransfer&) = delete;
+    LocDepTransfer& operator=(const LocDepTransfer&) = delete;
+};
+
+} // namespace
+
+bool IsController(Animatable* anim) {
+    return anim && anim->GetInterface(I_CONTROL) != nullptr;
+}
+
+bool IsContainerController(Animatable* anim) {
+    Control* control = ControlOf(anim);
+    return control && !control->IsLeaf();
+}
+
+void RefAnim::Collect(Animatable*) {
+    if (Anim && !HoldsModifiedAnim() && !TestOverriddenFlag(REFANIM_REPLACED))
+        SetOverriddenFlag(REFANIM_LOCDEP, ComputeLocDep(Anim), FALSE);
+}
+
+RefResult RefAnim::SetAnim(Animatable* a) {
+    OverrideLocDep(a);
+    const RefResult result = ReplaceReference(0, AsTarget(a), TRUE);
+    LastOperation = IDS_STEP_REFANIM_SETANIM;
+    return result;
+}
+
+void RefAnim::OverrideLocDep(Animatable* a) {
+    if (!Anim || !TestOverriddenFlag(REFANIM_LOCDEP) || !a || a == Anim ||
+        a->ClassID() != Anim->ClassID())
+        return;
+    {
+        LocDepTransfer transfer;
+        TransferAndDelete(Anim, a);
+    }
+    LastOperation = IDS_STEP_REFANIM_OVERRIDE_LOCDEP;
+}
+
+void RefAnim::Override(Animatable* root) {
+    Animatable* found = nullptr;
+    Animatable* parent = nullptr;
+    int index = -1;
+    int tabIndex = -1;
+    Tab<int> numbers;
+    if (!GetAnimByPath(root, &found, &parent, &index, &tabIndex, &numbers)) return;
+    if (found == Anim) {
+        PathByNumber = numbers;
+        return;
+    }
+    const bool modified = TestOverriddenFlag(REFANIM_MODIFIED) != 0;
+    const bool replaced = TestOverriddenFlag(REFANIM_REPLACED) != 0;
+    if (!modified && !replaced) {
+        SetAnim(found);
+        PathByNumber = numbers;
+        LastOperation = IDS_STEP_REFANIM_DEFAULT_OVERRIDE;
+        return;
+    }
+
+    SetLocDepTransferFlag(0);
+    const OverridePlace place{found, parent, index - 1, tabIndex};
+    OverrideStep step = OverrideStep::Generic;
+    const SClass_ID ps = parent ? parent->SuperClassID() : 0;
+    if (parent && ps == SCLASS_PARAMBLOCK) {
+        LastOperation = IDS_STEP_REFANIM_PBLOCK1_PREOVERRIDE;
+        step = OverrideInBlock1(*this, place);
+    } else if (parent && ps == SCLASS_PARAMBLOCK2) {
+        LastOperation = IDS_STEP_REFANIM_PBLOCK2_PREOVERRIDE;
+        step = OverrideInBlock2(*this, place);
+    } else if (parent) {
+        LastOperation = IDS_STEP_REFANIM_OTHER_OVERRIDE;
+        step = OverrideInParent(*this, place);
+    }
+    if (step == OverrideStep::Generic) {
+        if (!IsSameKindAs(found, parent)) return;
+        Control* target = ControlOf(found);
+        Control* source = ControlOf(Anim);
+        if (target && source) target->Copy(source);
+        SetAnim(found);
+        step = OverrideStep::Finish;
+    }
+    if (step != OverrideStep::Finish) return;
+    PathByNumber = numbers;
+    LastOperation = IDS_STEP_REFANIM_DEFAULT_OVERRIDE;
+}
+
+BOOL RefAnim::IsSameKindAs(Animatable* anim, Animatable* parent) {
+    if (!Anim || !anim || !IsController(anim)) return FALSE;
+    if (anim->SuperClassID() != Anim->SuperClassID()) return FALSE;
+    if (ClassID().PartA() != static_cast<ULONG>(kTypeCode)) return FALSE;
+    return ClassifyAnim(anim, parent) == kTypeCode ? TRUE : FALSE;
+}
+
+void RefAnim::MarkModified() {
+    if (!TestOverriddenFlag(REFANIM_MODIFIED)) SetOverriddenFlag(REFANIM_MODIFIED, TRUE, TRUE);
+    // This record now covers the records below its path.
+    if (Owner) Owner->RemoveRefAnimsUnder(Path, PathByNumber, this);
+}
+
+void RefAnim::MarkTwinsModified() {
+    Tab<RefAnim*> twins;
+    FindRefAnimsOf(Anim, twins);
+    for (int i = 0; i < twins.Count(); ++i)
+        if (!twins[i]->TestOverriddenFlag(REFANIM_MODIFIED))
+            twins[i]->SetOverriddenFlag(REFANIM_MODIFIED, TRUE, TRUE);
+}
+
+void RefAnim::PromoteToParent() {
+    RefBase* owner = Owner;
+    if (Path.Count() < 2 || !owner || !owner->GetRootAnim()) return;
+    Animatable* found = nullptr;
+    Animatable* parent = nullptr;
+    int index = -1;
+    int tabIndex = -1;
+    Tab<int> numbers;
+    GetAnimByPath(owner->GetRootAnim(), &found, &parent, &index, &tabIndex, &numbers);
+    if (!parent || found != Anim) return;
+
+    // The owner drops this record while it adds the parent's: everything used afterwards is
+    // the call's own.
+    std::vector<std::unique_ptr<WStr>> names;
+    Tab<WStr*> shortNames;
+    for (int i = 0; i + 1 < Path.Count(); ++i) {
+        names.push_back(std::make_unique<WStr>(Path[i] ? *Path[i] : WStr()));
+        WStr* name = names.back().get();
+        shortNames.Append(1, &name);
+    }
+    Tab<int> shortNumbers;
+    for (int i = 0; i + 1 < PathByNumber.Count(); ++i)
+        shortNumbers.Append(1, &PathByNumber[i]);
+
+    if (Anim) DeleteReference(0);
+    owner->AddLocalRefAnim(parent, shortNames, shortNumbers);
+}
+
+OverrideStep OverrideInParent(RefAnim& record, const OverridePlace& place) {
+    Animatable* p = place.parent;
+    Animatable* f = place.found;
+    const int i = place.subIndex;
+    Animatable* anim = record.GetAnim();
+    const bool replaced = record.TestOverriddenFlag(REFANIM_REPLACED) != 0;
+    const bool force = record.GetForceOverride() != 0;
+    if (i < 0 || i >= p->NumSubs()) return OverrideStep::Generic;
+
+    if (!anim) {
+        if (f && replaced) {
+            if (!p->CanDeleteSubAnim(i)) return OverrideStep::End;
+            p->DeleteSubAnim(i);
+        }
+        return OverrideStep::Finish;
+    }
+    if (i == 3 && p->SuperClassID() == SCLASS_NODE) {
+        // The node's base object under its modifiers.
+        if (!replaced) {
+            if (f && f->ClassID() == anim->ClassID()) record.TransferRefsSimple(f, anim);
+        } else if (auto* obj = dynamic_cast<Object*>(anim)) {
+            SetNodeBaseObject(static_cast<INode*>(p), obj);
+        }
+        return OverrideStep::Finish;
+    }
+
+    const int ri = p->SubNumToRefNum(i);
+    auto* maker = p->IsRefMaker() ? static_cast<ReferenceMaker*>(p) : nullptr;
+    const bool transferable = ri >= 0 && maker && ri < maker->NumRefs() &&
+                              maker->GetReference(ri) == f && maker->MayTransferReference(ri) &&
+                              p->CanAssignController(i);
+    if (!replaced) {
+        const bool sameKind = f && f->ClassID() == anim->ClassID();
+        if (!((transferable || force) && sameKind && (!IsContainerController(f) || force)))
+            return OverrideStep::Generic;
+        record.TransferRefsSimple(f, anim);
+    } else {
+        if (IsContainerController(f) && !force && f->ClassID() != Class_ID(0xe6f5815, 0x717f99a4))
+            return OverrideStep::End;
+        if (transferable || (force && ri >= 0 && maker))
+            record.ReplaceRefAndNotify(maker, static_cast<ReferenceTarget*>(anim), ri);
+    }
+    if (IsListController(p)) {
+        const Tab<WStr*> path = record.GetPath();
+        if (path.Count() > 0 && path[path.Count() - 1])
+            RenameListEntry(p, i, *path[path.Count() - 1]);
+    }
+    return OverrideStep::Finish;
+}

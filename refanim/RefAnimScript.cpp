@@ -1,0 +1,124 @@
+// The script mixin "RefAnim": a record's paths, read and written without undo and without
+// touching the tracked animatable.
+
+#include <new>
+
+#include "refanim/RefAnim.h"
+#include "sdk/classdesc.h"
+
+namespace {
+
+FPInterfaceDesc refAnimInterfaceDesc(
+    RefAnimInterface::kID, L"RefAnim", 0, GetRefAnimDesc(), FP_MIXIN,
+    {
+        {RefAnimInterface::kGetPathSize, L"GetPathSize", TYPE_INT},
+        {RefAnimInterface::kSetPathSize, L"SetPathSize", TYPE_VOID, {{L"Size", TYPE_INT}}},
+        {RefAnimInterface::kGetPathItem, L"GetPathItem", TYPE_STRING, {{L"Index", TYPE_INDEX}}},
+        {RefAnimInterface::kSetPathItem,
+         L"SetPathItem",
+         TYPE_VOID,
+         {{L"Index", TYPE_INDEX}, {L"PathItem", TYPE_STRING}}},
+        {RefAnimInterface::kGetPathByNumberItem,
+         L"GetPathByNumberItem",
+         TYPE_INT,
+         {{L"Index", TYPE_INDEX}}},
+        {RefAnimInterface::kSetPathByNumberItem,
+         L"SetPathByNumberItem",
+         TYPE_VOID,
+         {{L"Index", TYPE_INDEX}, {L"PathItem", TYPE_INT}}},
+    });
+
+// The longest path a script may ask for.
+constexpr int kMaxScriptPathSize = 1 << 24;
+
+// Indices below 0 are the host's range error; at or past the end they get neutral answers.
+void CheckIndex(int index) {
+    if (index < 0) throw host::OutOfRangeException();
+}
+
+} // namespace
+
+FPInterfaceDesc* RefAnimInterface::GetDesc() {
+    return &refAnimInterfaceDesc;
+}
+
+FPStatus RefAnimInterface::_dispatch_fn(FunctionID fid, TimeValue, FPValue& result, FPParams* p) {
+    // A missing argument reads as the host's range error, as the host's own accessors do.
+    auto arg = [p](int i) -> FPValue& {
+        if (!p) throw host::OutOfRangeException();
+        return (*p)[i];
+    };
+    switch (fid) {
+    case kGetPathSize:
+        result = FPValue::Int(GetPathSize());
+        return FPS_OK;
+    case kSetPathSize:
+        SetPathSize(arg(0).i);
+        return FPS_OK;
+    case kGetPathItem:
+        result = FPValue::String(GetPathItem(arg(0).i).data());
+        return FPS_OK;
+    case kSetPathItem:
+        SetPathItem(arg(0).i, WStr(arg(1).s));
+        return FPS_OK;
+    case kGetPathByNumberItem:
+        result = FPValue::Int(GetPathByNumberItem(arg(0).i));
+        return FPS_OK;
+    case kSetPathByNumberItem:
+        SetPathByNumberItem(arg(0).i, arg(1).i);
+        return FPS_OK;
+    default:
+        return FPS_NO_SUCH_FUNCTION;
+    }
+}
+
+void RefAnim::SetPathSize(int size) {
+    if (size < 0) return;
+    // A path this long cannot be held: the host's out-of-memory error, paths unchanged.
+    if (size > kMaxScriptPathSize) throw std::bad_alloc();
+    // Everything is built before anything changes, so that a failure leaves the paths alone.
+    Tab<WStr*> names;
+    Tab<int> numbers;
+    names.Resize(size);
+    numbers.Resize(size);
+    try {
+        for (int i = 0; i < size; ++i) {
+            int number = i < PathByNumber.Count() ? PathByNumber[i] : 0;
+            numbers.Append(1, &number);
+            WStr* name = i < Path.Count() ? Path[i] : new WStr();
+            names.Append(1, &name);
+        }
+    } catch (...) {
+        for (int i = Path.Count(); i < names.Count(); ++i)
+            delete names[i];
+        throw;
+    }
+    for (int i = size; i < Path.Count(); ++i)
+        delete Path[i];
+    Path = names;
+    PathByNumber = numbers;
+}
+
+WStr RefAnim::GetPathItem(int index) {
+    CheckIndex(index);
+    return index < Path.Count() && Path[index] ? *Path[index] : WStr();
+}
+
+void RefAnim::SetPathItem(int index, const WStr& item) {
+    CheckIndex(index);
+    if (index >= Path.Count()) return;
+    if (Path[index])
+        *Path[index] = item;
+    else
+        Path[index] = new WStr(item);
+}
+
+int RefAnim::GetPathByNumberItem(int index) {
+    CheckIndex(index);
+    return index < PathByNumber.Count() ? PathByNumber[index] : -1;
+}
+
+void RefAnim::SetPathByNumberItem(int index, int item) {
+    CheckIndex(index);
+    if (index < PathByNumber.Count()) PathByNumber[index] = item;
+}
