@@ -1,6 +1,7 @@
 // The Particle Flow classes as plain objects that answer the Particle Flow object interface.
 
 #include "sdk/pfobject.h"
+#include "sdk/trackedclasses.h"
 #include "src/classes/builtin_class.h"
 
 namespace host {
@@ -19,6 +20,11 @@ public:
         return id == PFOBJECT_INTERFACE ? &pf_ : Base::GetInterface(id);
     }
     using Base::GetInterface;
+    // As the table of tracked classes says (sources and engines refuse).
+    BOOL CanCopyAnim() override {
+        const TrackedClass* row = FindTrackedClass(this->SuperClassID(), id_);
+        return row ? row->canCopyAnim : TRUE;
+    }
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new PFObject(id_);
         this->BaseClone(this, copy, remap);

@@ -1,7 +1,9 @@
-// The stand-in's standard helper and light: the dummy and the omni light.
+// The stand-in's standard helper and lights: the dummy, the omni light and the other standard
+// light classes.
 
 #include "sdk/inode.h"
 #include "sdk/object.h"
+#include "sdk/trackedclasses.h"
 #include "src/scene/chunks.h"
 
 namespace host {
@@ -19,14 +21,17 @@ public:
     }
 };
 
-// An omni light whose references are the nodes of its exclusion list.
-class OmniLight final : public LightObject {
+// A standard light whose references are the nodes of its exclusion list.
+class StandardLight final : public LightObject {
 public:
-    OmniLight() { excl_.Bind(this, 0); }
+    StandardLight(const Class_ID& id, const wchar_t* className, const wchar_t* nodeName)
+        : id_(id), className_(className), nodeName_(nodeName) {
+        excl_.Bind(this, 0);
+    }
 
-    Class_ID ClassID() override { return OMNI_LIGHT_CLASS_ID; }
-    void GetClassName(WStr& s, bool) const override { s = WStr(L"Omnilight"); }
-    void InitNodeName(WStr& name) override { name = WStr(L"Omni"); }
+    Class_ID ClassID() override { return id_; }
+    void GetClassName(WStr& s, bool) const override { s = WStr(className_); }
+    void InitNodeName(WStr& name) override { name = WStr(nodeName_); }
     int IsRenderable() override { return 0; }
 
     int NumRefs() override { return excl_.Count(); }
@@ -45,7 +50,7 @@ public:
     }
 
     RefTargetHandle Clone(RemapDir& remap) override {
-        auto* copy = new OmniLight();
+        auto* copy = new StandardLight(id_, className_, nodeName_);
         *copy->GetExclList() = excl_;
         copy->useLight_ = useLight_;
         BaseClone(this, copy, remap);
@@ -93,8 +98,27 @@ private:
     // A longer list in a file is corrupt data.
     static constexpr int kMaxLoadedEntries = 1 << 20;
 
+    Class_ID id_;
+    const wchar_t* className_;
+    const wchar_t* nodeName_;
     ExclList excl_;
     bool useLight_ = true;
+};
+
+struct StandardLightClass {
+    Class_ID id;
+    const wchar_t* className;
+    const wchar_t* nodeName;
+};
+
+constexpr StandardLightClass kStandardLights[] = {
+    {OMNI_LIGHT_CLASS_ID, L"Omnilight", L"Omni"},
+    {Class_ID(0x1012, 0), L"Target_Spot", L"Spot"},
+    {Class_ID(0x1013, 0), L"Target_Direct", L"Direct"},
+    {Class_ID(0x1014, 0), L"Free_Spot", L"Spot"},
+    {Class_ID(0x1015, 0), L"Free_Direct", L"Direct"},
+    {Class_ID(0x32375fcc, 0x0b025cf0), L"Area_Omni", L"Area"},
+    {Class_ID(0x658d4f97, 0x72cd4259), L"Area_Spot", L"Area"},
 };
 
 } // namespace
@@ -104,7 +128,13 @@ HelperObject* NewDummyObject() {
 }
 
 LightObject* NewOmniLight() {
-    return new OmniLight();
+    return NewStandardLight(OMNI_LIGHT_CLASS_ID);
+}
+
+LightObject* NewStandardLight(const Class_ID& classID) {
+    for (const StandardLightClass& c : kStandardLights)
+        if (c.id == classID) return new StandardLight(c.id, c.className, c.nodeName);
+    return nullptr;
 }
 
 } // namespace host
