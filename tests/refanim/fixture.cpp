@@ -3,6 +3,7 @@
 #include "core/opstate.h"
 #include "core/plugin.h"
 #include "resources/resources.h"
+#include "sdk/classdesc.h"
 #include "sdk/hold.h"
 #include "sdk/plugin.h"
 
@@ -58,6 +59,10 @@ std::vector<int> NumbersOf(RefAnim* r) {
     for (int i = 0; i < path.Count(); ++i)
         numbers.push_back(path[i]);
     return numbers;
+}
+
+Animatable* New(SClass_ID sc, const Class_ID& id) {
+    return static_cast<Animatable*>(host::CreateInstance(sc, id));
 }
 
 RefAnim* NewRecord(std::initializer_list<const wchar_t*> names, std::initializer_list<int> numbers,

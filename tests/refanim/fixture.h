@@ -41,6 +41,9 @@ Tab<int> Numbers(std::initializer_list<int> numbers);
 std::vector<std::wstring> NamesOf(RefAnim* r);
 std::vector<int> NumbersOf(RefAnim* r);
 
+// A new instance of a class of the class directory.
+Animatable* New(SClass_ID sc, const Class_ID& id);
+
 // A record of the plain class with the given paths and state.
 RefAnim* NewRecord(std::initializer_list<const wchar_t*> names, std::initializer_list<int> numbers,
                    BYTE state = 0);
