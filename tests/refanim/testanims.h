@@ -124,12 +124,14 @@ public:
     void SetActive(int) override {}
     WStr GetName(int index) override { return SubAnimName(index, true); }
     void SetName(int index, const WStr& name) override {
+        renamed.emplace_back(index, name.str());
         if (index < 0) return;
         if (static_cast<int>(names.size()) <= index) names.resize(static_cast<std::size_t>(index) + 1);
         names[static_cast<std::size_t>(index)] = name.str();
     }
     Control* GetSubCtrl(int index) override { return dynamic_cast<Control*>(GetReference(index)); }
     void DeleteItem(int index) override { DeleteReference(index); }
+    std::vector<std::pair<int, std::wstring>> renamed;
 };
 
 // The parameters of BlockHolder's block.

@@ -1,0 +1,658 @@
+// Path resolution and the base override across a reload, on small fixtures: a node with a PRS
+// controller, an owner of a second-generation block with a table, a derived object with two
+// modifiers, a material with a custom attribute; and the reference transfers they use.
+
+#include "core/RefHolder.h"
+#include "core/opstate.h"
+#include "fixture.h"
+#include "refanim/pathview.h"
+#include "sdk/classdesc.h"
+#include "sdk/control.h"
+#include "sdk/custattrib.h"
+#include "sdk/derivedobject.h"
+#include "sdk/hold.h"
+#include "sdk/mtl.h"
+#include "sdk/standardclasses.h"
+#include "testanims.h"
+
+namespace refanimtest {
+namespace {
+
+// Logs the messages that reach it from one target.
+class Watcher : public ReferenceMaker {
+public:
+    explicit Watcher(ReferenceTarget* t) { ReplaceReference(0, t); }
+    ~Watcher() override { DeleteAllRefs(); }
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int) override { return target; }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& part, RefMessage m,
+                               BOOL) override {
+        messages.push_back(m);
+        parts.push_back(part);
+        return REF_SUCCEED;
+    }
+    ReferenceTarget* target = nullptr;
+    std::vector<RefMessage> messages;
+    std::vector<PartID> parts;
+
+protected:
+    void SetReference(int, RefTargetHandle t) override { target = t; }
+};
+
+Control* PositionOf(INode* node) {
+    return node->GetTMController()->GetPositionController();
+}
+
+void SetPosition(Control* c, float x) {
+    Point3 p(x, 0, 0);
+    c->SetValue(0, &p);
+}
+
+float XOf(Control* c) {
+    Point3 p;
+    Interval valid = FOREVER;
+    c->GetValue(0, &p, valid);
+    return p.x;
+}
+
+class OverrideTest : public SceneTest {
+protected:
+    void TearDown() override {
+        SetLocDepTransferFlag(0);
+        host::ClearUndoBuffer();
+        SceneTest::TearDown();
+    }
+    // The referenced node as first merged and as merged again after a reload.
+    INode* Merged(const wchar_t* name) {
+        return ip->CreateObjectNode(host::NewDummyObject(), name);
+    }
+    // An owner of the old node with one record for the position controller.
+    RefAnim* PositionRecord(INode* oldNode, BYTE state) {
+        RefAnim* r = NewRecord({L"TM", L"Position"}, {3, 1}, state);
+        r->SetAnim(PositionOf(oldNode));
+        owner = new TestOwner(oldNode);
+        owner->Add(r);
+        return r;
+    }
+    TestOwner* owner = nullptr;
+};
+
+TEST_F(OverrideTest, APathResolvesByNamesWithNumbersAsHints) {
+    INode* node = Merged(L"n");
+    RefAnim* r = PositionRecord(node, 0);
+    Animatable* found = nullptr;
+    Animatable* parent = nullptr;
+    int index = -1;
+    int tab = -1;
+    Tab<int> numbers;
+    ASSERT_TRUE(r->GetAnimByPath(node, &found, &parent, &index, &tab, &numbers));
+    EXPECT_EQ(found, PositionOf(node));
+    EXPECT_EQ(parent, node->GetTMController());
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(tab, -1);
+    EXPECT_EQ(r->GetLastOperation(), 119);
+
+    // Wrong numbers are hints only: the names find the levels, the record's numbers stay.
+    r->SetPathByNumber(Numbers({6, 3}), FALSE);
+    ASSERT_TRUE(r->GetAnimByPath(node, &found, &parent, &index, &tab, &numbers));
+    EXPECT_EQ(found, PositionOf(node));
+    EXPECT_EQ((std::vector<int>{numbers[0], numbers[1]}), (std::vector<int>{3, 1}));
+    EXPECT_EQ(NumbersOf(r), (std::vector<int>{6, 3}));
+
+    // A missing last level names where it belongs; a missing upper level does not.
+    r->SetPath(Names({L"TM", L"Wobble"}));
+    EXPECT_FALSE(r->GetAnimByPath(node, &found, &parent, &index, &tab, &numbers));
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(parent, node->GetTMController());
+    EXPECT_EQ(index, -1);
+    r->SetPath(Names({L"XX", L"Position"}));
+    EXPECT_FALSE(r->GetAnimByPath(node, &found, &parent, &index, &tab, &numbers));
+    EXPECT_EQ(parent, nullptr);
+
+    // An existing empty slot resolves; a path through one does not.
+    r->SetPath(Names({L"Vis"}));
+    r->SetPathByNumber(Numbers({1}), FALSE);
+    EXPECT_TRUE(r->GetAnimByPath(node, &found, &parent, &index, &tab, &numbers));
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(parent, node);
+    r->SetPath(Names({L"Vis", L"X"}));
+    r->SetPathByNumber(Numbers({1, 1}), FALSE);
+    EXPECT_FALSE(r->GetAnimByPath(node, &found, &parent, &index, &tab, &numbers));
+    EXPECT_EQ(parent, nullptr);
+
+    // Empty paths and paths of different lengths never resolve.
+    r->SetPathSize(0);
+    EXPECT_FALSE(r->GetAnimByPath(node, &found, &parent, &index, &tab, &numbers));
+    r->SetPath(Names({L"TM"}));
+    EXPECT_FALSE(r->GetAnimByPath(node, &found, &parent, &index, &tab, &numbers));
+}
+
+TEST_F(OverrideTest, TwoRecordsOfOneOwnerNeverResolveToTheSameAnimatable) {
+    INode* node = Merged(L"n");
+    RefAnim* first = PositionRecord(node, 0);
+    RefAnim* second = NewRecord({L"TM", L"Position"}, {3, 1});
+    owner->Add(second);
+    Animatable* found = nullptr;
+    EXPECT_FALSE(second->GetAnimByPath(node, &found, nullptr, nullptr, nullptr, nullptr))
+        << "the first record tracks it through the same numbers";
+    EXPECT_EQ(found, PositionOf(node));
+    EXPECT_TRUE(second->IsPathDuplicate(PositionOf(node), Numbers({3, 1})));
+    EXPECT_FALSE(second->IsPathDuplicate(PositionOf(node), Numbers({3})));
+
+    // A record of another owner is no duplicate.
+    auto* other = new TestOwner(node);
+    RefAnim* third = NewRecord({L"TM", L"Position"}, {3, 1});
+    other->Add(third);
+    EXPECT_TRUE(third->GetAnimByPath(node, &found, nullptr, nullptr, nullptr, nullptr));
+    (void)first;
+    auto* holder = new RefHolder(1);
+    holder->ReplaceReference(0, other);
+    ip->CreateObjectNode(holder, L"h");
+}
+
+TEST_F(OverrideTest, ARecordWithoutOverridesFollowsTheReloadedAnimatable) {
+    INode* oldNode = Merged(L"old");
+    RefAnim* r = PositionRecord(oldNode, 0);
+    INode* newNode = Merged(L"new");
+    r->Override(newNode);
+    EXPECT_EQ(r->GetAnim(), PositionOf(newNode));
+    EXPECT_EQ(NumbersOf(r), (std::vector<int>{3, 1}));
+    EXPECT_EQ(r->GetLastOperation(), 120);
+
+    // Already the reloaded one: only the numbers are taken.
+    r->SetPathByNumber(Numbers({9, 9}), FALSE);
+    r->Override(newNode);
+    EXPECT_EQ(NumbersOf(r), (std::vector<int>{3, 1}));
+    EXPECT_EQ(r->GetLastOperation(), 119);
+
+    // A path that does not resolve leaves the record alone.
+    r->SetPath(Names({L"TM", L"Gone"}));
+    r->Override(oldNode);
+    EXPECT_EQ(r->GetAnim(), PositionOf(newNode));
+}
+
+TEST_F(OverrideTest, AModifiedRecordMovesTheReloadedDependentsOntoItsOwnController) {
+    INode* oldNode = Merged(L"old");
+    SetPosition(PositionOf(oldNode), 5.0f);
+    Control* edited = PositionOf(oldNode);
+    RefAnim* r = PositionRecord(oldNode, REFANIM_MODIFIED);
+    INode* newNode = Merged(L"new");
+    SetOperationState(OpLoad);
+    r->Override(newNode);
+    EXPECT_EQ(PositionOf(newNode), edited) << "the edited controller takes the reloaded place";
+    EXPECT_EQ(XOf(PositionOf(newNode)), 5.0f);
+    EXPECT_EQ(r->GetAnim(), edited);
+    EXPECT_EQ(r->GetLastOperation(), 120);
+}
+
+TEST_F(OverrideTest, AReplacedRecordPutsItsControllerBack) {
+    INode* oldNode = Merged(L"old");
+    Control* own = host::NewDefaultController(SCLASS_CTRL_POSITION);
+    SetPosition(own, 7.0f);
+    ASSERT_TRUE(oldNode->GetTMController()->SetPositionController(own));
+    RefAnim* r = PositionRecord(oldNode, REFANIM_REPLACED);
+    INode* newNode = Merged(L"new");
+    Watcher watcher(newNode->GetTMController());
+    r->Override(newNode);
+    EXPECT_EQ(PositionOf(newNode), own);
+    EXPECT_EQ(watcher.messages,
+              (std::vector<RefMessage>{REFMSG_SUBANIM_STRUCTURE_CHANGED, REFMSG_CHANGE}))
+        << "through the controller the PRS passes its notifications on";
+}
+
+TEST_F(OverrideTest, AReplacedRecordWithoutAnimatableDeletesWhereTheParentAllows) {
+    INode* oldNode = Merged(L"old");
+    RefAnim* r = NewRecord({L"Vis"}, {1}, REFANIM_REPLACED);
+    owner = new TestOwner(oldNode);
+    owner->Add(r);
+    INode* newNode = Merged(L"new");
+    newNode->SetVisController(host::NewDefaultController(SCLASS_CTRL_FLOAT));
+    r->Override(newNode);
+    EXPECT_EQ(newNode->GetVisController(), nullptr);
+    EXPECT_EQ(r->GetLastOperation(), 120);
+
+    // A parent that refuses the deletion keeps it; the record's numbers stay.
+    TestAnim parent(SCLASS_REFMAKER, Class_ID(0x7e57, 30));
+    parent.Slots(1);
+    parent.Hold(0, host::NewDefaultController(SCLASS_CTRL_FLOAT));
+    parent.canDelete = FALSE;
+    RefAnim* other = NewRecord({L"Sub 0"}, {7}, REFANIM_REPLACED);
+    owner->Add(other);
+    other->Override(&parent);
+    EXPECT_NE(parent.SubAnim(0), nullptr);
+    EXPECT_EQ(NumbersOf(other), std::vector<int>{7});
+    EXPECT_EQ(other->GetLastOperation(), 123);
+    parent.Slots(0);
+}
+
+TEST_F(OverrideTest, ForceWidensTheOverrideToControllersWithSubControllers) {
+    auto makeLayers = [] {
+        return static_cast<Control*>(static_cast<Animatable*>(
+            host::CreateInstance(SCLASS_CTRL_MATRIX3, Class_ID(0x18d026a1, 0x347d1cf3))));
+    };
+    INode* oldNode = Merged(L"old");
+    Control* own = makeLayers();
+    oldNode->SetTMController(own);
+    RefAnim* r = NewRecord({L"TM"}, {3}, REFANIM_MODIFIED);
+    r->SetAnim(own);
+    owner = new TestOwner(oldNode);
+    owner->Add(r);
+
+    INode* newNode = Merged(L"new");
+    Control* reloaded = makeLayers();
+    newNode->SetTMController(reloaded);
+    r->SetPathByNumber(Numbers({8}), FALSE);
+    r->Override(newNode);
+    EXPECT_EQ(newNode->GetTMController(), reloaded) << "left alone without Force";
+    EXPECT_EQ(NumbersOf(r), std::vector<int>{8});
+
+    r->SetForceOverride(1);
+    SetOperationState(OpLoad);
+    r->Override(newNode);
+    EXPECT_EQ(newNode->GetTMController(), own) << "taken over like a leaf";
+    EXPECT_EQ(NumbersOf(r), std::vector<int>{3});
+}
+
+TEST_F(OverrideTest, AModifiedRecordUnderAListControllerRenamesItsEntry) {
+    auto* list = new TestListControl();
+    list->Slots(2);
+    list->names = {L"first", L"second"};
+    Control* own = host::NewDefaultController(SCLASS_CTRL_FLOAT);
+    Control* reloaded = host::NewDefaultController(SCLASS_CTRL_FLOAT);
+    list->Hold(1, reloaded);
+    RefAnim* r = NewRecord({L"second"}, {2}, REFANIM_MODIFIED);
+    r->SetAnim(own);
+    owner = new TestOwner(list);
+    owner->Add(r);
+    auto* holder = new RefHolder(1);
+    holder->ReplaceReference(0, owner);
+    ip->CreateObjectNode(holder, L"h");
+
+    r->Override(list);
+    EXPECT_EQ(list->SubAnim(1), own);
+    ASSERT_EQ(list->renamed.size(), 1u);
+    EXPECT_EQ(list->renamed[0], (std::pair<int, std::wstring>{1, L"second"}));
+}
+
+TEST_F(OverrideTest, TheGenericStepCopiesValuesIntoAControllerThatCannotMove) {
+    auto* parent = new TestAnim(SCLASS_REFMAKER, Class_ID(0x7e57, 31));
+    parent->Slots(1);
+    parent->mayTransfer = FALSE;
+    Control* reloaded = host::NewDefaultController(SCLASS_CTRL_FLOAT);
+    parent->Hold(0, reloaded);
+    Control* own = host::NewDefaultController(SCLASS_CTRL_FLOAT);
+    float v = 3.5f;
+    own->SetValue(0, &v);
+    RefAnim* r = NewRecord({L"Sub 0"}, {1}, REFANIM_MODIFIED);
+    r->SetAnim(own);
+    owner = new TestOwner(parent);
+    owner->Add(r);
+    auto* holder = new RefHolder(1);
+    holder->ReplaceReference(0, owner);
+    ip->CreateObjectNode(holder, L"h");
+
+    r->Override(parent);
+    EXPECT_EQ(parent->SubAnim(0), reloaded) << "the parent keeps its controller";
+    float read = 0.0f;
+    Interval valid = FOREVER;
+    reloaded->GetValue(0, &read, valid);
+    EXPECT_EQ(read, 3.5f) << "with the record's values";
+    EXPECT_EQ(r->GetAnim(), reloaded);
+    EXPECT_EQ(r->GetLastOperation(), 120);
+    EXPECT_TRUE(r->IsSameKindAs(reloaded, parent));
+    EXPECT_FALSE(r->IsSameKindAs(parent, nullptr)) << "not a controller";
+}
+
+class BlockOverrideTest : public OverrideTest {
+protected:
+    void SetUp() override {
+        OverrideTest::SetUp();
+        oldHolder = new BlockHolder();
+        newHolder = new BlockHolder();
+        owner = new TestOwner(oldHolder);
+        auto* keep = new RefHolder(2);
+        keep->ReplaceReference(0, owner);
+        keep->ReplaceReference(1, newHolder);
+        ip->CreateObjectNode(keep, L"keep");
+    }
+    int PathIndex(ParamID id) { return newHolder->block->IDtoIndex(id) + 1; }
+    RefAnim* Record(std::initializer_list<const wchar_t*> names, std::initializer_list<int> numbers,
+                    BYTE state, Animatable* anim) {
+        RefAnim* r = NewRecord(names, numbers, state);
+        r->SetAnim(anim);
+        owner->Add(r);
+        return r;
+    }
+    BlockHolder* oldHolder = nullptr;
+    BlockHolder* newHolder = nullptr;
+};
+
+TEST_F(BlockOverrideTest, AReplacedControllerGoesBackIntoItsParameter) {
+    Control* own = host::NewDefaultController(SCLASS_CTRL_FLOAT);
+    RefAnim* r = Record({L"holderParams", L"amount"}, {2, PathIndex(kAmount)}, REFANIM_REPLACED, own);
+    r->Override(newHolder);
+    EXPECT_EQ(newHolder->block->GetController(kAmount), own);
+    EXPECT_EQ(r->GetLastOperation(), 120);
+
+    // A colour needs a point3 controller: nothing changes and the step stays the block's.
+    RefAnim* colour = Record({L"holderParams", L"color"}, {2, PathIndex(kColor)}, REFANIM_REPLACED,
+                             host::NewDefaultController(SCLASS_CTRL_FLOAT));
+    colour->Override(newHolder);
+    EXPECT_EQ(newHolder->block->GetController(kColor), nullptr);
+    EXPECT_EQ(colour->GetLastOperation(), 122);
+}
+
+TEST_F(BlockOverrideTest, AModifiedControllerTakesAnEmptyScalarParameter) {
+    Control* own = host::NewDefaultController(SCLASS_CTRL_FLOAT);
+    RefAnim* r = Record({L"holderParams", L"amount"}, {2, PathIndex(kAmount)}, REFANIM_MODIFIED, own);
+    r->Override(newHolder);
+    EXPECT_EQ(newHolder->block->GetController(kAmount), own);
+
+    // A reloaded controller of the same class hands its dependents over instead.
+    Control* reloaded = host::NewDefaultController(SCLASS_CTRL_FLOAT);
+    BlockHolder third;
+    third.block->SetController(kAmount, 0, reloaded, FALSE);
+    r->Override(&third);
+    EXPECT_EQ(third.block->GetController(kAmount), own);
+}
+
+TEST_F(BlockOverrideTest, ReadOnlyParametersNeedForce) {
+    Control* own = host::NewDefaultController(SCLASS_CTRL_FLOAT);
+    RefAnim* r = Record({L"holderParams", L"locked"}, {2, PathIndex(kLocked)}, REFANIM_REPLACED, own);
+    r->Override(newHolder);
+    EXPECT_EQ(newHolder->block->GetController(kLocked), nullptr);
+    r->SetForceOverride(1);
+    r->Override(newHolder);
+    EXPECT_EQ(newHolder->block->GetController(kLocked), own);
+}
+
+TEST_F(BlockOverrideTest, ItemsOfTablesAreOverriddenByTheirIndex) {
+    Control* own = host::NewDefaultController(SCLASS_CTRL_FLOAT);
+    RefAnim* item = Record({L"holderParams", L"floats", L"TabItem"}, {2, PathIndex(kFloats), 1},
+                           REFANIM_REPLACED, own);
+    Animatable* found = nullptr;
+    Animatable* parent = nullptr;
+    int index = -1;
+    int tab = -1;
+    EXPECT_TRUE(item->GetAnimByPath(newHolder, &found, &parent, &index, &tab, nullptr));
+    EXPECT_EQ(parent, newHolder->block);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(tab, PathIndex(kFloats) - 1) << "the table parameter's index";
+    item->Override(newHolder);
+    EXPECT_EQ(newHolder->block->GetController(kFloats, 1), own);
+    EXPECT_EQ(newHolder->block->GetController(kFloats, 0), nullptr);
+
+    // A material item takes the record's material.
+    auto* mtl = static_cast<Mtl*>(host::CreateInstance(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID));
+    RefAnim* mtlItem = Record({L"holderParams", L"materials", L"TabItem"},
+                              {2, PathIndex(kMaterials), 0}, REFANIM_REPLACED, mtl);
+    mtlItem->Override(newHolder);
+    EXPECT_EQ(newHolder->block->GetMtl(kMaterials, 0, 0), mtl);
+
+    // An item past the table's end does not resolve.
+    RefAnim* past = Record({L"holderParams", L"floats", L"TabItem"}, {2, PathIndex(kFloats), 5},
+                           REFANIM_REPLACED, host::NewDefaultController(SCLASS_CTRL_FLOAT));
+    EXPECT_FALSE(past->GetAnimByPath(newHolder, &found, nullptr, nullptr, nullptr, nullptr));
+}
+
+TEST_F(BlockOverrideTest, AMovedTableParameterIsFoundByItsName) {
+    Control* own = host::NewDefaultController(SCLASS_CTRL_FLOAT);
+    RefAnim* item = Record({L"holderParams", L"floats", L"TabItem"}, {2, 1, 1}, REFANIM_REPLACED, own);
+    Tab<int> numbers;
+    Animatable* found = nullptr;
+    newHolder->block->SetController(kFloats, 1, host::NewDefaultController(SCLASS_CTRL_FLOAT));
+    ASSERT_TRUE(item->GetAnimByPath(newHolder, &found, nullptr, nullptr, nullptr, &numbers));
+    EXPECT_EQ(found, newHolder->block->GetController(kFloats, 1));
+    EXPECT_EQ(numbers[1], PathIndex(kFloats));
+}
+
+// Local data a derived object keeps for one modifier.
+class TestModData : public LocalModData {
+public:
+    LocalModData* Clone() override { return new TestModData(); }
+};
+
+class StackOverrideTest : public OverrideTest {
+protected:
+    // A node whose stack is [top over bottom] on a dummy.
+    INode* Stacked(const wchar_t* name, Modifier* top, Modifier* bottom) {
+        IDerivedObject* dobj = CreateDerivedObject(host::NewDummyObject());
+        dobj->AddModifier(bottom, nullptr, 0);
+        dobj->AddModifier(top, nullptr, 0);
+        return ip->CreateObjectNode(dobj, name);
+    }
+    static Modifier* Bend(const wchar_t* name) {
+        auto* mod = static_cast<Modifier*>(host::CreateInstance(SCLASS_OSMODIFIER, BEND_CLASS_ID));
+        mod->SetName(name);
+        return mod;
+    }
+    static IDerivedObject* StackOf(INode* node) {
+        return static_cast<IDerivedObject*>(node->GetObjectRef());
+    }
+};
+
+TEST_F(StackOverrideTest, TheModifierContextOfATrackedModifier) {
+    Modifier* bottom = Bend(L"B");
+    INode* node = Stacked(L"n", Bend(L"T"), bottom);
+    RefAnim* r = NewRecord({L"Mods", L"B"}, {2, 1});
+    r->SetAnim(bottom);
+    owner = new TestOwner(node);
+    owner->Add(r);
+    ModContext* mc = StackOf(node)->GetModContext(1);
+    ASSERT_NE(mc, nullptr);
+    EXPECT_EQ(r->GetModContext(node), mc);
+
+    ModContext* out = reinterpret_cast<ModContext*>(1);
+    EXPECT_EQ(r->CreateDerivedObjectWithMod(node, &out), nullptr) << "no local data";
+    EXPECT_EQ(out, mc);
+    IDerivedObject* holder = r->CreateDerivedObjectFor(node);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->GetModifier(0), bottom);
+    EXPECT_NE(holder->GetModContext(0), mc) << "a copy of the context";
+    EXPECT_EQ(holder->GetObjRef()->ClassID(), Class_ID(0x8663dfa5, 0x3f273888));
+    holder->MaybeAutoDelete();
+
+    mc->localData = new TestModData();
+    holder = r->CreateDerivedObjectWithMod(node, &out);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_NE(holder->GetModContext(0)->localData, nullptr);
+    holder->MaybeAutoDelete();
+
+    RefAnim* untracked = NewRecord({L"Mods", L"B"}, {2, 1});
+    owner->Add(untracked);
+    EXPECT_EQ(untracked->GetModContext(node), nullptr);
+    EXPECT_EQ(untracked->CreateDerivedObjectFor(node), nullptr);
+}
+
+TEST_F(StackOverrideTest, AModifiedModifierTakesItsReloadedPlace) {
+    Modifier* own = Bend(L"B");
+    INode* oldNode = Stacked(L"old", Bend(L"T"), own);
+    RefAnim* r = NewRecord({L"Mods", L"B"}, {2, 9}, REFANIM_MODIFIED);
+    r->SetAnim(own);
+    owner = new TestOwner(oldNode);
+    owner->Add(r);
+    ModContext stored;
+
+    Modifier* reloadedTop = Bend(L"T");
+    INode* newNode = Stacked(L"new", reloadedTop, Bend(L"B"));
+    r->ApplyModContext(newNode, nullptr, &stored);
+    IDerivedObject* stack = StackOf(newNode);
+    ASSERT_EQ(stack->NumModifiers(), 2);
+    EXPECT_EQ(stack->GetModifier(0), reloadedTop);
+    EXPECT_EQ(stack->GetModifier(1), own) << "at the bottom, where the reloaded one was";
+    EXPECT_EQ(NumbersOf(r), (std::vector<int>{2, 1}));
+
+    // Tracking it already: only the numbers.
+    r->SetPathByNumber(Numbers({2, 4}), FALSE);
+    r->ApplyModContext(newNode, nullptr, nullptr);
+    EXPECT_EQ(NumbersOf(r), (std::vector<int>{2, 1}));
+
+    // Without the Modified bit nothing moves.
+    Modifier* other = Bend(L"B");
+    INode* third = Stacked(L"third", Bend(L"T"), other);
+    r->SetOverriddenState(0);
+    r->ApplyModContext(third, nullptr, nullptr);
+    EXPECT_EQ(StackOf(third)->GetModifier(1), other);
+}
+
+TEST_F(OverrideTest, AMaterialsCustomAttributesAreTransferredWithIt) {
+    auto makeMtl = [] {
+        return static_cast<Mtl*>(host::CreateInstance(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID));
+    };
+    auto makeAttrib = [] {
+        return static_cast<CustAttrib*>(host::CreateInstance(SCLASS_CUSTATTRIB, PARAM_ATTRIB_CLASS_ID));
+    };
+    Mtl* oldMtl = makeMtl();
+    Mtl* newMtl = makeMtl();
+    CustAttrib* kept = makeAttrib();
+    host::AppendCustAttrib(oldMtl, kept);
+    host::AppendCustAttrib(newMtl, makeAttrib());
+    host::AppendCustAttrib(newMtl, makeAttrib());
+    INode* user = ip->CreateObjectNode(host::NewDummyObject(), L"user");
+    user->SetMtl(newMtl);
+
+    // The record of the attribute resolves through the container level.
+    RefAnim* r = NewRecord({L"CAC", kept->GetName(true)}, {0, 1});
+    Animatable* found = nullptr;
+    ASSERT_TRUE(r->ResolvePath(oldMtl, r->GetPath(), r->GetPathByNumber(), &found, nullptr, nullptr,
+                               nullptr, nullptr));
+    EXPECT_EQ(found, kept);
+
+    r->TransferWithCustAttribs(newMtl, oldMtl);
+    ASSERT_EQ(oldMtl->GetCustAttribContainer()->GetNumCustAttribs(), 2)
+        << "the new one's attributes replace the old one's";
+    EXPECT_NE(oldMtl->GetCustAttribContainer()->GetCustAttrib(0), kept);
+    EXPECT_EQ(user->GetMtl(), oldMtl) << "and its dependents moved";
+    r->MaybeAutoDelete();
+}
+
+TEST_F(OverrideTest, ALocDepRecordMovesOutsideReferencesOntoTheReloadedAnimatable) {
+    INode* oldNode = Merged(L"old");
+    Control* old = PositionOf(oldNode);
+    RefAnim* r = PositionRecord(oldNode, REFANIM_LOCDEP);
+    TestAnim outside(SCLASS_REFMAKER, Class_ID(0x7e57, 32));
+    outside.Slots(1);
+    outside.Hold(0, old);
+    // A twin that keeps its own modified controller keeps the old one.
+    RefAnim* twin = NewRecord({L"TM", L"Position"}, {3, 1}, REFANIM_MODIFIED);
+    twin->SetAnim(old);
+    auto* twinOwner = new TestOwner(oldNode);
+    twinOwner->Add(twin);
+    auto* keep = new RefHolder(1);
+    keep->ReplaceReference(0, twinOwner);
+    ip->CreateObjectNode(keep, L"keep");
+
+    INode* newNode = Merged(L"new");
+    SetOperationState(OpLoad);
+    r->Override(newNode);
+    EXPECT_EQ(outside.GetReference(0), PositionOf(newNode));
+    EXPECT_EQ(r->GetAnim(), PositionOf(newNode));
+    EXPECT_EQ(twin->GetAnim(), old);
+    EXPECT_EQ(GetLocDepTransferFlag(), 0);
+    EXPECT_EQ(r->GetLastOperation(), 120);
+
+    // OverrideLocDep alone records its step; a different class moves nothing.
+    Control* third = host::NewDefaultController(SCLASS_CTRL_POSITION);
+    r->OverrideLocDep(third);
+    EXPECT_EQ(r->GetLastOperation(), 118);
+    EXPECT_EQ(outside.GetReference(0), third);
+    r->OverrideLocDep(host::NewDefaultController(SCLASS_CTRL_FLOAT));
+    EXPECT_EQ(r->GetLastOperation(), 118);
+    outside.Slots(0);
+}
+
+TEST_F(OverrideTest, TransferRefsMovesSubAnimatablesFirstAndSparesTheExcluded) {
+    auto* oldParent = new TestAnim(SCLASS_REFMAKER, Class_ID(0x7e57, 33));
+    auto* newParent = new TestAnim(SCLASS_REFMAKER, Class_ID(0x7e57, 33));
+    oldParent->Slots(1);
+    newParent->Slots(1);
+    Control* oldSub = host::NewDefaultController(SCLASS_CTRL_FLOAT);
+    Control* newSub = host::NewDefaultController(SCLASS_CTRL_FLOAT);
+    oldParent->Hold(0, oldSub);
+    newParent->Hold(0, newSub);
+    TestAnim subUser(SCLASS_REFMAKER, Class_ID(0x7e57, 34));
+    subUser.Slots(1);
+    subUser.Hold(0, oldSub);
+    TestAnim first(SCLASS_REFMAKER, Class_ID(0x7e57, 35));
+    TestAnim spared(SCLASS_REFMAKER, Class_ID(0x7e57, 36));
+    first.Slots(1);
+    first.Hold(0, oldParent);
+    spared.Slots(1);
+    spared.Hold(0, oldParent);
+    Watcher watcher(newParent);
+
+    auto* r = new RefAnim();
+    r->TransferRefs(oldParent, newParent, &spared);
+    EXPECT_EQ(subUser.GetReference(0), newSub) << "the matching sub-animatable's users";
+    EXPECT_EQ(oldParent->GetReference(0), oldSub) << "the parent keeps its own";
+    EXPECT_EQ(first.GetReference(0), newParent);
+    EXPECT_EQ(spared.GetReference(0), oldParent);
+    // The sub-animatable's messages passed on by the new parent, then the parent's own.
+    EXPECT_EQ(watcher.messages,
+              (std::vector<RefMessage>{REFMSG_SUBANIM_STRUCTURE_CHANGED, REFMSG_CHANGE,
+                                       REFMSG_SUBANIM_STRUCTURE_CHANGED, REFMSG_CHANGE}));
+    EXPECT_EQ(watcher.parts, (std::vector<PartID>(4, PART_ALL)));
+    EXPECT_TRUE(host::IsLive(oldParent)) << "the spared maker still holds it";
+
+    // Without an excluded maker everything moves and the old one is deleted.
+    r->TransferRefsSimple(oldParent, newParent);
+    EXPECT_EQ(spared.GetReference(0), newParent);
+    EXPECT_FALSE(host::IsLive(oldParent));
+    for (TestAnim* t : {&subUser, &first, &spared})
+        t->Slots(0);
+    r->MaybeAutoDelete();
+}
+
+TEST_F(OverrideTest, TransferSubAnimRefsLeavesPassThroughHoldersAlone) {
+    Object* oldObj = host::NewDummyObject();
+    Object* newObj = host::NewDummyObject();
+    INode* user = ip->CreateObjectNode(oldObj, L"user");
+    auto* pass = static_cast<ReferenceTarget*>(host::CreateInstance(SCLASS_HOLDER_A, HOLDER_A_CLASS_ID));
+    static_cast<ReferenceMaker*>(pass)->ReplaceReference(0, oldObj);
+    auto* keep = new RefHolder(2);
+    keep->ReplaceReference(0, pass);
+    keep->ReplaceReference(1, newObj);
+    ip->CreateObjectNode(keep, L"keep");
+
+    auto* r = new RefAnim();
+    r->TransferSubAnimRefs(oldObj, newObj);
+    EXPECT_EQ(user->GetObjectRef(), newObj);
+    EXPECT_EQ(pass->GetReference(0), oldObj);
+    r->MaybeAutoDelete();
+}
+
+TEST_F(OverrideTest, ReplaceRefAndNotify) {
+    TestAnim maker(SCLASS_REFMAKER, Class_ID(0x7e57, 37));
+    maker.Slots(1);
+    Control* old = host::NewDefaultController(SCLASS_CTRL_FLOAT);
+    Control* target = host::NewDefaultController(SCLASS_CTRL_FLOAT);
+    maker.Hold(0, old);
+    Watcher watcher(target);
+    auto* r = new RefAnim();
+    r->ReplaceRefAndNotify(&maker, target, 0);
+    EXPECT_EQ(maker.GetReference(0), target);
+    EXPECT_FALSE(host::IsLive(old)) << "nothing else held it";
+    EXPECT_EQ(watcher.messages,
+              (std::vector<RefMessage>{REFMSG_SUBANIM_STRUCTURE_CHANGED, REFMSG_CHANGE}));
+    maker.Slots(0);
+    r->MaybeAutoDelete();
+}
+
+TEST_F(OverrideTest, PromotingGivesUpTheRecordsAnimatable) {
+    INode* node = Merged(L"n");
+    RefAnim* r = PositionRecord(node, REFANIM_MODIFIED);
+    auto* keep = new RefHolder(1);
+    keep->ReplaceReference(0, owner);
+    ip->CreateObjectNode(keep, L"keep");
+    r->PromoteToParent();
+    EXPECT_EQ(r->GetAnim(), nullptr);
+
+    RefAnim* single = NewRecord({L"TM"}, {3});
+    single->SetAnim(node->GetTMController());
+    owner->Add(single);
+    single->PromoteToParent();
+    EXPECT_NE(single->GetAnim(), nullptr) << "a one-level path has no parent to give it to";
+}
+
+} // namespace
+} // namespace refanimtest
