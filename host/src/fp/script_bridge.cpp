@@ -1,6 +1,8 @@
 // Calls from MAXScript into published interfaces: argument checks before dispatch, keyword
 // defaults, and the global names of core interfaces and primitives.
 
+#include <new>
+
 #include "sdk/classdesc.h"
 #include "sdk/fpscript.h"
 #include "sdk/mxs.h"
@@ -77,6 +79,8 @@ FPStatus Dispatch(FPInterface* fpi, FunctionID id, FPValue& result, FPParams* pa
         throw;
     } catch (const MAXException& e) {
         maxscript::ThrowRuntimeError(e.message.str());
+    } catch (const std::bad_alloc&) {
+        maxscript::ThrowRuntimeError(L"out of memory");
     } catch (const std::exception& e) {
         maxscript::ThrowRuntimeError(detail::Widen(e.what()));
     }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <string>
 
 using maxscript::ErrorKind;
@@ -30,6 +32,7 @@ public:
         kNodes = 2,
         kFlag = 3,
         kBits = 4,
+        kExhaust = 5,
         kGetLimit = 10,
         kSetLimit = 11
     };
@@ -48,7 +51,8 @@ public:
                            {kBits,
                             L"Bits",
                             TYPE_BITARRAY,
-                            {FPKeyword(L"bits", TYPE_BITARRAY, FPValue::Null(TYPE_BITARRAY))}}},
+                            {FPKeyword(L"bits", TYPE_BITARRAY, FPValue::Null(TYPE_BITARRAY))}},
+                           {kExhaust, L"Exhaust", TYPE_VOID}},
                           {{kGetLimit, kSetLimit, L"Limit", TYPE_FLOAT}}) {}
 
     FPStatus _dispatch_fn(FunctionID fid, TimeValue, FPValue& result, FPParams* p) override {
@@ -70,6 +74,8 @@ public:
             received = *p;
             result = p->params[0];
             return FPS_OK;
+        case kExhaust:
+            throw std::bad_alloc();
         case kGetLimit:
             result = FPValue::Float(limit);
             return FPS_OK;
@@ -195,6 +201,11 @@ TEST_F(ScriptBridge, BadCallsFailBeforeDispatch) {
     for (const auto& c : cases)
         EXPECT_EQ(ErrorOf(c.call), c.error);
     EXPECT_EQ(theRecorder.calls, 0);
+}
+
+TEST_F(ScriptBridge, AFunctionThatRunsOutOfMemoryIsAScriptError) {
+    EXPECT_EQ(ErrorOf([] { host::test::CallFP(L"BridgeRecorder", L"Exhaust"); }),
+              L"-- Runtime error: out of memory");
 }
 
 TEST_F(ScriptBridge, PropertiesGoThroughTheirGetterAndSetter) {
