@@ -165,7 +165,8 @@ int RefAnim::GetHelperStamp() {
     return 0;
 }
 
-// ---- Free functions -------------------------------------------------------------------------------
+// ---- Free functions
+// -------------------------------------------------------------------------------
 
 void FindRefAnimsOf(Animatable* anim, Tab<RefAnim*>& list) {
     if (!anim || !anim->IsRefTarget()) return;

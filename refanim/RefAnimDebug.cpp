@@ -46,7 +46,7 @@ WStr RefAnim::GetDataText() {
         if (parent) {
             text += L"\nAnim Owner: ";
             text += DescribeDependents(parent->IsRefMaker() ? static_cast<ReferenceMaker*>(parent)
-                                                             : nullptr);
+                                                            : nullptr);
         }
     } catch (...) {
         LastOperation = lastOperation;

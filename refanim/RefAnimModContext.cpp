@@ -15,16 +15,14 @@ IDerivedObject* AsDerived(Animatable* a) {
 
 Modifier* AsModifier(Animatable* a) {
     const SClass_ID sc = a ? a->SuperClassID() : 0;
-    return sc == SCLASS_OSMODIFIER || sc == SCLASS_WSMODIFIER ? static_cast<Modifier*>(a)
-                                                              : nullptr;
+    return sc == SCLASS_OSMODIFIER || sc == SCLASS_WSMODIFIER ? static_cast<Modifier*>(a) : nullptr;
 }
 
 // A new derived object over a new empty base object, holding mod with a copy of mc on top.
 IDerivedObject* HolderFor(Modifier* mod, ModContext* mc) {
     Object* base = new EmptyBaseObject();
-    IDerivedObject* holder = mod->SuperClassID() == SCLASS_WSMODIFIER
-                                 ? CreateWSDerivedObject(base)
-                                 : CreateDerivedObject(base);
+    IDerivedObject* holder = mod->SuperClassID() == SCLASS_WSMODIFIER ? CreateWSDerivedObject(base)
+                                                                      : CreateDerivedObject(base);
     holder->AddModifier(mod, mc ? new ModContext(*mc) : nullptr, 0);
     return holder;
 }
@@ -81,9 +79,9 @@ void RefAnim::ApplyModContext(Animatable* root, IDerivedObject* dobj, ModContext
     Modifier* mod = AsModifier(Anim);
     if (!TestOverriddenFlag(REFANIM_MODIFIED) || !mod) return;
     ModContext* context = mc;
-    if (dobj) context = dobj->NumModifiers() > 0 && dobj->GetModifier(0) == Anim
-                            ? dobj->GetModContext(0)
-                            : nullptr;
+    if (dobj)
+        context = dobj->NumModifiers() > 0 && dobj->GetModifier(0) == Anim ? dobj->GetModContext(0)
+                                                                           : nullptr;
     int inside = index - 1;
     LocateModifier(&reloaded, &inside);
     if (!reloaded) return;

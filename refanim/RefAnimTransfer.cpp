@@ -83,8 +83,7 @@ void RefAnim::TransferRefs(Animatable* oldAnim, Animatable* newAnim, ReferenceMa
     for (int j = 0; j < subs; ++j) {
         Animatable* oldSub = oldAnim->SubAnim(j);
         Animatable* newSub = newAnim->SubAnim(j);
-        if (CanTransferReferences(oldSub, newSub, oldAnim))
-            TransferRefs(oldSub, newSub, oldTarget);
+        if (CanTransferReferences(oldSub, newSub, oldAnim)) TransferRefs(oldSub, newSub, oldTarget);
     }
     if (!excluded) {
         TransferAndDelete(oldTarget, newTarget);

@@ -14,8 +14,8 @@ constexpr int TYPECODE_FORCE_OVERRIDE = 0x100000;
 constexpr int TYPECODE_NO_REPLACED_RECORD = 0x200000;
 
 // Codes with a fixed meaning beside the record codes.
-constexpr int TYPECODE_NO_DECISION = 0;     // no record, descend (main walk)
-constexpr int TYPECODE_LEAVE_ALONE = 2;     // no record, no descent
+constexpr int TYPECODE_NO_DECISION = 0; // no record, descend (main walk)
+constexpr int TYPECODE_LEAVE_ALONE = 2; // no record, no descent
 constexpr int TYPECODE_DESCEND_ONLY = 0x20000;
 constexpr int TYPECODE_NODE_DERIVED = 0x220000; // a derived object directly under a node
 constexpr int TYPECODE_IK_GUARD = 0xe0034;      // no record: arms the IK-creation guard

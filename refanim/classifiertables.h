@@ -36,18 +36,18 @@ struct BlockParentRow {
 namespace classifier_tables {
 
 // Objects and other non-controllers, by superclass.
-std::span<const ClassCode> Materials();       // 0xC00
-std::span<const ClassCode> Texmaps();         // 0xC10
-std::span<const ClassCode> SpaceWarps();      // 0x830
+std::span<const ClassCode> Materials();         // 0xC00
+std::span<const ClassCode> Texmaps();           // 0xC10
+std::span<const ClassCode> SpaceWarps();        // 0x830
 std::span<const ClassCode> RefTargContainers(); // 0x200
-std::span<const ClassCode> OSModifiers();     // 0x810
-std::span<const ClassCode> WSModifiers();     // 0x820
-std::span<const ClassCode> RefMakers();       // 0x100
-std::span<const ClassCode> GeomObjects();     // 0x10
-std::span<const ClassCode> Lights();          // 0x30
-std::span<const ClassCode> Shapes();          // 0x40
-std::span<const ClassCode> Helpers();         // 0x50
-std::span<const ClassCode> XRefObjects();     // 0x60
+std::span<const ClassCode> OSModifiers();       // 0x810
+std::span<const ClassCode> WSModifiers();       // 0x820
+std::span<const ClassCode> RefMakers();         // 0x100
+std::span<const ClassCode> GeomObjects();       // 0x10
+std::span<const ClassCode> Lights();            // 0x30
+std::span<const ClassCode> Shapes();            // 0x40
+std::span<const ClassCode> Helpers();           // 0x50
+std::span<const ClassCode> XRefObjects();       // 0x60
 
 // Leaf controllers.
 std::span<const LeafControllerRow> LeafControllers();

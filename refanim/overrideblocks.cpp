@@ -151,10 +151,10 @@ OverrideStep OverrideInBlock1(RefAnim& record, const OverridePlace& place) {
         }
         return OverrideStep::End;
     }
-    const bool fits = ((type == TYPE_FLOAT || type == TYPE_INT || type == TYPE_BOOL) &&
-                       HasSuperclass(anim, SCLASS_CTRL_FLOAT)) ||
-                      ((type == TYPE_RGBA || type == TYPE_POINT3) &&
-                       HasSuperclass(anim, SCLASS_CTRL_POINT3));
+    const bool fits =
+        ((type == TYPE_FLOAT || type == TYPE_INT || type == TYPE_BOOL) &&
+         HasSuperclass(anim, SCLASS_CTRL_FLOAT)) ||
+        ((type == TYPE_RGBA || type == TYPE_POINT3) && HasSuperclass(anim, SCLASS_CTRL_POINT3));
     if (!fits) return OverrideStep::End;
     block->SetController(q, AsControl(anim), FALSE);
     return OverrideStep::Finish;

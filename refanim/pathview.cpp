@@ -36,14 +36,18 @@ constexpr Class_ID kParticleHelper56{0x56ae72e5, 0x389b6659};
 
 // Transform controllers whose path shows one level more than their sub-animatables.
 constexpr Class_ID kCountedTransforms[] = {
-    {0x9156, 0},          {0x9154, 0},          {0x22d5030, 0x4344191c}, {0x4edf6dde, 0x3d77551c},
-    {0x68c00456, 0x455634fe}, {0x4f7c09d6, 0x6c8e29bf}, {0x71af1a7d, 0x71c05de1},
+    {0x9156, 0},
+    {0x9154, 0},
+    {0x22d5030, 0x4344191c},
+    {0x4edf6dde, 0x3d77551c},
+    {0x68c00456, 0x455634fe},
+    {0x4f7c09d6, 0x6c8e29bf},
+    {0x71af1a7d, 0x71c05de1},
 };
 
 // Node pseudo levels by path index - 1 (string-table ids); index 4 has no level.
-constexpr UINT kNodeLevelNames[] = {IDS_PATH_VIS, IDS_PATH_MODS, IDS_PATH_TM,
-                                    IDS_PATH_BO,  0,             IDS_PATH_IMBM,
-                                    IDS_PATH_MBO};
+constexpr UINT kNodeLevelNames[] = {IDS_PATH_VIS,  IDS_PATH_MODS, IDS_PATH_TM, IDS_PATH_BO, 0,
+                                    IDS_PATH_IMBM, IDS_PATH_MBO};
 
 bool IsNode(Animatable* a) {
     return a && a->SuperClassID() == SCLASS_NODE;
@@ -260,8 +264,7 @@ int NumPathSubAnims(Animatable* a, Animatable* parent, int tabIndex) {
     return ns + a->NumParamBlocks() + 1;
 }
 
-Animatable* GetPathSubAnim(Animatable* a, Animatable* parent, int index, WStr& name,
-                           int tabIndex) {
+Animatable* GetPathSubAnim(Animatable* a, Animatable* parent, int index, WStr& name, int tabIndex) {
     if (!a || index < 0) return Nothing(name);
     if (index == 0 && tabIndex < 0) {
         name = WStr(L"CAC");

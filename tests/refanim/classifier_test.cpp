@@ -176,7 +176,8 @@ protected:
         case Parent::Box:
             return Keep(host::CreateInstance(SCLASS_GEOMOBJECT, BOX_CLASS_ID));
         case Parent::LayerTransform:
-            return Keep(host::CreateInstance(SCLASS_CTRL_MATRIX3, Class_ID(0x18d026a1, 0x347d1cf3)));
+            return Keep(
+                host::CreateInstance(SCLASS_CTRL_MATRIX3, Class_ID(0x18d026a1, 0x347d1cf3)));
         default:
             return nullptr;
         }
@@ -200,8 +201,12 @@ TEST_F(ClassifierTest, HostClassesGetTheirCodes) {
                                         << c.id.PartB() << " parent " << int(c.parent));
         Animatable* a = Keep(host::CreateInstance(c.sc, c.id));
         ASSERT_NE(a, nullptr);
-        if (c.tweak == Tweak::RefusesCopy) ASSERT_TRUE(host::test::SetCanCopyAnimAnswer(a, FALSE));
-        if (c.tweak == Tweak::NotLeaf) ASSERT_TRUE(host::test::SetLeafAnswer(a, FALSE));
+        if (c.tweak == Tweak::RefusesCopy) {
+            ASSERT_TRUE(host::test::SetCanCopyAnimAnswer(a, FALSE));
+        }
+        if (c.tweak == Tweak::NotLeaf) {
+            ASSERT_TRUE(host::test::SetLeafAnswer(a, FALSE));
+        }
         EXPECT_EQ(ClassifyAnim(a, ParentOf(c.parent)), c.code) << std::hex << "0x" << c.code;
     }
 }
@@ -255,7 +260,8 @@ TEST_F(ClassifierTest, FallbacksCountSubAnimatablesAndReferences) {
     wsm.Slots(1);
     EXPECT_EQ(ClassifyAnim(&wsm, nullptr), 0x30015);
     // Object-space modifiers with sub-animatables: real-world map size or references.
-    Animatable* rwms = Keep(host::CreateInstance(SCLASS_OSMODIFIER, Class_ID(0x52574d53, 0x4d4f4446)));
+    Animatable* rwms =
+        Keep(host::CreateInstance(SCLASS_OSMODIFIER, Class_ID(0x52574d53, 0x4d4f4446)));
     host::test::SetStandInSlotCount(rwms, 1);
     EXPECT_EQ(ClassifyAnim(rwms, nullptr), 0x30028);
     // Cameras and shapes without a row.
@@ -270,7 +276,8 @@ TEST_F(ClassifierTest, FallbacksCountSubAnimatablesAndReferences) {
 TEST_F(ClassifierTest, LeafControllersByStructure) {
     // A point3 controller of class (0x118f7e02, 0xfeee238b) descends when its third
     // sub-animatable is one of the listed float controllers.
-    Animatable* point = Keep(host::CreateInstance(SCLASS_CTRL_POINT3, Class_ID(0x118f7e02, 0xfeee238b)));
+    Animatable* point =
+        Keep(host::CreateInstance(SCLASS_CTRL_POINT3, Class_ID(0x118f7e02, 0xfeee238b)));
     host::test::SetStandInSlotCount(point, 3);
     auto* listed = static_cast<ReferenceTarget*>(
         host::CreateInstance(SCLASS_CTRL_FLOAT, Class_ID(0x0ec62904, 0x185a28dc)));
@@ -310,8 +317,8 @@ TEST_F(ClassifierTest, CopyRefusingControllersInTheListedOwnersBlock) {
 }
 
 TEST_F(ClassifierTest, ParticleFlowTestsUnderTheirNodes) {
-    auto* action = static_cast<Object*>(
-        host::CreateInstance(SCLASS_HELPER, Class_ID(0x50465445, 0x53544143)));
+    auto* action =
+        static_cast<Object*>(host::CreateInstance(SCLASS_HELPER, Class_ID(0x50465445, 0x53544143)));
     INode* testNode = ip->CreateObjectNode(action, L"test");
     ASSERT_TRUE(IPFActionList::IsTest(testNode));
     EXPECT_EQ(ClassifyAnim(action, testNode), 0x230037);

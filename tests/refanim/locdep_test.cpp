@@ -120,7 +120,8 @@ TEST_F(LocDepTest, OtherRecordsCountOnlyWhileTheyTrulyHoldIt) {
 
 TEST_F(LocDepTest, CustomAttributesCountThroughTheirOwner) {
     auto makeAttrib = [] {
-        return static_cast<CustAttrib*>(host::CreateInstance(SCLASS_CUSTATTRIB, PARAM_ATTRIB_CLASS_ID));
+        return static_cast<CustAttrib*>(
+            host::CreateInstance(SCLASS_CUSTATTRIB, PARAM_ATTRIB_CLASS_ID));
     };
     Object* localObj = host::NewDummyObject();
     ip->CreateObjectNode(localObj, L"local");

@@ -329,7 +329,8 @@ protected:
 
 TEST_F(BlockOverrideTest, AReplacedControllerGoesBackIntoItsParameter) {
     Control* own = host::NewDefaultController(SCLASS_CTRL_FLOAT);
-    RefAnim* r = Record({L"holderParams", L"amount"}, {2, PathIndex(kAmount)}, REFANIM_REPLACED, own);
+    RefAnim* r =
+        Record({L"holderParams", L"amount"}, {2, PathIndex(kAmount)}, REFANIM_REPLACED, own);
     r->Override(newHolder);
     EXPECT_EQ(newHolder->block->GetController(kAmount), own);
     EXPECT_EQ(r->GetLastOperation(), 120);
@@ -344,7 +345,8 @@ TEST_F(BlockOverrideTest, AReplacedControllerGoesBackIntoItsParameter) {
 
 TEST_F(BlockOverrideTest, AModifiedControllerTakesAnEmptyScalarParameter) {
     Control* own = host::NewDefaultController(SCLASS_CTRL_FLOAT);
-    RefAnim* r = Record({L"holderParams", L"amount"}, {2, PathIndex(kAmount)}, REFANIM_MODIFIED, own);
+    RefAnim* r =
+        Record({L"holderParams", L"amount"}, {2, PathIndex(kAmount)}, REFANIM_MODIFIED, own);
     r->Override(newHolder);
     EXPECT_EQ(newHolder->block->GetController(kAmount), own);
 
@@ -358,7 +360,8 @@ TEST_F(BlockOverrideTest, AModifiedControllerTakesAnEmptyScalarParameter) {
 
 TEST_F(BlockOverrideTest, ReadOnlyParametersNeedForce) {
     Control* own = host::NewDefaultController(SCLASS_CTRL_FLOAT);
-    RefAnim* r = Record({L"holderParams", L"locked"}, {2, PathIndex(kLocked)}, REFANIM_REPLACED, own);
+    RefAnim* r =
+        Record({L"holderParams", L"locked"}, {2, PathIndex(kLocked)}, REFANIM_REPLACED, own);
     r->Override(newHolder);
     EXPECT_EQ(newHolder->block->GetController(kLocked), nullptr);
     r->SetForceOverride(1);
@@ -383,7 +386,8 @@ TEST_F(BlockOverrideTest, ItemsOfTablesAreOverriddenByTheirIndex) {
     EXPECT_EQ(newHolder->block->GetController(kFloats, 0), nullptr);
 
     // A material item takes the record's material.
-    auto* mtl = static_cast<Mtl*>(host::CreateInstance(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID));
+    auto* mtl =
+        static_cast<Mtl*>(host::CreateInstance(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID));
     RefAnim* mtlItem = Record({L"holderParams", L"materials", L"TabItem"},
                               {2, PathIndex(kMaterials), 0}, REFANIM_REPLACED, mtl);
     mtlItem->Override(newHolder);
@@ -397,7 +401,8 @@ TEST_F(BlockOverrideTest, ItemsOfTablesAreOverriddenByTheirIndex) {
 
 TEST_F(BlockOverrideTest, AMovedTableParameterIsFoundByItsName) {
     Control* own = host::NewDefaultController(SCLASS_CTRL_FLOAT);
-    RefAnim* item = Record({L"holderParams", L"floats", L"TabItem"}, {2, 1, 1}, REFANIM_REPLACED, own);
+    RefAnim* item =
+        Record({L"holderParams", L"floats", L"TabItem"}, {2, 1, 1}, REFANIM_REPLACED, own);
     Tab<int> numbers;
     Animatable* found = nullptr;
     newHolder->block->SetController(kFloats, 1, host::NewDefaultController(SCLASS_CTRL_FLOAT));
@@ -500,7 +505,8 @@ TEST_F(OverrideTest, AMaterialsCustomAttributesAreTransferredWithIt) {
         return static_cast<Mtl*>(host::CreateInstance(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID));
     };
     auto makeAttrib = [] {
-        return static_cast<CustAttrib*>(host::CreateInstance(SCLASS_CUSTATTRIB, PARAM_ATTRIB_CLASS_ID));
+        return static_cast<CustAttrib*>(
+            host::CreateInstance(SCLASS_CUSTATTRIB, PARAM_ATTRIB_CLASS_ID));
     };
     Mtl* oldMtl = makeMtl();
     Mtl* newMtl = makeMtl();
@@ -607,7 +613,8 @@ TEST_F(OverrideTest, TransferSubAnimRefsLeavesPassThroughHoldersAlone) {
     Object* oldObj = host::NewDummyObject();
     Object* newObj = host::NewDummyObject();
     INode* user = ip->CreateObjectNode(oldObj, L"user");
-    auto* pass = static_cast<ReferenceTarget*>(host::CreateInstance(SCLASS_HOLDER_A, HOLDER_A_CLASS_ID));
+    auto* pass =
+        static_cast<ReferenceTarget*>(host::CreateInstance(SCLASS_HOLDER_A, HOLDER_A_CLASS_ID));
     static_cast<ReferenceMaker*>(pass)->ReplaceReference(0, oldObj);
     auto* keep = new RefHolder(2);
     keep->ReplaceReference(0, pass);

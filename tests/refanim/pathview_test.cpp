@@ -44,8 +44,10 @@ TEST_F(PathViewTest, IndexZeroIsTheCustomAttributeContainer) {
     EXPECT_EQ(At(box, node, 0).name, L"CAC");
     EXPECT_EQ(At(box, node, -1).name, L"");
 
-    auto* first = static_cast<CustAttrib*>(host::CreateInstance(SCLASS_CUSTATTRIB, PARAM_ATTRIB_CLASS_ID));
-    auto* second = static_cast<CustAttrib*>(host::CreateInstance(SCLASS_CUSTATTRIB, PARAM_ATTRIB_CLASS_ID));
+    auto* first =
+        static_cast<CustAttrib*>(host::CreateInstance(SCLASS_CUSTATTRIB, PARAM_ATTRIB_CLASS_ID));
+    auto* second =
+        static_cast<CustAttrib*>(host::CreateInstance(SCLASS_CUSTATTRIB, PARAM_ATTRIB_CLASS_ID));
     host::AppendCustAttrib(box, first);
     host::AppendCustAttrib(box, second);
     ICustAttribContainer* cac = box->GetCustAttribContainer();
@@ -126,7 +128,8 @@ TEST_F(PathViewTest, BlocksShowParametersAndTheItemsOfTables) {
     block->SetController(kHidden, 0, host::NewDefaultController(SCLASS_CTRL_FLOAT), TRUE);
     EXPECT_EQ(At(block, &holder, indexOf(kHidden)).anim, nullptr) << "hidden parameter";
     EXPECT_EQ(At(block, &holder, indexOf(kHidden)).name, L"hidden");
-    auto* shown = static_cast<ReferenceTarget*>(host::CreateInstance(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID));
+    auto* shown =
+        static_cast<ReferenceTarget*>(host::CreateInstance(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID));
     block->SetValue(kShown, 0, shown);
     EXPECT_EQ(At(block, &holder, indexOf(kShown)).anim, shown);
     EXPECT_EQ(At(block, &holder, indexOf(kShown)).name, L"unnamed");
@@ -145,7 +148,8 @@ TEST_F(PathViewTest, BlocksShowParametersAndTheItemsOfTables) {
     EXPECT_EQ(At(block, &holder, 2, tab).anim, nullptr);
 
     // Items of a material table are the materials.
-    auto* mtl = static_cast<Mtl*>(host::CreateInstance(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID));
+    auto* mtl =
+        static_cast<Mtl*>(host::CreateInstance(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID));
     block->SetValue(kMaterials, 0, mtl, 1);
     EXPECT_EQ(At(block, &holder, 1, indexOf(kMaterials) - 1).anim, mtl);
 }
@@ -170,7 +174,8 @@ TEST_F(PathViewTest, ParameterBlocksComeAfterTheSubAnimatables) {
 }
 
 TEST_F(PathViewTest, MaterialsAndMapsBelowOtherAnimatablesAreHidden) {
-    auto* mtl = static_cast<Mtl*>(host::CreateInstance(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID));
+    auto* mtl =
+        static_cast<Mtl*>(host::CreateInstance(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID));
     TestAnim owner(SCLASS_REFMAKER, Class_ID(0x7e57, 21));
     owner.Slots(1);
     owner.Hold(0, mtl);

@@ -45,10 +45,13 @@ public:
     int NumSubs() override { return NumRefs(); }
     Animatable* SubAnim(int i) override { return GetReference(i); }
     WStr SubAnimName(int i, bool) override {
-        return i >= 0 && i < static_cast<int>(names.size()) ? WStr(names[static_cast<std::size_t>(i)])
-                                                            : WStr(L"Sub " + std::to_wstring(i));
+        return i >= 0 && i < static_cast<int>(names.size())
+                   ? WStr(names[static_cast<std::size_t>(i)])
+                   : WStr(L"Sub " + std::to_wstring(i));
     }
-    int SubNumToRefNum(int subNum) override { return subNum >= 0 && subNum < NumRefs() ? subNum : -1; }
+    int SubNumToRefNum(int subNum) override {
+        return subNum >= 0 && subNum < NumRefs() ? subNum : -1;
+    }
     BOOL CanDeleteSubAnim(int i) override { return canDelete; }
     void DeleteSubAnim(int i) override { this->DeleteReference(i); }
     BOOL CanAssignController(int subNum) override { return canAssign; }
@@ -126,7 +129,8 @@ public:
     void SetName(int index, const WStr& name) override {
         renamed.emplace_back(index, name.str());
         if (index < 0) return;
-        if (static_cast<int>(names.size()) <= index) names.resize(static_cast<std::size_t>(index) + 1);
+        if (static_cast<int>(names.size()) <= index)
+            names.resize(static_cast<std::size_t>(index) + 1);
         names[static_cast<std::size_t>(index)] = name.str();
     }
     Control* GetSubCtrl(int index) override { return dynamic_cast<Control*>(GetReference(index)); }
@@ -136,15 +140,15 @@ public:
 
 // The parameters of BlockHolder's block.
 enum : ParamID {
-    kAmount = 10,     // animatable float
-    kCount = 11,      // int, no controller
-    kHidden = 12,     // animatable float, flagged invisible
-    kFloats = 13,     // table of animatable floats
-    kMaterials = 14,  // table of materials
-    kMap = 15,        // texture map
-    kShown = 16,      // reference target shown as a sub-animatable
-    kLocked = 17,     // read-only animatable float
-    kColor = 18,      // animatable colour
+    kAmount = 10,    // animatable float
+    kCount = 11,     // int, no controller
+    kHidden = 12,    // animatable float, flagged invisible
+    kFloats = 13,    // table of animatable floats
+    kMaterials = 14, // table of materials
+    kMap = 15,       // texture map
+    kShown = 16,     // reference target shown as a sub-animatable
+    kLocked = 17,    // read-only animatable float
+    kColor = 18,     // animatable colour
 };
 
 // A reference target whose reference 0 is a block of the parameters above.

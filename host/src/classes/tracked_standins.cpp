@@ -71,7 +71,9 @@ public:
     WStr SubAnimName(int i, bool) override {
         return i >= 0 && i < NumRefs() ? WStr(L"Slot " + std::to_wstring(i + 1)) : WStr();
     }
-    int SubNumToRefNum(int subNum) override { return subNum >= 0 && subNum < NumRefs() ? subNum : -1; }
+    int SubNumToRefNum(int subNum) override {
+        return subNum >= 0 && subNum < NumRefs() ? subNum : -1;
+    }
     BOOL CanDeleteSubAnim(int i) override { return i >= 0 && i < NumRefs(); }
     void DeleteSubAnim(int i) override {
         if (CanDeleteSubAnim(i)) this->DeleteReference(i);
@@ -133,7 +135,8 @@ public:
         slots_.resize(static_cast<std::size_t>(std::max(count, 0)), nullptr);
     }
     bool SetSlot(int index, ReferenceTarget* target) override {
-        return index >= 0 && index < NumRefs() && this->ReplaceReference(index, target) == REF_SUCCEED;
+        return index >= 0 && index < NumRefs() &&
+               this->ReplaceReference(index, target) == REF_SUCCEED;
     }
 
 protected:
@@ -176,7 +179,8 @@ protected:
 };
 
 // Position, rotation and scale controllers read relative into a Matrix3.
-template <class T, Matrix3 (*ToMatrix)(const T&)> class StandInTransformPart : public StandInKeyed<T> {
+template <class T, Matrix3 (*ToMatrix)(const T&)>
+class StandInTransformPart : public StandInKeyed<T> {
 public:
     using StandInKeyed<T>::StandInKeyed;
 

@@ -32,8 +32,8 @@ bool IsControllerSuperclass(SClass_ID sc) {
 TEST(TrackedClasses, EveryRowIsOneClassThatAnswersAsTheRowSays) {
     std::set<std::pair<SClass_ID, std::pair<ULONG, ULONG>>> seen;
     for (const TrackedClass& row : host::TrackedClasses()) {
-        SCOPED_TRACE(testing::Message() << "class " << std::hex << row.classID.PartA() << ", "
-                                        << row.classID.PartB());
+        SCOPED_TRACE(testing::Message()
+                     << "class " << std::hex << row.classID.PartA() << ", " << row.classID.PartB());
         EXPECT_TRUE(
             seen.insert({row.superClassID, {row.classID.PartA(), row.classID.PartB()}}).second)
             << "one row per class";
@@ -48,7 +48,9 @@ TEST(TrackedClasses, EveryRowIsOneClassThatAnswersAsTheRowSays) {
             ASSERT_NE(c, nullptr) << "a controller";
             EXPECT_EQ(c->IsLeaf() != FALSE, row.leaf != FALSE);
         }
-        if (row.iface != Interface_ID()) EXPECT_NE(a->GetInterface(row.iface), nullptr);
+        if (row.iface != Interface_ID()) {
+            EXPECT_NE(a->GetInterface(row.iface), nullptr);
+        }
         EXPECT_EQ(host::test::SetStandInSlotCount(a, 0), row.standIn);
         Release(a);
     }
@@ -153,9 +155,12 @@ TEST(TrackedClasses, ACorruptSlotCountIsALoadError) {
 }
 
 TEST(StandardLights, EveryStandardLightClassHasAnExclusionList) {
-    const Class_ID lights[] = {Class_ID(0x1011, 0),          Class_ID(0x1012, 0),
-                               Class_ID(0x1013, 0),          Class_ID(0x1014, 0),
-                               Class_ID(0x1015, 0),          Class_ID(0x32375fcc, 0x0b025cf0),
+    const Class_ID lights[] = {Class_ID(0x1011, 0),
+                               Class_ID(0x1012, 0),
+                               Class_ID(0x1013, 0),
+                               Class_ID(0x1014, 0),
+                               Class_ID(0x1015, 0),
+                               Class_ID(0x32375fcc, 0x0b025cf0),
                                Class_ID(0x658d4f97, 0x72cd4259)};
     for (const Class_ID& id : lights) {
         auto* light = dynamic_cast<LightObject*>(Make(SCLASS_LIGHT, id));
