@@ -153,7 +153,6 @@ BOOL RefAnim::IsOwnerPersistRef() {
 
 // The helper's record lists arrive with the helper object; until then these forward nothing.
 RefNode* RefAnim::AddRefNodeForNode(INode*, const wchar_t*) {
-    if (!GetHelper()) return nullptr;
     return nullptr;
 }
 

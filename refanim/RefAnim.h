@@ -154,7 +154,8 @@ public:
     // ResolvePath with the record's own paths; LastOperation 119.
     virtual BOOL GetAnimByPath(Animatable* root, Animatable** anim, Animatable** parent, int* index,
                                int* tabIndex, Tab<int>* numbers);
-    // Walks names and numbers down from root through the path view; see pathview.h.
+    // Walks names down from root through the path view (pathview.h); hints must have as many
+    // entries as names, and the record's own numbers serve as the hints of the levels they reach.
     virtual BOOL ResolvePath(Animatable* root, const Tab<WStr*>& names, const Tab<int>& hints,
                              Animatable** anim, Animatable** parent, int* index, int* tabIndex,
                              Tab<int>* numbers);
