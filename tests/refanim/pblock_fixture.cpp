@@ -85,6 +85,13 @@ Owner::~Owner() {
     DeleteAllRefs();
 }
 
+RefTargetHandle Owner::Clone(RemapDir& remap) {
+    auto* copy = new Owner;
+    remap.AddEntry(this, copy);
+    copy->ReplaceReference(0, remap.CloneRef(block));
+    return copy;
+}
+
 void Owner::SetReference(int i, RefTargetHandle t) {
     if (i == 0) block = dynamic_cast<IParamBlock2*>(t);
     if (i == 1) owned = t;

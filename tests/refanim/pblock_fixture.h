@@ -69,6 +69,8 @@ public:
     RefTargetHandle GetReference(int i) override {
         return i == 0 ? block : i == 1 ? owned : nullptr;
     }
+    // A new owner holding remap's clone of the block.
+    RefTargetHandle Clone(RemapDir& remap) override;
     IParamBlock2* block = nullptr;
     ReferenceTarget* owned = nullptr;
 
