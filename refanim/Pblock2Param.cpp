@@ -158,8 +158,8 @@ void Pblock2Param::ApplyToBlock(IParamBlock2* block) {
         ParamId = -1;
         return;
     }
-    const bool belongs = GetKind() == PB2PARAM_TAB ? tableFlag != 0
-                                                   : Pblock2KindForType(type) == GetKind();
+    const bool belongs =
+        GetKind() == PB2PARAM_TAB ? tableFlag != 0 : Pblock2KindForType(type) == GetKind();
     if (!belongs) {
         ParamId = -1;
         return;
@@ -219,8 +219,7 @@ template <class T, int Kind> void Pblock2ValueParam<T, Kind>::Write(IParamBlock2
     block->SetValue(id, 0, Value, TabIndex);
 }
 
-template <class T, int Kind>
-void Pblock2ValueParam<T, Kind>::CopyFrom(const Pblock2Param& from) {
+template <class T, int Kind> void Pblock2ValueParam<T, Kind>::CopyFrom(const Pblock2Param& from) {
     CopyBaseFrom(from);
     if (const auto* same = dynamic_cast<const Pblock2ValueParam*>(&from)) Value = same->Value;
 }

@@ -123,8 +123,7 @@ RefAnimPblock2::RefValue RefAnimPblock2::ValueOf(ReferenceTarget* target) {
     return RefValue{target, target ? target->HostSerial() : 0};
 }
 
-RefAnimPblock2::RefValue RefAnimPblock2::CurrentRef(IParamBlock2* block, ParamID id,
-                                                    int tabIndex) {
+RefAnimPblock2::RefValue RefAnimPblock2::CurrentRef(IParamBlock2* block, ParamID id, int tabIndex) {
     return ValueOf(block->GetReferenceTarget(id, 0, tabIndex));
 }
 
@@ -631,8 +630,7 @@ void Param2ArrayRestore::Redo() {
 
 Param2ValueRestore::Param2ValueRestore(RefAnimPblock2* record, int which, int position)
     : record_(record), serial_(record->HostSerial()), which_(which), position_(position),
-      item_(record->EditList(which)[static_cast<std::size_t>(position)]),
-      before_(item_->Clone()) {}
+      item_(record->EditList(which)[static_cast<std::size_t>(position)]), before_(item_->Clone()) {}
 
 Param2ValueRestore::~Param2ValueRestore() {
     delete before_;

@@ -59,18 +59,30 @@ TEST(Pblock2Kinds, EveryParameterTypeHasItsKind) {
         int type;
         int kind;
     } cases[] = {
-        {TYPE_RGBA, PB2PARAM_POINT3},   {TYPE_POINT3, PB2PARAM_POINT3},
-        {TYPE_POINT4, PB2PARAM_POINT4}, {TYPE_FRGBA, PB2PARAM_POINT4},
-        {TYPE_INT, PB2PARAM_INT},       {TYPE_BOOL, PB2PARAM_INT},
-        {TYPE_TIMEVALUE, PB2PARAM_INT}, {TYPE_RADIOBTN_INDEX, PB2PARAM_INT},
-        {TYPE_INDEX, PB2PARAM_INT},     {TYPE_FLOAT, PB2PARAM_FLOAT},
-        {TYPE_ANGLE, PB2PARAM_FLOAT},   {TYPE_PCNT_FRAC, PB2PARAM_FLOAT},
-        {TYPE_WORLD, PB2PARAM_FLOAT},   {TYPE_COLOR_CHANNEL, PB2PARAM_FLOAT},
-        {TYPE_MATRIX3, PB2PARAM_MATRIX3}, {TYPE_STRING, PB2PARAM_STRING},
-        {TYPE_FILENAME, PB2PARAM_STRING}, {TYPE_BITMAP, PB2PARAM_BITMAP},
-        {TYPE_POINT2, PB2PARAM_POINT2}, {TYPE_FLOAT_TAB, PB2PARAM_FLOAT},
-        {TYPE_TEXMAP_TAB, PB2PARAM_BASE}, {TYPE_MTL, PB2PARAM_BASE},
-        {TYPE_INODE, PB2PARAM_BASE},    {TYPE_REFTARG, PB2PARAM_BASE},
+        {TYPE_RGBA, PB2PARAM_POINT3},
+        {TYPE_POINT3, PB2PARAM_POINT3},
+        {TYPE_POINT4, PB2PARAM_POINT4},
+        {TYPE_FRGBA, PB2PARAM_POINT4},
+        {TYPE_INT, PB2PARAM_INT},
+        {TYPE_BOOL, PB2PARAM_INT},
+        {TYPE_TIMEVALUE, PB2PARAM_INT},
+        {TYPE_RADIOBTN_INDEX, PB2PARAM_INT},
+        {TYPE_INDEX, PB2PARAM_INT},
+        {TYPE_FLOAT, PB2PARAM_FLOAT},
+        {TYPE_ANGLE, PB2PARAM_FLOAT},
+        {TYPE_PCNT_FRAC, PB2PARAM_FLOAT},
+        {TYPE_WORLD, PB2PARAM_FLOAT},
+        {TYPE_COLOR_CHANNEL, PB2PARAM_FLOAT},
+        {TYPE_MATRIX3, PB2PARAM_MATRIX3},
+        {TYPE_STRING, PB2PARAM_STRING},
+        {TYPE_FILENAME, PB2PARAM_STRING},
+        {TYPE_BITMAP, PB2PARAM_BITMAP},
+        {TYPE_POINT2, PB2PARAM_POINT2},
+        {TYPE_FLOAT_TAB, PB2PARAM_FLOAT},
+        {TYPE_TEXMAP_TAB, PB2PARAM_BASE},
+        {TYPE_MTL, PB2PARAM_BASE},
+        {TYPE_INODE, PB2PARAM_BASE},
+        {TYPE_REFTARG, PB2PARAM_BASE},
         {-1, PB2PARAM_BASE},
     };
     for (const auto& c : cases)
@@ -168,8 +180,7 @@ TEST_F(Pblock2ParamTest, CaptureApplyAndSavePerKind) {
              return b->GetValue(kPoint2, 0, p, v) && p == Point2(5, 6);
          },
          false},
-        {"matrix3", kMatrix, 0, PB2PARAM_MATRIX3,
-         [&](auto* b) { b->SetValue(kMatrix, 0, turned); },
+        {"matrix3", kMatrix, 0, PB2PARAM_MATRIX3, [&](auto* b) { b->SetValue(kMatrix, 0, turned); },
          [&](auto* b) {
              Matrix3 m;
              Interval v = FOREVER;

@@ -107,8 +107,8 @@ Texmap* NewMap() {
 }
 
 const ParamBlockDescID kGen1Desc[5] = {
-    {TYPE_FLOAT, TRUE, 0, L"size"},    {TYPE_INT, TRUE, 1, L"count"},
-    {TYPE_RGBA, TRUE, 2, L"tint"},     {TYPE_POINT3, FALSE, 3, L"offset"},
+    {TYPE_FLOAT, TRUE, 0, L"size"},   {TYPE_INT, TRUE, 1, L"count"},
+    {TYPE_RGBA, TRUE, 2, L"tint"},    {TYPE_POINT3, FALSE, 3, L"offset"},
     {TYPE_BOOL, TRUE, 4, L"enabled"},
 };
 
@@ -125,8 +125,8 @@ std::size_t TopChunk(const std::vector<std::uint8_t>& b, USHORT id) {
     std::size_t pos = 0;
     while (pos + 6 <= b.size()) {
         const auto cid = static_cast<USHORT>(b[pos] | (b[pos + 1] << 8));
-        const std::size_t len = b[pos + 2] | (b[pos + 3] << 8) | (b[pos + 4] << 16) |
-                                (std::size_t(b[pos + 5]) << 24);
+        const std::size_t len =
+            b[pos + 2] | (b[pos + 3] << 8) | (b[pos + 4] << 16) | (std::size_t(b[pos + 5]) << 24);
         if (cid == id) return pos;
         pos += 6 + len;
     }
@@ -146,8 +146,7 @@ std::wstring Text(const Point3& p) {
 
 std::wstring Describe(const Pblock2Param* item) {
     std::wstring s = std::to_wstring(item->GetKind()) + L":" + item->Name.str() + L":" +
-                     std::to_wstring(item->ParamId) + L":" + std::to_wstring(item->TabIndex) +
-                     L"=";
+                     std::to_wstring(item->ParamId) + L":" + std::to_wstring(item->TabIndex) + L"=";
     if (auto* f = dynamic_cast<const FloatParam*>(item)) return s + Num(f->Value);
     if (auto* i = dynamic_cast<const IntParam*>(item)) return s + std::to_wstring(i->Value);
     if (auto* p = dynamic_cast<const Point3Param*>(item)) return s + Text(p->Value);

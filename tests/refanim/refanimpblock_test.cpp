@@ -50,15 +50,25 @@ TEST_F(PblockRecordTest, CaptureAndApplyPerParameterType) {
         std::function<bool(IParamBlock*)> holds;
     };
     const Case cases[] = {
-        {kSize, [](IParamBlock* b) { b->SetValue(kSize, 0, 2.5f); }, {2.5f, 0, 0},
+        {kSize,
+         [](IParamBlock* b) { b->SetValue(kSize, 0, 2.5f); },
+         {2.5f, 0, 0},
          [](IParamBlock* b) { return b->GetFloat(kSize) == 2.5f; }},
-        {kCount, [](IParamBlock* b) { b->SetValue(kCount, 0, -7); }, {-7.0f, 0, 0},
+        {kCount,
+         [](IParamBlock* b) { b->SetValue(kCount, 0, -7); },
+         {-7.0f, 0, 0},
          [](IParamBlock* b) { return b->GetInt(kCount) == -7; }},
-        {kOn, [](IParamBlock* b) { b->SetValue(kOn, 0, 1); }, {1.0f, 0, 0},
+        {kOn,
+         [](IParamBlock* b) { b->SetValue(kOn, 0, 1); },
+         {1.0f, 0, 0},
          [](IParamBlock* b) { return b->GetInt(kOn) == 1; }},
-        {kTint, [](IParamBlock* b) { b->SetValue(kTint, 0, Color(0.1f, 0.2f, 0.3f)); },
-         {0.1f, 0.2f, 0.3f}, [](IParamBlock* b) { return b->GetColor(kTint) == Color(0.1f, 0.2f, 0.3f); }},
-        {kOffset, [](IParamBlock* b) { b->SetValue(kOffset, 0, Point3(4, 5, 6)); }, {4, 5, 6},
+        {kTint,
+         [](IParamBlock* b) { b->SetValue(kTint, 0, Color(0.1f, 0.2f, 0.3f)); },
+         {0.1f, 0.2f, 0.3f},
+         [](IParamBlock* b) { return b->GetColor(kTint) == Color(0.1f, 0.2f, 0.3f); }},
+        {kOffset,
+         [](IParamBlock* b) { b->SetValue(kOffset, 0, Point3(4, 5, 6)); },
+         {4, 5, 6},
          [](IParamBlock* b) { return b->GetPoint3(kOffset) == Point3(4, 5, 6); }},
     };
     for (const Case& c : cases) {
@@ -68,8 +78,7 @@ TEST_F(PblockRecordTest, CaptureAndApplyPerParameterType) {
         PblockParam entry;
         entry.Index = c.index;
         RefAnimPblock::CaptureParam(entry, source);
-        EXPECT_EQ((std::vector<float>{entry.Value[0], entry.Value[1], entry.Value[2]}),
-                  c.captured);
+        EXPECT_EQ((std::vector<float>{entry.Value[0], entry.Value[1], entry.Value[2]}), c.captured);
 
         IParamBlock* target = NewGen1Block();
         Listener listener(target);

@@ -152,7 +152,9 @@ TEST_F(ParamBlock1Test, SubAnimatablesAreTheAnimatableParameters) {
     for (const Case c : {Case{0, kSize}, Case{1, kCount}, Case{2, kTint}, Case{3, kOn}, Case{4, -1},
                          Case{-1, -1}}) {
         EXPECT_EQ(pb->AnimNumToParamNum(c.anim), c.param) << c.anim;
-        if (c.param >= 0) EXPECT_EQ(pb->ParamNumToAnimNum(c.param), c.anim);
+        if (c.param >= 0) {
+            EXPECT_EQ(pb->ParamNumToAnimNum(c.param), c.anim);
+        }
     }
     EXPECT_EQ(pb->ParamNumToAnimNum(kOffset), -1);
     EXPECT_EQ(pb->NumSubs(), 4);
