@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pbfixture.h"
 #include "sdk/classdesc.h"
 #include "sdk/control.h"
@@ -80,9 +82,16 @@ TEST_F(StdMtlTables, UndoOfAResizeBringsBackItemsAndTheirMaps) {
     theHold.Accept(L"resize");
     EXPECT_EQ(pb->Count(STDMTL_MAPS), 4);
     EXPECT_EQ(pb->Count(STDMTL_MAP_ENABLES), 14);
+    pbtest::Listener listener(pb);
     ASSERT_TRUE(host::Undo());
     ASSERT_EQ(pb->Count(STDMTL_MAPS), STDMTL_NUM_MAP_CHANNELS);
     EXPECT_EQ(pb->GetTexmap(STDMTL_MAPS, 0, 11), map);
+    const bool announced =
+        std::any_of(listener.heard.begin(), listener.heard.end(), [](const pbtest::Heard& h) {
+            return h.lastID == STDMTL_MAPS && h.lastTab == 11;
+        });
+    EXPECT_TRUE(announced) << "the restored map's item is announced after it is back";
+    listener.DeleteAllRefs();
     EXPECT_EQ(pb->GetFloat(STDMTL_MAP_AMOUNTS, 0, 11), 25.0f);
     EXPECT_EQ(pb->Count(STDMTL_MAP_ENABLES), STDMTL_NUM_MAP_CHANNELS);
     ASSERT_TRUE(host::Redo());
