@@ -189,8 +189,7 @@ int IParamBlock2::Delete(ParamID id, int start, int num) {
     if (TakesReferences(def))
         for (int k = start + num - 1; k >= start && IsLive(this, serial); --k)
             if (int ref = GetRefNum(id, k); ref >= 0 && GetReference(ref)) {
-                if (theHold.Holding())
-                    theHold.Put(new host::ParamNotifyRestore(this, id, k, true));
+                if (theHold.Holding()) theHold.Put(new host::ParamNotifyRestore(this, id, k, true));
                 ReplaceReference(ref, nullptr);
             }
     if (!IsLive(this, serial)) return -1;
