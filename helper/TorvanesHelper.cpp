@@ -57,7 +57,8 @@ void TorvanesHelper::TakeRecord(RefBase* old, RefBase* record) {
 
 void TorvanesHelper::SetReference(int i, RefTargetHandle target) {
     if (i == 0) {
-        ParamBlock = static_cast<IParamBlock2*>(target);
+        // A file that names something else here gives the helper no block.
+        ParamBlock = dynamic_cast<IParamBlock2*>(target);
         if (ParamBlock) {
             PrefixApplied = ParamBlock->GetInt(kHelperUseNamePrefix, 0);
             AlignPersistReloadType();

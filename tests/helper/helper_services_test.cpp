@@ -159,9 +159,12 @@ TEST_F(HelperServices, ANewHelperHasItsParameterBlockAndNothingElse) {
         EXPECT_EQ(def.type, row.type);
         EXPECT_EQ(def.local_name, row.label);
         EXPECT_EQ((def.flags & P_TRANSIENT) != 0, row.id == kHelperActive);
-        if (const int* i = std::get_if<int>(&row.value)) EXPECT_EQ(block->GetInt(row.id), *i);
-        if (const wchar_t* const* s = std::get_if<const wchar_t*>(&row.value))
+        if (const int* i = std::get_if<int>(&row.value)) {
+            EXPECT_EQ(block->GetInt(row.id), *i);
+        }
+        if (const wchar_t* const* s = std::get_if<const wchar_t*>(&row.value)) {
             EXPECT_EQ(WStr(block->GetStr(row.id)), WStr(*s));
+        }
     }
     EXPECT_EQ(block->GetParamDef(kHelperFileName).file_types, 8);
     EXPECT_EQ(block->GetParamDef(kHelperProxyFileName).asset_type_id, 7);

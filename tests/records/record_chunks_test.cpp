@@ -217,7 +217,9 @@ TEST_F(RecordChunks, RefNodeWritesEveryChunkInOrderWithItsWidths) {
         SCOPED_TRACE("chunk " + std::to_string(i));
         EXPECT_EQ(saved[i].first, expected[i].first);
         // Entry chunks hold sub-chunks; their lengths are not fixed here.
-        if (expected[i].second != 0) EXPECT_EQ(saved[i].second, expected[i].second);
+        if (expected[i].second != 0) {
+            EXPECT_EQ(saved[i].second, expected[i].second);
+        }
     }
     // The indices of the effects were padded to their count.
     EXPECT_EQ(Ints(record->ExclEffectIndices), (std::vector<int>{3, 0}));

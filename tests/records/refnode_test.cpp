@@ -339,7 +339,9 @@ TEST_F(RefNodeTest, ResetMasksMapTheRecordsPathHead) {
     for (const Case& c : cases) {
         RefAnim* r = head(c.head);
         EXPECT_EQ(record->AnimMatchesMask(r, 0xffffffff) != 0, c.bit != 0) << c.head;
-        if (c.bit) EXPECT_FALSE(record->AnimMatchesMask(r, ~c.bit)) << c.head;
+        if (c.bit) {
+            EXPECT_FALSE(record->AnimMatchesMask(r, ~c.bit)) << c.head;
+        }
         r->DeleteThis();
     }
     auto* noPath = new RefAnim;

@@ -249,9 +249,11 @@ TEST(SubAnimDepth, TheBuildStopsNinetyNineLevelsDeep) {
     EXPECT_EQ(depth, 99);
     // The deepest stored level has nothing below it, not even an empty entry.
     EXPECT_EQ(node->Children.Count(), 0);
-    for (int i = 0; i < record->NumRefAnims(); ++i)
-        if (auto* r = static_cast<RefAnim*>(record->GetRefAnim(i)))
+    for (int i = 0; i < record->NumRefAnims(); ++i) {
+        if (auto* r = static_cast<RefAnim*>(record->GetRefAnim(i))) {
             EXPECT_LE(r->GetPathByNumber().Count(), 99);
+        }
+    }
     record->DeleteMe();
 }
 
