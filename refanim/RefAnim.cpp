@@ -82,9 +82,6 @@ RefNode* RefAnim::GetOwnerNode() {
 INode* RefAnim::GetOwnerNodeData() {
     return nullptr;
 }
-TorvanesHelper* RefAnim::GetHelper() {
-    return nullptr;
-}
 BOOL RefAnim::IsPathDuplicate(Animatable*, Tab<int>) {
     return FALSE;
 }
@@ -101,15 +98,7 @@ IDerivedObject* RefAnim::CreateDerivedObjectFor(Animatable*) {
 }
 void RefAnim::PromoteToParent() {}
 void RefAnim::MarkTwinsModified() {}
-RefNode* RefAnim::AddRefNodeForNode(INode*, const wchar_t*) {
-    return nullptr;
-}
-void RefAnim::RemoveNodeToDelete(const WStr&) {}
 void RefAnim::MarkModified() {}
-void RefAnim::RegisterWithHelper() {}
-int RefAnim::GetHelperStamp() {
-    return 0;
-}
 void RefAnim::AttachLocDepFlag(Animatable*, LocDepFlag* flag) {
     delete flag;
 }
@@ -128,9 +117,6 @@ void RefAnim::TransferSubAnimRefs(Animatable*, Animatable*) {}
 void RefAnim::ReplaceRefAndNotify(ReferenceMaker*, ReferenceTarget*, int) {}
 void RefAnim::TransferWithCustAttribs(Animatable*, Animatable*) {}
 void RefAnim::PutPathByNumberRestore() {}
-BOOL RefAnim::IsOwnerPersistRef() {
-    return FALSE;
-}
 BOOL RefAnim::IsSameKindAs(Animatable*, Animatable*) {
     return FALSE;
 }

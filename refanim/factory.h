@@ -1,0 +1,6 @@
+#pragma once
+// A new record for a record type code.
+
+class RefAnim;
+
+RefAnim* CreateRefAnim(int code);
