@@ -10,6 +10,11 @@
 // sub-animatable tree (RefSubAnim) and drives the collect, override, update and reset passes
 // over its records. A failing RefAnim ends a pass with a MAXException naming the step and the
 // record; the subclasses add their own context and rethrow.
+//
+// Path arguments (a name path and a number path from the root animatable) are taken by value;
+// the strings of a name path stay the caller's: a record made from them gets its own copies.
+
+#include <vector>
 
 #include "core/classids.h"
 #include "sdk/fp.h"
@@ -29,6 +34,11 @@ constexpr DWORD REFBASE_PROPERTY_ID = 0x8663dfa6;
 constexpr USHORT REFBASE_STAMP_CHUNK = 0x0000;
 constexpr USHORT REFBASE_REFANIMS_CHUNK = 0x0022;
 constexpr float REFBASE_VERSION_STAMP = 10701.0f;
+// The most entries a record's list of references may have. A saved count above it is corrupt
+// data, and a record that has more is not saved (it could not be loaded again).
+constexpr int REFBASE_MAX_LIST_COUNT = 1 << 20;
+// The snapshot walk that makes records stops below this many levels.
+constexpr int REFBASE_MAX_BUILD_DEPTH = 99;
 
 // One node of the snapshot of a target's sub-animatable tree.
 struct RefSubAnim {
@@ -59,6 +69,7 @@ public:
     virtual ReferenceTarget* GetRefAnim(int index) = 0;
 
     FPInterfaceDesc* GetDesc() override;
+    // A call of GetRefAnim without its argument raises the host's out-of-range error.
     FPStatus _dispatch_fn(FunctionID fid, TimeValue t, FPValue& result, FPParams* p) override;
 };
 
@@ -83,12 +94,15 @@ public:
     int DoEnumDependentsImpl(DependentEnumProc* proc) override { return 0; }
     // The host's per-target dependency query is the record's DependsOnTarget.
     BOOL IsRealDependency(ReferenceTarget* target) override { return DependsOnTarget(target); }
+    // Structure changes of the target re-match the snapshot; the query 0x8663dfa8 from one of
+    // the record's own references is answered with the target. Always answers REF_STOP.
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
     RefTargetHandle Clone(RemapDir& remap) override;
     // to gets from's count of null entries and remap's clones of the entries with overrides.
     void BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& remap) override;
     IOResult Save(ISave* isave) override;
+    // A corrupt or negative count is a load error that leaves the record empty.
     IOResult Load(ILoad* iload) override;
     // References of old content are never moved onto a record.
     BOOL AcceptsTransferredRefs() override { return FALSE; }
@@ -112,7 +126,8 @@ public:
     virtual void Recollect();
     // Puts back what Collect changed for a save (nothing in the base).
     virtual void RestoreState() {}
-    // Drops the overrides that mask selects.
+    // Drops the overrides that mask selects; a record renewed in the current operation (its
+    // stamp is the operation counter) is left alone.
     virtual void Reset(DWORD mask);
     // Applies the reference's name prefix to the item (nothing in the base).
     virtual void SetName(const WStr& prefix) {}
@@ -134,11 +149,12 @@ public:
     virtual void PurgeRefAnims(int keep);
     // The record's type name for dumps and error reports (string 24 "RefBase").
     virtual WStr GetTypeName();
-    // The host's per-target dependency query (see the class comment of RefBase.cpp).
+    // The host's per-target dependency query: while no busy operation runs (or the reference
+    // persists in the scene) every reference counts; during an unload, save or duplicate the
+    // target does not, and a RefAnim only while it holds an override.
     virtual BOOL DependsOnTarget(ReferenceTarget* target);
 
-    // ---- RefBaseInterface
-    // ------------------------------------------------------------------------
+    // ---- RefBaseInterface ---------------------------------------------------------------------
     int NumRefAnims() override { return RefAnims.Count(); }
     ReferenceTarget* GetRefAnim(int index) override;
 
@@ -169,7 +185,8 @@ public:
                     BOOL removeFirst);
     // A Modified record for an animatable the user changed locally.
     void AddLocalRefAnim(Animatable* anim, Tab<WStr*> names, Tab<int> numbers);
-    // Replaced records for a replaced subtree.
+    // Replaced records for a replaced subtree; with allowEmpty an empty slot that the user
+    // emptied gets a record without animatable.
     void AddRefAnimsForSubTree(Animatable* anim, Animatable* parent, Tab<WStr*> names,
                                Tab<int> numbers, BOOL removeFirst, BOOL allowEmpty);
     // A new snapshot, creating the records of the tracked animatables.
@@ -183,8 +200,7 @@ public:
     // The snapshot root; null before the first snapshot.
     RefSubAnim* GetSubAnimTree() { return SubAnimTree; }
 
-    // ---- Passes
-    // ----------------------------------------------------------------------------------
+    // ---- Passes ------------------------------------------------------------------------------
     void CollectRefAnims();
     void OverrideRefAnims();
     // Throws a MAXException: message, "\n", r's debug text (or its type name), and "\n\n" with
@@ -197,28 +213,56 @@ public:
     virtual void ApplyNodeTable(Tab<INode*>& nodes);
 
     int IsBusy() const { return Busy; }
+    int IsRebuildPending() const { return RebuildPending; }
     int IsResyncPending() const { return ResyncPending; }
     void SetResyncPending(int on) { ResyncPending = on; }
 
 protected:
+    // A path as the walks build it: owned names, numbers of the same length.
+    struct WalkPath {
+        std::vector<WStr> names;
+        std::vector<int> numbers;
+        WalkPath Plus(const WStr& name, int number) const;
+        // Views for the record operations (the strings stay the path's).
+        Tab<WStr*> NameTab() const;
+        Tab<int> NumberTab() const;
+    };
+
     // Index 0 moves the property marker and refreshes the snapshot in the idle state; the
     // RefAnims entries keep the owner invariant. Out-of-range indices are ignored.
     void SetReference(int i, RefTargetHandle target) override;
     // The snapshot walks (RefBaseSubAnims.cpp).
     void BuildSubAnimNode(RefSubAnim* parentNode, Animatable* anim, Animatable* parent,
-                          Tab<WStr*> names, Tab<int> numbers, int pseudoIndex);
+                          const WalkPath& path, int pseudoIndex);
     void RefreshSubAnimNode(RefSubAnim* parentNode, Animatable* anim, Animatable* parent,
-                            int pseudoIndex);
-    void MatchSubAnimTree(RefSubAnim* node, Animatable* parent, Tab<WStr*> names, Tab<int> numbers,
+                            int pseudoIndex, int depth);
+    void MatchSubAnimTree(RefSubAnim* node, Animatable* parent, const WalkPath& path,
                           int pseudoIndex);
+    // The two custom-attribute cases of the re-match: one attribute more or one less.
+    void MatchInsertedAttribute(RefSubAnim* node, Animatable* parent, const WalkPath& path,
+                                int pseudoIndex, int live);
+    void MatchRemovedAttribute(RefSubAnim* node, Animatable* parent, const WalkPath& path,
+                               int pseudoIndex, int live);
+    // Every record not marked Removed whose numbers begin with prefix + [from] gets to at
+    // that level.
+    void RenumberRefAnims(const std::vector<int>& prefix, int from, int to);
+    void AddRefAnimsForSubTreeAt(Animatable* anim, Animatable* parent, const WalkPath& path,
+                                 BOOL removeFirst, BOOL allowEmpty);
     void FreeSubAnimTree();
     // Base data chunks (stamp not included) for the subclasses' own sequences.
     IOResult SaveRefAnimsCount(ISave* isave);
+    // Reads the count chunk that iload just opened; a bad count is IO_ERROR.
+    IOResult LoadRefAnimsCount(ILoad* iload);
     // Sets RefAnims to count null entries (the host's reference restore fills them).
     void SetRefAnimsCountForLoad(int count);
     // Registers OnSubAnimsChanged for 57255 once (RebuildPending).
     void RequestRebuildAtOperationEnd();
     void CancelRebuildRequest();
+    // The query 0x8663dfa8: writes Target through the pointer that partID carries, when the
+    // sender is one of the record's own references and the pointer is set.
+    void AnswerTargetQuery(RefTargetHandle sender, PartID partID);
+    // The structure messages from the target (0xFA, 0x102 and the forward of 213/214).
+    void OnTargetStructureChanged(PartID partID);
 
     TorvanesHelper* Helper = nullptr;
     ReferenceTarget* Target = nullptr;
@@ -233,3 +277,11 @@ protected:
 RefBase* GetRefBaseOf(Animatable* anim);
 
 ClassDesc2* GetRefBaseDesc();
+
+// Reads a 32-bit count from the open chunk: IO_ERROR when it cannot be read, is negative or
+// exceeds limit.
+IOResult ReadRecordCount(ILoad* iload, int limit, int& count);
+// A pointer as the dumps print it: the low 32 bits of the address as a signed number.
+int AddressNumber(const void* p);
+// The text of one number formatted with fmt (a format of the system's own, never a name).
+WStr FormatNumber(const wchar_t* fmt, int value);

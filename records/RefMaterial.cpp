@@ -1,12 +1,287 @@
 #include "records/RefMaterial.h"
 
+#include <cstdint>
+
+#include "core/codes.h"
+#include "core/errors.h"
+#include "core/flagrestore.h"
+#include "core/names.h"
+#include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
+#include "sdk/chunkio.h"
+#include "sdk/mtl.h"
+#include "sdk/mxs.h"
 
 RefMaterial::RefMaterial(BOOL loading) : RefBase(loading) {}
 
+RefMaterial::RefMaterial(Mtl* material, TorvanesHelper* helper) : RefBase(FALSE) {
+    SetHelper(helper);
+    try {
+        ReplaceReference(0, material);
+        if (material) {
+            MaterialName = material->GetName(true);
+            StoreCurrentValues();
+            BuildSubAnimTree();
+        }
+    } catch (const MAXException& e) {
+        ReportError(material, L"Error Creating RefMaterial", &e);
+    } catch (...) {
+        ReportError(material, L"Unknown Error Creating RefMaterial", nullptr);
+    }
+}
+
+Mtl* RefMaterial::GetMaterial() {
+    return Target && Target->SuperClassID() == SCLASS_MATERIAL ? static_cast<Mtl*>(Target)
+                                                               : nullptr;
+}
+
+void RefMaterial::SetOverrideWordFlags(USHORT mask, BOOL on, BOOL undoable) {
+    SetFlagUndoable(&OverrideWord, mask, on, undoable);
+}
+
+// ---- Errors and texts --------------------------------------------------------------------------
+
+void RefMaterial::ReportError(Mtl* material, WStr message, const MAXException* inner) {
+    message += L"\n";
+    try {
+        message += GetDataString();
+    } catch (...) {
+        message += material ? material->GetName(true) : WStr(L"Unknown Name");
+    }
+    Busy = 0;
+    try {
+        DeleteReference(0);
+    } catch (...) {
+        // The report goes on with whatever the record still holds.
+    }
+    ThrowWithCause(message, inner);
+}
+
+WStr RefMaterial::GetDataString() {
+    WStr text(L"Material Name: ");
+    text += MaterialName;
+    text += FormatNumber(L" - %d\n\n", AddressNumber(Target));
+    text += FormatNumber(L"\nOverriddenName:  - %d", OverrideWord & OvrMtlName);
+    text += FormatNumber(L"\nOverriddenLocDep:  - %d", OverrideWord & OvrMtlLocDep);
+    return text + RefBase::GetDataString();
+}
+
+void RefMaterial::PrintData(int full) {
+    maxscript::ListenerStream* out = the_listener->edit_stream;
+    if (full != 1) {
+        WStr text(L"\nRefMaterial: ");
+        text += MaterialName;
+        text += FormatNumber(L" - %d\n", AddressNumber(Target));
+        out->puts(text.data());
+    } else {
+        WStr text(L"\n\n***************************\nRefMaterial: ");
+        text += MaterialName;
+        text += FormatNumber(L" - %d\n\n", AddressNumber(Target));
+        text += FormatNumber(L"\nOverriddenName:  - %d", OverrideWord & OvrMtlName);
+        text += FormatNumber(L"\nOverriddenLocDep:  - %d", OverrideWord & OvrMtlLocDep);
+        out->puts(text.data());
+        out->flush();
+    }
+    RefBase::PrintData(full);
+}
+
 WStr RefMaterial::GetTypeName() {
     return WStr(LoadResourceString(IDS_CLASS_REFMATERIAL));
+}
+
+// ---- Record operations -------------------------------------------------------------------------
+
+void RefMaterial::Collect() {
+    try {
+        RefBase::Collect();
+    } catch (const MAXException& e) {
+        ReportError(nullptr, L"Error Collecting RefMaterial", &e);
+    } catch (...) {
+        ReportError(nullptr, L"Unknown Error Collecting RefMaterial", nullptr);
+    }
+}
+
+void RefMaterial::Update(ReferenceTarget* item) {
+    Busy = 1;
+    auto* material = dynamic_cast<Mtl*>(item);
+    if (!material) {
+        // Nothing to bind to: the record must not stay busy.
+        Busy = 0;
+        return;
+    }
+    try {
+        if (Target && Target != material) {
+            MtlBaseLib* library = host::GetSceneMtls();
+            for (int i = 0; library && i < library->Count(); ++i)
+                if ((*library)[i] == Target) library->ReplaceReference(i, material);
+        }
+        ReplaceReference(0, material);
+        if (OverrideWord & OvrMtlName) material->SetName(LocalName);
+        PurgeRefAnims(0);
+        Override();
+        StoreCurrentValues();
+        BuildSubAnimTree();
+    } catch (const MAXException& e) {
+        ReportError(material, L"Error Updating RefMaterial", &e);
+    } catch (...) {
+        ReportError(material, L"Unknown Error Updating RefMaterial", nullptr);
+    }
+    Busy = 0;
+}
+
+void RefMaterial::SetName(const WStr& prefix) {
+    if (OverrideWord & OvrMtlNameNoPrefix) return;
+    Mtl* material = GetMaterial();
+    if (!material) return;
+    const WStr& base = (OverrideWord & OvrMtlName) ? LocalName : MaterialName;
+    material->SetName(prefix.isNull() ? base : prefix + L"_" + base);
+}
+
+BOOL RefMaterial::HasOverrides() {
+    return RefBase::HasOverrides() || OverrideWord != 0;
+}
+
+BOOL RefMaterial::DependsOnTarget(ReferenceTarget* target) {
+    if (IsPersistRef()) return TRUE;
+    if (!target || target != Target) return RefBase::DependsOnTarget(target);
+    if (!IsOperationBusy()) return TRUE;
+    return (OverrideWord & OvrMtlLocDep) ? TRUE : FALSE;
+}
+
+// ---- Messages ----------------------------------------------------------------------------------
+
+void RefMaterial::OnMaterialRenamed() {
+    Mtl* material = GetMaterial();
+    if (!material) return;
+    const WStr current = material->GetName(true);
+    if (OverrideWord & OvrMtlNameNoPrefix) {
+        LocalName = current;
+        return;
+    }
+    const WStr prefix = GetNamePrefix();
+    WStr expected = (OverrideWord & OvrMtlName) ? LocalName : MaterialName;
+    if (!prefix.isNull()) expected = prefix + L"_" + expected;
+    if (current == expected) return;
+    if (!(OverrideWord & OvrMtlName)) SetOverrideWordFlags(OvrMtlName, TRUE, TRUE);
+    LocalName = current;
+    if (RemoveNamePrefix(prefix, LocalName) != 0)
+        SetOverrideWordFlags(OvrMtlNameNoPrefix, TRUE, TRUE);
+}
+
+RefResult RefMaterial::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID& partID,
+                                        RefMessage message, BOOL) {
+    const bool fromTarget = Target && hTarget == Target;
+    const int state = GetOperationState();
+    if (state == OpIdle) {
+        if (IsUndoingOrRedoing()) {
+            if (fromTarget && message == REFMSG_SUBANIM_STRUCTURE_CHANGED) RefreshSubAnimTree();
+            return REF_STOP;
+        }
+        if (!fromTarget) {
+            if (message == RefMsgQueryTarget) AnswerTargetQuery(hTarget, partID);
+            return REF_STOP;
+        }
+        if (message == REFMSG_NODE_NAMECHANGE)
+            OnMaterialRenamed();
+        else if (message == REFMSG_SUBANIM_NUMBER_CHANGED ||
+                 message == REFMSG_SUBANIM_STRUCTURE_CHANGED || message == RefMsgForward213)
+            OnTargetStructureChanged(partID);
+    } else if (state == OpLoad) {
+        if (message == RefMsgMaterialRenamed) {
+            if (Mtl* material = GetMaterial()) {
+                LocalName = material->GetName(true);
+                SetOverrideWordFlags(OvrMtlName, TRUE, TRUE);
+            }
+        } else if (fromTarget && message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
+            RequestRebuildAtOperationEnd();
+        }
+    }
+    return REF_STOP;
+}
+
+// ---- Clone, save and load ----------------------------------------------------------------------
+
+RefTargetHandle RefMaterial::Clone(RemapDir& remap) {
+    auto* copy = new RefMaterial(TRUE);
+    BaseClone(this, copy, remap);
+    copy->MaterialName = MaterialName;
+    if (OverrideWord & OvrMtlName) copy->LocalName = LocalName;
+    copy->OverrideWord = OverrideWord;
+    return copy;
+}
+
+IOResult RefMaterial::Save(ISave* isave) {
+    const float stamp = REFBASE_VERSION_STAMP;
+    isave->BeginChunk(REFBASE_STAMP_CHUNK);
+    IOResult result = isave->Write(&stamp, sizeof(stamp), nullptr);
+    isave->EndChunk();
+    if (result != IO_OK) return result;
+    isave->BeginChunk(kMaterialNameChunk);
+    result = isave->WriteWString(MaterialName.data());
+    isave->EndChunk();
+    if (result != IO_OK) return result;
+    isave->BeginChunk(kOverrideWordChunk);
+    result = isave->Write(&OverrideWord, sizeof(OverrideWord), nullptr);
+    isave->EndChunk();
+    if (result != IO_OK) return result;
+    if (OverrideWord & OvrMtlName) {
+        isave->BeginChunk(kLocalNameChunk);
+        result = isave->WriteWString(LocalName.data());
+        isave->EndChunk();
+        if (result != IO_OK) return result;
+    }
+    return SaveRefAnimsCount(isave);
+}
+
+void RefMaterial::ClearLoadedData() {
+    SetRefAnimsCountForLoad(0);
+    MaterialName = WStr();
+    LocalName = WStr();
+    OverrideWord = 0;
+}
+
+IOResult RefMaterial::Load(ILoad* iload) {
+    for (;;) {
+        IOResult result = iload->OpenChunk();
+        if (result == IO_END) return IO_OK;
+        if (result == IO_OK) {
+            wchar_t* text = nullptr;
+            switch (iload->CurChunkID()) {
+            case REFBASE_STAMP_CHUNK: {
+                float stamp = 0.0f;
+                result = iload->Read(&stamp, sizeof(stamp), nullptr);
+                break;
+            }
+            case kMaterialNameChunk:
+                result = iload->ReadWStringChunk(text);
+                if (result == IO_OK) MaterialName = WStr(text);
+                break;
+            case kOverrideWordChunk:
+                result = iload->Read(&OverrideWord, sizeof(OverrideWord), nullptr);
+                break;
+            case kLocalNameChunk:
+                result = iload->ReadWStringChunk(text);
+                if (result == IO_OK) LocalName = WStr(text);
+                break;
+            case REFBASE_REFANIMS_CHUNK:
+                result = LoadRefAnimsCount(iload);
+                break;
+            default:
+                break;
+            }
+            const IOResult closed = iload->CloseChunk();
+            if (result == IO_OK) result = closed;
+        }
+        if (result != IO_OK) {
+            ClearLoadedData();
+            return result;
+        }
+    }
+}
+
+RefBase* GetRefMaterialOf(Animatable* anim) {
+    return GetRefBaseOf(anim);
 }
 
 namespace {

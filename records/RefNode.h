@@ -1,39 +1,267 @@
 #pragma once
-// The record of a referenced node.
+// RefNode: the record of one node that a reference merged into the scene. Besides what every
+// RefBase does, it stores the node-level state that the user may change locally, with one bit
+// of OverriddenFlags per kind of change (name, material, parent and children, grouping, layer,
+// object offset, skin pose, wire colour, hidden and frozen state, display, render, user and
+// bone properties, transform locks, light and effect exclusion lists, named selection sets, the
+// object with local dependents, the modifier stack), and re-applies it after a reload.
+//
+// References: RefBase's (B = 1 + the RefAnims count) come first; then, with k = index - B:
+// 0 OverriddenMaterial (a reference only while OvrMaterial is set: null, and a set ignored,
+// otherwise), 1 Parent, 2.. the Children, then Layer, the world-space and object-space modifier
+// entries, the excluding lights, LocDepObject and the excluding effects.
+//
+// While OvrMaterial is clear, OverriddenMaterial is a plain value that may outlive its
+// material: it is only ever compared by the material's animatable handle, never dereferenced.
+
+#include <cstdint>
 
 #include "records/RefBase.h"
+#include "records/RefModifier.h"
+#include "sdk/geom.h"
+#include "sdk/rotationvalue.h"
 #include "sdk/tab.h"
 
 class INode;
 class LightObject;
+class Mtl;
 
-class RefNode : public RefBase {
+// OverriddenFlags bits.
+constexpr DWORD OvrLocalDependents = 0x1;
+constexpr DWORD OvrName = 0x2;
+constexpr DWORD OvrNameNoPrefix = 0x4;
+constexpr DWORD OvrMaterial = 0x8;
+constexpr DWORD OvrModStackTracked = 0x10;
+constexpr DWORD OvrOSStackWhole = 0x20;
+constexpr DWORD OvrParent = 0x40;
+constexpr DWORD OvrChildren = 0x80;
+constexpr DWORD OvrGrouping = 0x100;
+constexpr DWORD OvrLayer = 0x200;
+constexpr DWORD OvrObjOffset = 0x400;
+constexpr DWORD OvrSkinPose = 0x800;
+constexpr DWORD OvrWireColor = 0x1000;
+constexpr DWORD OvrHidden = 0x2000;
+constexpr DWORD OvrFrozen = 0x4000;
+constexpr DWORD OvrDisplayProps = 0x8000;
+constexpr DWORD OvrRenderProps = 0x10000;
+constexpr DWORD OvrUserProps = 0x20000;
+constexpr DWORD OvrBoneProps = 0x40000;
+constexpr DWORD OvrOSModsReleased = 0x80000;
+constexpr DWORD OvrTMLocks = 0x100000;
+constexpr DWORD OvrExclList = 0x200000;
+constexpr DWORD OvrObjLocDep = 0x400000;
+constexpr DWORD OvrSelectionSets = 0x800000;
+constexpr DWORD OvrExclListMisc = 0x1000000;
+
+// The skin-pose rotation as the node's skin-pose interface gives it: four floats and the
+// representation word, the 20-byte image of a RotationValue.
+struct SkinPoseRotation {
+    float v[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::int32_t word = 0;
+};
+static_assert(sizeof(SkinPoseRotation) == sizeof(RotationValue));
+
+// The script mixin "RefNode".
+class RefNodeInterface : public FPMixinInterface {
 public:
-    // loading: the host creates the record to read it from a scene file.
+    static constexpr Interface_ID kID{0x9663dfa6, 0x4f273884};
+    enum FunctionIDs : FunctionID { kNumRefAnims = 0, kGetRefAnim, kGetName, kSetName };
+
+    // The merged name.
+    virtual WStr GetName() = 0;
+    // Sets the merged name; renames the node (with the reference's prefix) unless its name
+    // is overridden locally. Not the record's SetName(prefix), which applies a prefix.
+    virtual void SetName(const wchar_t* name) = 0;
+};
+
+class RefNode : public RefBase, public RefNodeInterface {
+public:
+    // Saved data, in write order (beyond the stamp and the RefAnims count).
+    enum Chunk : USHORT {
+        kNodeLoadedChunk = 0x0007,
+        kNodeNameChunk = 0x0008,
+        kFlagsChunk = 0x000A,
+        kLocalNameChunk = 0x000B,
+        kChildrenChunk = 0x000C,
+        kGroupChunk = 0x000D,
+        kObjOffsetChunk = 0x000E,
+        kSkinPoseChunk = 0x000F,
+        kWireColorChunk = 0x0010,
+        kDisplayChunk = 0x0011,
+        kRenderChunk = 0x0012,
+        kUserPropsChunk = 0x0013,
+        kBoneChunk = 0x0014,
+        kWSModsChunk = 0x0015,
+        kOSModsChunk = 0x0016,
+        kWSModChunk = 0x0017,
+        kOSModChunk = 0x0018,
+        kWSModEmptyChunk = 0x0019,
+        kOSModEmptyChunk = 0x001A,
+        kDeletedModsChunk = 0x001C,
+        kDeletedModChunk = 0x001D,
+        kRenamedModsChunk = 0x001E,
+        kRenamedModChunk = 0x001F,
+        kToggledModsChunk = 0x0020,
+        kToggledModChunk = 0x0021,
+        kModCountsChunk = 0x0024,
+        kTMLocksChunk = 0x0028,
+        kExclLightsChunk = 0x0029,
+        kObjectCategoryChunk = 0x002A,
+        kSelectionSetsChunk = 0x002B,
+        kExclEffectsChunk = 0x002C,
+    };
+    // Files stamped below this may list a selection set more than once.
+    static constexpr float kUniqueSelectionSetsStamp = 10318.0f;
+
+    // An empty record for loading and cloning.
     explicit RefNode(BOOL loading);
-    // A record of node owned by helper (which may be null).
+    // A record of node owned by helper (which may be null): takes the node's name, its
+    // modifiers and its sub-animatable tree. A failure throws "Error Creating RefNode" with the
+    // record's description.
     RefNode(INode* node, TorvanesHelper* helper);
+    ~RefNode() override;
 
+    // ---- Host operations -------------------------------------------------------------------
     Class_ID ClassID() override { return REFNODE_CLASS_ID; }
-    // The record's type name for dumps and error reports.
-    WStr GetTypeName() override;
+    using RefBase::GetInterface;
+    BaseInterface* GetInterface(Interface_ID id) override;
+    int NumRefs() override;
+    RefTargetHandle GetReference(int i) override;
+    // The record's own references move only during a load; RefBase's never.
+    BOOL MayTransferReference(int i) override;
+    IOResult Save(ISave* isave) override;
+    // A corrupt chunk or count is a load error that leaves the record empty.
+    IOResult Load(ILoad* iload) override;
 
+    // ---- Both mixin parts describe themselves as "RefNode" ----------------------------------
+    FPInterfaceDesc* GetDesc() override;
+    FPStatus _dispatch_fn(FunctionID fid, TimeValue t, FPValue& result, FPParams* p) override;
+    WStr GetName() override { return NodeName; }
+    void SetName(const wchar_t* name) override;
+
+    // ---- Record operations -----------------------------------------------------------------
+    BOOL AnimMatchesMask(RefAnim* r, DWORD mask) override;
+    void Collect() override;
+    void StoreCurrentValues() override;
+    void Recollect() override { Collect(); }
+    void SetName(const WStr& prefix) override;
+    BOOL HasOverrides() override;
+    void PrintData(int level) override;
+    WStr GetDataString() override;
+    WStr GetTypeName() override;
+    // The modifier image of the node's stack (built when the record is made).
+    void MonitorModifiers();
+
+    // Message, "\n", the record's description (or node's name, or "Unknown Name") and, for a
+    // step of 0 or more, "\nLastOperation: " with the step's text. The record is put out of
+    // play (not busy, not loaded, without its node); throws with the inner text appended.
+    [[noreturn]] void ReportError(INode* node, WStr message, int step, const MAXException* inner);
+
+    // Host notifications 9, 5, 7 and 73, registered for the record's lifetime.
+    static void OnSceneNotification(void* param, NotifyInfo* info);
+
+    // ---- Flags and fields --------------------------------------------------------------------
+    DWORD TestOverrideFlags(DWORD mask) const { return OverriddenFlags & mask; }
+    // Sets or clears the mask bits; undoable while holding.
+    void SetOverrideFlags(DWORD mask, BOOL on, BOOL undoable);
+    DWORD IsLayerOverridden() const { return OverriddenFlags & OvrLayer; }
+    DWORD HasLocalDependents() const { return OverriddenFlags & OvrLocalDependents; }
     // The node of reference 0, or null.
     INode* GetNode() const;
+    const WStr& GetNodeName() const { return NodeName; }
+    const WStr& GetLocalName() const { return LocalName; }
+    void SetLocalName(const WStr& name) { LocalName = name; }
+    int IsNodeLoaded() const { return NodeLoaded; }
+    // The locally given material while OvrMaterial is set; otherwise the baseline value.
+    Mtl* GetOverriddenMaterial() const { return OverriddenMaterial; }
+    // Whether material is the stored material: by pointer while it is a reference, by the
+    // animatable handle otherwise.
+    bool IsOverriddenMaterial(Mtl* material) const;
+    // The baseline material while OvrMaterial is clear (a plain value).
+    void SetOverriddenMaterialValue(Mtl* material);
 
     // Appenders of the exclusion scans: the light whose exclusion list names the node, and the
     // object whose published node list n holds it. A null first argument is ignored.
     void AddExcludingLight(LightObject* light);
     void AddExcludingEffect(ReferenceTarget* effect, int n);
     // What the scan in progress found (plain pointers, not references).
-    const Tab<LightObject*>& FoundExclLights() const { return foundExclLights_; }
-    const Tab<ReferenceTarget*>& FoundExclEffects() const { return foundExclEffects_; }
-    const Tab<int>& FoundExclEffectIndices() const { return foundExclEffectIndices_; }
+    const Tab<LightObject*>& FoundExclLights() const { return FoundExclLightsTab; }
+    const Tab<ReferenceTarget*>& FoundExclEffects() const { return FoundExclEffectsTab; }
+    const Tab<int>& FoundExclEffectIndices() const { return FoundExclEffectIndicesTab; }
+
+    // The reference index of the first own reference (k = 0).
+    int FirstOwnRef() { return RefBase::NumRefs(); }
+
+protected:
+    void SetReference(int i, RefTargetHandle target) override;
 
 private:
-    Tab<LightObject*> foundExclLights_;
-    Tab<ReferenceTarget*> foundExclEffects_;
-    Tab<int> foundExclEffectIndices_;
+    // The slot that own reference k stands for, or null past the end.
+    ReferenceTarget** OwnSlot(int k);
+    void RegisterSceneNotifications();
+    void UnregisterSceneNotifications();
+    void Create(INode* node);
+    // The lines of the description that the full dump repeats (loaded state to change lists).
+    void AppendStateLines(WStr& text);
+    // Frees every modifier entry and change record and empties the lists.
+    void FreeModifierLists();
+    void ClearLoadedData();
+    IOResult SaveData(ISave* isave);
+    IOResult LoadChunk(ILoad* iload, USHORT id, float& stamp);
+    IOResult LoadRefModifier(ILoad* iload, Tab<RefModifier*>& list);
+
+public:
+    // ---- Data (the names the collect, apply and monitor code share) -------------------------
+    WStr NodeName;
+    int NodeLoaded = 0;
+    int SavedNodeLoaded = 0;
+    DWORD OverriddenFlags = 0;
+    WStr LocalName;
+    Mtl* OverriddenMaterial = nullptr;
+    std::uint64_t OverriddenMaterialHandle = 0;
+    ReferenceTarget* Parent = nullptr;
+    Tab<INode*> Children;
+    BYTE GroupFlags = 0;
+    ReferenceTarget* Layer = nullptr;
+    Point3 ObjOffsetPos{0.0f, 0.0f, 0.0f};
+    Quat ObjOffsetRot;
+    ScaleValue ObjOffsetScale{Point3(0.0f, 0.0f, 0.0f)};
+    Point3 SkinPosePos{0.0f, 0.0f, 0.0f};
+    SkinPoseRotation SkinPoseRot;
+    ScaleValue SkinPoseScale{Point3(0.0f, 0.0f, 0.0f)};
+    DWORD WireColor = 0;
+    USHORT DisplayFlags = 0;
+    BYTE DisplayByte1 = 0;
+    BYTE DisplayByte2 = 0;
+    DWORD RenderFlags = 0;
+    // G-buffer id, motion-blur kind, a global-illumination value, then two zeros.
+    std::int32_t RenderValues[5] = {};
+    // Visibility, image motion-blur multiplier, five global-illumination numbers, then two zeros.
+    float RenderFloats[9] = {};
+    WStr UserProps;
+    BYTE BoneFlags = 0;
+    BYTE BoneByte1 = 0;
+    BYTE BoneByte2 = 0;
+    USHORT TMLockFlags = 0;
+    Tab<LightObject*> ExclLights;
+    Tab<LightObject*> FoundExclLightsTab;
+    ReferenceTarget* LocDepObject = nullptr;
+    int ObjectCategory = 0;
+    Tab<int> SelectionSets;
+    Tab<ReferenceTarget*> ExclEffects;
+    Tab<ReferenceTarget*> FoundExclEffectsTab;
+    Tab<int> ExclEffectIndices;
+    Tab<int> FoundExclEffectIndicesTab;
+    INode* SwappedNode = nullptr;
+    Tab<RefModifier*> OSRefMods;
+    Tab<RefModifier*> WSRefMods;
+    Tab<ModDeleted*> DeletedMods;
+    Tab<ModChangedName*> RenamedMods;
+    Tab<ModChangedToggles*> ToggledMods;
+    int WSModCount = 0;
+    int OSModCount = 0;
+    int ModsOverrideDone = 1;
+    int ModsChangePending = 0;
 };
 
 // The record attached to anim when it is a RefNode; null otherwise.

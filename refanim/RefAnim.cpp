@@ -143,27 +143,6 @@ INode* RefAnim::GetOwnerNodeData() {
     return owner ? owner->GetNode() : nullptr;
 }
 
-TorvanesHelper* RefAnim::GetHelper() {
-    return Owner ? Owner->GetHelper() : nullptr;
-}
-
-BOOL RefAnim::IsOwnerPersistRef() {
-    return Owner && Owner->IsPersistRef() ? TRUE : FALSE;
-}
-
-// The helper's record lists arrive with the helper object; until then these forward nothing.
-RefNode* RefAnim::AddRefNodeForNode(INode*, const wchar_t*) {
-    return nullptr;
-}
-
-void RefAnim::RemoveNodeToDelete(const WStr&) {}
-
-void RefAnim::RegisterWithHelper() {}
-
-int RefAnim::GetHelperStamp() {
-    return 0;
-}
-
 // ---- Free functions
 // -------------------------------------------------------------------------------
 

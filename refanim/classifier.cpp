@@ -2,6 +2,7 @@
 
 #include "core/classtests.h"
 #include "core/paramutil.h"
+#include "refanim/RefAnimPblock2.h"
 #include "refanim/classifiertables.h"
 #include "refanim/pathview.h"
 #include "sdk/control.h"
@@ -27,10 +28,6 @@ constexpr Class_ID kIKController{0xe6f5815, 0x717f99a4};
 constexpr Class_ID kParticleSource{0x50320c9a, 0};
 constexpr Class_ID kParticleEngine{0x74f93b03, 0x1eb34300};
 constexpr Class_ID kBlockOwnerOfLocDepControllers{0x848361cb, 0x913cc083};
-constexpr Class_ID kPositionConstraintA{0x2019, 0};
-constexpr Class_ID kPositionConstraintB{0x2011, 0};
-constexpr Class_ID kRotationConstraintA{0x2020, 0};
-constexpr Class_ID kRotationConstraintB{0x2021, 0};
 
 // -1 when no row matches.
 int Lookup(std::span<const ClassCode> rows, const Class_ID& cid) {
@@ -207,16 +204,6 @@ int ClassifyBySuperclass(Animatable* a, Animatable* parent) {
     }
 }
 
-// How the parent of a second-generation block treats it when no table row names the parent.
-int BlockKindOfParent(Animatable* parent) {
-    if (parent->SuperClassID() == SCLASS_CUSTATTRIB) return 0x230029;
-    const Class_ID pid = parent->ClassID();
-    if (pid == kPositionConstraintA || pid == kPositionConstraintB || pid == kRotationConstraintA ||
-        pid == kRotationConstraintB)
-        return 0x23002a;
-    return 0x230004;
-}
-
 int ClassifyBlock2(Animatable* parent) {
     // The walks always pass a block's parent; without one no record is made.
     if (!parent) return TYPECODE_DESCEND_ONLY;
@@ -226,7 +213,7 @@ int ClassifyBlock2(Animatable* parent) {
     for (const BlockParentRow& row : tables::BlockParents())
         if (row.parentSclass == ps && row.parentId == pid) return row.code;
     if (IsListController(parent)) return 0x23002a;
-    return BlockKindOfParent(parent);
+    return GetPblock2Kind(parent);
 }
 
 } // namespace

@@ -54,6 +54,7 @@ enum : int {
     TYPE_REFTARG_EXT_B = 55,
 
     TYPE_FLOAT_TAB = 0x800,
+    TYPE_PCNT_FRAC_TAB = 0x806,
     TYPE_MTL_TAB = 0x80E,
     TYPE_TEXMAP_TAB = 0x80F,
     TYPE_STRING_TAB = 0x808,

@@ -108,7 +108,11 @@ enum : ParamID {
     STDMTL_DIFFUSE = 0,     // colour
     STDMTL_OPACITY = 1,     // percentage 0..100
     STDMTL_DIFFUSE_MAP = 2, // texture map (the material's map slot 0)
+    STDMTL_MAPS = 3,        // table of STDMTL_NUM_MAP_CHANNELS texture maps
+    STDMTL_MAP_ENABLES = 4, // table of booleans, one per map channel
+    STDMTL_MAP_AMOUNTS = 5, // table of percentages 0..100, animatable, one per map channel
 };
+constexpr int STDMTL_NUM_MAP_CHANNELS = 12;
 enum : ParamID {
     BITMAPTEX_FILENAME = 0, // file name
 };

@@ -21,3 +21,19 @@ enum : ParamID {
     BEND_DIRECTION = 1, // degrees
     BEND_AXIS = 2,      // 0 x, 1 y, 2 z
 };
+
+// A sphere primitive (superclass 0x10) whose parameters live in a first-generation parameter
+// block (reference 0, sub-animatable 0), by index.
+inline constexpr Class_ID SPHERE_CLASS_ID{0x11, 0};
+enum : int {
+    SPHERE_RADIUS = 0,     // float, animatable
+    SPHERE_SEGS = 1,       // int, animatable
+    SPHERE_SMOOTH = 2,     // bool
+    SPHERE_HEMISPHERE = 3, // float 0..1, animatable
+    SPHERE_CHOP = 4,       // int: 0 chop, 1 squash
+    SPHERE_RECENTER = 5,   // bool: base to pivot
+    SPHERE_MAPCOORDS = 6,  // bool
+    SPHERE_SLICE = 7,      // bool
+    SPHERE_SLICE_FROM = 8, // float, degrees, animatable
+    SPHERE_SLICE_TO = 9,   // float, degrees, animatable
+};

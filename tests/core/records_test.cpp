@@ -79,8 +79,10 @@ TEST(RecordClasses, EveryRecordStartsAsANewRefAnim) {
         EXPECT_EQ(record->GetTypeCode(), row.typeCode);
         EXPECT_EQ(record->GetTypeName(), WStr(row.typeName));
         EXPECT_EQ(record->GetAnim(), nullptr);
-        EXPECT_EQ(record->NumRefs(), 1);
-        EXPECT_EQ(record->GetReference(0), nullptr);
+        // The second-generation block's record also keeps the block's owner (reference 1).
+        EXPECT_EQ(record->NumRefs(), row.typeCode == 0x230004 ? 2 : 1);
+        for (int i = 0; i < record->NumRefs(); ++i)
+            EXPECT_EQ(record->GetReference(i), nullptr);
         EXPECT_EQ(record->GetPath().Count(), 0);
         EXPECT_EQ(record->GetPathByNumber().Count(), 0);
         EXPECT_EQ(record->GetOverriddenState(), 0);

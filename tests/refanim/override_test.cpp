@@ -55,8 +55,14 @@ float XOf(Control* c) {
     return p.x;
 }
 
+// Overrides run while a load merges the referenced file anew (operation state 1), when the
+// owners do not rebuild their snapshots on every structure message.
 class OverrideTest : public SceneTest {
 protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        SetOperationState(OpLoad);
+    }
     void TearDown() override {
         SetLocDepTransferFlag(0);
         host::ClearUndoBuffer();
@@ -177,7 +183,6 @@ TEST_F(OverrideTest, AModifiedRecordMovesTheReloadedDependentsOntoItsOwnControll
     Control* edited = PositionOf(oldNode);
     RefAnim* r = PositionRecord(oldNode, REFANIM_MODIFIED);
     INode* newNode = Merged(L"new");
-    SetOperationState(OpLoad);
     r->Override(newNode);
     EXPECT_EQ(PositionOf(newNode), edited) << "the edited controller takes the reloaded place";
     EXPECT_EQ(XOf(PositionOf(newNode)), 5.0f);
@@ -247,7 +252,6 @@ TEST_F(OverrideTest, ForceWidensTheOverrideToControllersWithSubControllers) {
     EXPECT_EQ(NumbersOf(r), std::vector<int>{8});
 
     r->SetForceOverride(1);
-    SetOperationState(OpLoad);
     r->Override(newNode);
     EXPECT_EQ(newNode->GetTMController(), own) << "taken over like a leaf";
     EXPECT_EQ(NumbersOf(r), std::vector<int>{3});
@@ -549,7 +553,6 @@ TEST_F(OverrideTest, ALocDepRecordMovesOutsideReferencesOntoTheReloadedAnimatabl
     ip->CreateObjectNode(keep, L"keep");
 
     INode* newNode = Merged(L"new");
-    SetOperationState(OpLoad);
     r->Override(newNode);
     EXPECT_EQ(outside.GetReference(0), PositionOf(newNode));
     EXPECT_EQ(r->GetAnim(), PositionOf(newNode));
@@ -645,17 +648,28 @@ TEST_F(OverrideTest, ReplaceRefAndNotify) {
     r->MaybeAutoDelete();
 }
 
-TEST_F(OverrideTest, PromotingGivesUpTheRecordsAnimatable) {
+TEST_F(OverrideTest, PromotingHandsTheRecordsPlaceToItsParent) {
     INode* node = Merged(L"n");
     RefAnim* r = PositionRecord(node, REFANIM_MODIFIED);
     auto* keep = new RefHolder(1);
     keep->ReplaceReference(0, owner);
     ip->CreateObjectNode(keep, L"keep");
     r->PromoteToParent();
-    EXPECT_EQ(r->GetAnim(), nullptr);
+    // The owner dropped the record and holds a modified one for the parent instead.
+    RefAnim* parentRecord = nullptr;
+    const Tab<RefAnim*> records = owner->GetRefAnims();
+    for (int i = 0; i < records.Count(); ++i) {
+        EXPECT_NE(records[i], r);
+        if (records[i] && records[i]->GetAnim() == node->GetTMController())
+            parentRecord = records[i];
+    }
+    ASSERT_NE(parentRecord, nullptr);
+    EXPECT_EQ(NamesOf(parentRecord), std::vector<std::wstring>{L"TM"});
+    EXPECT_EQ(NumbersOf(parentRecord), std::vector<int>{3});
+    EXPECT_TRUE(parentRecord->TestOverriddenFlag(REFANIM_MODIFIED));
 
-    RefAnim* single = NewRecord({L"TM"}, {3});
-    single->SetAnim(node->GetTMController());
+    RefAnim* single = NewRecord({L"Vis"}, {1});
+    single->SetAnim(host::NewDefaultController(SCLASS_CTRL_FLOAT));
     owner->Add(single);
     single->PromoteToParent();
     EXPECT_NE(single->GetAnim(), nullptr) << "a one-level path has no parent to give it to";

@@ -12,7 +12,7 @@ public:
     void* Create(BOOL) override { return nullptr; }
     const wchar_t* ClassName() override { return L"BlockHolderForTest"; }
     SClass_ID SuperClassID() override { return SCLASS_REFMAKER; }
-    Class_ID ClassID() override { return Class_ID(0x7e57b10c, 1); }
+    Class_ID ClassID() override { return Class_ID(0x7e57b10c, 7); }
     const wchar_t* Category() override { return L"Tests"; }
 };
 

@@ -156,7 +156,7 @@ class BlockHolder : public ReferenceTarget {
 public:
     BlockHolder();
     ~BlockHolder() override;
-    Class_ID ClassID() override { return Class_ID(0x7e57b10c, 1); }
+    Class_ID ClassID() override { return Class_ID(0x7e57b10c, 7); }
     SClass_ID SuperClassID() override { return SCLASS_REFMAKER; }
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int i) override { return i == 0 ? block : nullptr; }

@@ -5,6 +5,7 @@
 #include "sdk/standardclasses.h"
 #include "src/classes/script_color.h"
 #include "src/classes/script_params.h"
+#include "src/paramblocks/paramblock1_script.h"
 
 namespace host::script {
 
@@ -13,10 +14,12 @@ void InstallClassScripting() {
     if (!providersRegistered) {
         providersRegistered = true;
         RegisterProvider(0, ParamBlockProvider());
+        RegisterProvider(0, ParamBlock1Provider());
     }
     // Globals are set again on every call (a reset of the interpreter's globals keeps them).
     InstallColorConstructor();
     RegisterScriptClass(L"Box", SCLASS_GEOMOBJECT, BOX_CLASS_ID);
+    RegisterScriptClass(L"Sphere", SCLASS_GEOMOBJECT, SPHERE_CLASS_ID);
     RegisterScriptClass(L"Bend", SCLASS_OSMODIFIER, BEND_CLASS_ID);
     RegisterScriptClass(L"Standardmaterial", SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
     RegisterScriptClass(L"Bitmaptexture", SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID);

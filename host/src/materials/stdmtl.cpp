@@ -1,5 +1,6 @@
-// The standard material: a parameter block (diffuse colour, opacity, diffuse map) as reference
-// 0; the diffuse map is the material's one map slot.
+// The standard material: a parameter block (diffuse colour, opacity, diffuse map, and the tables
+// of the map channels: maps, their switches and amounts) as reference 0; the diffuse map is the
+// material's one map slot.
 
 #include <atomic>
 
@@ -48,16 +49,25 @@ BuiltinClassDesc theStdMtlClass(
     },
     L"Materials");
 
-ParamBlockDesc2
-    theStdMtlParams(kStdMtlBlock, L"shaderParameters", 0, &theStdMtlClass, P_AUTO_CONSTRUCT, 0,
-                    {
-                        ParamDef(STDMTL_DIFFUSE, L"diffuse", TYPE_RGBA, P_ANIMATABLE)
-                            .Default(Color(0.588f, 0.588f, 0.588f)),
-                        ParamDef(STDMTL_OPACITY, L"opacity", TYPE_PCNT_FRAC, P_ANIMATABLE)
-                            .Default(100.0f)
-                            .Range(0.0f, 100.0f),
-                        ParamDef(STDMTL_DIFFUSE_MAP, L"diffuseMap", TYPE_TEXMAP, P_SUBANIM),
-                    });
+ParamBlockDesc2 theStdMtlParams(
+    kStdMtlBlock, L"shaderParameters", 0, &theStdMtlClass, P_AUTO_CONSTRUCT, 0,
+    {
+        ParamDef(STDMTL_DIFFUSE, L"diffuse", TYPE_RGBA, P_ANIMATABLE)
+            .Default(Color(0.588f, 0.588f, 0.588f)),
+        ParamDef(STDMTL_OPACITY, L"opacity", TYPE_PCNT_FRAC, P_ANIMATABLE)
+            .Default(100.0f)
+            .Range(0.0f, 100.0f),
+        ParamDef(STDMTL_DIFFUSE_MAP, L"diffuseMap", TYPE_TEXMAP, P_SUBANIM),
+        ParamDef(STDMTL_MAPS, L"maps", TYPE_TEXMAP_TAB, P_SUBANIM)
+            .TableSize(STDMTL_NUM_MAP_CHANNELS),
+        ParamDef(STDMTL_MAP_ENABLES, L"mapEnables", TYPE_BOOL | TYPE_TAB)
+            .Default(1)
+            .TableSize(STDMTL_NUM_MAP_CHANNELS),
+        ParamDef(STDMTL_MAP_AMOUNTS, L"mapAmounts", TYPE_PCNT_FRAC_TAB, P_ANIMATABLE)
+            .Default(100.0f)
+            .Range(0.0f, 100.0f)
+            .TableSize(STDMTL_NUM_MAP_CHANNELS),
+    });
 
 } // namespace
 } // namespace host

@@ -185,11 +185,13 @@ int IParamBlock2::Delete(ParamID id, int start, int num) {
     num = std::min(num, count - start);
     const std::uint64_t serial = HostSerial();
     // References go first, through recorded replacements, so undo re-inserts the items and
-    // then restores their references.
+    // then restores their references, announcing each restored item.
     if (TakesReferences(def))
         for (int k = start + num - 1; k >= start && IsLive(this, serial); --k)
-            if (int ref = GetRefNum(id, k); ref >= 0 && GetReference(ref))
+            if (int ref = GetRefNum(id, k); ref >= 0 && GetReference(ref)) {
+                if (theHold.Holding()) theHold.Put(new host::ParamNotifyRestore(this, id, k, true));
                 ReplaceReference(ref, nullptr);
+            }
     if (!IsLive(this, serial)) return -1;
     std::vector<ParamValue> removed;
     for (int k = start; k < start + num; ++k)

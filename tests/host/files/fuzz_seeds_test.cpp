@@ -12,6 +12,7 @@
 #include "sdk/assetuser.h"
 #include "sdk/control.h"
 #include "sdk/derivedobject.h"
+#include "sdk/iparamb.h"
 #include "sdk/iparamb2.h"
 #include "sdk/layer.h"
 #include "sdk/mtl.h"
@@ -19,6 +20,7 @@
 #include "sdk/object.h"
 #include "sdk/scenefile.h"
 #include "sdk/scenehost.h"
+#include "sdk/standardclasses.h"
 
 namespace {
 
@@ -68,6 +70,25 @@ const Seed kSeeds[] = {
          LightObject* light = host::NewOmniLight();
          light->GetExclList()->AddNode(target);
          ip->CreateObjectNode(light, L"l");
+     }},
+    {L"paramblocks.tvh",
+     [](Interface13* ip) {
+         // A first-generation block with a controller, and second-generation tables.
+         auto* sphere = static_cast<Object*>(
+             static_cast<Animatable*>(ip->CreateInstance(SCLASS_GEOMOBJECT, SPHERE_CLASS_ID)));
+         auto* pb = static_cast<IParamBlock*>(sphere->GetReference(0));
+         pb->SetController(SPHERE_RADIUS, host::NewDefaultController(SCLASS_CTRL_FLOAT));
+         pb->SetValue(SPHERE_SEGS, 0, 12);
+         INode* n = ip->CreateObjectNode(sphere, L"s");
+         auto* mtl = static_cast<Mtl*>(static_cast<Animatable*>(
+             ip->CreateInstance(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID)));
+         auto* map = static_cast<Texmap*>(
+             static_cast<Animatable*>(ip->CreateInstance(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID)));
+         IParamBlock2* mpb = mtl->GetParamBlock(0);
+         mpb->SetValue(STDMTL_MAPS, 0, map, 3);
+         mpb->SetCount(STDMTL_MAP_AMOUNTS, 5);
+         mpb->SetController(STDMTL_MAP_AMOUNTS, 4, host::NewDefaultController(SCLASS_CTRL_FLOAT));
+         n->SetMtl(mtl);
      }},
 };
 
