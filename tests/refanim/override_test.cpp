@@ -11,6 +11,7 @@
 #include "sdk/custattrib.h"
 #include "sdk/derivedobject.h"
 #include "sdk/hold.h"
+#include "sdk/iparamb.h"
 #include "sdk/mtl.h"
 #include "sdk/standardclasses.h"
 #include "testanims.h"
@@ -673,6 +674,65 @@ TEST_F(OverrideTest, PromotingHandsTheRecordsPlaceToItsParent) {
     owner->Add(single);
     single->PromoteToParent();
     EXPECT_NE(single->GetAnim(), nullptr) << "a one-level path has no parent to give it to";
+}
+
+} // namespace
+} // namespace refanimtest
+
+namespace refanimtest {
+namespace {
+
+// The reloaded animatable is a controller slot of a first-generation block (the sphere's).
+class Block1OverrideTest : public OverrideTest {
+protected:
+    ReferenceTarget* NewSphere() {
+        auto* sphere =
+            static_cast<Object*>(host::CreateInstance(SCLASS_GEOMOBJECT, SPHERE_CLASS_ID));
+        ip->CreateObjectNode(sphere, L"sphere");
+        return sphere;
+    }
+    static IParamBlock* BlockOf(ReferenceTarget* sphere) {
+        return static_cast<IParamBlock*>(sphere->GetReference(0));
+    }
+    // A record of animatable parameter animNum of a sphere's block.
+    RefAnim* Record(ReferenceTarget* sphere, int animNum, BYTE state, Animatable* anim) {
+        const WStr level = GetSubAnimName(BlockOf(sphere), animNum);
+        RefAnim* r = NewRecord({L"Parameters", level.data()}, {1, animNum + 1}, state);
+        r->SetAnim(anim);
+        if (!owner) owner = new TestOwner(sphere);
+        owner->Add(r);
+        return r;
+    }
+};
+
+TEST_F(Block1OverrideTest, AReplacedControllerGoesBackIntoItsParameter) {
+    ReferenceTarget* first = NewSphere();
+    ReferenceTarget* reloaded = NewSphere();
+    IParamBlock* pb = BlockOf(reloaded);
+    Control* radius = host::NewDefaultController(SCLASS_CTRL_FLOAT);
+    RefAnim* r = Record(first, 0, REFANIM_REPLACED, radius);
+    r->Override(reloaded);
+    EXPECT_EQ(pb->GetController(pb->AnimNumToParamNum(0)), radius);
+    EXPECT_EQ(r->GetLastOperation(), 120);
+
+    // An integer parameter takes a float controller; a point3 controller fits neither.
+    Control* segs = host::NewDefaultController(SCLASS_CTRL_FLOAT);
+    RefAnim* ints = Record(first, 1, REFANIM_REPLACED, segs);
+    ints->Override(reloaded);
+    EXPECT_EQ(pb->GetController(pb->AnimNumToParamNum(1)), segs);
+    RefAnim* wrong =
+        Record(first, 2, REFANIM_REPLACED, host::NewDefaultController(SCLASS_CTRL_POINT3));
+    wrong->Override(reloaded);
+    EXPECT_EQ(pb->GetController(pb->AnimNumToParamNum(2)), nullptr);
+    EXPECT_EQ(wrong->GetLastOperation(), 121) << "the step stays the block's";
+
+    // A record without controller (the user removed it) removes the reloaded one.
+    ReferenceTarget* third = NewSphere();
+    IParamBlock* pb3 = BlockOf(third);
+    pb3->SetController(pb3->AnimNumToParamNum(3), host::NewDefaultController(SCLASS_CTRL_FLOAT));
+    RefAnim* removed = Record(first, 3, REFANIM_REPLACED, nullptr);
+    removed->Override(third);
+    EXPECT_EQ(pb3->GetController(pb3->AnimNumToParamNum(3)), nullptr);
 }
 
 } // namespace
