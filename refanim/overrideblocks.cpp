@@ -5,13 +5,9 @@
 #include "refanim/overridesteps.h"
 #include "sdk/control.h"
 #include "sdk/inode.h"
+#include "sdk/iparamb.h"
 #include "sdk/iparamb2.h"
 #include "sdk/mtl.h"
-
-#if __has_include("sdk/iparamb.h")
-#include "sdk/iparamb.h"
-#define TORVANES_HAS_PARAMBLOCK1 1
-#endif
 
 namespace {
 
@@ -120,8 +116,6 @@ OverrideStep OverrideInBlock2(RefAnim& record, const OverridePlace& place) {
     }
 }
 
-#ifdef TORVANES_HAS_PARAMBLOCK1
-
 OverrideStep OverrideInBlock1(RefAnim& record, const OverridePlace& place) {
     auto* block = static_cast<IParamBlock*>(place.parent);
     Animatable* f = place.found;
@@ -159,13 +153,3 @@ OverrideStep OverrideInBlock1(RefAnim& record, const OverridePlace& place) {
     block->SetController(q, AsControl(anim), FALSE);
     return OverrideStep::Finish;
 }
-
-#else
-
-// Without first-generation blocks in the host, such a parent leaves the decision to the
-// generic step.
-OverrideStep OverrideInBlock1(RefAnim&, const OverridePlace&) {
-    return OverrideStep::Generic;
-}
-
-#endif
