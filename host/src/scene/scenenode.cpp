@@ -7,6 +7,7 @@
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
 #include "src/scene/lambdarestore.h"
+#include "src/scene/nodeinterfacesimpl.h"
 #include "src/scene/scenestate.h"
 
 namespace host {
@@ -23,6 +24,7 @@ SceneNode::~SceneNode() {
     for (SceneNode* c : children_)
         c->parent_ = nullptr;
     children_.clear();
+    delete interfaces_;
 }
 
 void SceneNode::GetClassName(WStr& s, bool) const {

@@ -30,6 +30,8 @@ MaxCommand(const std::wstring& firstWord);
 
 // The built-in providers and globals of the scene (each installs its part once).
 void InstallNodeProvider();
+void InstallNodeObjectProperties();
+void InstallGeometryValues();
 void InstallObjectProviders();
 void InstallMixinProvider();
 void InstallSceneGlobals();

@@ -56,7 +56,7 @@ const BadCase kSyntaxErrors[] = {
     {L"x = then", L"-- Syntax error: at then, expected <factor>"},
     {L"0x", L"-- Syntax error: bad hexadecimal number: 0x"},
     {L"12abc", L"-- Syntax error: bad number: 12a"},
-    {L"#", L"-- Syntax error: at #, expected name or #("},
+    {L"#", L"-- Syntax error: at #, expected name, #( or #{"},
     {L"(1 2 3) )", L"-- Syntax error: at ), expected <end of expression>"},
     {L"global 5", L"-- Syntax error: at 5, expected <variable name>"},
 };
