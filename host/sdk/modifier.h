@@ -91,3 +91,9 @@ bool AddModifier(INode* node, Modifier* mod, int index = 0);
 // top over all derived objects of the node's pipeline), NOTIFY_POST_MODIFIER_DELETED.
 bool DeleteModifier(INode* node, int index);
 } // namespace host::ui
+
+namespace host::test {
+// The message a modifier rename sends: REFMSG_NODE_NAMECHANGE (the default) or its second form
+// REFMSG_MODIFIER_RENAMED; never both. Other values are ignored.
+void SetModifierRenameMessage(RefMessage message);
+} // namespace host::test

@@ -76,6 +76,11 @@ public:
 protected:
     // Stores target as reference i; called by the host only (ReplaceReference, undo, load).
     virtual void SetReference(int i, RefTargetHandle target) {}
+    // Stand-in: runs once reference i changed from old through ReplaceReference (transfers
+    // included), its undo or redo, or the nulling of a reference to a deleted target, after the
+    // dependents bookkeeping; never for host::RestoreReference (the scene loader). The host's
+    // classes announce their reference changes here.
+    virtual void ReferenceChanged(int i, RefTargetHandle old) {}
 
 private:
     friend class host::RefGraph;
@@ -176,6 +181,12 @@ void EnableRefMsgs();
 namespace host {
 bool RefMsgsEnabled();
 } // namespace host
+
+namespace host::test {
+// Makes target tell its dependents that change tracking goes off (part 0) or on (part 1):
+// REFMSG_CHANGE_TRACKING, which the host's own classes never send by themselves.
+void SendChangeTracking(ReferenceTarget* target, bool on);
+} // namespace host::test
 
 // Runs after the clones of one clone operation are made.
 class PostPatchProc {

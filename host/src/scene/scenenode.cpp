@@ -227,6 +227,20 @@ void SceneNode::SetReference(int i, RefTargetHandle target) {
     }
 }
 
+void SceneNode::ReferenceChanged(int i, RefTargetHandle) {
+    switch (i) {
+    case NODE_MTL_REF:
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_MATERIAL_CHANGED);
+        if (inScene_) SceneState::Get().Changed();
+        break;
+    case NODE_LAYER_REF:
+        break; // moving between layers is announced by the layer (notification 150)
+    default:
+        SendStructureChange();
+        break;
+    }
+}
+
 RefResult SceneNode::NotifyRefChanged(const Interval&, RefTargetHandle, PartID& partID,
                                       RefMessage message, BOOL) {
     if (message == REFMSG_GET_NODE_HANDLE) {
@@ -286,9 +300,7 @@ void SceneNode::SetObjectRef(Object* obj) {
         return;
     }
     if (obj == top) return;
-    WithAfterUndoRedo(
-        this, [&] { ReplaceReference(NODE_OBJECT_REF, obj); }, [this] { SendStructureChange(); },
-        L"Object");
+    ReplaceReference(NODE_OBJECT_REF, obj);
 }
 
 ObjectState SceneNode::EvalWorldState(TimeValue t) {
@@ -299,9 +311,7 @@ ObjectState SceneNode::EvalWorldState(TimeValue t) {
 
 void SceneNode::SetOwnedController(int ref, Control* control) {
     if (GetReference(ref) == control) return;
-    WithAfterUndoRedo(
-        this, [&] { ReplaceReference(ref, control); }, [this] { SendStructureChange(); },
-        L"Controller");
+    ReplaceReference(ref, control);
 }
 
 BOOL SceneNode::SetTMController(Control* control) {
@@ -324,13 +334,7 @@ void SceneNode::SetMBlurOnOffController(Control* control) {
 
 void SceneNode::SetMtl(Mtl* mtl) {
     if (mtl == mtl_) return;
-    WithAfterUndoRedo(
-        this, [&] { ReplaceReference(NODE_MTL_REF, mtl); },
-        [this] {
-            NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_MATERIAL_CHANGED);
-            if (inScene_) SceneState::Get().Changed();
-        },
-        L"Material");
+    ReplaceReference(NODE_MTL_REF, mtl);
 }
 
 // ---- Display and other properties -------------------------------------------------------------

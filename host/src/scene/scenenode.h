@@ -247,6 +247,10 @@ public:
 
 protected:
     void SetReference(int i, RefTargetHandle target) override;
+    // The object and the controllers announce REFMSG_SUBANIM_NUMBER_CHANGED and
+    // REFMSG_SUBANIM_STRUCTURE_CHANGED, the material REFMSG_NODE_MATERIAL_CHANGED, however the
+    // reference changed (a setter, ReplaceReference, a transfer, undo).
+    void ReferenceChanged(int i, RefTargetHandle old) override;
 
 private:
     static constexpr DWORD kGroupMember = 1;
