@@ -117,8 +117,13 @@ public:
     // Moves every reference to this target, of every dependent maker whose
     // MayTransferReference(i) allows it, to newTarget. Deletes nothing.
     void TransferReferences(RefTargetHandle newTarget);
-    // Deletes this target when it has no dependents and is not locked (A_LOCK_TARGET).
+    // Deletes this target when it has no dependents, is not locked (A_LOCK_TARGET) and no
+    // owner keeps it (KeptByOwner).
     void MaybeAutoDelete();
+    // Stand-in: whether something that holds this target without a reference (an
+    // animatable's custom-attribute container) keeps it alive; such a target is deleted by its
+    // owner, never automatically.
+    virtual bool KeptByOwner() { return false; }
     // Deletes this target: sends REFMSG_TARGET_DELETED to the direct dependents, sets their
     // references to it to null, drops its own references and frees it; while theHold is
     // holding it is parked in the undo step instead (undo revives it, clearing the undo buffer

@@ -104,3 +104,8 @@ IOResult Modifier::LoadModifierBaseChunk(ILoad* iload) {
         return IO_OK;
     });
 }
+
+IOResult Modifier::Load(ILoad* iload) {
+    return host::chunks::ForEachChunk(
+        iload, [this, iload](USHORT) { return LoadModifierBaseChunk(iload); });
+}
