@@ -19,6 +19,8 @@ void InstallSceneScripting() {
         InstallNodeObjectProperties();
         InstallNodeProvider();
         InstallGeometryValues();
+        InstallNodeFunctions();
+        InstallSelectionSetsGlobal();
         InstallObjectProviders();
         InstallMixinProvider();
         InstallSceneGlobals();

@@ -32,6 +32,8 @@ MaxCommand(const std::wstring& firstWord);
 void InstallNodeProvider();
 void InstallNodeObjectProperties();
 void InstallGeometryValues();
+void InstallNodeFunctions();
+void InstallSelectionSetsGlobal();
 void InstallObjectProviders();
 void InstallMixinProvider();
 void InstallSceneGlobals();
