@@ -698,8 +698,13 @@ Value ScriptFunction::Call(const Args& args) {
 } // namespace
 
 Value CallValue(const Value& callee, const Args& args) {
-    if (!callee.IsFunction() && !callee.IsObject())
-        ThrowTypeError(L"Call needs function or class, got: " + callee.Print());
+    if (!callee.IsFunction() && !callee.IsObject()) {
+        // A call of a name that holds nothing: most often a function that does not exist.
+        std::wstring named = callee.IsUndefined() && !args.name.empty()
+                                 ? L" (" + args.name + L" is undefined)"
+                                 : L"";
+        ThrowTypeError(L"Call needs function or class, got: " + callee.Print() + named);
+    }
     CallDepthGuard depth;
     return Guarded([&] {
         if (callee.IsFunction()) return callee.AsFunction()->Call(args);
