@@ -2,6 +2,7 @@
 // The helper object that stands for one reference in the scene.
 
 #include "core/classids.h"
+#include "core/classtable.h"
 #include "sdk/object.h"
 
 class ClassDesc2;
@@ -13,6 +14,7 @@ public:
     ~TorvanesHelper() override;
 
     Class_ID ClassID() override { return TORVANESHELPER_CLASS_ID; }
+    void GetClassName(WStr& s, bool = true) const override { s = TorvanesClassName(this); }
     // The helper takes no part in animation copying.
     BOOL CanCopyAnim() override { return FALSE; }
 };
