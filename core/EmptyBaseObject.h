@@ -2,6 +2,7 @@
 // The empty geometry object a referenced node holds instead of its object while the scene is
 // saved or the reference is unloaded: no geometry, draws nothing, never hit.
 
+#include "core/classtable.h"
 #include "sdk/object.h"
 
 class EmptyBaseObject : public GeomObject {
@@ -11,6 +12,7 @@ public:
     EmptyBaseObject() = default;
 
     Class_ID ClassID() override { return kClassID; }
+    void GetClassName(WStr& s, bool = true) const override { s = TorvanesClassName(this); }
     // Placeholders take no part in animation copying.
     BOOL CanCopyAnim() override { return FALSE; }
     RefTargetHandle Clone(RemapDir& remap) override;

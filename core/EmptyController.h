@@ -2,6 +2,7 @@
 // The transform controller a referenced node holds instead of its own while the scene is saved
 // or the reference is unloaded: it answers one fixed matrix and ignores every change.
 
+#include "core/classtable.h"
 #include "sdk/control.h"
 #include "sdk/matrix3.h"
 
@@ -20,6 +21,7 @@ public:
 
     SClass_ID SuperClassID() override { return SCLASS_CTRL_MATRIX3; }
     Class_ID ClassID() override { return kClassID; }
+    void GetClassName(WStr& s, bool = true) const override { s = TorvanesClassName(this); }
     // Placeholders take no part in animation copying.
     BOOL CanCopyAnim() override { return FALSE; }
 

@@ -2,6 +2,7 @@
 // The empty shape a referenced shape node holds instead of its shape while the scene is saved
 // or the reference is unloaded: a shape with no curves.
 
+#include "core/classtable.h"
 #include "sdk/object.h"
 
 class EmptyShape : public ShapeObject {
@@ -11,6 +12,7 @@ public:
     EmptyShape() = default;
 
     Class_ID ClassID() override { return kClassID; }
+    void GetClassName(WStr& s, bool = true) const override { s = TorvanesClassName(this); }
     // Placeholders take no part in animation copying.
     BOOL CanCopyAnim() override { return FALSE; }
     RefTargetHandle Clone(RemapDir& remap) override;

@@ -6,9 +6,6 @@
 
 namespace {
 
-// A loaded count beyond this is corrupt data, not a holder.
-constexpr int kMaxLoadedRefs = 1 << 24;
-
 FPInterfaceDesc refHolderInterfaceDesc(
     RefHolderInterface::kID, L"RefHolder", 0, GetRefHolderDesc(), FP_MIXIN,
     {{RefHolderInterface::kSetNumRefs, L"SetNumRefs", TYPE_VOID, {{L"NumRefs", TYPE_INT}}}});
@@ -44,6 +41,12 @@ void RefHolder::SetReference(int i, RefTargetHandle target) {
 }
 
 void RefHolder::SetNumRefs(int count) {
+    if (count > kMaxRefs) {
+        WStr text;
+        text.printf(L"SetNumRefs: %d references are more than a holder takes (%d)", count,
+                    kMaxRefs);
+        throw MAXException(text.data());
+    }
     if (count < 0) count = 0;
     // Dropped entries let go of their targets first, so the host's dependents lists stay true.
     for (int i = refs_.Count() - 1; i >= count; --i)
@@ -56,6 +59,7 @@ void RefHolder::SetNumRefs(int count) {
 
 IOResult RefHolder::Save(ISave* isave) {
     const int count = refs_.Count();
+    if (count > kMaxRefs) return IO_ERROR; // SetNumRefs never lets it get here
     isave->BeginChunk(kCountChunk);
     const IOResult result = isave->Write(&count, sizeof(count), nullptr);
     isave->EndChunk();
@@ -70,7 +74,7 @@ IOResult RefHolder::Load(ILoad* iload) {
         if (iload->CurChunkID() == kCountChunk) {
             int count = 0;
             result = iload->Read(&count, sizeof(count), nullptr);
-            if (result == IO_OK && (count < 0 || count > kMaxLoadedRefs)) result = IO_ERROR;
+            if (result == IO_OK && (count < 0 || count > kMaxRefs)) result = IO_ERROR;
             if (result != IO_OK) {
                 iload->CloseChunk();
                 return result;

@@ -3,6 +3,7 @@
 // and is saved while nothing else in the scene points at it. Scripts set its number of
 // references through the mixin interface "RefHolder".
 
+#include "core/classtable.h"
 #include "sdk/fp.h"
 #include "sdk/object.h"
 
@@ -12,7 +13,13 @@ public:
     static constexpr Interface_ID kID{0x8663dfa5, 0x3f273890};
     enum FunctionIDs : FunctionID { kSetNumRefs = 0 };
 
-    // Sets the number of references; new entries are null, entries kept keep their targets.
+    // The most references a holder takes: SetNumRefs beyond it fails, so every holder saved can
+    // be loaded again.
+    static constexpr int kMaxRefs = 1 << 24;
+
+    // Sets the number of references; new entries are null, entries kept keep their targets. A
+    // negative count empties the holder; a count above kMaxRefs throws the host's exception and
+    // changes nothing.
     virtual void SetNumRefs(int count) = 0;
 
     FPInterfaceDesc* GetDesc() override;
@@ -32,6 +39,7 @@ public:
     ~RefHolder() override = default;
 
     Class_ID ClassID() override { return kClassID; }
+    void GetClassName(WStr& s, bool = true) const override { s = TorvanesClassName(this); }
     using GeomObject::GetInterface;
     BaseInterface* GetInterface(Interface_ID id) override;
 

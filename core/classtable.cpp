@@ -1,5 +1,7 @@
 #include "core/classtable.h"
 
+#include "sdk/classdesc.h"
+
 #include "core/EmptyBaseObject.h"
 #include "core/EmptyController.h"
 #include "core/EmptyShape.h"
@@ -130,4 +132,20 @@ ClassDesc2* GetTorvanesClassDesc(int i) {
     // Taken as unsigned, so negative indices fall outside the table too.
     if (static_cast<unsigned>(i) >= static_cast<unsigned>(NumTorvanesClasses)) return nullptr;
     return kClassTable[i]();
+}
+
+WStr TorvanesClassName(const Animatable* anim) {
+    if (!anim) return WStr();
+    // The host's identity queries are not const; asking them changes nothing.
+    auto* a = const_cast<Animatable*>(anim);
+    const SClass_ID sclass = a->SuperClassID();
+    const Class_ID cls = a->ClassID();
+    for (int i = 0; i < NumTorvanesClasses; ++i) {
+        ClassDesc2* cd = GetTorvanesClassDesc(i);
+        if (cd && cd->SuperClassID() == sclass && cd->ClassID() == cls) {
+            const wchar_t* name = cd->ClassName(); // the shared string buffer: copied at once
+            return WStr(name ? name : L"");
+        }
+    }
+    return WStr();
 }

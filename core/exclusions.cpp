@@ -3,6 +3,7 @@
 #include "core/fpnodelists.h"
 #include "core/modstack.h"
 #include "records/RefNode.h"
+#include "sdk/hold.h"
 #include "sdk/interface.h"
 #include "sdk/object.h"
 
@@ -19,8 +20,19 @@ RefNode* RecordOf(INode* node, TorvanesHelper* helper) {
     return record;
 }
 
+// Holding is suspended while the temporary node comes and goes: it is no change of the scene,
+// and it must not land in an undo step the caller has open.
+class HoldSuspended {
+public:
+    HoldSuspended() { theHold.Suspend(); }
+    ~HoldSuspended() { theHold.Resume(); }
+    HoldSuspended(const HoldSuspended&) = delete;
+    HoldSuspended& operator=(const HoldSuspended&) = delete;
+};
+
 ReferenceTarget* FindSceneNodeHolder() {
     Interface* ip = GetCOREInterface();
+    HoldSuspended suspended;
     INode* probe = ip->CreateObjectNode(nullptr);
     if (!probe) return nullptr;
     ReferenceTarget* holder = nullptr;

@@ -51,7 +51,11 @@ void ApplySelectionSetRecords() {
         records.applied = 1;
         return;
     }
-    for (int i = 0; i < n; ++i) {
+    // Each replacement is announced, and a handler may remove sets or records meanwhile: the
+    // bounds are checked again on every step.
+    for (int i = 0;
+         i < n && i < manager->GetNumNamedSelSets() && i < static_cast<int>(records.sets.size());
+         ++i) {
         const NodeKeyTab* recorded = records.sets[static_cast<std::size_t>(i)].get();
         if (!recorded) continue;
         INodeTab members;

@@ -7,6 +7,7 @@
 // leaves a slot has none.
 
 #include "core/classids.h"
+#include "core/classtable.h"
 #include "core/stringtab.h"
 #include "sdk/object.h"
 #include "sdk/tab.h"
@@ -51,6 +52,7 @@ public:
     ~TorvanesHelper() override;
 
     Class_ID ClassID() override { return TORVANESHELPER_CLASS_ID; }
+    void GetClassName(WStr& s, bool = true) const override { s = TorvanesClassName(this); }
     // The helper takes no part in animation copying.
     BOOL CanCopyAnim() override { return FALSE; }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/classids.h"
+#include "core/classtable.h"
 #include "sdk/fp.h"
 #include "sdk/reference.h"
 #include "sdk/tab.h"
@@ -85,6 +86,7 @@ public:
     BaseInterface* GetInterface(Interface_ID id) override;
     Class_ID ClassID() override { return REFBASE_CLASS_ID; }
     SClass_ID SuperClassID() override { return REFBASE_SUPERCLASS_ID; }
+    void GetClassName(WStr& s, bool = true) const override { s = TorvanesClassName(this); }
     int NumSubs() override { return 0; }
     int NumRefs() override { return 1 + RefAnims.Count(); }
     RefTargetHandle GetReference(int i) override;

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "core/classids.h"
+#include "core/classtable.h"
 #include "sdk/fp.h"
 #include "sdk/hold.h"
 #include "sdk/reference.h"
@@ -103,6 +104,7 @@ public:
     BaseInterface* GetInterface(Interface_ID id) override;
     Class_ID ClassID() override { return kClassID; }
     SClass_ID SuperClassID() override { return REFANIM_SUPERCLASS_ID; }
+    void GetClassName(WStr& s, bool = true) const override { s = TorvanesClassName(this); }
     // Index 0 moves only during a load, and not while a LocDep transfer runs for a record
     // that keeps its own modified animatable (overridable).
     BOOL MayTransferReference(int i) override;

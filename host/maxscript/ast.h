@@ -14,6 +14,8 @@ enum class NodeKind {
     Literal,     // value
     ArrayLit,    // children: items
     PointLit,    // children: 2 or 3 coordinates
+    BitArrayLit, // children: numbers or Range items
+    Range,       // children: first, last (inside a bit-array literal)
     Variable,    // name
     Path,        // name: the path text
     Property,    // children[0].name

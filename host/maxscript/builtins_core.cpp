@@ -65,8 +65,13 @@ Value Append(const Args& args) {
     return args[0];
 }
 
+// Host collections (selectionSets) remove items through their deleteItem method.
 Value DeleteItem(const Args& args) {
     args.ExpectCount(2);
+    if (args[0].IsObject()) {
+        args[0].AsObject()->CallMethod(L"deleteItem", {args[1]}, Keywords());
+        return args[0];
+    }
     auto& items = ArrayArgument(args, 0);
     items.erase(items.begin() +
                 static_cast<std::ptrdiff_t>(Position(args, args[1], items.size(), false)));

@@ -1,6 +1,7 @@
 #include "maxscript/evaluator.h"
 #include "sdk/textconv.h"
 
+#include "maxscript/bitarray.h"
 #include "maxscript/class_value.h"
 #include "maxscript/operators.h"
 #include "maxscript/runtime.h"
@@ -218,6 +219,10 @@ private:
                 items.push_back(Eval(*child, env));
             return Value::Array(std::move(items));
         }
+        case NodeKind::BitArrayLit:
+            return EvalBitArray(n, env);
+        case NodeKind::Range:
+            ThrowRuntimeError(L"a range .. is only allowed inside #{}");
         case NodeKind::PointLit: {
             float c[3] = {0, 0, 0};
             for (std::size_t i = 0; i < n.children.size(); ++i)
@@ -513,6 +518,33 @@ private:
         return CallValue(target, args);
     }
 
+    static int BitNumber(const Value& v) {
+        const int i = v.ToInteger();
+        if (i < 1 || i > kMaxBitNumber) ThrowRuntimeError(L"bit number out of range: " + v.Print());
+        return i;
+    }
+
+    Value EvalBitArray(const Node& n, const EnvPtr& env) {
+        std::vector<bool> bits;
+        auto set = [&bits](int from, int to) {
+            if (to > static_cast<int>(bits.size()))
+                bits.resize(static_cast<std::size_t>(to), false);
+            for (int i = from; i <= to; ++i)
+                bits[static_cast<std::size_t>(i - 1)] = true;
+        };
+        for (const auto& child : n.children) {
+            if (child->kind == NodeKind::Range) {
+                const int from = BitNumber(Eval(*child->Child(0), env));
+                const int to = BitNumber(Eval(*child->Child(1), env));
+                if (from <= to) set(from, to);
+            } else {
+                const int i = BitNumber(Eval(*child, env));
+                set(i, i);
+            }
+        }
+        return MakeBitArray(std::move(bits));
+    }
+
     Value EvalAs(const Node& n, const EnvPtr& env) {
         Value value = Eval(*n.Child(0), env);
         const Node& cls = *n.Child(1);
@@ -666,8 +698,13 @@ Value ScriptFunction::Call(const Args& args) {
 } // namespace
 
 Value CallValue(const Value& callee, const Args& args) {
-    if (!callee.IsFunction() && !callee.IsObject())
-        ThrowTypeError(L"Call needs function or class, got: " + callee.Print());
+    if (!callee.IsFunction() && !callee.IsObject()) {
+        // A call of a name that holds nothing: most often a function that does not exist.
+        std::wstring named = callee.IsUndefined() && !args.name.empty()
+                                 ? L" (" + args.name + L" is undefined)"
+                                 : L"";
+        ThrowTypeError(L"Call needs function or class, got: " + callee.Print() + named);
+    }
     CallDepthGuard depth;
     return Guarded([&] {
         if (callee.IsFunction()) return callee.AsFunction()->Call(args);

@@ -135,8 +135,8 @@ private:
         if (c == L'@' && At(1) == L'"') return LexVerbatimString(space);
         if (c == L'#') return LexHash(space);
         if (c == L'$') return LexPath(space);
-        static const wchar_t* const kTwoCharacter[] = {L"==", L"!=", L"<=", L">=",
-                                                       L"+=", L"-=", L"*=", L"/="};
+        static const wchar_t* const kTwoCharacter[] = {L"==", L"!=", L"<=", L">=", L"+=",
+                                                       L"-=", L"*=", L"/=", L".."};
         for (const wchar_t* op : kTwoCharacter) {
             if (c == op[0] && At(1) == op[1]) {
                 Advance();
@@ -144,7 +144,7 @@ private:
                 return Push(TokenKind::Punct, op, space);
             }
         }
-        if (std::wstring(L"()[],;:.=<>+-*/^").find(c) != std::wstring::npos) {
+        if (std::wstring(L"()[]},;:.=<>+-*/^").find(c) != std::wstring::npos) {
             Advance();
             return Push(TokenKind::Punct, std::wstring(1, c), space);
         }
@@ -169,8 +169,9 @@ private:
         bool isFloat = false;
         while (pos_ < src_.size() && IsDigit(src_[pos_]))
             Advance();
-        // "5." is a float unless a name follows (no member access on number literals).
-        if (At(0) == L'.' && !IsIdentifierStart(At(1))) {
+        // "5." is a float unless a name follows (no member access on number literals) or a
+        // second "." (the range "1..5" of a bit array).
+        if (At(0) == L'.' && !IsIdentifierStart(At(1)) && At(1) != L'.') {
             isFloat = true;
             Advance();
             while (pos_ < src_.size() && IsDigit(src_[pos_]))
@@ -255,6 +256,10 @@ private:
             Advance();
             return Push(TokenKind::ArrayOpen, L"#(", space);
         }
+        if (At(0) == L'{') {
+            Advance();
+            return Push(TokenKind::BitArrayOpen, L"#{", space);
+        }
         if (At(0) == L'\'') {
             Advance();
             std::size_t start = pos_;
@@ -268,7 +273,7 @@ private:
         std::size_t start = pos_;
         while (pos_ < src_.size() && IsIdentifierChar(src_[pos_]))
             Advance();
-        if (pos_ == start) Fail(L"at #, expected name or #(");
+        if (pos_ == start) Fail(L"at #, expected name, #( or #{");
         Push(TokenKind::Name, src_.substr(start, pos_ - start), space);
     }
 

@@ -11,11 +11,12 @@ enum class TokenKind {
     Identifier, // also keywords: the parser tells them apart, case-insensitively
     Integer,
     Float,
-    String,    // text already unescaped
-    Name,      // #foo (text without '#')
-    Path,      // $name / $'name' / $ (text without '$' and quotes)
-    ArrayOpen, // #(
-    Punct,     // ( ) [ ] , ; : . = == != < > <= >= + - * / ^ += -= *= /=
+    String,       // text already unescaped
+    Name,         // #foo (text without '#')
+    Path,         // $name / $'name' / $ (text without '$' and quotes)
+    ArrayOpen,    // #(
+    BitArrayOpen, // #{
+    Punct,        // ( ) [ ] } , ; : . .. = == != < > <= >= + - * / ^ += -= *= /=
     EndOfLine,
     EndOfInput,
 };

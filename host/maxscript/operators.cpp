@@ -184,6 +184,8 @@ const wchar_t* ConversionClass(const std::wstring& name) {
 Value ConvertAs(const Value& value, const std::wstring& writtenName) {
     const wchar_t* canonical = ConversionClass(writtenName);
     std::wstring className = canonical ? canonical : writtenName;
+    if (value.IsObject())
+        if (auto converted = value.AsObject()->ConvertTo(className)) return *converted;
     if (SameName(className, L"Integer") || SameName(className, L"Float") ||
         SameName(className, L"Number")) {
         bool toInteger = SameName(className, L"Integer");

@@ -513,6 +513,7 @@ private:
         case TokenKind::Name:
         case TokenKind::Path:
         case TokenKind::ArrayOpen:
+        case TokenKind::BitArrayOpen:
             return true;
         case TokenKind::Punct:
             return t.text == L"(" || t.text == L"[";
@@ -602,6 +603,8 @@ private:
         }
         case TokenKind::ArrayOpen:
             return ParseArrayLiteral();
+        case TokenKind::BitArrayOpen:
+            return ParseBitArrayLiteral();
         case TokenKind::Identifier:
             return ParseWordOperand();
         case TokenKind::Punct:
@@ -665,6 +668,34 @@ private:
                 return node;
             }
             if (!Peek().IsPunct(L",")) Fail(L", or )");
+            Next();
+        }
+    }
+
+    // #{1, 3..5}: numbers and ranges.
+    NodePtr ParseBitArrayLiteral() {
+        auto node = MakeNode(NodeKind::BitArrayLit, Next());
+        SkipNewLines();
+        if (Peek().IsPunct(L"}")) {
+            Next();
+            return node;
+        }
+        while (true) {
+            SkipNewLines();
+            NodePtr item = ParseExpr();
+            if (Peek().IsPunct(L"..")) {
+                auto range = MakeNode(NodeKind::Range, Next());
+                range->children.push_back(std::move(item));
+                range->children.push_back(ParseExpr());
+                item = std::move(range);
+            }
+            node->children.push_back(std::move(item));
+            SkipNewLines();
+            if (Peek().IsPunct(L"}")) {
+                Next();
+                return node;
+            }
+            if (!Peek().IsPunct(L",")) Fail(L", or }");
             Next();
         }
     }

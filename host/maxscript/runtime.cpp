@@ -122,6 +122,12 @@ Value Execute(const std::wstring& source) {
 }
 
 bool RunFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        ReportError(ScriptError(ErrorKind::Runtime, L"cannot run a folder as a script file: " +
+                                                        host::FromUtf8(path.string())));
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         ReportError(ScriptError(ErrorKind::Runtime,

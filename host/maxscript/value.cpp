@@ -475,6 +475,20 @@ Value ClassValue::Call(const Args& args) {
     ThrowRuntimeError(L"No constructor for class: " + name_);
 }
 
+namespace {
+
+class ConstructorClass : public ClassValue {
+public:
+    ConstructorClass(std::wstring name, NativeFn construct)
+        : ClassValue(std::move(name), L"Value"), construct_(std::move(construct)) {}
+    Value Call(const Args& args) override { return construct_(args); }
+
+private:
+    NativeFn construct_;
+};
+
+} // namespace
+
 const ClassValue* AsClassValue(const Value& value) {
     if (!value.IsObject()) return nullptr;
     return dynamic_cast<const ClassValue*>(value.AsObject().get());
@@ -529,5 +543,9 @@ bool IsKindOf(const Value& value, const Value& cls) {
 }
 
 } // namespace detail
+
+Value MakeConstructorClass(const std::wstring& name, NativeFn construct) {
+    return Value::Object(std::make_shared<detail::ConstructorClass>(name, std::move(construct)));
+}
 
 } // namespace maxscript

@@ -208,11 +208,21 @@ public:
 
     // `==` between two host objects.
     virtual bool SameObject(const HostObject& other) const { return this == &other; }
+    // `obj as <className>` for classes the interpreter does not convert to itself; nullopt
+    // makes it a conversion error.
+    virtual std::optional<Value> ConvertTo(const std::wstring& className) {
+        (void)className;
+        return std::nullopt;
+    }
 };
 
 // A plain class value (what classOf answers for script values: Integer, String, Array ...):
 // printed as its name, equal to another class value of the same name (case-insensitively).
 Value MakeClassValue(const std::wstring& name, const std::wstring& superClassName);
+
+// A class value whose call constructs a value through `construct` (`quat 0 0 0 1`); host objects
+// whose ClassName() is `name` answer it from classOf once it is a global of that name.
+Value MakeConstructorClass(const std::wstring& name, NativeFn construct);
 
 // Case-insensitive comparison of identifiers (variables, keywords, properties).
 bool SameName(std::wstring_view a, std::wstring_view b);

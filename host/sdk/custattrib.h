@@ -52,6 +52,8 @@ public:
     // The animatable the container belongs to.
     Animatable* GetOwner() const { return owner_; }
     void SetOwner(Animatable* owner) { owner_ = owner; }
+    // The owner frees its container; losing the last dependent does not.
+    bool KeptByOwner() override { return owner_ != nullptr; }
 
     int NumSubs() override { return GetNumCustAttribs(); }
     Animatable* SubAnim(int i) override;

@@ -46,6 +46,25 @@ constexpr int INODE_LOCK_X = 0;
 constexpr int INODE_LOCK_Y = 1;
 constexpr int INODE_LOCK_Z = 2;
 
+// Vertex-colour types of SetVertexColorType.
+constexpr int NODE_VCT_COLOR = 0;
+constexpr int NODE_VCT_ILLUM = 1;
+constexpr int NODE_VCT_ALPHA = 2;
+constexpr int NODE_VCT_COLOR_PLANE = 3;
+constexpr int NODE_VCT_SOFT_SELECT = 4;
+constexpr int NODE_VCT_MAP_CHANNEL = 5;
+// Motion-blur kinds of SetMotBlur.
+constexpr int NODE_MOTBLUR_NONE = 0;
+constexpr int NODE_MOTBLUR_OBJECT = 1;
+constexpr int NODE_MOTBLUR_IMAGE = 2;
+// Bone scale types and axes.
+constexpr int NODE_BONE_SCALE_SCALE = 0;
+constexpr int NODE_BONE_SCALE_SQUASH = 1;
+constexpr int NODE_BONE_SCALE_NONE = 2;
+constexpr int NODE_BONE_AXIS_X = 0;
+constexpr int NODE_BONE_AXIS_Y = 1;
+constexpr int NODE_BONE_AXIS_Z = 2;
+
 // A scene node. Every setter records its change for undo while theHold is holding and sends
 // its reference message unless reference messages are disabled.
 class INode : public ReferenceTarget {
@@ -131,6 +150,76 @@ public:
     // User-defined properties: one text buffer.
     virtual void GetUserPropBuffer(WStr& buf) = 0;
     virtual void SetUserPropBuffer(const WStr& buf) = 0;
+
+    // Display properties. Each setter sends REFMSG_NODE_DISPLAY_PROP_CHANGED with
+    // PART_DISPLAY_PROPS when the value changes; undoable while holding.
+    virtual void XRayMtl(BOOL onOff) = 0; // see-through
+    virtual BOOL HasXRayMtl() = 0;
+    virtual void IgnoreExtents(BOOL onOff) = 0;
+    virtual BOOL GetIgnoreExtents() = 0;
+    virtual void VertTicks(BOOL onOff) = 0;
+    virtual BOOL GetVertTicks() = 0;
+    virtual void BoxMode(BOOL onOff) = 0;
+    virtual BOOL GetBoxMode() = 0;
+    virtual void AllEdges(BOOL onOff) = 0; // every edge, hidden ones and diagonals included
+    virtual BOOL GetAllEdges() = 0;
+    virtual void SetTrajectoryON(BOOL onOff) = 0;
+    virtual BOOL GetTrajectoryON() = 0;
+    virtual void BackCull(BOOL onOff) = 0;
+    virtual BOOL GetBackCull() = 0;
+    // A frozen node shown with its material instead of in grey.
+    virtual void SetShowFrozenWithMtl(BOOL onOff) = 0;
+    virtual BOOL ShowFrozenWithMtl() = 0;
+    virtual void SetCVertMode(BOOL onOff) = 0; // vertex-colour display
+    virtual BOOL GetCVertMode() = 0;
+    virtual void SetShadeCVerts(BOOL onOff) = 0; // shaded vertex colours
+    virtual BOOL GetShadeCVerts() = 0;
+    // Vertex-colour type (NODE_VCT_…) and map channel.
+    virtual void SetVertexColorType(int type) = 0;
+    virtual int GetVertexColorType() = 0;
+    virtual void SetVertexColorMapChannel(int channel) = 0;
+    virtual int GetVertexColorMapChannel() = 0;
+
+    // Render properties. The switches send REFMSG_NODE_RENDER_SWITCH_CHANGED, the G-buffer id
+    // and the motion-blur kind REFMSG_NODE_RENDER_VALUE_CHANGED; undoable while holding.
+    virtual void SetRenderable(BOOL onOff) = 0;
+    virtual BOOL Renderable() = 0;
+    virtual void SetInheritVisibility(BOOL onOff) = 0;
+    virtual BOOL GetInheritVisibility() = 0;
+    virtual void SetPrimaryVisibility(BOOL onOff) = 0; // visible to the camera
+    virtual BOOL GetPrimaryVisibility() = 0;
+    // Visible to reflections and refractions.
+    virtual void SetSecondaryVisibility(BOOL onOff) = 0;
+    virtual BOOL GetSecondaryVisibility() = 0;
+    virtual void SetRcvShadows(BOOL onOff) = 0;
+    virtual BOOL RcvShadows() = 0;
+    virtual void SetCastShadows(BOOL onOff) = 0;
+    virtual BOOL CastShadows() = 0;
+    virtual void SetApplyAtmospherics(BOOL onOff) = 0;
+    virtual BOOL ApplyAtmospherics() = 0;
+    virtual void SetRenderOccluded(BOOL onOff) = 0;
+    virtual BOOL GetRenderOccluded() = 0;
+    virtual void SetGBufID(ULONG id) = 0;
+    virtual ULONG GetGBufID() = 0;
+    // Motion-blur kind (NODE_MOTBLUR_…).
+    virtual void SetMotBlur(int kind) = 0;
+    virtual int MotBlur() = 0;
+
+    // Bone properties; not animated (t is accepted for the host's form). Setters send
+    // REFMSG_NODE_DISPLAY_PROP_CHANGED with PART_DISPLAY_BONE when the value changes; undoable
+    // while holding.
+    virtual void SetBoneNodeOnOff(BOOL onOff, TimeValue t) = 0;
+    virtual BOOL GetBoneNodeOnOff() = 0;
+    virtual void SetBoneFreezeLen(BOOL onOff) = 0;
+    virtual BOOL GetBoneFreezeLen() = 0;
+    virtual void SetBoneAutoAlign(BOOL onOff) = 0;
+    virtual BOOL GetBoneAutoAlign() = 0;
+    virtual void SetBoneAxisFlip(BOOL onOff) = 0;
+    virtual BOOL GetBoneAxisFlip() = 0;
+    virtual void SetBoneScaleType(int type) = 0; // NODE_BONE_SCALE_…
+    virtual int GetBoneScaleType() = 0;
+    virtual void SetBoneAxis(int axis) = 0; // NODE_BONE_AXIS_…
+    virtual int GetBoneAxis() = 0;
 
     // Visibility, image motion-blur multiplier and motion-blur on/off controllers (references
     // 2, 4 and 5); the node owns them. Without a controller the stored value is answered.

@@ -57,6 +57,11 @@ public:
     // Whether SetName gave the modifier a name of its own.
     bool HasOwnName() const { return hasName_; }
 
+    // The own name and the three switches (chunk 0x4100). A class with data of its own saves
+    // and loads them beside its chunks through SaveModifierBase / LoadModifierBaseChunk.
+    IOResult Save(ISave* isave) override { return SaveModifierBase(isave); }
+    IOResult Load(ILoad* iload) override;
+
 protected:
     // Saves and loads the own name and the three switches (chunk 0x4100); modifier classes call
     // these from their own Save/Load. LoadModifierBaseChunk reads the chunk when it is the one
@@ -82,12 +87,37 @@ public:
 };
 
 namespace host::ui {
-// A user-level stack edit on node: NOTIFY_PRE_MODIFIER_ADDED {node, mod}, then the modifier
-// goes into the node's object-space stack at index (0 = top; a derived object is made when
-// the node has none), then NOTIFY_POST_MODIFIER_ADDED. False (and no notification) when node
-// or mod is null or the index is out of range.
+// User-level modifier-stack edits on a node, as the modifier panel makes them. Positions count
+// over the node's whole stack from the top: the world-space modifiers first, then the
+// object-space ones through every derived object of the pipeline. None opens an undo step of
+// its own (the caller's step takes the changes).
+//
+// AddModifier: NOTIFY_PRE_MODIFIER_ADDED {node, mod}, the insertion, then
+// NOTIFY_POST_MODIFIER_ADDED. A world-space modifier goes into the world-space part (index
+// 0..number of world-space modifiers; a world-space derived object is made at the pipeline top
+// when the node has none), an object-space one into the object-space part (a derived object is
+// made when the node has none). A position between two derived objects belongs to the upper
+// one; at the top of a derived object that other nodes share (instances), a derived object of
+// the node's own is made over the shared one, so that only this node gets the modifier; below
+// that top the shared derived object takes it, and so every node that shares it. False (and no
+// notification) when node or mod is null, node is a root or the position does not fit.
 bool AddModifier(INode* node, Modifier* mod, int index = 0);
-// NOTIFY_PRE_MODIFIER_DELETED, removal of modifier index of the node's stack (counted from the
-// top over all derived objects of the node's pipeline), NOTIFY_POST_MODIFIER_DELETED.
+// NOTIFY_PRE_MODIFIER_DELETED {node, mod}, removal of the modifier at index, then
+// NOTIFY_POST_MODIFIER_DELETED. False (no notification) for a position outside the stack.
 bool DeleteModifier(INode* node, int index);
+// Moves the modifier at from so that it ends at position to (both in the stack as it is after
+// the move) within its own part (world or object space): an insertion (113/114) followed by
+// the removal of the old entry (115/116). False when a position does not fit.
+bool MoveModifier(INode* node, int from, int to);
+// The modifier at a position of the node's stack (null outside it), and the position of mod
+// (-1 when the node's stack does not hold it).
+Modifier* GetStackModifier(INode* node, int index);
+int FindStackModifier(INode* node, Modifier* mod);
+int NumStackModifiers(INode* node);
 } // namespace host::ui
+
+namespace host::test {
+// The message a modifier rename sends: REFMSG_NODE_NAMECHANGE (the default) or its second form
+// REFMSG_MODIFIER_RENAMED; never both. Other values are ignored.
+void SetModifierRenameMessage(RefMessage message);
+} // namespace host::test

@@ -76,6 +76,11 @@ public:
 protected:
     // Stores target as reference i; called by the host only (ReplaceReference, undo, load).
     virtual void SetReference(int i, RefTargetHandle target) {}
+    // Stand-in: runs once reference i changed from old through ReplaceReference (transfers
+    // included), its undo or redo, or the nulling of a reference to a deleted target, after the
+    // dependents bookkeeping; never for host::RestoreReference (the scene loader). The host's
+    // classes announce their reference changes here.
+    virtual void ReferenceChanged(int i, RefTargetHandle old) {}
 
 private:
     friend class host::RefGraph;
@@ -112,8 +117,13 @@ public:
     // Moves every reference to this target, of every dependent maker whose
     // MayTransferReference(i) allows it, to newTarget. Deletes nothing.
     void TransferReferences(RefTargetHandle newTarget);
-    // Deletes this target when it has no dependents and is not locked (A_LOCK_TARGET).
+    // Deletes this target when it has no dependents, is not locked (A_LOCK_TARGET) and no
+    // owner keeps it (KeptByOwner).
     void MaybeAutoDelete();
+    // Stand-in: whether something that holds this target without a reference (an
+    // animatable's custom-attribute container) keeps it alive; such a target is deleted by its
+    // owner, never automatically.
+    virtual bool KeptByOwner() { return false; }
     // Deletes this target: sends REFMSG_TARGET_DELETED to the direct dependents, sets their
     // references to it to null, drops its own references and frees it; while theHold is
     // holding it is parked in the undo step instead (undo revives it, clearing the undo buffer
@@ -176,6 +186,12 @@ void EnableRefMsgs();
 namespace host {
 bool RefMsgsEnabled();
 } // namespace host
+
+namespace host::test {
+// Makes target tell its dependents that change tracking goes off (part 0) or on (part 1):
+// REFMSG_CHANGE_TRACKING, which the host's own classes never send by themselves.
+void SendChangeTracking(ReferenceTarget* target, bool on);
+} // namespace host::test
 
 // Runs after the clones of one clone operation are made.
 class PostPatchProc {

@@ -38,3 +38,5 @@ constexpr PartID PART_ALL_EXTENDED = 0x80003FFF;
 // Parts of REFMSG_NODE_DISPLAY_PROP_CHANGED; any other part means a display setting.
 constexpr PartID PART_DISPLAY_HIDDEN = 0x1;
 constexpr PartID PART_DISPLAY_FROZEN = 0x2;
+constexpr PartID PART_DISPLAY_PROPS = 0x4; // a display property (box mode, see-through, ...)
+constexpr PartID PART_DISPLAY_BONE = 0x8;  // a bone property

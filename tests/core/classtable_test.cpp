@@ -113,6 +113,10 @@ TEST(ClassTable, EveryDescriptorCreatesItsOwnClass) {
             ASSERT_NE(made, nullptr);
             EXPECT_EQ(made->ClassID(), row.classID);
             EXPECT_EQ(made->SuperClassID(), row.superClassID);
+            // Each object names its class as its row does.
+            WStr name;
+            made->GetClassName(name);
+            EXPECT_EQ(name.str(), row.className);
             made->DeleteThis();
         }
     }

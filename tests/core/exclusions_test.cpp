@@ -9,6 +9,7 @@
 #include "records/RefNode.h"
 #include "scene_fixture.h"
 #include "sdk/classdesc.h"
+#include "sdk/hold.h"
 #include "sdk/nodelists.h"
 
 namespace {
@@ -113,6 +114,18 @@ TEST_F(ExclusionsTest, SceneNodeHolderIsFoundOnceAndNoNodeIsLeft) {
     EXPECT_EQ(holder, host::GetSceneNodeHolder());
     EXPECT_EQ(GetLightSceneObject(), holder);
     EXPECT_EQ(ip->GetRootNode()->NumberOfChildren(), children);
+}
+
+// The first look-up (run in a process of its own, so that it is the first): its temporary node
+// leaves nothing in the undo step the caller has open.
+TEST_F(ExclusionsTest, FirstLookupLeavesTheCallersStepAlone) {
+    host::ClearUndoBuffer();
+    theHold.Begin();
+    RecordLightExclusions(nullptr);
+    EXPECT_TRUE(theHold.Holding());
+    theHold.Accept(L"Caller");
+    EXPECT_EQ(host::test::UndoEntryCount(), 0);
+    EXPECT_NE(GetLightSceneObject(), nullptr);
 }
 
 TEST_F(ExclusionsTest, PublishedNodeListsAreScannedListByList) {

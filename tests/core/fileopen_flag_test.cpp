@@ -10,6 +10,7 @@
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
 #include "sdk/scenefile.h"
+#include "sdk/tempdir.h"
 #include "torvanes_loaded.h"
 
 namespace {
@@ -38,18 +39,25 @@ Seen OpenObserved(const std::filesystem::path& path, BOOL expectedResult) {
     return seen;
 }
 
-std::filesystem::path TestFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir =
-        std::filesystem::path(::testing::TempDir()) / (std::string("fileopen_") + info->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+// A folder of the test's own in the process's private temporary folder, removed again when the
+// test ends.
+class FileOpenFlag : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadTorvanes();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = std::filesystem::path(host::PrivateTempDir()) /
+                 (std::string("fileopen_") + info->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
 
-TEST(FileOpenFlag, RaisedBetweenPreOpenAndPostOpen) {
-    LoadTorvanes();
-    const auto scene = TestFolder() / "empty.max";
+    std::filesystem::path folder;
+};
+
+TEST_F(FileOpenFlag, RaisedBetweenPreOpenAndPostOpen) {
+    const auto scene = folder / "empty.max";
     ASSERT_TRUE(host::SaveSceneFile(scene.wstring().c_str()));
     EXPECT_EQ(IsFileOpenInProgress(), 0);
     const Seen seen = OpenObserved(scene, TRUE);
@@ -58,9 +66,8 @@ TEST(FileOpenFlag, RaisedBetweenPreOpenAndPostOpen) {
     EXPECT_EQ(IsFileOpenInProgress(), 0);
 }
 
-TEST(FileOpenFlag, ClearedAgainWhenTheOpenFails) {
-    LoadTorvanes();
-    const Seen seen = OpenObserved(TestFolder() / "missing.max", FALSE);
+TEST_F(FileOpenFlag, ClearedAgainWhenTheOpenFails) {
+    const Seen seen = OpenObserved(folder / "missing.max", FALSE);
     EXPECT_EQ(seen.atPreOpen, 1);
     EXPECT_EQ(seen.atPostOpen, 0);
     EXPECT_EQ(IsFileOpenInProgress(), 0);

@@ -11,6 +11,7 @@
 #include "core/EmptyShape.h"
 #include "core/RefHolder.h"
 #include "core/hosttempfile.h"
+#include "sdk/chunkbuffer.h"
 #include "sdk/interface.h"
 #include "sdk/scenefile.h"
 #include "sdk/scenehost.h"
@@ -153,6 +154,23 @@ TEST_F(PlaceholderFileTest, ManyReferencesRoundTrip) {
             EXPECT_EQ(loaded->GetReference(i), nullptr) << i;
         }
     }
+}
+
+// A load error names the plug-in's class, as the class table gives it.
+TEST_F(PlaceholderFileTest, ALoadErrorNamesTheClass) {
+    ip->CreateObjectNode(new RefHolder(2), L"parked");
+    ASSERT_TRUE(host::SaveSceneFile(file.Path())) << host::LastSceneFileError().str();
+    // The holder's read comes after the node's: fail each read in turn until it is the holder's.
+    bool named = false;
+    for (int nth = 1; nth < 200 && !named; ++nth) {
+        host::test::InjectLoadFault(nth, IO_ERROR);
+        const bool opened = host::LoadSceneFile(file.Path());
+        host::test::ClearLoadFaults();
+        if (opened) break; // past the last read
+        named = host::LastSceneFileError().str().find(L"(RefHolder) could not be loaded") !=
+                std::wstring::npos;
+    }
+    EXPECT_TRUE(named) << host::LastSceneFileError().str();
 }
 
 } // namespace

@@ -225,6 +225,21 @@ TEST_F(RefHolderTest, CorruptCountsAreErrorsAndChangeNothing) {
     }
 }
 
+// One limit for SetNumRefs, save and load: a count beyond it is refused before anything
+// changes, so no holder is ever saved that cannot be loaded.
+TEST_F(RefHolderTest, OneCountLimitForSetNumRefsSaveAndLoad) {
+    RefHolder* h = Holder(2);
+    EXPECT_THROW(h->SetNumRefs(RefHolder::kMaxRefs + 1), MAXException);
+    EXPECT_EQ(h->NumRefs(), 2);
+    EXPECT_THROW(RefHolder tooMany(RefHolder::kMaxRefs + 1), MAXException);
+
+    RefHolder* loaded = Holder(0);
+    const std::vector<std::uint8_t> bytes = CountChunk(RefHolder::kMaxRefs + 1);
+    host::ChunkReader reader(bytes);
+    EXPECT_EQ(loaded->Load(&reader), IO_ERROR);
+    EXPECT_EQ(loaded->NumRefs(), 0);
+}
+
 TEST_F(RefHolderTest, PublishedInterface) {
     FPInterfaceDesc* desc = static_cast<RefHolderInterface*>(Holder(0))->GetDesc();
     ASSERT_NE(desc, nullptr);

@@ -118,4 +118,27 @@ TEST_F(SelectionSetRecordsTest, RecordsOfSetsThatAreGoneAreNotApplied) {
     EXPECT_EQ(sets->GetNumNamedSelSets(), 1);
 }
 
+// A handler of the set-changed notification that empties the records and removes the sets while
+// the records are applied: the loop stops instead of reading past them.
+TEST_F(SelectionSetRecordsTest, SetsAndRecordsGoneDuringTheLoopEndIt) {
+    AddSet(L"one", {});
+    AddSet(L"two", {});
+    AddSet(L"three", {});
+    ResetSelectionSetRecords();
+    for (int i = 0; i < 3; ++i)
+        AddNodeToSelectionSetRecord(Dummy(L"member"), i);
+    auto dropAll = [](void* param, NotifyInfo*) {
+        auto* manager = static_cast<INamedSelectionSetManager*>(param);
+        while (manager->GetNumNamedSelSets() > 0)
+            manager->RemoveNamedSelSet(WStr(manager->GetNamedSelSetName(0)));
+        ResetSelectionSetRecords();
+    };
+    RegisterNotification(dropAll, sets, NOTIFY_NAMED_SEL_SET_CHANGED);
+    ApplySelectionSetRecords();
+    UnRegisterNotification(dropAll, sets, NOTIFY_NAMED_SEL_SET_CHANGED);
+    EXPECT_EQ(sets->GetNumNamedSelSets(), 0);
+    EXPECT_EQ(NumSelectionSetRecords(), 0);
+    EXPECT_EQ(SelectionSetsApplied(), 1);
+}
+
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -31,9 +33,11 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         LoadTorvanes(); // the key "PrintTimes" is a text of the plug-in's string table
-        folder = fs::path(host::PrivateTempDir()) /
-                 ("settings_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // One folder per test; a parameterised test's name holds a "/", which must not make a
+        // second level that TearDown would leave behind.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        folder = fs::path(host::PrivateTempDir()) / ("settings_" + name);
         fs::remove_all(folder);
         fs::create_directories(folder);
         ini = folder / "3dsmax.ini";

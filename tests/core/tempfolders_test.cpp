@@ -49,6 +49,24 @@ TEST_F(TempFolderTest, FoldersEndWithOneSeparator) {
     EXPECT_EQ(st.st_uid, ::getuid());
 }
 
+// The system's folder is shared; the host's directory 29 is a private one inside it. A scene
+// in either counts as in the temporary folder; one beside the private folder only through the
+// system's.
+TEST_F(TempFolderTest, TheSystemAndTheHostFolderAreTwoFolders) {
+    const WStr system = GetTempFolder();
+    const WStr host = GetHostDirWithSlash();
+    EXPECT_EQ(system.str(), host::SystemTempDir() + L"/");
+    EXPECT_NE(system.str(), host.str());
+    EXPECT_EQ(host.str().rfind(system.str(), 0), 0u);
+    EXPECT_TRUE(IsInTempFolder(system + L"rendered.max"));
+    EXPECT_TRUE(IsInTempFolder(host + L"rendered.max"));
+    // Each folder counts on its own.
+    host::SetDir(APP_TEMP_DIR, WStr(L"/srv/private"));
+    EXPECT_TRUE(IsInTempFolder(system + L"rendered.max"));
+    EXPECT_TRUE(IsInTempFolder(WStr(L"/srv/private/rendered.max")));
+    EXPECT_FALSE(IsInTempFolder(WStr(L"/srv/rendered.max")));
+}
+
 TEST_F(TempFolderTest, HostFolderGivenWithASeparatorGetsNoSecondOne) {
     host::SetDir(APP_TEMP_DIR, WStr(L"/srv/render/tmp/"));
     EXPECT_EQ(GetHostDirWithSlash().str(), L"/srv/render/tmp/");

@@ -40,7 +40,7 @@ bool ReadFile(const std::wstring& path, std::vector<std::uint8_t>& bytes, std::w
     std::error_code ec;
     std::ifstream in;
     if (std::filesystem::is_regular_file(native, ec)) in.open(native, std::ios::binary);
-    if (!in) {
+    if (!in.is_open()) {
         error = L"the file cannot be opened";
         return false;
     }

@@ -1,16 +1,19 @@
 #include "sdk/notify.h"
 
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 
 #include "sdk/notifycodes.h"
+#include "src/notify/notifyinternal.h"
 
 namespace {
 
 struct Entry {
     NOTIFYPROC fn;
     void* param;
-    bool removed = false; // set on unregistration so that running broadcasts skip it
+    std::uint64_t serial = 0; // registration order over all codes
+    bool removed = false;     // set on unregistration so that running broadcasts skip it
 };
 
 using EntryList = std::vector<std::shared_ptr<Entry>>;
@@ -18,6 +21,7 @@ using EntryList = std::vector<std::shared_ptr<Entry>>;
 struct Registry {
     std::unordered_map<int, EntryList> byCode;
     std::vector<int> log;
+    std::uint64_t nextSerial = 1;
 };
 
 // Never destroyed: plug-ins may unregister from their own static destructors.
@@ -30,7 +34,9 @@ Registry& TheRegistry() {
 
 int RegisterNotification(NOTIFYPROC fn, void* param, int code) {
     if (!fn) return 0;
-    TheRegistry().byCode[code].push_back(std::make_shared<Entry>(Entry{fn, param}));
+    Registry& registry = TheRegistry();
+    registry.byCode[code].push_back(
+        std::make_shared<Entry>(Entry{fn, param, registry.nextSerial++}));
     return 1;
 }
 
@@ -66,6 +72,26 @@ void BroadcastNotification(int code, void* callParam) {
 void BroadcastNotification(int code) {
     BroadcastNotification(code, nullptr);
 }
+
+namespace host::detail {
+
+std::uint64_t NotificationMark() {
+    return TheRegistry().nextSerial;
+}
+
+void UnregisterNotificationsSince(std::uint64_t mark) {
+    auto& byCode = TheRegistry().byCode;
+    for (auto it = byCode.begin(); it != byCode.end();) {
+        std::erase_if(it->second, [mark](const std::shared_ptr<Entry>& e) {
+            if (e->serial < mark) return false;
+            e->removed = true;
+            return true;
+        });
+        it = it->second.empty() ? byCode.erase(it) : std::next(it);
+    }
+}
+
+} // namespace host::detail
 
 namespace host::test {
 

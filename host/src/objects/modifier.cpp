@@ -15,6 +15,20 @@ ModContext::~ModContext() {
     delete localData;
 }
 
+namespace {
+RefMessage& RenameMessage() {
+    static RefMessage message = REFMSG_NODE_NAMECHANGE;
+    return message;
+}
+} // namespace
+
+namespace host::test {
+void SetModifierRenameMessage(RefMessage message) {
+    if (message == REFMSG_NODE_NAMECHANGE || message == REFMSG_MODIFIER_RENAMED)
+        RenameMessage() = message;
+}
+} // namespace host::test
+
 WStr Modifier::GetName(bool localized) {
     if (hasName_) return name_;
     WStr s;
@@ -33,7 +47,7 @@ void Modifier::SetName(const WStr& name) {
         [this](const Named& n) {
             name_ = n.name;
             hasName_ = n.has;
-            NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_NAMECHANGE);
+            NotifyDependents(FOREVER, PART_ALL, RenameMessage());
         },
         L"Modifier Name");
 }
@@ -89,4 +103,9 @@ IOResult Modifier::LoadModifierBaseChunk(ILoad* iload) {
         }
         return IO_OK;
     });
+}
+
+IOResult Modifier::Load(ILoad* iload) {
+    return host::chunks::ForEachChunk(
+        iload, [this, iload](USHORT) { return LoadModifierBaseChunk(iload); });
 }

@@ -90,6 +90,10 @@ bool HasSeparator(std::wstring_view text) {
 
 } // namespace
 
+std::wstring SystemTempDir() {
+    return FromUtf8(BaseDir());
+}
+
 std::wstring PrivateTempDir() {
     return FromUtf8(PrivateTempDirUtf8());
 }
@@ -121,12 +125,9 @@ std::wstring CreateUniqueTempFile(std::wstring_view prefix, std::wstring_view su
 } // namespace host
 
 DWORD GetTempPathW(DWORD bufferLength, wchar_t* buffer) {
-    std::wstring path;
-    try {
-        path = host::PrivateTempDir() + L"/";
-    } catch (const std::exception&) {
-        return 0;
-    }
+    std::wstring path = host::SystemTempDir();
+    if (path.empty()) return 0;
+    if (path.back() != L'/') path += L'/';
     const auto length = static_cast<DWORD>(path.size());
     if (!buffer || bufferLength <= length) return length + 1;
     path.copy(buffer, length);

@@ -4,6 +4,7 @@
 #include "sdk/notifycodes.h"
 #include "sdk/plugin.h"
 #include "sdk/textconv.h"
+#include "src/notify/notifyinternal.h"
 #include "src/plugins/modules.h"
 
 #include <dlfcn.h>
@@ -23,6 +24,7 @@ struct Plugin {
     HINSTANCE module = nullptr;
     void* library = nullptr; // dlopen handle; null for a statically linked plug-in
     std::vector<ClassDesc*> classes;
+    bool initializing = false; // LibInitialize has been called
 };
 
 std::vector<Plugin>& Plugins() {
@@ -92,7 +94,23 @@ std::string RunLoadSequence(Plugin& p, bool& attached) {
         if (!RegisterHostClass(cd)) return "class " + DescribeClass(cd) + " is already registered";
         p.classes.push_back(cd);
     }
-    if (e.LibInitialize && !e.LibInitialize()) return "LibInitialize answered 0";
+    if (e.LibInitialize) {
+        // A refusing LibInitialize may have registered callbacks into a library that is about
+        // to be given up: they go with it.
+        const std::uint64_t mark = detail::NotificationMark();
+        p.initializing = true;
+        int answer = 0;
+        try {
+            answer = e.LibInitialize();
+        } catch (...) {
+            detail::UnregisterNotificationsSince(mark);
+            throw;
+        }
+        if (!answer) {
+            detail::UnregisterNotificationsSince(mark);
+            return "LibInitialize answered 0";
+        }
+    }
     return "";
 }
 
@@ -102,7 +120,8 @@ bool AlreadyLoaded(const PluginExports& e, void* library) {
     });
 }
 
-PluginLoadResult Load(const PluginExports& exports, void* library) {
+// initialized: whether the plug-in's LibInitialize ran (successfully or not).
+PluginLoadResult Load(const PluginExports& exports, void* library, bool& initialized) {
     PluginLoadResult result;
     result.name = exports.name;
     if (const std::string missing = MissingExports(exports); !missing.empty()) {
@@ -127,6 +146,7 @@ PluginLoadResult Load(const PluginExports& exports, void* library) {
     } catch (...) {
         result.reason = "an export threw an exception";
     }
+    initialized = p.initializing;
     if (!result.reason.empty()) {
         Unwind(p, attached);
         return result;
@@ -144,7 +164,8 @@ template <class F> void Resolve(void* library, const char* name, F& slot) {
 } // namespace
 
 PluginLoadResult LoadPlugin(const PluginExports& exports) {
-    return Load(exports, nullptr);
+    bool initialized = false;
+    return Load(exports, nullptr, initialized);
 }
 
 PluginLoadResult LoadPluginFile(const std::string& path) {
@@ -167,10 +188,12 @@ PluginLoadResult LoadPluginFile(const std::string& path) {
     Resolve(library, "LibShutdown", e.LibShutdown);
     Resolve(library, "CanAutoDefer", e.CanAutoDefer);
     Resolve(library, "HostResourceTable", e.HostResourceTable);
-    PluginLoadResult result = Load(e, library);
+    bool initialized = false;
+    PluginLoadResult result = Load(e, library, initialized);
     // A library that did not load is closed again; its static destructors unregister what its
-    // static constructors registered (core interfaces, mixin descriptors, primitives).
-    if (!result.loaded && result.reason != "already loaded") dlclose(library);
+    // static constructors registered (core interfaces, mixin descriptors, primitives). One whose
+    // LibInitialize ran stays mapped: what else that call handed to the host cannot be known.
+    if (!result.loaded && result.reason != "already loaded" && !initialized) dlclose(library);
     return result;
 }
 

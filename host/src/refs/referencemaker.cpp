@@ -60,6 +60,6 @@ int ReferenceMaker::DoEnumDependentsImpl(DependentEnumProc* proc) {
 
 namespace host {
 void RestoreReference(ReferenceMaker* maker, int i, ReferenceTarget* target) {
-    if (maker && maker != target) RefGraph::SetAndLink(maker, i, target);
+    if (maker && maker != target) RefGraph::SetAndLink(maker, i, target, false);
 }
 } // namespace host

@@ -70,7 +70,8 @@ void ReferenceTarget::TransferReferences(RefTargetHandle newTarget) {
 }
 
 void ReferenceTarget::MaybeAutoDelete() {
-    if (parked_ || deleting_ || TestAFlag(A_LOCK_TARGET) || RefGraph::NumDependents(this) > 0)
+    if (parked_ || deleting_ || TestAFlag(A_LOCK_TARGET) || RefGraph::NumDependents(this) > 0 ||
+        KeptByOwner())
         return;
     DeleteMe();
 }

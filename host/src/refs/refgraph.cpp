@@ -112,7 +112,7 @@ void RefGraph::Unlink(ReferenceMaker* maker, ReferenceTarget* target) {
     if (RefLink* link = FindLink(maker, target)) Remove(link);
 }
 
-void RefGraph::SetAndLink(ReferenceMaker* maker, int i, ReferenceTarget* target) {
+void RefGraph::SetAndLink(ReferenceMaker* maker, int i, ReferenceTarget* target, bool announce) {
     ReferenceTarget* old = ReferenceAt(maker, i);
     if (old == target || i < 0 || i >= maker->NumRefs()) return;
     const std::uint64_t serial = maker->HostSerial();
@@ -123,6 +123,7 @@ void RefGraph::SetAndLink(ReferenceMaker* maker, int i, ReferenceTarget* target)
     if (now == old) return;
     if (now) AddReference(maker, now, i);
     if (old) ReleaseReference(maker, old, i);
+    if (announce) maker->ReferenceChanged(i, old);
 }
 
 void RefGraph::NullReferencesTo(ReferenceMaker* maker, ReferenceTarget* target) {

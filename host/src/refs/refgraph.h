@@ -59,7 +59,9 @@ public:
     static void Unlink(ReferenceMaker* maker, ReferenceTarget* target);
 
     // Calls SetReference(i, target) and moves the links to what GetReference(i) answers then.
-    static void SetAndLink(ReferenceMaker* maker, int i, ReferenceTarget* target);
+    // announce: tell the maker (ReferenceChanged) once the bookkeeping is done.
+    static void SetAndLink(ReferenceMaker* maker, int i, ReferenceTarget* target,
+                           bool announce = true);
 
     // Sets every reference of maker that points at target to null (recorded for undo while
     // holding) and removes the link.

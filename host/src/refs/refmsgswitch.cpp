@@ -16,3 +16,9 @@ bool RefMsgsEnabled() {
     return refMsgsEnabled;
 }
 } // namespace host
+
+namespace host::test {
+void SendChangeTracking(ReferenceTarget* target, bool on) {
+    if (target) target->NotifyDependents(FOREVER, on ? 1 : 0, REFMSG_CHANGE_TRACKING);
+}
+} // namespace host::test

@@ -16,6 +16,12 @@ enum : USHORT {
     kOffsetRotChunk = 0x0151,
     kOffsetScaleChunk = 0x0152,
     kVisibilityChunk = 0x0160,
+    kDisplayChunk = 0x0170,
+    kRenderChunk = 0x0171,
+    kBoneChunk = 0x0172,
+    kByLayerChunk = 0x0173,
+    kIlluminationChunk = 0x0174,
+    kSkinPoseChunk = 0x0175,
 };
 
 struct NodeFlags {
@@ -45,6 +51,12 @@ IOResult SceneNode::Save(ISave* isave) {
     WriteValue(isave, kOffsetRotChunk, offsetRot_);
     WriteValue(isave, kOffsetScaleChunk, offsetScale_);
     WriteValue(isave, kVisibilityChunk, VisibilityValues{visibility_, imageBlurMultiplier_});
+    WriteValue(isave, kDisplayChunk, display_);
+    WriteValue(isave, kRenderChunk, render_);
+    WriteValue(isave, kBoneChunk, bone_);
+    WriteValue(isave, kByLayerChunk, byLayer_);
+    WriteValue(isave, kIlluminationChunk, gi_);
+    WriteValue(isave, kSkinPoseChunk, skinPose_);
     return IO_OK;
 }
 
@@ -83,6 +95,18 @@ IOResult SceneNode::Load(ILoad* iload) {
             imageBlurMultiplier_ = v.imageBlurMultiplier;
             return IO_OK;
         }
+        case kDisplayChunk:
+            return ReadValue(iload, display_);
+        case kRenderChunk:
+            return ReadValue(iload, render_);
+        case kBoneChunk:
+            return ReadValue(iload, bone_);
+        case kByLayerChunk:
+            return ReadValue(iload, byLayer_);
+        case kIlluminationChunk:
+            return ReadValue(iload, gi_);
+        case kSkinPoseChunk:
+            return ReadValue(iload, skinPose_);
         default:
             return IO_OK;
         }

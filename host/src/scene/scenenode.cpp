@@ -7,6 +7,7 @@
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
 #include "src/scene/lambdarestore.h"
+#include "src/scene/nodeinterfacesimpl.h"
 #include "src/scene/scenestate.h"
 
 namespace host {
@@ -23,6 +24,7 @@ SceneNode::~SceneNode() {
     for (SceneNode* c : children_)
         c->parent_ = nullptr;
     children_.clear();
+    delete interfaces_;
 }
 
 void SceneNode::GetClassName(WStr& s, bool) const {
@@ -225,6 +227,20 @@ void SceneNode::SetReference(int i, RefTargetHandle target) {
     }
 }
 
+void SceneNode::ReferenceChanged(int i, RefTargetHandle) {
+    switch (i) {
+    case NODE_MTL_REF:
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_MATERIAL_CHANGED);
+        if (inScene_) SceneState::Get().Changed();
+        break;
+    case NODE_LAYER_REF:
+        break; // moving between layers is announced by the layer (notification 150)
+    default:
+        SendStructureChange();
+        break;
+    }
+}
+
 RefResult SceneNode::NotifyRefChanged(const Interval&, RefTargetHandle, PartID& partID,
                                       RefMessage message, BOOL) {
     if (message == REFMSG_GET_NODE_HANDLE) {
@@ -284,9 +300,7 @@ void SceneNode::SetObjectRef(Object* obj) {
         return;
     }
     if (obj == top) return;
-    WithAfterUndoRedo(
-        this, [&] { ReplaceReference(NODE_OBJECT_REF, obj); }, [this] { SendStructureChange(); },
-        L"Object");
+    ReplaceReference(NODE_OBJECT_REF, obj);
 }
 
 ObjectState SceneNode::EvalWorldState(TimeValue t) {
@@ -297,9 +311,7 @@ ObjectState SceneNode::EvalWorldState(TimeValue t) {
 
 void SceneNode::SetOwnedController(int ref, Control* control) {
     if (GetReference(ref) == control) return;
-    WithAfterUndoRedo(
-        this, [&] { ReplaceReference(ref, control); }, [this] { SendStructureChange(); },
-        L"Controller");
+    ReplaceReference(ref, control);
 }
 
 BOOL SceneNode::SetTMController(Control* control) {
@@ -322,13 +334,7 @@ void SceneNode::SetMBlurOnOffController(Control* control) {
 
 void SceneNode::SetMtl(Mtl* mtl) {
     if (mtl == mtl_) return;
-    WithAfterUndoRedo(
-        this, [&] { ReplaceReference(NODE_MTL_REF, mtl); },
-        [this] {
-            NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_MATERIAL_CHANGED);
-            if (inScene_) SceneState::Get().Changed();
-        },
-        L"Material");
+    ReplaceReference(NODE_MTL_REF, mtl);
 }
 
 // ---- Display and other properties -------------------------------------------------------------

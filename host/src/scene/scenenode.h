@@ -6,8 +6,11 @@
 
 #include "sdk/assetuser.h"
 #include "sdk/inode.h"
+#include "src/scene/nodeprops.h"
 
 namespace host {
+
+class NodeInterfaces;
 
 class SceneNode final : public INode {
 public:
@@ -25,6 +28,9 @@ public:
     BOOL AssignController(Animatable* control, int subNum) override;
     BOOL CanDeleteSubAnim(int i) override;
     void DeleteSubAnim(int i) override;
+    // The skin-pose, display, layer and global-illumination interfaces (ordinary nodes only).
+    BaseInterface* GetInterface(Interface_ID id) override;
+    using INode::GetInterface;
 
     // ---- References ---------------------------------------------------------------------------
     int NumRefs() override { return NODE_NUM_REFS; }
@@ -90,6 +96,75 @@ public:
     void GetUserPropBuffer(WStr& buf) override { buf = userProps_; }
     void SetUserPropBuffer(const WStr& buf) override;
 
+    void XRayMtl(BOOL onOff) override { SetDisplaySwitch(display_.xray, onOff); }
+    BOOL HasXRayMtl() override { return display_.xray; }
+    void IgnoreExtents(BOOL onOff) override { SetDisplaySwitch(display_.ignoreExtents, onOff); }
+    BOOL GetIgnoreExtents() override { return display_.ignoreExtents; }
+    void VertTicks(BOOL onOff) override { SetDisplaySwitch(display_.vertTicks, onOff); }
+    BOOL GetVertTicks() override { return display_.vertTicks; }
+    void BoxMode(BOOL onOff) override { SetDisplaySwitch(display_.boxMode, onOff); }
+    BOOL GetBoxMode() override { return display_.boxMode; }
+    void AllEdges(BOOL onOff) override { SetDisplaySwitch(display_.allEdges, onOff); }
+    BOOL GetAllEdges() override { return display_.allEdges; }
+    void SetTrajectoryON(BOOL onOff) override { SetDisplaySwitch(display_.trajectory, onOff); }
+    BOOL GetTrajectoryON() override { return display_.trajectory; }
+    void BackCull(BOOL onOff) override { SetDisplaySwitch(display_.backCull, onOff); }
+    BOOL GetBackCull() override { return display_.backCull; }
+    void SetShowFrozenWithMtl(BOOL onOff) override {
+        SetDisplaySwitch(display_.frozenWithMtl, onOff);
+    }
+    BOOL ShowFrozenWithMtl() override { return display_.frozenWithMtl; }
+    void SetCVertMode(BOOL onOff) override { SetDisplaySwitch(display_.cvertMode, onOff); }
+    BOOL GetCVertMode() override { return display_.cvertMode; }
+    void SetShadeCVerts(BOOL onOff) override { SetDisplaySwitch(display_.shadeCVerts, onOff); }
+    BOOL GetShadeCVerts() override { return display_.shadeCVerts; }
+    void SetVertexColorType(int type) override;
+    int GetVertexColorType() override { return display_.vertexColorType; }
+    void SetVertexColorMapChannel(int channel) override;
+    int GetVertexColorMapChannel() override { return display_.vertexColorMapChannel; }
+
+    void SetRenderable(BOOL onOff) override { SetRenderSwitch(render_.renderable, onOff); }
+    BOOL Renderable() override { return render_.renderable; }
+    void SetInheritVisibility(BOOL onOff) override {
+        SetRenderSwitch(render_.inheritVisibility, onOff);
+    }
+    BOOL GetInheritVisibility() override { return render_.inheritVisibility; }
+    void SetPrimaryVisibility(BOOL onOff) override {
+        SetRenderSwitch(render_.primaryVisibility, onOff);
+    }
+    BOOL GetPrimaryVisibility() override { return render_.primaryVisibility; }
+    void SetSecondaryVisibility(BOOL onOff) override {
+        SetRenderSwitch(render_.secondaryVisibility, onOff);
+    }
+    BOOL GetSecondaryVisibility() override { return render_.secondaryVisibility; }
+    void SetRcvShadows(BOOL onOff) override { SetRenderSwitch(render_.rcvShadows, onOff); }
+    BOOL RcvShadows() override { return render_.rcvShadows; }
+    void SetCastShadows(BOOL onOff) override { SetRenderSwitch(render_.castShadows, onOff); }
+    BOOL CastShadows() override { return render_.castShadows; }
+    void SetApplyAtmospherics(BOOL onOff) override {
+        SetRenderSwitch(render_.applyAtmospherics, onOff);
+    }
+    BOOL ApplyAtmospherics() override { return render_.applyAtmospherics; }
+    void SetRenderOccluded(BOOL onOff) override { SetRenderSwitch(render_.renderOccluded, onOff); }
+    BOOL GetRenderOccluded() override { return render_.renderOccluded; }
+    void SetGBufID(ULONG id) override;
+    ULONG GetGBufID() override { return render_.gbufID; }
+    void SetMotBlur(int kind) override;
+    int MotBlur() override { return render_.motBlur; }
+
+    void SetBoneNodeOnOff(BOOL onOff, TimeValue t) override;
+    BOOL GetBoneNodeOnOff() override { return bone_.on; }
+    void SetBoneFreezeLen(BOOL onOff) override { SetBoneSwitch(bone_.freezeLen, onOff); }
+    BOOL GetBoneFreezeLen() override { return bone_.freezeLen; }
+    void SetBoneAutoAlign(BOOL onOff) override { SetBoneSwitch(bone_.autoAlign, onOff); }
+    BOOL GetBoneAutoAlign() override { return bone_.autoAlign; }
+    void SetBoneAxisFlip(BOOL onOff) override { SetBoneSwitch(bone_.axisFlip, onOff); }
+    BOOL GetBoneAxisFlip() override { return bone_.axisFlip; }
+    void SetBoneScaleType(int type) override;
+    int GetBoneScaleType() override { return bone_.scaleType; }
+    void SetBoneAxis(int axis) override;
+    int GetBoneAxis() override { return bone_.axis; }
+
     Control* GetVisController() override { return visControl_; }
     void SetVisController(Control* control) override;
     float GetVisibility(TimeValue t, Interval* valid = nullptr) override;
@@ -146,9 +221,36 @@ public:
     // The group flag word and transform-lock bits (saved by scene files).
     DWORD GroupFlags() const { return groupFlags_; }
     DWORD TransformLocks() const { return transformLocks_; }
+    // The stored property groups (the interfaces, scene files and the property dialog read
+    // them).
+    const NodeDisplayProps& DisplayProps() const { return display_; }
+    const NodeRenderProps& RenderProps() const { return render_; }
+    const NodeBoneProps& BoneProps() const { return bone_; }
+    const NodeByLayer& ByLayer() const { return byLayer_; }
+    const NodeGIProps& GIProps() const { return gi_; }
+    const NodeSkinPose& SkinPoseValues() const { return skinPose_; }
+
+    // Changes one stored value: nothing when it is equal, else the value, the message (unless
+    // message is 0) and an undo record. Used by the node's setters and its interfaces.
+    template <class T>
+    void SetStored(T& field, T value, RefMessage message, PartID part, const wchar_t* label);
+    void SetStoredSwitch(DWORD& field, BOOL on, RefMessage message, PartID part,
+                         const wchar_t* label) {
+        SetStored<DWORD>(field, on ? 1u : 0u, message, part, label);
+    }
+    NodeDisplayProps& DisplayPropsRef() { return display_; }
+    NodeRenderProps& RenderPropsRef() { return render_; }
+    NodeByLayer& ByLayerRef() { return byLayer_; }
+    NodeGIProps& GIPropsRef() { return gi_; }
+    NodeSkinPose& SkinPoseRef() { return skinPose_; }
+    NodeInterfaces& Interfaces();
 
 protected:
     void SetReference(int i, RefTargetHandle target) override;
+    // The object and the controllers announce REFMSG_SUBANIM_NUMBER_CHANGED and
+    // REFMSG_SUBANIM_STRUCTURE_CHANGED, the material REFMSG_NODE_MATERIAL_CHANGED, however the
+    // reference changed (a setter, ReplaceReference, a transfer, undo).
+    void ReferenceChanged(int i, RefTargetHandle old) override;
 
 private:
     static constexpr DWORD kGroupMember = 1;
@@ -172,6 +274,9 @@ private:
     void SetOwnedController(int ref, Control* control);
     void SendChange(PartID part = PART_ALL);
     void SendStructureChange();
+    void SetDisplaySwitch(DWORD& field, BOOL on);
+    void SetRenderSwitch(DWORD& field, BOOL on);
+    void SetBoneSwitch(DWORD& field, BOOL on);
 
     Kind kind_;
     WStr name_;
@@ -202,6 +307,13 @@ private:
     float visibility_ = 1.0f;
     float imageBlurMultiplier_ = 1.0f;
     bool motionBlurOn_ = true;
+    NodeDisplayProps display_;
+    NodeRenderProps render_;
+    NodeBoneProps bone_;
+    NodeByLayer byLayer_;
+    NodeGIProps gi_;
+    NodeSkinPose skinPose_;
+    NodeInterfaces* interfaces_ = nullptr; // made on first use
 
     std::vector<XRefEntry> xrefs_;
 };

@@ -15,7 +15,12 @@ void InstallSceneScripting() {
     static bool registered = false;
     if (!registered) {
         registered = true;
+        // Before the node's own table's fallback to the base object's properties.
+        InstallNodeObjectProperties();
         InstallNodeProvider();
+        InstallGeometryValues();
+        InstallNodeFunctions();
+        InstallSelectionSetsGlobal();
         InstallObjectProviders();
         InstallMixinProvider();
         InstallSceneGlobals();

@@ -24,14 +24,11 @@ struct NodeProperty {
     std::function<void(INode*, const Value&)> set; // empty: read-only
 };
 
+// The node's whole stack from the top (world-space modifiers first).
 Value ModifiersOf(INode* node) {
     std::vector<Value> mods;
-    for (Object* o = node->GetObjectRef(); o && o->SuperClassID() == SCLASS_DERIVED_OBJECT;
-         o = static_cast<IDerivedObject*>(o)->GetObjRef()) {
-        auto* d = static_cast<IDerivedObject*>(o);
-        for (int i = 0; i < d->NumModifiers(); ++i)
-            mods.push_back(Wrap(d->GetModifier(i)));
-    }
+    for (int i = 0; i < host::ui::NumStackModifiers(node); ++i)
+        mods.push_back(Wrap(host::ui::GetStackModifier(node, i)));
     return Value::Array(std::move(mods));
 }
 

@@ -83,6 +83,23 @@ Provider LayerProvider() {
     p.call = [](ReferenceTarget* t, const std::wstring& name, const std::vector<Value>& args,
                 const maxscript::Keywords&) -> std::optional<Value> {
         auto* layer = static_cast<ILayer*>(t);
+        auto expect = [&](std::size_t n) { maxscript::ExpectArgCount(name, args.size(), n); };
+        // The layer interface's forms of the name and parent properties.
+        if (SameName(name, L"setName")) {
+            expect(1);
+            return Value::Bool(layer->SetName(WStr(args[0].ToString())));
+        }
+        if (SameName(name, L"getParent")) {
+            expect(0);
+            return Wrap(layer->GetParentLayer());
+        }
+        if (SameName(name, L"setParent")) {
+            expect(1);
+            ReferenceTarget* parent = Unwrap(args[0], L"layer");
+            if (parent && parent->SuperClassID() != SCLASS_LAYER)
+                maxscript::ThrowConversionError(args[0], L"layer");
+            return Value::Bool(layer->SetParentLayer(static_cast<ILayer*>(parent)));
+        }
         if (SameName(name, L"addNode")) {
             if (args.size() != 1) maxscript::ThrowArgCountError(L"addNode", 1, int(args.size()));
             INode* node = UnwrapNode(args[0]);

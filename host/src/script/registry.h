@@ -30,6 +30,10 @@ MaxCommand(const std::wstring& firstWord);
 
 // The built-in providers and globals of the scene (each installs its part once).
 void InstallNodeProvider();
+void InstallNodeObjectProperties();
+void InstallGeometryValues();
+void InstallNodeFunctions();
+void InstallSelectionSetsGlobal();
 void InstallObjectProviders();
 void InstallMixinProvider();
 void InstallSceneGlobals();

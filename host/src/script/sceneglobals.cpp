@@ -220,10 +220,22 @@ Value AddModifierFn(const Args& args) {
     return Value::Ok();
 }
 
+// deleteModifier <node> <index | modifier>: the index is 1-based from the top of the stack.
 Value DeleteModifierFn(const Args& args) {
     args.ExpectCount(2);
     INode* node = UnwrapNode(args[0]);
     if (!node) maxscript::ThrowConversionError(args[0], L"node");
+    if (args[1].IsObject()) {
+        ReferenceTarget* mod = Unwrap(args[1], L"modifier");
+        const int at = mod && (mod->SuperClassID() == SCLASS_OSMODIFIER ||
+                               mod->SuperClassID() == SCLASS_WSMODIFIER)
+                           ? host::ui::FindStackModifier(node, static_cast<Modifier*>(mod))
+                           : -1;
+        if (at < 0 || !host::ui::DeleteModifier(node, at))
+            maxscript::ThrowRuntimeError(L"The modifier is not in the stack of " +
+                                         std::wstring(node->GetName()));
+        return Value::Ok();
+    }
     int index = args[1].ToInteger();
     if (index < 1 || !host::ui::DeleteModifier(node, index - 1))
         maxscript::ThrowRuntimeError(L"No modifier at index " + std::to_wstring(index));

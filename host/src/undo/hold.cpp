@@ -59,9 +59,11 @@ void Hold::Cancel() {
     if (s.depth == 0) host::DiscardObjects(std::exchange(s.discardAtClose, {}));
 }
 
+// A restore (undo, redo, cancel) records nothing: what it puts is deleted at once, and a step
+// it begins and accepts makes no entry.
 BOOL Hold::Holding() {
     auto& s = State();
-    return s.depth > 0 && s.suspend == 0;
+    return s.depth > 0 && s.suspend == 0 && !s.restoring && !s.redoing;
 }
 
 void Hold::Put(RestoreObj* obj) {

@@ -94,6 +94,33 @@ TEST_F(ContainerTest, ContainerEditsAreUndoableAndSendStructureChanged) {
     owner->DeleteMe();
 }
 
+// Something that references the container for a while.
+class Holder : public ReferenceMaker {
+public:
+    explicit Holder(ReferenceTarget* t) { ReplaceReference(0, t); }
+    ~Holder() override { DeleteAllRefs(); }
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int) override { return held_; }
+
+protected:
+    void SetReference(int, RefTargetHandle t) override { held_ = t; }
+
+private:
+    RefTargetHandle held_ = nullptr;
+};
+
+TEST_F(ContainerTest, TheOwnerKeepsItsContainerWhenTheLastDependentGoes) {
+    auto* owner = new Thing;
+    owner->AllocCustAttribContainer();
+    ICustAttribContainer* cc = owner->GetCustAttribContainer();
+    const std::uint64_t serial = cc->HostSerial();
+    { Holder holder(cc); }
+    ASSERT_TRUE(host::IsLive(cc, serial));
+    EXPECT_EQ(owner->GetCustAttribContainer(), cc);
+    owner->DeleteMe();
+    EXPECT_FALSE(host::IsLive(cc, serial));
+}
+
 TEST_F(ContainerTest, CloningAnOwnerCopiesItsAttributes) {
     auto* owner = new Thing;
     host::AppendCustAttrib(owner, new Attrib);

@@ -154,6 +154,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// A file that is not there, or a folder, cannot be opened: the text says so (not "read").
+class UnopenableFile : public filetest::SceneFileTest {};
+
+TEST_F(UnopenableFile, IsReportedAsNotOpened) {
+    const std::wstring missing = PathOf(L"missing.tvh");
+    const std::wstring folder = PathOf(L"");
+    for (const std::wstring& path : {missing, folder}) {
+        SCOPED_TRACE(::testing::PrintToString(path));
+        EXPECT_FALSE(ip->LoadFromFile(path.c_str()));
+        EXPECT_EQ(host::LastSceneFileError().str(),
+                  L"Cannot open scene file \"" + path + L"\": the file cannot be opened");
+        EXPECT_FALSE(ip->MergeFromFile(path.c_str(), TRUE));
+        EXPECT_EQ(host::LastSceneFileError().str(),
+                  L"Cannot merge scene file \"" + path + L"\": the file cannot be opened");
+    }
+}
+
 class WrongReference : public filetest::SceneFileTest {};
 
 // A reference that names an object of the wrong kind for its slot (a node's layer slot naming

@@ -2,6 +2,7 @@
 // offending statement; syntax errors are found before anything runs.
 
 #include "script_fixture.h"
+#include "sdk/textconv.h"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -56,14 +57,19 @@ const BadCase kSyntaxErrors[] = {
     {L"x = then", L"-- Syntax error: at then, expected <factor>"},
     {L"0x", L"-- Syntax error: bad hexadecimal number: 0x"},
     {L"12abc", L"-- Syntax error: bad number: 12a"},
-    {L"#", L"-- Syntax error: at #, expected name or #("},
+    {L"#", L"-- Syntax error: at #, expected name, #( or #{"},
     {L"(1 2 3) )", L"-- Syntax error: at ), expected <end of expression>"},
     {L"global 5", L"-- Syntax error: at 5, expected <variable name>"},
 };
 INSTANTIATE_TEST_SUITE_P(Syntax, ErrorTest, ::testing::ValuesIn(kSyntaxErrors));
 
 const BadCase kRuntimeErrors[] = {
-    {L"undefined_function 1", L"-- Type error: Call needs function or class, got: undefined"},
+    {L"undefined_function 1",
+     L"-- Type error: Call needs function or class, got: undefined (undefined_function is "
+     L"undefined)"},
+    {L"(f = undefined; f())",
+     L"-- Type error: Call needs function or class, got: undefined (f is undefined)"},
+    {L"#(undefined)[1] 2", L"-- Type error: Call needs function or class, got: undefined"},
     {L"5 6", L"-- Type error: Call needs function or class, got: 5"},
     {L"fn f a b = a; f 1", L"-- Argument count error: f wanted 2, got 1"},
     {L"fn f = 1; f 1 2 3", L"-- Argument count error: f wanted 0, got 3"},
@@ -279,6 +285,13 @@ namespace {
 TEST_F(ScriptTest, RunFileReportsAMissingFile) {
     EXPECT_FALSE(RunFile("/nonexistent/script.ms"));
     EXPECT_EQ(output, L"-- Runtime error: cannot open script file: /nonexistent/script.ms\n");
+}
+
+TEST_F(ScriptTest, RunFileRefusesAFolder) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    EXPECT_FALSE(RunFile(folder));
+    EXPECT_EQ(output, L"-- Runtime error: cannot run a folder as a script file: " +
+                          host::FromUtf8(folder.string()) + L"\n");
 }
 
 TEST_F(ScriptTest, RunFileReportsTheFirstErrorAndStops) {

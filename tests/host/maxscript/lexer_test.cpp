@@ -33,6 +33,9 @@ std::wstring Show(const std::wstring& source) {
         case TokenKind::ArrayOpen:
             out += L"#(";
             break;
+        case TokenKind::BitArrayOpen:
+            out += L"#{";
+            break;
         case TokenKind::Punct:
             out += t.text;
             break;
@@ -77,6 +80,7 @@ const LexCase kCases[] = {
     {L"1.5e2 2e-1 .5 7. 0x10", L"float:1.5e2 float:2e-1 float:.5 float:7. int:16 END"},
     {L"a\r\nb", L"id:a EOL id:b END"},
     {L"f key:v", L"id:f id:key : id:v END"},
+    {L"#{1..3, 5} 1. .. }", L"#{ int:1 .. int:3 , int:5 } float:1. .. } END"},
 };
 INSTANTIATE_TEST_SUITE_P(Tokens, LexerTest, ::testing::ValuesIn(kCases));
 

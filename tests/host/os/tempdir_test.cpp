@@ -63,10 +63,13 @@ TEST_F(PrivateTempDir, IsAFreshDirectoryOfThisUserWithMode0700) {
     EXPECT_EQ(host::PrivateTempDir(), dir) << "stable within the process";
 }
 
-TEST_F(PrivateTempDir, GetTempPathAnswersItWithATrailingSlash) {
+// GetTempPathW is the system's folder, which holds the private one; they differ.
+TEST_F(PrivateTempDir, GetTempPathAnswersTheSystemFolderWithATrailingSlash) {
     wchar_t buffer[261];
     const std::uint32_t length = GetTempPathW(261, buffer);
-    const std::wstring expected = host::PrivateTempDir() + L"/";
+    const std::wstring expected = host::SystemTempDir() + L"/";
+    EXPECT_NE(expected, host::PrivateTempDir() + L"/");
+    EXPECT_EQ(host::PrivateTempDir().rfind(expected, 0), 0u);
     ASSERT_EQ(length, expected.size());
     EXPECT_LE(length, 260u);
     EXPECT_EQ(std::wstring(buffer), expected);
@@ -125,6 +128,27 @@ TEST_F(PrivateTempDir, LiesUnderTmpdirWhenItIsSet) {
     });
     old ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
     EXPECT_EQ(child.rfind(base + "/torvanes-", 0), 0u) << child;
+}
+
+TEST_F(PrivateTempDir, TheSystemFolderFollowsTmpdirWhenItIsUsable) {
+    const std::string base = host::ToNativePath(host::PrivateTempDir()) + "/system";
+    ASSERT_EQ(::mkdir(base.c_str(), 0700), 0);
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    const struct {
+        std::string tmpdir;
+        std::string expected;
+    } cases[] = {{base + "//", base + "/"},
+                 {base + "/missing", "/tmp/"},
+                 {"relative/folder", "/tmp/"},
+                 {"", "/tmp/"}};
+    for (const auto& c : cases) {
+        ::setenv("TMPDIR", c.tmpdir.c_str(), 1);
+        wchar_t buffer[261];
+        const std::uint32_t length = GetTempPathW(261, buffer);
+        EXPECT_EQ(host::ToUtf8(std::wstring(buffer, length)), c.expected) << c.tmpdir;
+    }
+    old ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
 }
 
 using UniqueTempFile = PrivateDirTest;

@@ -55,12 +55,19 @@ TEST_F(DlopenPlugin, ARefusedPluginLeavesNothingBehind) {
 }
 
 TEST_F(DlopenPlugin, FolderLoadsInNameOrderAndReportsEachFailure) {
+    std::wstring heard;
+    auto previous = maxscript::SetListenerSink([&heard](const std::wstring& t) { heard += t; });
     const auto results = host::LoadPluginFolder(kPluginDir);
-    ASSERT_EQ(results.size(), 2u);
+    maxscript::SetListenerSink(previous);
+    ASSERT_EQ(results.size(), 3u);
     EXPECT_EQ(results[0].name, "BrokenPlugin.dlo");
     EXPECT_FALSE(results[0].loaded);
-    EXPECT_EQ(results[1].name, "TestPlugin.dlo");
-    EXPECT_TRUE(results[1].loaded);
+    // It registered a start-up callback before refusing: the broadcast must not reach it.
+    EXPECT_EQ(results[1].name, "RefusingPlugin.dlo");
+    EXPECT_EQ(results[1].reason, "LibInitialize answered 0");
+    EXPECT_EQ(heard.find(L"refused plug-in"), std::wstring::npos);
+    EXPECT_EQ(results[2].name, "TestPlugin.dlo");
+    EXPECT_TRUE(results[2].loaded);
     FPValue seen;
     ASSERT_TRUE(
         ExecuteMAXScriptScript(L"TestPlugin.StartupSeen", kScriptSourceNonEmbedded, FALSE, &seen));

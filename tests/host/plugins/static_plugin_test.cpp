@@ -44,6 +44,7 @@ struct Behaviour {
     std::vector<ClassDesc*> classes;
     ULONG version = host::kLibraryVersion;
     int initialized = 1;
+    bool registerBeforeRefusing = false; // LibInitialize registers its callbacks, then answers 0
     BOOL attached = TRUE;
     bool throwInNumberClasses = false;
     HINSTANCE module = nullptr;
@@ -89,10 +90,10 @@ template <Behaviour& B> struct Exports {
     }
     static int LibInitialize() {
         Log(B, "LibInitialize");
-        if (!B.initialized) return 0;
+        if (!B.initialized && !B.registerBeforeRefusing) return 0;
         RegisterNotification(&OnStartup, &B, NOTIFY_SYSTEM_STARTUP);
         RegisterNotification(&OnShutdown, &B, NOTIFY_SYSTEM_SHUTDOWN);
-        return 1;
+        return B.initialized;
     }
     static int LibShutdown() {
         Log(B, "LibShutdown");
@@ -233,6 +234,21 @@ const FailureCase kFailures[] = {
 
 INSTANTIATE_TEST_SUITE_P(Loader, StaticPluginFailure, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StaticPlugin, ARefusedPluginsCallbacksAreNeverCalled) {
+    pluginA.initialized = 0;
+    pluginA.registerBeforeRefusing = true;
+    const int before = host::test::RegisteredNotificationCount(NOTIFY_SYSTEM_STARTUP);
+    EXPECT_FALSE(host::LoadPlugin(Exports<pluginA>::Get()).loaded);
+    EXPECT_EQ(host::test::RegisteredNotificationCount(NOTIFY_SYSTEM_STARTUP), before);
+    ASSERT_TRUE(host::LoadPlugin(Exports<pluginB>::Get()).loaded);
+    host::BroadcastSystemStartup();
+    host::Shutdown();
+    for (const std::string& call : callLog)
+        EXPECT_NE(call.rfind("A.0", 0), 0u) << call; // no A.0x50
+    EXPECT_THAT(callLog, ::testing::Contains("B.0x50"));
+    EXPECT_THAT(callLog, ::testing::Not(::testing::Contains("A.73")));
+}
 
 TEST_F(StaticPlugin, MissingRequiredExportsAreNamed) {
     host::PluginExports e = Exports<pluginA>::Get();

@@ -9,6 +9,7 @@
 #include "host/scene/scenetest.h"
 #include "sdk/classdesc.h"
 #include "sdk/control.h"
+#include "sdk/custattrib.h"
 #include "sdk/derivedobject.h"
 #include "sdk/iparamb2.h"
 #include "sdk/layer.h"
@@ -158,6 +159,67 @@ const std::vector<EditCase>& Cases() {
          {{REFMSG_MODIFIER_STACK_CHANGED},
           {REFMSG_SUBANIM_STRUCTURE_CHANGED},
           {REFMSG_CHANGE, PART_ALL}}},
+        {"modifier stack shrinks",
+         [](Interface*) {
+             IDerivedObject* d = CreateDerivedObject(host::NewDummyObject());
+             d->AddModifier(Make<Modifier>(SCLASS_OSMODIFIER, BEND_CLASS_ID));
+             return d;
+         },
+         [](ReferenceTarget* t) { static_cast<IDerivedObject*>(t)->DeleteModifier(0); },
+         {{REFMSG_MODIFIER_STACK_CHANGED},
+          {REFMSG_SUBANIM_STRUCTURE_CHANGED},
+          {REFMSG_CHANGE, PART_ALL}}},
+        {"node relays its stack",
+         [](Interface* ip) {
+             INode* n = NodeWithBox(ip);
+             n->SetObjectRef(CreateDerivedObject(n->GetObjectRef()));
+             return n;
+         },
+         [](ReferenceTarget* t) {
+             static_cast<IDerivedObject*>(AsNode(t)->GetObjectRef())
+                 ->AddModifier(Make<Modifier>(SCLASS_OSMODIFIER, BEND_CLASS_ID));
+         },
+         {{REFMSG_MODIFIER_STACK_CHANGED},
+          {REFMSG_SUBANIM_STRUCTURE_CHANGED},
+          {REFMSG_CHANGE, PART_ALL}}},
+        {"custom attribute value",
+         [](Interface*) { return Make<CustAttrib>(SCLASS_CUSTATTRIB, PARAM_ATTRIB_CLASS_ID); },
+         [](ReferenceTarget* t) { t->GetParamBlock(0)->SetValue(0, 0, 2.0f); },
+         {{REFMSG_CUSTATTRIB_CHANGED}, {REFMSG_CHANGE}}},
+        {"custom-attribute container grows",
+         [](Interface* ip) {
+             Object* box = NodeWithBox(ip)->GetObjectRef();
+             box->AllocCustAttribContainer();
+             return static_cast<ReferenceTarget*>(box->GetCustAttribContainer());
+         },
+         [](ReferenceTarget* t) {
+             static_cast<ICustAttribContainer*>(t)->AppendCustAttrib(
+                 Make<CustAttrib>(SCLASS_CUSTATTRIB, PARAM_ATTRIB_CLASS_ID));
+         },
+         {{REFMSG_SUBANIM_STRUCTURE_CHANGED}}},
+        {"map renamed",
+         [](Interface*) { return Make<Texmap>(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID); },
+         [](ReferenceTarget* t) { static_cast<Texmap*>(t)->SetName(WStr(L"Bricks")); },
+         {{REFMSG_NODE_NAMECHANGE}}},
+        {"layer re-parented",
+         [](Interface*) {
+             return GetCOREInterface13()->GetLayerManager()->CreateLayer(WStr(L"child"));
+         },
+         [](ReferenceTarget* t) {
+             static_cast<ILayer*>(t)->SetParentLayer(
+                 GetCOREInterface13()->GetLayerManager()->CreateLayer(WStr(L"parent")));
+         },
+         {{REFMSG_SUBANIM_STRUCTURE_CHANGED}}},
+        {"material library shrinks",
+         [](Interface*) {
+             host::GetSceneMtls()->Add(Make<Mtl>(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID));
+             return host::GetSceneMtls();
+         },
+         [](ReferenceTarget* t) {
+             auto* lib = static_cast<MtlBaseLib*>(t);
+             lib->Remove((*lib)[0]);
+         },
+         {{REFMSG_SUBANIM_STRUCTURE_CHANGED}}},
         {"material library grows",
          [](Interface*) { return host::GetSceneMtls(); },
          [](ReferenceTarget* t) {

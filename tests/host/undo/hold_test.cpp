@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,66 @@ TEST_F(HoldTest, InnerCancelUndoesOnlyTheInnerLevel) {
     EXPECT_TRUE(theHold.Holding());
     theHold.Accept(L"Outer");
     EXPECT_EQ(host::test::UndoEntrySize(0), 1);
+}
+
+// Puts a restore object named `name` and runs `inside` when it is restored or redone.
+class Reentrant : public RestoreObj {
+public:
+    explicit Reentrant(std::function<void()> inside) : inside_(std::move(inside)) {}
+    void Restore(int) override { inside_(); }
+    void Redo() override { inside_(); }
+
+private:
+    std::function<void()> inside_;
+};
+
+TEST_F(HoldTest, WhatARestorePutsIsDeletedAtOnce) {
+    // An inner Cancel restores while the outer step is open: nothing it puts joins that step.
+    theHold.Begin();
+    Put("outer");
+    theHold.Begin();
+    theHold.Put(new Reentrant([this] {
+        EXPECT_FALSE(theHold.Holding());
+        Put("during cancel");
+    }));
+    theHold.Cancel();
+    EXPECT_TRUE(theHold.Holding());
+    theHold.Accept(L"Outer");
+    EXPECT_EQ(Take(), (Lines{"delete during cancel", "endhold outer"}));
+    EXPECT_EQ(host::test::UndoEntrySize(0), 1);
+
+    // The same during an undo and a redo.
+    theHold.Begin();
+    theHold.Put(new Reentrant([this] { Put("during replay"); }));
+    theHold.Accept(L"Replayed");
+    ASSERT_TRUE(host::test::Undo());
+    EXPECT_EQ(Take(), (Lines{"delete during replay"}));
+    ASSERT_TRUE(host::test::Redo());
+    EXPECT_EQ(Take(), (Lines{"delete during replay"}));
+}
+
+TEST_F(HoldTest, AStepBegunInsideARestoreMakesNoEntry) {
+    theHold.Begin();
+    Put("first");
+    theHold.Accept(L"First");
+    theHold.Begin();
+    theHold.Put(new Reentrant([this] {
+        theHold.Begin();
+        Put("nested");
+        theHold.Accept(L"Nested");
+    }));
+    theHold.Accept(L"Second");
+    Take();
+
+    ASSERT_TRUE(host::test::Undo());
+    EXPECT_EQ(Take(), (Lines{"delete nested"}));
+    EXPECT_EQ(host::test::UndoEntryCount(), 1);
+    EXPECT_EQ(host::test::UndoLabel(0), L"First");
+    // The redo list is intact: the undone step can come back.
+    ASSERT_EQ(host::test::RedoEntryCount(), 1);
+    ASSERT_TRUE(host::test::Redo());
+    EXPECT_EQ(host::test::UndoLabel(0), L"Second");
+    EXPECT_EQ(host::test::UndoEntryCount(), 2);
 }
 
 TEST_F(HoldTest, SuspendAndResumeNest) {
