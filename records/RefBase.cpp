@@ -1,6 +1,7 @@
 #include "records/RefBase.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "core/animprops.h"
 #include "core/codes.h"
@@ -104,8 +105,6 @@ FPStatus RefBaseInterface::_dispatch_fn(FunctionID fid, TimeValue, FPValue& resu
 RefSubAnim::~RefSubAnim() {
     for (int i = 0; i < Children.Count(); ++i)
         delete Children[i];
-    for (int i = 0; i < Names.Count(); ++i)
-        delete Names[i];
 }
 
 RefBase::RefBase(BOOL) {}
@@ -294,19 +293,18 @@ IOResult RefBase::Load(ILoad* iload) {
 
 // ---- Record lists ------------------------------------------------------------------------------
 
-void RefBase::RemoveRefAnimsUnder(const Tab<WStr*>& names, const Tab<int>& numbers,
-                                  RefAnim* spare) {
+void RefBase::RemoveRefAnimsUnder(const NamePath& names, const Tab<int>& numbers, RefAnim* spare) {
     for (int i = RefAnims.Count() - 1; i >= 0; --i) {
         RefAnim* r = i < RefAnims.Count() ? RefAnims[i] : nullptr;
         if (!r || r == spare) continue;
         const Tab<int> rNumbers = r->GetPathByNumber();
-        const Tab<WStr*> rNames = r->GetPath();
+        const NamePath rNames = r->GetPath();
         if (rNumbers.Count() < numbers.Count() || rNames.Count() < names.Count()) continue;
         bool match = true;
         for (int k = 0; k < numbers.Count() && match; ++k)
             match = rNumbers[k] == numbers[k];
         for (int k = 0; k < names.Count() && match; ++k)
-            match = rNames[k] && names[k] && *rNames[k] == *names[k];
+            match = rNames[k] == names[k];
         if (match) DeleteReference(i + 1);
     }
 }
@@ -322,19 +320,14 @@ RefAnim* RefBase::FindRefAnim(Animatable* anim, const Tab<int>& numbers) {
     return nullptr;
 }
 
-RefAnim* RefBase::CreateRefAnim(int code, Animatable* anim, Tab<WStr*> names, Tab<int> numbers,
+RefAnim* RefBase::CreateRefAnim(int code, Animatable* anim, NamePath names, Tab<int> numbers,
                                 BYTE state) {
     RefAnim* r = ::CreateRefAnim(code);
     if (!r) return nullptr;
     r->SetOwner(this);
     r->SetOverriddenState(state);
-    Tab<WStr*> copies;
-    for (int i = 0; i < names.Count(); ++i) {
-        WStr* copy = new WStr(names[i] ? *names[i] : WStr());
-        copies.Append(1, &copy);
-    }
-    r->SetPath(copies);
-    r->SetPathByNumber(numbers, FALSE);
+    r->SetPath(std::move(names));
+    r->SetPathByNumber(std::move(numbers), FALSE);
     r->SetForceOverride((code & 0x100000) ? 1 : 0);
     try {
         r->SetAnim(anim);
@@ -368,12 +361,12 @@ RefAnim* RefBase::RecreateRefAnim(RefAnim* r) {
     return CreateRefAnim(r->GetTypeCode(), r->GetAnim(), r->GetPath(), r->GetPathByNumber(), 0);
 }
 
-RefAnim* RefBase::CreateClassifiedRefAnim(Animatable* anim, Animatable* parent, Tab<WStr*> names,
+RefAnim* RefBase::CreateClassifiedRefAnim(Animatable* anim, Animatable* parent, NamePath names,
                                           Tab<int> numbers, BYTE state) {
     return CreateRefAnim(ClassifyAnim(anim, parent), anim, names, numbers, state);
 }
 
-void RefBase::AddRefAnim(Animatable* anim, Animatable* parent, Tab<WStr*> names, Tab<int> numbers,
+void RefBase::AddRefAnim(Animatable* anim, Animatable* parent, NamePath names, Tab<int> numbers,
                          BOOL removeFirst) {
     if (removeFirst) RemoveRefAnimsUnder(names, numbers);
     const int code = ClassifyAnim(anim, parent);
@@ -381,7 +374,7 @@ void RefBase::AddRefAnim(Animatable* anim, Animatable* parent, Tab<WStr*> names,
         CreateRefAnim((code & 0x80000) ? code : RefAnim::kTypeCode, anim, names, numbers, 1));
 }
 
-void RefBase::AddLocalRefAnim(Animatable* anim, Tab<WStr*> names, Tab<int> numbers) {
+void RefBase::AddLocalRefAnim(Animatable* anim, NamePath names, Tab<int> numbers) {
     if (!anim || !anim->CanCopyAnim()) return;
     RemoveRefAnimsUnder(names, numbers);
     const SClass_ID s = anim->SuperClassID();

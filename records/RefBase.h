@@ -11,13 +11,14 @@
 // over its records. A failing RefAnim ends a pass with a MAXException naming the step and the
 // record; the subclasses add their own context and rethrow.
 //
-// Path arguments (a name path and a number path from the root animatable) are taken by value;
-// the strings of a name path stay the caller's: a record made from them gets its own copies.
+// Path arguments (a name path and a number path from the root animatable) are values: a record
+// made from them keeps its own copies.
 
 #include <vector>
 
 #include "core/classids.h"
 #include "core/classtable.h"
+#include "refanim/RefAnim.h"
 #include "sdk/fp.h"
 #include "sdk/reference.h"
 #include "sdk/tab.h"
@@ -25,7 +26,6 @@
 
 class ClassDesc2;
 class INode;
-class RefAnim;
 class TorvanesHelper;
 struct NotifyInfo;
 
@@ -47,7 +47,7 @@ struct RefSubAnim {
     explicit RefSubAnim(Animatable* anim) : Anim(anim) {}
     RefSubAnim(const RefSubAnim&) = delete;
     RefSubAnim& operator=(const RefSubAnim&) = delete;
-    // Frees the children recursively and the names.
+    // Frees the children recursively.
     ~RefSubAnim();
 
     // The animatable at this place (not a reference); null for an empty slot.
@@ -55,7 +55,7 @@ struct RefSubAnim {
     // One entry per sub-animatable number looked at, in number order; entries may be null.
     Tab<RefSubAnim*> Children;
     // The children's path names, only for custom-attribute containers and list controllers.
-    Tab<WStr*> Names;
+    NamePath Names;
 };
 
 // The script mixin "RefBase".
@@ -168,28 +168,28 @@ public:
     Tab<RefAnim*> GetRefAnims() { return RefAnims; }
     // Drops (entry stays, null) every record whose paths begin with names and numbers,
     // except spare. Empty paths match every record.
-    void RemoveRefAnimsUnder(const Tab<WStr*>& names, const Tab<int>& numbers,
+    void RemoveRefAnimsUnder(const NamePath& names, const Tab<int>& numbers,
                              RefAnim* spare = nullptr);
     // The record of this owner that tracks anim through exactly these numbers, or null.
     RefAnim* FindRefAnim(Animatable* anim, const Tab<int>& numbers);
     // A new record from the factory, owned, with copies of the paths and the state, its
     // animatable set; null when the factory makes none or a record of another type code.
     // Not appended. Failures throw a MAXException ("Error setting anim while creating RefAnim").
-    RefAnim* CreateRefAnim(int code, Animatable* anim, Tab<WStr*> names, Tab<int> numbers,
+    RefAnim* CreateRefAnim(int code, Animatable* anim, NamePath names, Tab<int> numbers,
                            BYTE state);
     // A record of r's type code for r's animatable and paths, state 0.
     RefAnim* RecreateRefAnim(RefAnim* r);
     // CreateRefAnim with the classifier's code for anim under parent.
-    RefAnim* CreateClassifiedRefAnim(Animatable* anim, Animatable* parent, Tab<WStr*> names,
+    RefAnim* CreateClassifiedRefAnim(Animatable* anim, Animatable* parent, NamePath names,
                                      Tab<int> numbers, BYTE state);
     // One Replaced record for anim (of its code when the code has 0x80000, else plain).
-    void AddRefAnim(Animatable* anim, Animatable* parent, Tab<WStr*> names, Tab<int> numbers,
+    void AddRefAnim(Animatable* anim, Animatable* parent, NamePath names, Tab<int> numbers,
                     BOOL removeFirst);
     // A Modified record for an animatable the user changed locally.
-    void AddLocalRefAnim(Animatable* anim, Tab<WStr*> names, Tab<int> numbers);
+    void AddLocalRefAnim(Animatable* anim, NamePath names, Tab<int> numbers);
     // Replaced records for a replaced subtree; with allowEmpty an empty slot that the user
     // emptied gets a record without animatable.
-    void AddRefAnimsForSubTree(Animatable* anim, Animatable* parent, Tab<WStr*> names,
+    void AddRefAnimsForSubTree(Animatable* anim, Animatable* parent, NamePath names,
                                Tab<int> numbers, BOOL removeFirst, BOOL allowEmpty);
     // A new snapshot, creating the records of the tracked animatables.
     void BuildSubAnimTree();
@@ -225,8 +225,8 @@ protected:
         std::vector<WStr> names;
         std::vector<int> numbers;
         WalkPath Plus(const WStr& name, int number) const;
-        // Views for the record operations (the strings stay the path's).
-        Tab<WStr*> NameTab() const;
+        // Copies for the record operations.
+        NamePath NameTab() const;
         Tab<int> NumberTab() const;
     };
 

@@ -64,12 +64,9 @@ RefBase::WalkPath RefBase::WalkPath::Plus(const WStr& name, int number) const {
     return next;
 }
 
-Tab<WStr*> RefBase::WalkPath::NameTab() const {
-    Tab<WStr*> tab;
-    for (const WStr& name : names) {
-        WStr* p = const_cast<WStr*>(&name);
-        tab.Append(1, &p);
-    }
+NamePath RefBase::WalkPath::NameTab() const {
+    NamePath tab;
+    tab.Append(static_cast<int>(names.size()), names.data());
     return tab;
 }
 
@@ -132,10 +129,7 @@ void RefBase::BuildSubAnimNode(RefSubAnim* parentNode, Animatable* anim, Animata
     for (int i = 0; i < count; ++i) {
         WStr name;
         Animatable* child = GetPathSubAnim(anim, parent, i, name, pseudoIndex);
-        if (keepNames) {
-            auto* copy = new WStr(name);
-            node->Names.Append(1, &copy);
-        }
+        if (keepNames) node->Names.Append(1, &name);
         if (i >= 1 && record && !record->CanOverride(i - 1)) {
             auto* leaf = new RefSubAnim(child);
             node->Children.Append(1, &leaf);
@@ -179,10 +173,7 @@ void RefBase::RefreshSubAnimNode(RefSubAnim* parentNode, Animatable* anim, Anima
         WStr name;
         Animatable* child = GetPathSubAnim(anim, parent, i, name, pseudoIndex);
         RefreshSubAnimNode(node, child, anim, child == anim ? i - 1 : -1, depth + 1);
-        if (keepNames) {
-            auto* copy = new WStr(name);
-            node->Names.Append(1, &copy);
-        }
+        if (keepNames) node->Names.Append(1, &name);
     }
 }
 
@@ -298,7 +289,7 @@ void RefBase::MatchRemovedAttribute(RefSubAnim* node, Animatable* parent, const 
         }
     }
     if (place >= node->Names.Count()) return;
-    const WalkPath removed = path.Plus(node->Names[place] ? *node->Names[place] : WStr(), place);
+    const WalkPath removed = path.Plus(node->Names[place], place);
     const Tab<int> removedNumbers = removed.NumberTab();
     for (int i = 0; i < RefAnims.Count(); ++i) {
         RefAnim* r = RefAnims[i];
@@ -332,11 +323,11 @@ void RefBase::RenumberRefAnims(const std::vector<int>& prefix, int from, int to)
 
 // ---- Records for changed places ----------------------------------------------------------------
 
-void RefBase::AddRefAnimsForSubTree(Animatable* anim, Animatable* parent, Tab<WStr*> names,
+void RefBase::AddRefAnimsForSubTree(Animatable* anim, Animatable* parent, NamePath names,
                                     Tab<int> numbers, BOOL removeFirst, BOOL allowEmpty) {
     WalkPath path;
     for (int i = 0; i < names.Count(); ++i)
-        path.names.push_back(names[i] ? *names[i] : WStr());
+        path.names.push_back(names[i]);
     for (int i = 0; i < numbers.Count(); ++i)
         path.numbers.push_back(numbers[i]);
     AddRefAnimsForSubTreeAt(anim, parent, path, removeFirst, allowEmpty);

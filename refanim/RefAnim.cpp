@@ -18,14 +18,6 @@ RefAnim::RefAnim() = default;
 
 RefAnim::~RefAnim() {
     DeleteAllRefs();
-    ClearPaths();
-}
-
-void RefAnim::ClearPaths() {
-    for (int i = 0; i < Path.Count(); ++i)
-        delete Path[i];
-    Path.ZeroCount();
-    PathByNumber.ZeroCount();
 }
 
 // ---- Host operations --------------------------------------------------------------------------
@@ -61,11 +53,7 @@ void RefAnim::BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& re
     auto* target = dynamic_cast<RefAnim*>(to);
     if (!source || !target || source == target) return;
     ReferenceTarget::BaseClone(from, to, remap);
-    target->ClearPaths();
-    for (int i = 0; i < source->Path.Count(); ++i) {
-        auto* name = new WStr(source->Path[i] ? *source->Path[i] : WStr());
-        target->Path.Append(1, &name);
-    }
+    target->Path = source->Path;
     target->PathByNumber = source->PathByNumber;
     target->OverriddenState = source->OverriddenState;
     // A record that holds its animatable only loosely is cloned without it.
@@ -78,16 +66,6 @@ BOOL RefAnim::DependsOnAnim(ReferenceTarget*) {
 }
 
 // ---- Paths and state ----------------------------------------------------------------------------
-
-void RefAnim::SetPath(Tab<WStr*> path) {
-    for (int i = 0; i < Path.Count(); ++i) {
-        bool kept = false;
-        for (int k = 0; k < path.Count() && !kept; ++k)
-            kept = path[k] == Path[i];
-        if (!kept) delete Path[i];
-    }
-    Path = path;
-}
 
 void RefAnim::SetPathByNumber(Tab<int> numbers, BOOL undoable) {
     if (undoable) PutPathByNumberRestore();

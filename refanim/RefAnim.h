@@ -14,6 +14,7 @@
 // those marked "overridable". Exceptions of host calls pass through: the owner reports them.
 
 #include <cstdint>
+#include <utility>
 
 #include "core/classids.h"
 #include "core/classtable.h"
@@ -49,6 +50,10 @@ constexpr USHORT REFANIM_NUMBER_CHUNK = 38;
 constexpr USHORT REFANIM_STATE_CHUNK = 39;
 constexpr USHORT REFANIM_FORCE_CHUNK = 40;
 constexpr USHORT REFANIM_BASE_CHUNK = 0x29;
+
+// A name path: sub-animatable names from an owner's root animatable down to a tracked one. The
+// strings are values: every holder has its own.
+using NamePath = Tab<WStr>;
 
 // Property of an animatable that caches its local-dependency answer for one collect pass.
 constexpr DWORD LOCDEPFLAG_PROPERTY_ID = 0x8663dfc5;
@@ -96,7 +101,7 @@ public:
 
     // An empty record: no owner, no animatable, empty paths, state 0, last operation -1.
     RefAnim();
-    // Drops the record's references and frees its paths.
+    // Drops the record's references.
     ~RefAnim() override;
 
     // ---- Host operations -------------------------------------------------------------------
@@ -135,11 +140,9 @@ public:
     // the replace result (overridable).
     virtual RefResult SetAnim(Animatable* a);
     virtual Animatable* GetAnim() { return Anim; }
-    // The record takes the given strings as its name path (it owns them from now on); its old
-    // strings that path does not hold again are freed.
-    virtual void SetPath(Tab<WStr*> path);
-    // A copy of the list; the strings are the record's own.
-    virtual Tab<WStr*> GetPath() { return Path; }
+    virtual void SetPath(NamePath path) { Path = std::move(path); }
+    // A copy: it stays valid whatever happens to the record afterwards.
+    virtual NamePath GetPath() { return Path; }
     // With undoable, a PathByNumberRestore goes to the undo system first (while holding).
     virtual void SetPathByNumber(Tab<int> numbers, BOOL undoable);
     virtual Tab<int> GetPathByNumber() { return PathByNumber; }
@@ -158,7 +161,7 @@ public:
                                int* tabIndex, Tab<int>* numbers);
     // Walks names down from root through the path view (pathview.h); hints must have as many
     // entries as names, and the record's own numbers serve as the hints of the levels they reach.
-    virtual BOOL ResolvePath(Animatable* root, const Tab<WStr*>& names, const Tab<int>& hints,
+    virtual BOOL ResolvePath(Animatable* root, const NamePath& names, const Tab<int>& hints,
                              Animatable** anim, Animatable** parent, int* index, int* tabIndex,
                              Tab<int>* numbers);
     // After the new content came: re-applies the record's overrides (overridable).
@@ -270,13 +273,10 @@ protected:
     void SetReference(int i, RefTargetHandle target) override {
         if (i == 0) Anim = target;
     }
-    // Frees the strings of Path and empties both lists.
-    void ClearPaths();
-
     RefBase* Owner = nullptr;
     ReferenceTarget* Anim = nullptr;
     // Sub-animatable names and numbers from the owner's root animatable down to Anim.
-    Tab<WStr*> Path;
+    NamePath Path;
     Tab<int> PathByNumber;
     BYTE OverriddenState = 0;
     int ForceOverride = 0;

@@ -55,7 +55,7 @@ WStr RefAnim::GetDataText() {
 
     text += L"\nPath: ";
     for (int i = 0; i < Path.Count(); ++i) {
-        if (Path[i]) text += *Path[i];
+        text += Path[i];
         text += L",";
     }
     text += L"\nPathByN: ";

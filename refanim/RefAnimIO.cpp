@@ -45,7 +45,7 @@ IOResult RefAnim::SaveBase(ISave* isave) {
     if (WriteChunk(isave, REFANIM_PATH_COUNT_CHUNK, names) != IO_OK) return IO_ERROR;
     for (int i = 0; i < names; ++i) {
         isave->BeginChunk(REFANIM_PATH_NAME_CHUNK);
-        const IOResult res = isave->WriteWString(Path[i] ? Path[i]->data() : L"");
+        const IOResult res = isave->WriteWString(Path[i].data());
         isave->EndChunk();
         if (res != IO_OK) return res;
     }
@@ -70,7 +70,7 @@ IOResult RefAnim::Load(ILoad* iload) {
             wchar_t* text = nullptr;
             res = iload->ReadWStringChunk(text);
             if (res == IO_OK) {
-                auto* name = new WStr(text);
+                const WStr name(text);
                 Path.Append(1, &name);
             }
             break;

@@ -3,9 +3,6 @@
 // animatable back into the reloaded place; a Modified one moves the reloaded animatable's
 // dependents onto its own, or copies its values into a reloaded controller.
 
-#include <memory>
-#include <vector>
-
 #include "core/modstack.h"
 #include "core/stringtable.h"
 #include "records/RefBase.h"
@@ -155,13 +152,8 @@ void RefAnim::PromoteToParent() {
 
     // The owner drops this record while it adds the parent's: everything used afterwards is
     // the call's own.
-    std::vector<std::unique_ptr<WStr>> names;
-    Tab<WStr*> shortNames;
-    for (int i = 0; i + 1 < Path.Count(); ++i) {
-        names.push_back(std::make_unique<WStr>(Path[i] ? *Path[i] : WStr()));
-        WStr* name = names.back().get();
-        shortNames.Append(1, &name);
-    }
+    NamePath shortNames = Path;
+    shortNames.Delete(shortNames.Count() - 1, 1);
     Tab<int> shortNumbers;
     for (int i = 0; i + 1 < PathByNumber.Count(); ++i)
         shortNumbers.Append(1, &PathByNumber[i]);
@@ -213,9 +205,8 @@ OverrideStep OverrideInParent(RefAnim& record, const OverridePlace& place) {
             record.ReplaceRefAndNotify(maker, static_cast<ReferenceTarget*>(anim), ri);
     }
     if (IsListController(p)) {
-        const Tab<WStr*> path = record.GetPath();
-        if (path.Count() > 0 && path[path.Count() - 1])
-            RenameListEntry(p, i, *path[path.Count() - 1]);
+        const NamePath path = record.GetPath();
+        if (path.Count() > 0) RenameListEntry(p, i, path[path.Count() - 1]);
     }
     return OverrideStep::Finish;
 }

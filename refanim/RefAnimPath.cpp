@@ -23,7 +23,7 @@ struct Outs {
 
 } // namespace
 
-BOOL RefAnim::ResolvePath(Animatable* root, const Tab<WStr*>& names, const Tab<int>& hints,
+BOOL RefAnim::ResolvePath(Animatable* root, const NamePath& names, const Tab<int>& hints,
                           Animatable** anim, Animatable** parent, int* index, int* tabIndex,
                           Tab<int>* numbers) {
     const Outs outs{anim, parent, index, tabIndex};
@@ -51,7 +51,7 @@ BOOL RefAnim::ResolvePath(Animatable* root, const Tab<WStr*>& names, const Tab<i
         // Only the record's own numbers are hints; a level they do not reach is scanned.
         const int hint = k < PathByNumber.Count() ? PathByNumber[k] : -1;
         Animatable* x = nullptr;
-        found = FindPathSubAnim(&x, current, above, hint, names[k] ? *names[k] : WStr(), tab);
+        found = FindPathSubAnim(&x, current, above, hint, names[k], tab);
         above = current;
         if (found < 0) {
             if (numbers) *numbers = resolved;

@@ -1,6 +1,7 @@
 #include "refanim/RefAnimPblock2.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/opstate.h"
 #include "core/paramutil.h"
@@ -307,33 +308,20 @@ void RefAnimPblock2::RecordRefTabChange(ParamID id, int tabIndex) {
     IParamBlock2* block = GetBlock();
     if (!block || !GetPblock2Owner(block) || !Owner) return;
     ReferenceTarget* value = block->GetReferenceTarget(id, 0, tabIndex < 0 ? 0 : tabIndex);
-    Tab<WStr*> names;
-    for (int i = 0; i < Path.Count(); ++i) {
-        WStr* name = new WStr(*Path[i]);
-        names.Append(1, &name);
-    }
-    WStr* paramName = new WStr(GetParamName(block, id));
+    NamePath names = Path;
+    const WStr paramName = GetParamName(block, id);
     names.Append(1, &paramName);
     Tab<int> numbers = PathByNumber;
     const int number = block->IDtoIndex(id) + 1;
     numbers.Append(1, &number);
     if (tabIndex >= 0) {
-        WStr* item = new WStr(LoadResourceString(IDS_PATH_TABITEM));
+        const WStr item(LoadResourceString(IDS_PATH_TABITEM));
         names.Append(1, &item);
         numbers.Append(1, &tabIndex);
     }
     RefBase* owner = Owner;
-    // The owner makes the records with copies of the paths.
-    try {
-        owner->AddRefAnimsForSubTree(value, block, names, numbers, TRUE, TRUE);
-        owner->RefreshSubAnimTree();
-    } catch (...) {
-        for (int i = 0; i < names.Count(); ++i)
-            delete names[i];
-        throw;
-    }
-    for (int i = 0; i < names.Count(); ++i)
-        delete names[i];
+    owner->AddRefAnimsForSubTree(value, block, std::move(names), std::move(numbers), TRUE, TRUE);
+    owner->RefreshSubAnimTree();
 }
 
 // ---- Collect and override ----------------------------------------------------------------------
@@ -431,10 +419,7 @@ void RefAnimPblock2::OverrideLocDep(Animatable* a) {
 
 RefTargetHandle RefAnimPblock2::Clone(RemapDir& remap) {
     auto* copy = new RefAnimPblock2(TabResizeOverride, UndoAsOneStep);
-    for (int i = 0; i < Path.Count(); ++i) {
-        WStr* name = new WStr(*Path[i]);
-        copy->Path.Append(1, &name);
-    }
+    copy->Path = Path;
     copy->PathByNumber = PathByNumber;
     copy->OverriddenState = OverriddenState;
     if (TestOverriddenFlag(REFANIM_LOCDEP) && OwnerRef && Anim) {

@@ -2,6 +2,7 @@
 // touching the tracked animatable.
 
 #include <new>
+#include <utility>
 
 #include "refanim/RefAnim.h"
 #include "sdk/classdesc.h"
@@ -77,40 +78,28 @@ void RefAnim::SetPathSize(int size) {
     // A path this long cannot be held: the host's out-of-memory error, paths unchanged.
     if (size > kMaxScriptPathSize) throw std::bad_alloc();
     // Everything is built before anything changes, so that a failure leaves the paths alone.
-    Tab<WStr*> names;
+    NamePath names;
     Tab<int> numbers;
     names.Resize(size);
     numbers.Resize(size);
-    try {
-        for (int i = 0; i < size; ++i) {
-            int number = i < PathByNumber.Count() ? PathByNumber[i] : 0;
-            numbers.Append(1, &number);
-            WStr* name = i < Path.Count() ? Path[i] : new WStr();
-            names.Append(1, &name);
-        }
-    } catch (...) {
-        for (int i = Path.Count(); i < names.Count(); ++i)
-            delete names[i];
-        throw;
+    for (int i = 0; i < size; ++i) {
+        const int number = i < PathByNumber.Count() ? PathByNumber[i] : 0;
+        numbers.Append(1, &number);
+        const WStr name = i < Path.Count() ? Path[i] : WStr();
+        names.Append(1, &name);
     }
-    for (int i = size; i < Path.Count(); ++i)
-        delete Path[i];
-    Path = names;
-    PathByNumber = numbers;
+    Path = std::move(names);
+    PathByNumber = std::move(numbers);
 }
 
 WStr RefAnim::GetPathItem(int index) {
     CheckIndex(index);
-    return index < Path.Count() && Path[index] ? *Path[index] : WStr();
+    return index < Path.Count() ? Path[index] : WStr();
 }
 
 void RefAnim::SetPathItem(int index, const WStr& item) {
     CheckIndex(index);
-    if (index >= Path.Count()) return;
-    if (Path[index])
-        *Path[index] = item;
-    else
-        Path[index] = new WStr(item);
+    if (index < Path.Count()) Path[index] = item;
 }
 
 int RefAnim::GetPathByNumberItem(int index) {

@@ -34,10 +34,10 @@ private:
     }
 };
 
-Tab<WStr*> Names(std::initializer_list<const wchar_t*> names) {
-    Tab<WStr*> tab;
+NamePath Names(std::initializer_list<const wchar_t*> names) {
+    NamePath tab;
     for (const wchar_t* n : names) {
-        auto* s = new WStr(n);
+        const WStr s(n);
         tab.Append(1, &s);
     }
     return tab;
@@ -58,9 +58,6 @@ protected:
     }
     void TearDown() override {
         record->DeleteMe();
-        for (auto& tab : names_)
-            for (int i = 0; i < tab.Count(); ++i)
-                delete tab[i];
         RecordsFixture::TearDown();
     }
     // A scripted record with paths and state, appended to the record.
@@ -73,13 +70,8 @@ protected:
         record->AppendRefAnim(r);
         return r;
     }
-    const Tab<WStr*>& Keep(Tab<WStr*> names) {
-        names_.push_back(names);
-        return names_.back();
-    }
 
     RefBase* record = nullptr;
-    std::vector<Tab<WStr*>> names_;
 };
 
 TEST_F(RefBaseTest, TheTargetFindsItsRecordThroughThePropertyMarker) {
@@ -116,15 +108,15 @@ TEST_F(RefBaseTest, RecordsInTheListAreOwnedAndIndicesOutsideAreIgnored) {
 }
 
 TEST_F(RefBaseTest, CreateRefAnimCopiesThePathsAndRefusesARecordOfAnotherTypeCode) {
-    const Tab<WStr*>& names = Keep(Names({L"Material", L"CAC"}));
+    const NamePath names = Names({L"Material", L"CAC"});
     RefAnim* r = record->CreateRefAnim(RefAnim::kTypeCode, nullptr, names, Numbers({1, 0}), 4);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->GetOwner(), record);
     EXPECT_EQ(r->GetOverriddenState(), 4);
     EXPECT_EQ(r->GetForceOverride(), 0);
     ASSERT_EQ(r->GetPath().Count(), 2);
-    EXPECT_NE(r->GetPath()[0], names[0]) << "the record has its own strings";
-    EXPECT_EQ(*r->GetPath()[1], WStr(L"CAC"));
+    EXPECT_EQ(r->GetPath()[0], WStr(L"Material"));
+    EXPECT_EQ(r->GetPath()[1], WStr(L"CAC"));
     EXPECT_EQ(r->GetPathByNumber()[0], 1);
     record->AppendRefAnim(r);
 
@@ -156,7 +148,7 @@ TEST_F(RefBaseTest, RemoveUnderAPathDropsTheRecordsBelowItExceptTheSparedOne) {
     ScriptedRefAnim* otherName = Add({L"Mods", L"Twist"}, {2, 1}, 1);
     ScriptedRefAnim* otherNumber = Add({L"Mods", L"Bend"}, {2, 2}, 1);
     ScriptedRefAnim* shorter = Add({L"Mods"}, {2}, 1);
-    record->RemoveRefAnimsUnder(Keep(Names({L"Mods", L"Bend"})), Numbers({2, 1}), under2);
+    record->RemoveRefAnimsUnder(Names({L"Mods", L"Bend"}), Numbers({2, 1}), under2);
     EXPECT_EQ(record->NumRefAnims(), 5);
     EXPECT_EQ(record->GetRefAnim(0), nullptr);
     EXPECT_EQ(record->GetRefAnim(1), under2);
@@ -165,7 +157,7 @@ TEST_F(RefBaseTest, RemoveUnderAPathDropsTheRecordsBelowItExceptTheSparedOne) {
     EXPECT_EQ(record->GetRefAnim(4), shorter);
     (void)under1;
     // Empty paths match every record.
-    record->RemoveRefAnimsUnder(Tab<WStr*>(), Tab<int>());
+    record->RemoveRefAnimsUnder(NamePath(), Tab<int>());
     for (int i = 0; i < record->NumRefAnims(); ++i)
         EXPECT_EQ(record->GetRefAnim(i), nullptr);
 }
@@ -188,7 +180,7 @@ TEST_F(RefBaseTest, ResetRenewsARecordOncePerOperation) {
     EXPECT_EQ(fresh->GetOverriddenState(), 0);
     EXPECT_EQ(fresh->GetTypeCode(), RefAnim::kTypeCode);
     ASSERT_EQ(fresh->GetPath().Count(), 1);
-    EXPECT_EQ(*fresh->GetPath()[0], WStr(L"TM"));
+    EXPECT_EQ(fresh->GetPath()[0], WStr(L"TM"));
     EXPECT_EQ(record->GetRefAnim(1), nullptr);
     EXPECT_EQ(record->GetRefAnim(2), kept);
 

@@ -45,9 +45,9 @@ std::vector<Seen> Records(RefBase* record) {
         Tab<int> numbers = r->GetPathByNumber();
         for (int k = 0; k < numbers.Count(); ++k)
             s.numbers.push_back(numbers[k]);
-        Tab<WStr*> names = r->GetPath();
+        const NamePath names = r->GetPath();
         for (int k = 0; k < names.Count(); ++k)
-            s.names.push_back(names[k]->str());
+            s.names.push_back(names[k].str());
         out.push_back(std::move(s));
     }
     return out;

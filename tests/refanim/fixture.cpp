@@ -29,10 +29,10 @@ void LoadPlugin() {
     ASSERT_TRUE(result.loaded) << result.reason;
 }
 
-Tab<WStr*> Names(std::initializer_list<const wchar_t*> names) {
-    Tab<WStr*> tab;
+NamePath Names(std::initializer_list<const wchar_t*> names) {
+    NamePath tab;
     for (const wchar_t* n : names) {
-        auto* s = new WStr(n);
+        const WStr s(n);
         tab.Append(1, &s);
     }
     return tab;
@@ -47,9 +47,9 @@ Tab<int> Numbers(std::initializer_list<int> numbers) {
 
 std::vector<std::wstring> NamesOf(RefAnim* r) {
     std::vector<std::wstring> names;
-    Tab<WStr*> path = r->GetPath();
+    const NamePath path = r->GetPath();
     for (int i = 0; i < path.Count(); ++i)
-        names.push_back(path[i] ? path[i]->str() : L"<null>");
+        names.push_back(path[i].str());
     return names;
 }
 

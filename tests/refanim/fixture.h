@@ -35,8 +35,8 @@ public:
     void Drop(int i) { DeleteReference(i + 1); }
 };
 
-// A name path of new strings (the record that takes it owns them) and a number path.
-Tab<WStr*> Names(std::initializer_list<const wchar_t*> names);
+// A name path and a number path.
+NamePath Names(std::initializer_list<const wchar_t*> names);
 Tab<int> Numbers(std::initializer_list<int> numbers);
 std::vector<std::wstring> NamesOf(RefAnim* r);
 std::vector<int> NumbersOf(RefAnim* r);

@@ -19,8 +19,8 @@ ReferenceTarget* NewOf(SClass_ID sc, Class_ID id) {
 }
 
 void SetPaths(RefAnim* r, const wchar_t* name, int number) {
-    Tab<WStr*> names;
-    WStr* level = new WStr(name);
+    NamePath names;
+    const WStr level(name);
     names.Append(1, &level);
     r->SetPath(names);
     Tab<int> numbers;
@@ -106,11 +106,11 @@ TEST_F(PblockOnStandardClasses, AChangedMapGetsRecordsUnderTheTableItem) {
     for (int i = 0; i < records.Count(); ++i)
         if (records[i] && records[i] != record && records[i]->GetAnim() == map) found = records[i];
     ASSERT_NE(found, nullptr);
-    Tab<WStr*> names = found->GetPath();
+    const NamePath names = found->GetPath();
     Tab<int> numbers = found->GetPathByNumber();
     ASSERT_EQ(names.Count(), 3);
-    EXPECT_EQ(*names[1], WStr(L"maps"));
-    EXPECT_EQ(*names[2], WStr(LoadResourceString(IDS_PATH_TABITEM))) << "\"TabItem\"";
+    EXPECT_EQ(names[1], WStr(L"maps"));
+    EXPECT_EQ(names[2], WStr(LoadResourceString(IDS_PATH_TABITEM))) << "\"TabItem\"";
     EXPECT_EQ(numbers[1], mtl->GetParamBlock(0)->IDtoIndex(STDMTL_MAPS) + 1);
     EXPECT_EQ(numbers[2], 1);
     // The material goes with its record, which alone held it.

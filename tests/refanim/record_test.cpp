@@ -342,7 +342,8 @@ TEST_F(RecordTest, ACloneHasItsOwnPathsAndTheAnimatableOnlyWhenHeld) {
     auto* loose = static_cast<RefAnim*>(CloneRefHierarchy(r));
     EXPECT_EQ(loose->GetAnim(), nullptr);
     EXPECT_EQ(NamesOf(loose), NamesOf(r));
-    EXPECT_NE(loose->GetPath()[0], r->GetPath()[0]) << "new strings";
+    loose->SetPathItem(0, L"Changed");
+    EXPECT_EQ(r->GetPathItem(0), WStr(L"TM")) << "the clone's path is its own";
     EXPECT_EQ(NumbersOf(loose), NumbersOf(r));
     EXPECT_EQ(loose->GetForceOverride(), 0) << "not copied";
 
@@ -422,6 +423,23 @@ TEST_F(RecordTest, TheScriptFunctionsSeeThePathsWithZeroBasedIndices) {
     EXPECT_EQ(fp->GetDesc()->NumFunctions(), 6);
     EXPECT_EQ(std::wstring(fp->GetDesc()->InternalName()), L"RefAnim");
     r->MaybeAutoDelete();
+}
+
+TEST_F(RecordTest, AReadPathOutlivesShrinkingAndDeletingTheRecord) {
+    RefAnim* r = NewRecord({L"Mods", L"Bend", L"Angle"}, {2, 1, 3});
+    const NamePath path = r->GetPath();
+    auto* fp = static_cast<RefAnimInterface*>(r->GetInterface(RefAnimInterface::kID));
+    ASSERT_NE(fp, nullptr);
+    FPValue result;
+    FPParams size{FPValue::Int(0)};
+    ASSERT_EQ(fp->Invoke(RefAnimInterface::kSetPathSize, result, &size), FPS_OK);
+    ASSERT_EQ(r->GetPathSize(), 0);
+    r->MaybeAutoDelete();
+
+    ASSERT_EQ(path.Count(), 3);
+    EXPECT_EQ(path[0], WStr(L"Mods"));
+    EXPECT_EQ(path[1], WStr(L"Bend"));
+    EXPECT_EQ(path[2], WStr(L"Angle"));
 }
 
 TEST_F(RecordTest, TwinsAreTheRecordsThatTrackTheSameAnimatable) {

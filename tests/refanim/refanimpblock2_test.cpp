@@ -346,8 +346,8 @@ TEST_F(Pblock2RecordTest, ACloneKeepsModesItemsAndPaths) {
         Pblock2Record* r = Track(o.block, c.mode, c.oneStep);
         o.block->SetValue(kInt, 0, 5);
         o.block->SetValue(kMatrix, 0, Matrix3());
-        Tab<WStr*> path;
-        WStr* level = new WStr(L"Parameters");
+        NamePath path;
+        const WStr level(L"Parameters");
         path.Append(1, &level);
         r->SetPath(path);
         const int number = 1;
@@ -362,8 +362,7 @@ TEST_F(Pblock2RecordTest, ACloneKeepsModesItemsAndPaths) {
         EXPECT_EQ(Items(copy), Items(r));
         EXPECT_NE(copy->GetParams()[0], r->GetParams()[0]);
         ASSERT_EQ(copy->GetPath().Count(), 1);
-        EXPECT_NE(copy->GetPath()[0], r->GetPath()[0]);
-        EXPECT_EQ(*copy->GetPath()[0], WStr(L"Parameters"));
+        EXPECT_EQ(copy->GetPath()[0], WStr(L"Parameters"));
         EXPECT_EQ(copy->GetPathByNumber()[0], 1);
         EXPECT_EQ(copy->GetAnim(), nullptr) << "the block is not copied without LocDep";
         r->ReplaceReference(0, nullptr);
