@@ -24,6 +24,8 @@
 
 class INode;
 class LightObject;
+class ModContext;
+class Object;
 class Mtl;
 
 // OverriddenFlags bits.
@@ -151,6 +153,33 @@ public:
     WStr GetTypeName() override;
     // The modifier image of the node's stack (built when the record is made).
     void MonitorModifiers();
+
+    // ---- Operations the collect, apply, modifier-stack and reset code call on each other -----
+    // The record's overrides onto its node, in their fixed order.
+    void Override() override;
+    // Binds the record to a newly merged node and re-applies its overrides.
+    void Update(ReferenceTarget* item) override;
+    void RestoreState() override;
+    void Reset(DWORD mask) override;
+    RefTargetHandle Clone(RemapDir& remap) override;
+    void ApplyNodeTable(Tab<INode*>& nodes) override;
+    // Recomputes OvrLocalDependents (without undo).
+    void UpdateLocalDependents();
+    void StoreObjectCategory();
+    // Removes null entries of Children.
+    void CompactChildren();
+    // Locally added modifiers before the content leaves.
+    void CollectModifiers();
+    // Rebuilds the node's stack from the modifier records after a reload.
+    void OverrideModifiers();
+    // The records of other referenced nodes that depend on obj through derived objects.
+    void CollectDependentRefNodes(Object* obj, INode* skip, Tab<RefNode*>& records);
+    // Drops every object-space modifier record (no undo).
+    void DropOSRefMods();
+    // Every modifier record back to merged; the change lists emptied.
+    void ResetModifierRecords();
+    // The record's context becomes a copy of context (none for null).
+    void CopyRefModContext(RefModifier* record, ModContext* context);
 
     // Message, "\n", the record's description (or node's name, or "Unknown Name") and, for a
     // step of 0 or more, "\nLastOperation: " with the step's text. The record is put out of
