@@ -4,8 +4,9 @@
 #include "sdk/fpscript.h"
 #include "sdk/interface.h"
 #include "sdk/plugin.h"
-#include "sdk/scriptwrap.h"
+#include "sdk/sceneevents.h"
 #include "sdk/scenehost.h"
+#include "sdk/scriptwrap.h"
 #include "sdk/textconv.h"
 #include "sdk/uirecorder.h"
 #include "sdk/wstr.h"
@@ -99,6 +100,20 @@ bool StartUp(const host::HostOptions& options) {
     return true;
 }
 
+// The host is idle again after a script or listener input, as after any user action: what
+// waits for the idle point is delivered. A failure there is reported like a script's.
+void Idle() {
+    try {
+        host::ProcessEvents();
+    } catch (const MAXException& e) {
+        maxscript::ReportError(
+            maxscript::ScriptError(maxscript::ErrorKind::Runtime, e.message.str()));
+    } catch (const std::exception& e) {
+        maxscript::ReportError(
+            maxscript::ScriptError(maxscript::ErrorKind::Runtime, host::FromUtf8(e.what())));
+    }
+}
+
 // Runs one script file; answers false after an uncaught error (already reported).
 bool RunScript(const std::filesystem::path& path) {
     try {
@@ -132,6 +147,7 @@ bool RunListenerInput(const std::wstring& text, bool atEnd) {
         maxscript::ReportError(
             maxscript::ScriptError(maxscript::ErrorKind::Runtime, host::FromUtf8(e.what())));
     }
+    Idle();
     return true;
 }
 
@@ -161,7 +177,9 @@ int RunSession(const host::HostOptions& given) {
         RunListener();
     } else {
         for (const auto& script : options.scripts) {
-            if (!RunScript(script)) {
+            const bool ran = RunScript(script);
+            Idle();
+            if (!ran) {
                 status = 1;
                 break;
             }

@@ -3,6 +3,7 @@
 #include "sdk/hold.h"
 #include "sdk/mtl.h"
 #include "sdk/scenehost.h"
+#include "src/events/nodeevents.h"
 #include "src/layers/layersinternal.h"
 #include "src/scene/coreinterface.h"
 #include "src/scene/reflist.h"
@@ -36,6 +37,8 @@ void ClearScene() {
     theHold.Resume();
     ClearUndoBuffer();
     scene.time = 0;
+    // Events of the nodes just cleared away are not delivered.
+    detail::DiscardNodeEvents();
 }
 
 namespace test {

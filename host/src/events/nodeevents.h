@@ -1,0 +1,15 @@
+#pragma once
+// What the scene tells the scene event manager: a node event to gather for every callback.
+
+#include "sdk/maxtypes.h"
+
+namespace host::detail {
+
+enum class NodeEvent { Added, Deleted, SelectionChanged, GroupChanged };
+
+// Gathers the event for every registered callback (each handle once per event kind).
+void NoteNodeEvent(NodeEvent kind, ULONG handle);
+// Drops everything gathered (the scene was emptied: reset, new, open).
+void DiscardNodeEvents();
+
+} // namespace host::detail

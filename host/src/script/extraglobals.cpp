@@ -1,0 +1,9 @@
+#include "src/script/extraglobals.h"
+
+namespace host::script {
+
+void InstallExtraGlobals() {
+    InstallSceneEventGlobals();
+}
+
+} // namespace host::script
