@@ -8,6 +8,10 @@
 class ILayerManager;
 class Object;
 
+// How CloneNodes copies a node's object: a copy, the same object, or a new derived object over
+// the same object.
+enum CloneType { NODE_COPY, NODE_INSTANCE, NODE_REFERENCE, NODE_NONE };
+
 // Folders of GetDir.
 constexpr int APP_SCENE_DIR = 3;
 constexpr int APP_MAXROOT_DIR = 20;
@@ -37,6 +41,19 @@ public:
     // transform), references to it nulled, NOTIFY_SCENE_POST_DELETED_NODE. While theHold is
     // holding the deletion is undoable and the node is parked.
     virtual void DeleteNode(INode* node, BOOL keepChildPosition = TRUE, BOOL redraw = TRUE) = 0;
+
+    // Clones the nodes (with expandHierarchies also their descendants) through one RemapDir:
+    // new nodes named after the originals with the next free "%03d" number, their node data,
+    // controllers cloned, the object cloned, shared or referenced (cloneType), material and layer
+    // shared; a clone's parent is its original parent's clone when that was cloned too, else the
+    // original parent, and the other clones move by offset. Then the directory backpatches (a
+    // clone's reference to a cloned original goes to its clone), NOTIFY_NODE_CREATED goes out
+    // per clone and NOTIFY_POST_NODES_CLONED once. Undoable while holding. resultSource and
+    // resultTarget receive the originals and their clones in the same order. Answers false when
+    // there was nothing to clone. Implemented by the cloning module.
+    virtual bool CloneNodes(INodeTab& nodes, Point3& offset, bool expandHierarchies = true,
+                            CloneType cloneType = NODE_COPY, INodeTab* resultSource = nullptr,
+                            INodeTab* resultTarget = nullptr);
 
     // ---- Time -------------------------------------------------------------------------------
     virtual TimeValue GetTime() = 0;

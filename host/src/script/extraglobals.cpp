@@ -4,6 +4,7 @@ namespace host::script {
 
 void InstallExtraGlobals() {
     InstallSceneEventGlobals();
+    InstallMaxOpsGlobal();
 }
 
 } // namespace host::script

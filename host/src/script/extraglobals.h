@@ -8,5 +8,6 @@ namespace host::script {
 void InstallExtraGlobals();
 
 void InstallSceneEventGlobals();
+void InstallMaxOpsGlobal();
 
 } // namespace host::script

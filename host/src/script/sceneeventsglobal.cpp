@@ -1,11 +1,9 @@
-// Scripts and the idle point: `windows.processPostedMessages()` passes the host's idle point,
-// `NodeEventCallback` registers script functions with the scene event manager, and
-// `maxOps.getNodeByHandle` resolves the handles the events carry.
+// Scripts and the idle point: `windows.processPostedMessages()` passes the host's idle point and
+// `NodeEventCallback` registers script functions with the scene event manager.
 
 #include <memory>
 #include <vector>
 
-#include "sdk/interface.h"
 #include "sdk/sceneevents.h"
 #include "src/script/extraglobals.h"
 #include "src/script/interfaceobject.h"
@@ -124,16 +122,6 @@ void InstallSceneEventGlobals() {
         callback->Enable(true);
         return Value::Object(callback);
     });
-    SetSceneGlobal(L"maxOps",
-                   Value::Object(MakeInterfaceObject(L"maxOps")
-                                     ->Method(L"getNodeByHandle", 1,
-                                              [](const std::vector<Value>& a, const auto&) {
-                                                  const int h = a[0].ToInteger();
-                                                  if (h <= 0) return Value();
-                                                  return Wrap(GetCOREInterface()->GetINodeByHandle(
-                                                      static_cast<ULONG>(h)));
-                                              })
-                                     .shared_from_this()));
 }
 
 } // namespace host::script
