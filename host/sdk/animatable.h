@@ -11,6 +11,7 @@
 class Animatable;
 class BaseInterface;
 class ICustAttribContainer;
+class IObjParam;
 class IParamBlock2;
 class RemapDir;
 
@@ -90,6 +91,11 @@ public:
     // Interfaces by number and by identifier; null when not supported.
     virtual void* GetInterface(ULONG id) { return nullptr; }
     virtual BaseInterface* GetInterface(Interface_ID id) { return nullptr; }
+
+    // The command panel starts showing this animatable's parameters (prev: what it showed
+    // before) or stops (next: what it shows next); flags BEGIN_EDIT_* / END_EDIT_*.
+    virtual void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev = nullptr) {}
+    virtual void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next = nullptr) {}
 
     // Capability queries.
     virtual BOOL CanCopyAnim() { return TRUE; }

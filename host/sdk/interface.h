@@ -5,12 +5,26 @@
 #include "sdk/inode.h"
 #include "sdk/tab.h"
 
+class BaseObject;
 class ILayerManager;
+class MacroRecorder;
 class Object;
 
 // How CloneNodes copies a node's object: a copy, the same object, or a new derived object over
 // the same object.
 enum CloneType { NODE_COPY, NODE_INSTANCE, NODE_REFERENCE, NODE_NONE };
+
+// Command-panel task modes.
+constexpr int TASK_MODE_CREATE = 1;
+constexpr int TASK_MODE_MODIFY = 2;
+constexpr int TASK_MODE_HIERARCHY = 3;
+constexpr int TASK_MODE_MOTION = 4;
+constexpr int TASK_MODE_DISPLAY = 5;
+constexpr int TASK_MODE_UTILITY = 6;
+
+// Flags of Animatable::BeginEditParams and EndEditParams.
+constexpr ULONG BEGIN_EDIT_CREATE = 1 << 0; // the object is being created
+constexpr ULONG END_EDIT_REMOVEUI = 1 << 0; // the rollouts go away
 
 // Folders of GetDir.
 constexpr int APP_SCENE_DIR = 3;
@@ -96,6 +110,27 @@ public:
     virtual void ResetScene(BOOL noPrompt = FALSE);
     virtual void NewScene();
 
+    // ---- Command panel, macro recorder, prompt line (implemented by their modules) --------------
+    // The command panel's task mode (TASK_MODE_CREATE at start). Leaving the modify mode ends the
+    // editing of the current edit object; entering it with one node selected begins editing the
+    // top of that node's stack (its top modifier, else its base object).
+    virtual int GetCommandPanelTaskMode();
+    virtual void SetCommandPanelTaskMode(int mode);
+    // The object (or modifier) the modify panel edits; null outside the modify mode, when
+    // nothing is edited or when it was deleted.
+    virtual BaseObject* GetCurEditObject();
+    // Switches to the modify mode and edits obj (null: nothing): the previous edit object hears
+    // REFMSG_END_EDIT and gets EndEditParams, obj gets BeginEditParams and sends
+    // REFMSG_BEGIN_EDIT to its dependents.
+    virtual void SetCurEditObject(BaseObject* obj, INode* hintNode = nullptr);
+    virtual MacroRecorder* GetMacroRecorder();
+    // The prompt line (the same calls as the free functions of ui.h).
+    virtual void PushPrompt(const wchar_t* text);
+    virtual void PopPrompt();
+    virtual void ReplacePrompt(const wchar_t* text);
+    virtual void DisplayTempPrompt(const wchar_t* text, int milliseconds = 1000);
+    virtual void RemoveTempPrompt();
+
     // ---- Folders and windows ------------------------------------------------------------------
     // APP_SCENE_DIR, APP_MAXROOT_DIR, APP_TEMP_DIR (the private per-user temporary folder);
     // never with a trailing separator; "" for an unknown folder.
@@ -110,7 +145,11 @@ public:
     virtual void DeleteEffect(int i) = 0;
 };
 
-class Interface7 : public Interface {};
+// What plug-ins receive in BeginEditParams and the creation calls: the core interface.
+class IObjParam : public Interface {};
+class IObjCreate : public IObjParam {};
+
+class Interface7 : public IObjCreate {};
 
 class Interface9 : public Interface7 {
 public:
@@ -128,6 +167,7 @@ public:
 };
 
 Interface* GetCOREInterface();
+IObjParam* GetIObjParam(); // the core interface as IObjParam
 Interface7* GetCOREInterface7();
 Interface9* GetCOREInterface9();
 Interface13* GetCOREInterface13();

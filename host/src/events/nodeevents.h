@@ -12,4 +12,8 @@ void NoteNodeEvent(NodeEvent kind, ULONG handle);
 // Drops everything gathered (the scene was emptied: reset, new, open).
 void DiscardNodeEvents();
 
+// Other parts of the host that have work at the idle point (after the node events). Safe from
+// static initialisation.
+void AddIdleHook(void (*hook)());
+
 } // namespace host::detail

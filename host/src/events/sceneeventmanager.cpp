@@ -147,9 +147,17 @@ SceneEventManager& Manager() {
 // The core registry must know the manager before anyone asks for it by id.
 const bool registeredAtStartup = (Manager(), true);
 
+std::vector<void (*)()>& IdleHooks() {
+    static auto* hooks = new std::vector<void (*)()>();
+    return *hooks;
+}
+
 } // namespace
 
 namespace detail {
+void AddIdleHook(void (*hook)()) {
+    IdleHooks().push_back(hook);
+}
 void NoteNodeEvent(NodeEvent kind, ULONG handle) {
     Manager().Note(kind, handle);
 }
@@ -160,6 +168,8 @@ void DiscardNodeEvents() {
 
 void ProcessEvents() {
     Manager().ProcessEvents();
+    for (auto* hook : IdleHooks())
+        hook();
 }
 
 namespace test {

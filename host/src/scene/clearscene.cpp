@@ -5,6 +5,7 @@
 #include "sdk/scenehost.h"
 #include "src/events/nodeevents.h"
 #include "src/layers/layersinternal.h"
+#include "src/panel/commandpanel.h"
 #include "src/scene/coreinterface.h"
 #include "src/scene/reflist.h"
 #include "src/scene/scenestate.h"
@@ -22,6 +23,8 @@ void DeleteSubtree(SceneNode* node) {
 
 void ClearScene() {
     SceneState& scene = SceneState::Get();
+    // The panel stops editing before what it edits goes.
+    detail::ResetCommandPanel();
     // What the undo buffer keeps alive (parked nodes, undone creations) goes first.
     ClearUndoBuffer();
     theHold.Suspend();

@@ -5,6 +5,7 @@ namespace host::script {
 void InstallExtraGlobals() {
     InstallSceneEventGlobals();
     InstallMaxOpsGlobal();
+    InstallPanelGlobals();
 }
 
 } // namespace host::script

@@ -9,5 +9,6 @@ void InstallExtraGlobals();
 
 void InstallSceneEventGlobals();
 void InstallMaxOpsGlobal();
+void InstallPanelGlobals();
 
 } // namespace host::script
