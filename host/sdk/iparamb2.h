@@ -28,6 +28,7 @@ class IParamBlock2;
 class Mtl;
 class ParamBlockDesc2;
 class PBBitmap;
+class ParamMap2UserDlgProc;
 class Texmap;
 
 // Parameter type codes (the codes TYPE_FLOAT 0, TYPE_INT 1, TYPE_BOOL 4, TYPE_STRING 8,
@@ -212,6 +213,10 @@ public:
     ParamBlockDesc2& operator=(const ParamBlockDesc2&) = delete;
 
     int Count() const { return static_cast<int>(params_.size()); }
+    // The user dialog procedure of the descriptor's rollout (map mapId): it goes to the open
+    // map (newest first), or waits for the next map that opens (iparamm2.h).
+    void SetUserDlgProc(ParamMap2UserDlgProc* proc = nullptr);
+    void SetUserDlgProc(int mapId, ParamMap2UserDlgProc* proc);
     // -1 / an invalid id when missing.
     int IDtoIndex(ParamID id) const;
     ParamID IndextoID(int index) const;
