@@ -7,6 +7,7 @@
 #include "sdk/sceneevents.h"
 #include "sdk/scenehost.h"
 #include "sdk/scriptwrap.h"
+#include "sdk/slateeditor.h"
 #include "sdk/textconv.h"
 #include "sdk/uirecorder.h"
 #include "sdk/wstr.h"
@@ -88,6 +89,8 @@ bool StartUp(const host::HostOptions& options) {
         }
     }
     host::InstallScriptBridge();
+    // The host's own editors that plug-ins reach by interface id.
+    host::InstallNodeMaterialEditor();
     // The scene starts in the modes and folder the command line asks for.
     GetCOREInterface()->SetQuietMode(options.quiet ? TRUE : FALSE);
     GetCOREInterface()->SetNetworkRenderServer(options.networkServer ? TRUE : FALSE);

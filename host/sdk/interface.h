@@ -8,11 +8,15 @@
 class BaseObject;
 class ILayerManager;
 class MacroRecorder;
+class MtlBase;
 class Object;
 
 // How CloneNodes copies a node's object: a copy, the same object, or a new derived object over
 // the same object.
 enum CloneType { NODE_COPY, NODE_INSTANCE, NODE_REFERENCE, NODE_NONE };
+
+// Sample slots of the compact material editor.
+constexpr int NUM_MTL_SLOTS = 24;
 
 // Command-panel task modes.
 constexpr int TASK_MODE_CREATE = 1;
@@ -130,6 +134,21 @@ public:
     virtual void ReplacePrompt(const wchar_t* text);
     virtual void DisplayTempPrompt(const wchar_t* text, int milliseconds = 1000);
     virtual void RemoveTempPrompt();
+
+    // ---- Compact material editor (implemented by the editors' module) ------------------------
+    // NUM_MTL_SLOTS sample slots, numbered from 0, each holding a material or map (or nothing:
+    // the stand-in's editor starts empty and empties again with the scene). The editor holds
+    // its items by reference.
+    virtual MtlBase* GetMtlSlot(int slot);
+    // Puts mb into the slot (-1: the active slot); the item the slot held before is dropped.
+    // Undoable while holding.
+    virtual void PutMtlToMtlEditor(MtlBase* mb, int slot = -1);
+    virtual int GetActiveMtlSlot();
+    virtual void SetActiveMtlSlot(int slot);
+    // A slot is in use when its item has a dependent besides the editor (a node, a material
+    // that uses the map, ...); AreMtlSlotsInUse: any slot is.
+    virtual BOOL IsMtlSlotInUse(int slot);
+    virtual BOOL AreMtlSlotsInUse();
 
     // ---- Folders and windows ------------------------------------------------------------------
     // APP_SCENE_DIR, APP_MAXROOT_DIR, APP_TEMP_DIR (the private per-user temporary folder);

@@ -32,8 +32,9 @@ class ParamMap2UserDlgProc;
 class Texmap;
 
 // Parameter type codes (the codes TYPE_FLOAT 0, TYPE_INT 1, TYPE_BOOL 4, TYPE_STRING 8,
-// TYPE_INODE 17, TYPE_REFTARG 18, TYPE_INDEX 19, TYPE_MATRIX3 20 and the table bit TYPE_TAB
-// 0x800 are function publishing's, shared). A table parameter's type is its item type | 0x800.
+// TYPE_INODE 17, TYPE_REFTARG 18, TYPE_INDEX 19, TYPE_MATRIX3 20, TYPE_POINT2 30 and the table bit
+// TYPE_TAB 0x800 are function publishing's, shared). A table parameter's type is its item type |
+// 0x800.
 enum : int {
     TYPE_RGBA = 2, // Color
     TYPE_POINT3 = 3,
@@ -49,8 +50,7 @@ enum : int {
     TYPE_BITMAP = 16, // PBBitmap
     TYPE_PBLOCK2 = 21,
     TYPE_POINT4 = 22,
-    TYPE_FRGBA = 23, // AColor
-    TYPE_POINT2 = 30,
+    TYPE_FRGBA = 23,         // AColor
     TYPE_REFTARG_EXT_A = 54, // further reference-target kinds, held like TYPE_REFTARG
     TYPE_REFTARG_EXT_B = 55,
 

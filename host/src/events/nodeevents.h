@@ -16,4 +16,9 @@ void DiscardNodeEvents();
 // static initialisation.
 void AddIdleHook(void (*hook)());
 
+// Parts of the host that hold on to scene items and let go when the scene is emptied (reset,
+// new, open), before anything is deleted. Safe from static initialisation.
+void AddSceneClearingHook(void (*hook)());
+void RunSceneClearingHooks();
+
 } // namespace host::detail

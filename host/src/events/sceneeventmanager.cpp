@@ -152,11 +152,23 @@ std::vector<void (*)()>& IdleHooks() {
     return *hooks;
 }
 
+std::vector<void (*)()>& ClearingHooks() {
+    static auto* hooks = new std::vector<void (*)()>();
+    return *hooks;
+}
+
 } // namespace
 
 namespace detail {
 void AddIdleHook(void (*hook)()) {
     IdleHooks().push_back(hook);
+}
+void AddSceneClearingHook(void (*hook)()) {
+    ClearingHooks().push_back(hook);
+}
+void RunSceneClearingHooks() {
+    for (auto* hook : ClearingHooks())
+        hook();
 }
 void NoteNodeEvent(NodeEvent kind, ULONG handle) {
     Manager().Note(kind, handle);

@@ -1,7 +1,5 @@
 // The command panel: its task mode and the object the modify panel edits.
 
-#include "src/panel/commandpanel.h"
-
 #include "sdk/derivedobject.h"
 #include "sdk/interface.h"
 #include "sdk/macrorec.h"
@@ -103,16 +101,16 @@ void ForgetDeleted() {
     }
 }
 
-const bool idleHookAdded = (detail::AddIdleHook(ForgetDeleted), true);
-
-} // namespace
-
-namespace detail {
-void ResetCommandPanel() {
+// Emptying the scene ends the editing and returns to the create mode.
+void Reset() {
     Edit(nullptr);
     ThePanel().mode = TASK_MODE_CREATE;
 }
-} // namespace detail
+
+const bool hooksAdded =
+    (detail::AddIdleHook(ForgetDeleted), detail::AddSceneClearingHook(Reset), true);
+
+} // namespace
 
 } // namespace host
 

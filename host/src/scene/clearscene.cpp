@@ -5,7 +5,6 @@
 #include "sdk/scenehost.h"
 #include "src/events/nodeevents.h"
 #include "src/layers/layersinternal.h"
-#include "src/panel/commandpanel.h"
 #include "src/scene/coreinterface.h"
 #include "src/scene/reflist.h"
 #include "src/scene/scenestate.h"
@@ -23,8 +22,8 @@ void DeleteSubtree(SceneNode* node) {
 
 void ClearScene() {
     SceneState& scene = SceneState::Get();
-    // The panel stops editing before what it edits goes.
-    detail::ResetCommandPanel();
+    // What holds on to scene items (the command panel, the material editors) lets go first.
+    detail::RunSceneClearingHooks();
     // What the undo buffer keeps alive (parked nodes, undone creations) goes first.
     ClearUndoBuffer();
     theHold.Suspend();

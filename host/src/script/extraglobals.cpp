@@ -6,6 +6,7 @@ void InstallExtraGlobals() {
     InstallSceneEventGlobals();
     InstallMaxOpsGlobal();
     InstallPanelGlobals();
+    InstallMtlEditorGlobals();
 }
 
 } // namespace host::script

@@ -10,5 +10,6 @@ void InstallExtraGlobals();
 void InstallSceneEventGlobals();
 void InstallMaxOpsGlobal();
 void InstallPanelGlobals();
+void InstallMtlEditorGlobals();
 
 } // namespace host::script
