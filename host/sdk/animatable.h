@@ -9,6 +9,7 @@
 #include "sdk/wstr.h"
 
 class Animatable;
+class AssetEnumCallback;
 class BaseInterface;
 class ICustAttribContainer;
 class IObjParam;
@@ -96,6 +97,11 @@ public:
     // before) or stops (next: what it shows next); flags BEGIN_EDIT_* / END_EDIT_*.
     virtual void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev = nullptr) {}
     virtual void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next = nullptr) {}
+
+    // Declares the files the animatable uses to callback (assetenum.h tells the flags). The
+    // default: nothing when FILE_ENUM_CHECK_AWORK1 is set and the animatable carries A_WORK1
+    // (else it gets the flag), then the custom attributes'.
+    virtual void EnumAuxFiles(AssetEnumCallback& callback, DWORD flags);
 
     // Capability queries.
     virtual BOOL CanCopyAnim() { return TRUE; }

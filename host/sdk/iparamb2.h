@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "sdk/assetuser.h"
 #include "sdk/fpvalue.h"
 #include "sdk/geom.h"
 #include "sdk/reference.h"
@@ -306,6 +307,12 @@ public:
     BOOL SetValue(ParamID id, TimeValue t, ReferenceTarget* v, int tabIndex = 0);
     BOOL SetValue(ParamID id, TimeValue t, IParamBlock2* v, int tabIndex = 0);
     BOOL SetValue(ParamID id, TimeValue t, const PBBitmap& v, int tabIndex = 0);
+
+    // A file-name parameter as an asset of the parameter's asset type (an invalid asset for
+    // an empty name or another kind of parameter), and setting it from one (its file name).
+    MaxSDK::AssetManagement::AssetUser GetAssetUser(ParamID id, TimeValue t = 0, int tabIndex = 0);
+    BOOL SetValue(ParamID id, TimeValue t, const MaxSDK::AssetManagement::AssetUser& v,
+                  int tabIndex = 0);
 
     // Shorthands at time t (default 0); a missing parameter answers 0 / null.
     int GetInt(ParamID id, TimeValue t = 0, int tabIndex = 0);
