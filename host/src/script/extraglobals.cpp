@@ -7,6 +7,9 @@ void InstallExtraGlobals() {
     InstallMaxOpsGlobal();
     InstallPanelGlobals();
     InstallMtlEditorGlobals();
+    InstallToolGlobals();
+    InstallSceneFlagGlobals();
+    InstallHostTestGlobals();
 }
 
 } // namespace host::script

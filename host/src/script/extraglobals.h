@@ -11,5 +11,8 @@ void InstallSceneEventGlobals();
 void InstallMaxOpsGlobal();
 void InstallPanelGlobals();
 void InstallMtlEditorGlobals();
+void InstallToolGlobals();
+void InstallSceneFlagGlobals();
+void InstallHostTestGlobals();
 
 } // namespace host::script
