@@ -37,7 +37,9 @@ TEST_F(PFlowTest, OperatorsAndTestsAreActionsOnlyTestsAreTests) {
         EXPECT_EQ(IPFActionList::IsTest(node), c.test);
         Object* pf = GetPFObject(node->GetObjectRef());
         EXPECT_EQ(pf != nullptr, c.cls != DUMMY_CLASS_ID);
-        if (pf) EXPECT_EQ(pf->GetInterface(PFTEST_INTERFACE) != nullptr, c.test);
+        if (pf) {
+            EXPECT_EQ(pf->GetInterface(PFTEST_INTERFACE) != nullptr, c.test);
+        }
     }
     EXPECT_FALSE(IPFActionList::IsAction(nullptr));
     EXPECT_FALSE(IPFActionList::IsTest(ip->CreateObjectNode(nullptr, L"empty")));

@@ -106,7 +106,9 @@ TEST_F(CheckForSaveTest, TheAnswerDecidesWhetherTheSceneIsSavedAndReplaced) {
         const std::wstring shot = (folder / "shot.max").wstring();
         std::filesystem::remove(shot);
         MakeNode(L"mine");
-        if (c.withFile) ASSERT_TRUE(ip->SaveToFile(shot.c_str()));
+        if (c.withFile) {
+            ASSERT_TRUE(ip->SaveToFile(shot.c_str()));
+        }
         MakeNode(L"changed");
         ASSERT_TRUE(ip->IsSceneSaveRequired());
         if (c.button) host::test::QueueMessageBoxAnswer(c.button);
