@@ -6,6 +6,7 @@
 #include "sdk/derivedobject.h"
 #include "sdk/hold.h"
 #include "sdk/layer.h"
+#include "sdk/modifier.h"
 #include "sdk/mtl.h"
 #include "sdk/notifycodes.h"
 #include "sdk/standardclasses.h"
@@ -126,6 +127,20 @@ TEST_F(CloneNodesTest, CloneTypesDecideWhatHappensToTheObject) {
     ASSERT_EQ(top->SuperClassID(), SCLASS_DERIVED_OBJECT);
     EXPECT_EQ(static_cast<IDerivedObject*>(top)->GetObjRef(), box->GetObjectRef());
     EXPECT_STREQ(dst[0]->GetName(), L"Box003");
+}
+
+TEST_F(CloneNodesTest, ACopyCopiesTheModifierStack) {
+    INode* box = MakeBox(L"Box001");
+    auto* bend = static_cast<Modifier*>(ip->CreateInstance(SCLASS_OSMODIFIER, BEND_CLASS_ID));
+    ASSERT_TRUE(host::ui::AddModifier(box, bend));
+    ASSERT_TRUE(Clone({box}));
+    Object* top = dst[0]->GetObjOrWSMRef();
+    ASSERT_EQ(top->SuperClassID(), SCLASS_DERIVED_OBJECT);
+    auto* derived = static_cast<IDerivedObject*>(top);
+    ASSERT_EQ(derived->NumModifiers(), 1);
+    EXPECT_NE(derived->GetModifier(0), bend);
+    EXPECT_EQ(derived->GetModifier(0)->ClassID(), BEND_CLASS_ID);
+    EXPECT_NE(dst[0]->GetObjectRef(), box->GetObjectRef());
 }
 
 TEST_F(CloneNodesTest, NamesTakeTheNextFreeNumberOfTheirBase) {
