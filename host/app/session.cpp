@@ -4,8 +4,10 @@
 #include "sdk/fpscript.h"
 #include "sdk/interface.h"
 #include "sdk/plugin.h"
-#include "sdk/scriptwrap.h"
+#include "sdk/sceneevents.h"
 #include "sdk/scenehost.h"
+#include "sdk/scriptwrap.h"
+#include "sdk/slateeditor.h"
 #include "sdk/textconv.h"
 #include "sdk/uirecorder.h"
 #include "sdk/wstr.h"
@@ -87,6 +89,8 @@ bool StartUp(const host::HostOptions& options) {
         }
     }
     host::InstallScriptBridge();
+    // The host's own editors that plug-ins reach by interface id.
+    host::InstallNodeMaterialEditor();
     // The scene starts in the modes and folder the command line asks for.
     GetCOREInterface()->SetQuietMode(options.quiet ? TRUE : FALSE);
     GetCOREInterface()->SetNetworkRenderServer(options.networkServer ? TRUE : FALSE);
@@ -97,6 +101,20 @@ bool StartUp(const host::HostOptions& options) {
                          r.reason.c_str());
     }
     return true;
+}
+
+// The host is idle again after a script or listener input, as after any user action: what
+// waits for the idle point is delivered. A failure there is reported like a script's.
+void Idle() {
+    try {
+        host::ProcessEvents();
+    } catch (const MAXException& e) {
+        maxscript::ReportError(
+            maxscript::ScriptError(maxscript::ErrorKind::Runtime, e.message.str()));
+    } catch (const std::exception& e) {
+        maxscript::ReportError(
+            maxscript::ScriptError(maxscript::ErrorKind::Runtime, host::FromUtf8(e.what())));
+    }
 }
 
 // Runs one script file; answers false after an uncaught error (already reported).
@@ -132,6 +150,7 @@ bool RunListenerInput(const std::wstring& text, bool atEnd) {
         maxscript::ReportError(
             maxscript::ScriptError(maxscript::ErrorKind::Runtime, host::FromUtf8(e.what())));
     }
+    Idle();
     return true;
 }
 
@@ -161,7 +180,9 @@ int RunSession(const host::HostOptions& given) {
         RunListener();
     } else {
         for (const auto& script : options.scripts) {
-            if (!RunScript(script)) {
+            const bool ran = RunScript(script);
+            Idle();
+            if (!ran) {
                 status = 1;
                 break;
             }

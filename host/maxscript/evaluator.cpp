@@ -1,5 +1,6 @@
 #include "maxscript/evaluator.h"
 #include "sdk/textconv.h"
+#include "sdk/wstr.h"
 
 #include "maxscript/bitarray.h"
 #include "maxscript/class_value.h"
@@ -65,6 +66,9 @@ template <typename F> auto Guarded(F&& f) -> decltype(f()) {
         ThrowRuntimeError(L"out of memory");
     } catch (const std::exception& e) {
         ThrowRuntimeError(host::FromUtf8(e.what()));
+    } catch (const MAXException& e) {
+        // The host's own exception type is no std::exception; a script's try must see it too.
+        ThrowRuntimeError(e.message.str());
     }
 }
 

@@ -9,8 +9,10 @@
 #include "sdk/wstr.h"
 
 class Animatable;
+class AssetEnumCallback;
 class BaseInterface;
 class ICustAttribContainer;
+class IObjParam;
 class IParamBlock2;
 class RemapDir;
 
@@ -90,6 +92,16 @@ public:
     // Interfaces by number and by identifier; null when not supported.
     virtual void* GetInterface(ULONG id) { return nullptr; }
     virtual BaseInterface* GetInterface(Interface_ID id) { return nullptr; }
+
+    // The command panel starts showing this animatable's parameters (prev: what it showed
+    // before) or stops (next: what it shows next); flags BEGIN_EDIT_* / END_EDIT_*.
+    virtual void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev = nullptr) {}
+    virtual void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next = nullptr) {}
+
+    // Declares the files the animatable uses to callback (assetenum.h tells the flags). The
+    // default: nothing when FILE_ENUM_CHECK_AWORK1 is set and the animatable carries A_WORK1
+    // (else it gets the flag), then the custom attributes'.
+    virtual void EnumAuxFiles(AssetEnumCallback& callback, DWORD flags);
 
     // Capability queries.
     virtual BOOL CanCopyAnim() { return TRUE; }

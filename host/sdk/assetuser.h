@@ -13,6 +13,11 @@ enum AssetType : int {
     kAnimationAsset = 7,
 };
 
+// Identifies an asset: one per distinct file name and kind, given out by the asset manager;
+// kInvalidId for an asset without a file name.
+using AssetId = unsigned int;
+constexpr AssetId kInvalidId = 0;
+
 // One asset: a file name as the user gave it and its kind. Copies refer to the same asset.
 class AssetUser {
 public:
@@ -24,6 +29,9 @@ public:
     AssetType GetType() const { return type_; }
     // Whether the asset names a file at all (a default-made asset does not).
     bool IsValid() const { return !fileName_.isNull(); }
+    // The asset's identifier: the same for equal names and kinds, kInvalidId for no or an
+    // empty name.
+    AssetId GetId() const;
     // The name resolved to an existing file: as given, then relative to the folder of the
     // current scene file, then relative to the scenes folder (Interface::GetDir(3)); "" when
     // no such file exists.

@@ -6,6 +6,7 @@
 
 class Animatable;
 class IObjParam;
+class IParamMap2;
 class FPInterfaceDesc;
 class ParamBlockDesc2;
 class ReferenceMaker;
@@ -39,6 +40,12 @@ public:
     ParamBlockDesc2* GetParamBlockDesc(int i); // null outside 0..NumParamBlockDescs()-1
     // Builds the auto-constructed parameter blocks of `owner` (done by the parameter-block system).
     virtual void MakeAutoParamBlocks(ReferenceMaker* owner);
+    // The automatic rollouts: BeginEditParams opens a parameter map for each P_AUTO_UI block of
+    // obj made from this class's descriptors; EndEditParams closes obj's maps (iparamm2.h).
+    void BeginEditParams(IObjParam* ip, Animatable* obj, ULONG flags, Animatable* prev) override;
+    void EndEditParams(IObjParam* ip, Animatable* obj, ULONG flags, Animatable* next) override;
+    // The open map of a descriptor (map 0), or null.
+    IParamMap2* GetParamMap(ParamBlockDesc2* pbd, int mapId = 0);
 };
 
 namespace host {

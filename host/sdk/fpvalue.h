@@ -29,6 +29,7 @@ class FPInterface;
 class BitArray;
 class Matrix3;
 class Color;
+class Point2;
 
 using FunctionID = short;
 using PropertyID = short;
@@ -55,6 +56,7 @@ enum ParamType2 : int {
     TYPE_REFTARG = 18,
     TYPE_INDEX = 19, // 1-based in scripts, 0-based in C++
     TYPE_MATRIX3 = 20,
+    TYPE_POINT2 = 30, // Point2*
     TYPE_VOID = 46,
     TYPE_BITARRAY = 51,
     TYPE_TSTR = 57, // WStr*
@@ -74,6 +76,7 @@ enum ParamType2 : int {
     TYPE_BOOL_BR = TYPE_BOOL | TYPE_BR,
     TYPE_INDEX_BR = TYPE_INDEX | TYPE_BR,
     TYPE_MATRIX3_BV = TYPE_MATRIX3 | TYPE_BV,
+    TYPE_POINT2_BV = TYPE_POINT2 | TYPE_BV,
     TYPE_TSTR_BV = TYPE_TSTR | TYPE_BV,
     TYPE_COLOR_BV = TYPE_COLOR | TYPE_BV,
     TYPE_INODE_TAB_BV = TYPE_INODE_TAB | TYPE_BV,
@@ -109,6 +112,7 @@ public:
         FPInterface* fpi;
         BitArray* bits;
         Matrix3* m;
+        Point2* p2;
         Color* clr;
         Tab<INode*>* n_tab;
         Tab<ReferenceTarget*>* r_tab;

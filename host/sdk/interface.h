@@ -5,8 +5,30 @@
 #include "sdk/inode.h"
 #include "sdk/tab.h"
 
+class BaseObject;
 class ILayerManager;
+class MacroRecorder;
+class MtlBase;
 class Object;
+
+// How CloneNodes copies a node's object: a copy, the same object, or a new derived object over
+// the same object.
+enum CloneType { NODE_COPY, NODE_INSTANCE, NODE_REFERENCE, NODE_NONE };
+
+// Sample slots of the compact material editor.
+constexpr int NUM_MTL_SLOTS = 24;
+
+// Command-panel task modes.
+constexpr int TASK_MODE_CREATE = 1;
+constexpr int TASK_MODE_MODIFY = 2;
+constexpr int TASK_MODE_HIERARCHY = 3;
+constexpr int TASK_MODE_MOTION = 4;
+constexpr int TASK_MODE_DISPLAY = 5;
+constexpr int TASK_MODE_UTILITY = 6;
+
+// Flags of Animatable::BeginEditParams and EndEditParams.
+constexpr ULONG BEGIN_EDIT_CREATE = 1 << 0; // the object is being created
+constexpr ULONG END_EDIT_REMOVEUI = 1 << 0; // the rollouts go away
 
 // Folders of GetDir.
 constexpr int APP_SCENE_DIR = 3;
@@ -37,6 +59,19 @@ public:
     // transform), references to it nulled, NOTIFY_SCENE_POST_DELETED_NODE. While theHold is
     // holding the deletion is undoable and the node is parked.
     virtual void DeleteNode(INode* node, BOOL keepChildPosition = TRUE, BOOL redraw = TRUE) = 0;
+
+    // Clones the nodes (with expandHierarchies also their descendants) through one RemapDir:
+    // new nodes named after the originals with the next free "%03d" number, their node data,
+    // controllers cloned, the object cloned, shared or referenced (cloneType), material and layer
+    // shared; a clone's parent is its original parent's clone when that was cloned too, else the
+    // original parent, and the other clones move by offset. Then the directory backpatches (a
+    // clone's reference to a cloned original goes to its clone), NOTIFY_NODE_CREATED goes out
+    // per clone and NOTIFY_POST_NODES_CLONED once. Undoable while holding. resultSource and
+    // resultTarget receive the originals and their clones in the same order. Answers false when
+    // there was nothing to clone. Implemented by the cloning module.
+    virtual bool CloneNodes(INodeTab& nodes, Point3& offset, bool expandHierarchies = true,
+                            CloneType cloneType = NODE_COPY, INodeTab* resultSource = nullptr,
+                            INodeTab* resultTarget = nullptr);
 
     // ---- Time -------------------------------------------------------------------------------
     virtual TimeValue GetTime() = 0;
@@ -79,6 +114,42 @@ public:
     virtual void ResetScene(BOOL noPrompt = FALSE);
     virtual void NewScene();
 
+    // ---- Command panel, macro recorder, prompt line (implemented by their modules) --------------
+    // The command panel's task mode (TASK_MODE_CREATE at start). Leaving the modify mode ends the
+    // editing of the current edit object; entering it with one node selected begins editing the
+    // top of that node's stack (its top modifier, else its base object).
+    virtual int GetCommandPanelTaskMode();
+    virtual void SetCommandPanelTaskMode(int mode);
+    // The object (or modifier) the modify panel edits; null outside the modify mode, when
+    // nothing is edited or when it was deleted.
+    virtual BaseObject* GetCurEditObject();
+    // Switches to the modify mode and edits obj (null: nothing): the previous edit object hears
+    // REFMSG_END_EDIT and gets EndEditParams, obj gets BeginEditParams and sends
+    // REFMSG_BEGIN_EDIT to its dependents.
+    virtual void SetCurEditObject(BaseObject* obj, INode* hintNode = nullptr);
+    virtual MacroRecorder* GetMacroRecorder();
+    // The prompt line (the same calls as the free functions of ui.h).
+    virtual void PushPrompt(const wchar_t* text);
+    virtual void PopPrompt();
+    virtual void ReplacePrompt(const wchar_t* text);
+    virtual void DisplayTempPrompt(const wchar_t* text, int milliseconds = 1000);
+    virtual void RemoveTempPrompt();
+
+    // ---- Compact material editor (implemented by the editors' module) ------------------------
+    // NUM_MTL_SLOTS sample slots, numbered from 0, each holding a material or map (or nothing:
+    // the stand-in's editor starts empty and empties again with the scene). The editor holds
+    // its items by reference.
+    virtual MtlBase* GetMtlSlot(int slot);
+    // Puts mb into the slot (-1: the active slot); the item the slot held before is dropped.
+    // Undoable while holding.
+    virtual void PutMtlToMtlEditor(MtlBase* mb, int slot = -1);
+    virtual int GetActiveMtlSlot();
+    virtual void SetActiveMtlSlot(int slot);
+    // A slot is in use when its item has a dependent besides the editor (a node, a material
+    // that uses the map, ...); AreMtlSlotsInUse: any slot is.
+    virtual BOOL IsMtlSlotInUse(int slot);
+    virtual BOOL AreMtlSlotsInUse();
+
     // ---- Folders and windows ------------------------------------------------------------------
     // APP_SCENE_DIR, APP_MAXROOT_DIR, APP_TEMP_DIR (the private per-user temporary folder);
     // never with a trailing separator; "" for an unknown folder.
@@ -93,7 +164,11 @@ public:
     virtual void DeleteEffect(int i) = 0;
 };
 
-class Interface7 : public Interface {};
+// What plug-ins receive in BeginEditParams and the creation calls: the core interface.
+class IObjParam : public Interface {};
+class IObjCreate : public IObjParam {};
+
+class Interface7 : public IObjCreate {};
 
 class Interface9 : public Interface7 {
 public:
@@ -111,6 +186,7 @@ public:
 };
 
 Interface* GetCOREInterface();
+IObjParam* GetIObjParam(); // the core interface as IObjParam
 Interface7* GetCOREInterface7();
 Interface9* GetCOREInterface9();
 Interface13* GetCOREInterface13();

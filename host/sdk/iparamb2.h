@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "sdk/assetuser.h"
 #include "sdk/fpvalue.h"
 #include "sdk/geom.h"
 #include "sdk/reference.h"
@@ -28,11 +29,13 @@ class IParamBlock2;
 class Mtl;
 class ParamBlockDesc2;
 class PBBitmap;
+class ParamMap2UserDlgProc;
 class Texmap;
 
 // Parameter type codes (the codes TYPE_FLOAT 0, TYPE_INT 1, TYPE_BOOL 4, TYPE_STRING 8,
-// TYPE_INODE 17, TYPE_REFTARG 18, TYPE_INDEX 19, TYPE_MATRIX3 20 and the table bit TYPE_TAB
-// 0x800 are function publishing's, shared). A table parameter's type is its item type | 0x800.
+// TYPE_INODE 17, TYPE_REFTARG 18, TYPE_INDEX 19, TYPE_MATRIX3 20, TYPE_POINT2 30 and the table bit
+// TYPE_TAB 0x800 are function publishing's, shared). A table parameter's type is its item type |
+// 0x800.
 enum : int {
     TYPE_RGBA = 2, // Color
     TYPE_POINT3 = 3,
@@ -48,8 +51,7 @@ enum : int {
     TYPE_BITMAP = 16, // PBBitmap
     TYPE_PBLOCK2 = 21,
     TYPE_POINT4 = 22,
-    TYPE_FRGBA = 23, // AColor
-    TYPE_POINT2 = 30,
+    TYPE_FRGBA = 23,         // AColor
     TYPE_REFTARG_EXT_A = 54, // further reference-target kinds, held like TYPE_REFTARG
     TYPE_REFTARG_EXT_B = 55,
 
@@ -213,6 +215,10 @@ public:
     ParamBlockDesc2& operator=(const ParamBlockDesc2&) = delete;
 
     int Count() const { return static_cast<int>(params_.size()); }
+    // The user dialog procedure of the descriptor's rollout (map mapId): it goes to the open
+    // map (newest first), or waits for the next map that opens (iparamm2.h).
+    void SetUserDlgProc(ParamMap2UserDlgProc* proc = nullptr);
+    void SetUserDlgProc(int mapId, ParamMap2UserDlgProc* proc);
     // -1 / an invalid id when missing.
     int IDtoIndex(ParamID id) const;
     ParamID IndextoID(int index) const;
@@ -302,6 +308,12 @@ public:
     BOOL SetValue(ParamID id, TimeValue t, ReferenceTarget* v, int tabIndex = 0);
     BOOL SetValue(ParamID id, TimeValue t, IParamBlock2* v, int tabIndex = 0);
     BOOL SetValue(ParamID id, TimeValue t, const PBBitmap& v, int tabIndex = 0);
+
+    // A file-name parameter as an asset of the parameter's asset type (an invalid asset for
+    // an empty name or another kind of parameter), and setting it from one (its file name).
+    MaxSDK::AssetManagement::AssetUser GetAssetUser(ParamID id, TimeValue t = 0, int tabIndex = 0);
+    BOOL SetValue(ParamID id, TimeValue t, const MaxSDK::AssetManagement::AssetUser& v,
+                  int tabIndex = 0);
 
     // Shorthands at time t (default 0); a missing parameter answers 0 / null.
     int GetInt(ParamID id, TimeValue t = 0, int tabIndex = 0);

@@ -39,6 +39,10 @@ public:
     virtual void Hide(bool on) = 0;
     virtual bool IsFrozen() = 0;
     virtual void Freeze(bool on) = 0;
+
+    // LAYERPROPERTIES_INTERFACE answers the layer's ILayerProperties (layerproperties.h).
+    BaseInterface* GetInterface(Interface_ID id) override;
+    using ReferenceTarget::GetInterface;
 };
 
 // The scene's layers, index 0 being the default layer "0". The manager references every layer

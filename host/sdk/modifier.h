@@ -29,7 +29,7 @@ public:
     ~ModContext();
 };
 
-class Modifier : public ReferenceTarget {
+class Modifier : public BaseObject {
 public:
     SClass_ID SuperClassID() override { return SCLASS_OSMODIFIER; }
 

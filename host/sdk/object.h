@@ -23,7 +23,10 @@ public:
     Object* obj = nullptr;
 };
 
-class Object : public ReferenceTarget {
+// What the command panel edits: objects and modifiers.
+class BaseObject : public ReferenceTarget {};
+
+class Object : public BaseObject {
 public:
     // The object at the end of this object's pipeline at time t: the object itself for a base
     // object.

@@ -7,6 +7,11 @@
 
 // The interface every Particle Flow object answers from GetInterface(Interface_ID).
 inline constexpr Interface_ID PFOBJECT_INTERFACE{0x74f93d00, 0x1eb34500};
+// What Particle Flow actions answer (the stand-in's identifier), and tests besides.
+inline constexpr Interface_ID PFACTION_INTERFACE{0x74f93d01, 0x1eb34500};
+inline constexpr Interface_ID PFTEST_INTERFACE{0x74F93D02, 0x1EB34500};
+// The action list of a Particle Flow source or list helper.
+inline constexpr Interface_ID PFACTIONLIST_INTERFACE{0x74F93D04, 0x1EB34500};
 
 // Particle Flow classes (superclass in brackets).
 inline constexpr Class_ID PF_SOURCE_CLASS_ID{0x50320C9A, 0};              // geometry (0x10)
@@ -15,7 +20,23 @@ inline constexpr Class_ID PF_PARENT_CLASS_ID{0x74F93B01, 0x1EB34300};     // hel
 inline constexpr Class_ID PF_ENGINE_CLASS_ID{0x74F93B03, 0x1EB34300};     // helper (0x50)
 inline constexpr Class_ID PF_HELPER_B04_CLASS_ID{0x74F93B04, 0x1EB34300}; // helper (0x50)
 inline constexpr Class_ID PF_HELPER_B07_CLASS_ID{0x74F93B07, 0x1EB34300}; // helper (0x50)
+// The stand-in's action classes: an operator and a test (helpers) in an action list.
+inline constexpr Class_ID PF_OPERATOR_CLASS_ID{0x4a11b0f1, 0x1EB34300}; // helper (0x50)
+inline constexpr Class_ID PF_TEST_CLASS_ID{0x4a11b0f2, 0x1EB34300};     // helper (0x50)
 
 // The Particle Flow object of obj: obj itself for an object of one of the classes above
 // (which answers PFOBJECT_INTERFACE), null for any other object and for null.
 Object* GetPFObject(Object* obj);
+
+class INode;
+
+// The Particle Flow library's class tests on action nodes.
+class IPFActionList {
+public:
+    // Whether the node's object is a Particle Flow action (it answers PFACTION_INTERFACE):
+    // an operator or a test. False for null and for nodes without an object.
+    static bool IsAction(INode* node);
+    // Whether the node's object is a Particle Flow test (an action that answers
+    // PFTEST_INTERFACE).
+    static bool IsTest(INode* node);
+};

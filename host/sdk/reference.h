@@ -60,6 +60,9 @@ public:
         return REF_SUCCEED;
     }
 
+    // The default of Animatable, then each reference's files.
+    void EnumAuxFiles(AssetEnumCallback& callback, DWORD flags) override;
+
     virtual IOResult Save(ISave* isave) { return IO_OK; }
     virtual IOResult Load(ILoad* iload) { return IO_OK; }
 

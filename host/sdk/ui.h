@@ -71,10 +71,13 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 
-// Prompt line.
+// Prompt line: a stack of prompts, the top one shown, and over it a temporary prompt that
+// shows until it is replaced or removed, or the host reaches its idle point after its time.
 void PushPrompt(const wchar_t* text);
 void PopPrompt();
+void ReplacePrompt(const wchar_t* text); // the top prompt (pushes onto an empty stack)
 void DisplayTempPrompt(const wchar_t* text, int milliseconds);
+void RemoveTempPrompt();
 
 // Cursors.
 HCURSOR LoadCursorW(HINSTANCE instance, const wchar_t* name);

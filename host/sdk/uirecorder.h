@@ -183,6 +183,11 @@ int CountWindows(const std::wstring& title);
 // active again.
 void SetActiveWindowTitle(const std::wstring& title);
 
+// What the prompt line shows now ("" when nothing) and the name of the current cursor ("wait",
+// "arrow", "none" before any SetCursor).
+std::wstring PromptLine();
+std::wstring CurrentCursor();
+
 void SetUIScaleFactor(float factor);
 void SetUIColor(int which, float r, float g, float b);
 

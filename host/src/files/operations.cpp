@@ -16,6 +16,7 @@
 #include "sdk/paths.h"
 #include "sdk/scenefile.h"
 #include "sdk/scenehost.h"
+#include "src/files/faults.h"
 
 namespace host {
 
@@ -97,6 +98,13 @@ template <class Write>
 BOOL SaveWith(const wchar_t* action, const wchar_t* path, Write write, bool isSceneSave) {
     std::wstring file = NormalizePath(path ? path : L"");
     BroadcastNotification(NOTIFY_FILE_PRE_SAVE, const_cast<wchar_t*>(file.c_str()));
+    try {
+        files::MaybeFail(isSceneSave ? test::FileOperation::Save : test::FileOperation::SaveNodes,
+                         test::FaultPoint::Start);
+    } catch (...) {
+        BroadcastNotification(NOTIFY_FILE_POST_SAVE);
+        throw;
+    }
     std::vector<std::uint8_t> bytes;
     std::wstring error;
     BOOL ok = TRUE;
@@ -150,6 +158,12 @@ namespace {
 BOOL Open(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstring error) {
     int kind = 0;
     BroadcastNotification(NOTIFY_FILE_PRE_OPEN, &kind);
+    try {
+        files::MaybeFail(test::FileOperation::Open, test::FaultPoint::Start);
+    } catch (...) {
+        BroadcastNotification(NOTIFY_FILE_POST_OPEN);
+        throw;
+    }
     std::vector<INode*> nodes;
     bool read = false;
     {
@@ -182,6 +196,7 @@ BOOL Merge(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstr
                     L"only duplicate action 1 and material action 1000 are supported");
     if (mrgList)
         return Fail(L"Cannot merge scene file", file, L"merging by name list is not supported");
+    files::MaybeFail(test::FileOperation::Merge, test::FaultPoint::Start);
 
     std::vector<INode*> nodes;
     {
@@ -190,6 +205,7 @@ BOOL Merge(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstr
             return Fail(L"Cannot merge scene file", file, error);
         nodes = reader.Merge();
     }
+    files::MaybeFail(test::FileOperation::Merge, test::FaultPoint::AfterContent);
     ClearUndoBuffer();
     GetCOREInterface()->SetSaveRequiredFlag(TRUE);
     LastError() = WStr();

@@ -3,6 +3,7 @@
 #include "sdk/bitarray.h"
 #include "sdk/fpscript.h"
 #include "sdk/inode.h"
+#include "sdk/point.h"
 #include "sdk/scriptwrap.h"
 #include "sdk/superclasses.h"
 #include "src/fp/script_objects.h"
@@ -36,6 +37,8 @@ const wchar_t* TypeName(int base) {
         return L"Interface";
     case TYPE_BITARRAY:
         return L"BitArray";
+    case TYPE_POINT2:
+        return L"Point2";
     default:
         return L"Value";
     }
@@ -110,6 +113,12 @@ FPValue FromScalar(const Value& value, int base) {
         break;
     case TYPE_BITARRAY:
         if (value.IsArray()) return BitsOf(value);
+        break;
+    case TYPE_POINT2:
+        if (value.IsPoint2()) {
+            const auto p = value.AsPoint2();
+            return FPValue::Copy(TYPE_POINT2_BV, Point2(p.x, p.y));
+        }
         break;
     default:
         Unsupported(base);
@@ -190,7 +199,7 @@ FPValue FromScriptValue(const Value& value, int type) {
                                                  base != TYPE_INDEX && base != TYPE_BOOL);
     if (value.IsUndefined() && pointerKind && !FPIsByValue(type)) return FPValue::Null(type);
     if (FPIsTable(type)) return FromTable(value, type);
-    if (FPIsByValue(type) && base != TYPE_TSTR) Unsupported(type);
+    if (FPIsByValue(type) && base != TYPE_TSTR && base != TYPE_POINT2) Unsupported(type);
     FPValue v = FromScalar(value, base);
     v.type = type; // a by-value string holds its own WStr like type 57
     return v;
@@ -243,6 +252,8 @@ Value ToScriptValue(const FPValue& value, int declaredType) {
         return MakeInterfaceValue(value.fpi);
     case TYPE_BITARRAY:
         return NumbersOf(*value.bits);
+    case TYPE_POINT2:
+        return Value::Point2(value.p2->x, value.p2->y);
     default:
         Unsupported(type);
     }

@@ -3,6 +3,7 @@
 #include "sdk/hold.h"
 #include "sdk/mtl.h"
 #include "sdk/scenehost.h"
+#include "src/events/nodeevents.h"
 #include "src/layers/layersinternal.h"
 #include "src/scene/coreinterface.h"
 #include "src/scene/reflist.h"
@@ -21,6 +22,8 @@ void DeleteSubtree(SceneNode* node) {
 
 void ClearScene() {
     SceneState& scene = SceneState::Get();
+    // What holds on to scene items (the command panel, the material editors) lets go first.
+    detail::RunSceneClearingHooks();
     // What the undo buffer keeps alive (parked nodes, undone creations) goes first.
     ClearUndoBuffer();
     theHold.Suspend();
@@ -36,6 +39,8 @@ void ClearScene() {
     theHold.Resume();
     ClearUndoBuffer();
     scene.time = 0;
+    // Events of the nodes just cleared away are not delivered.
+    detail::DiscardNodeEvents();
 }
 
 namespace test {

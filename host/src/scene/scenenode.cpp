@@ -6,6 +6,7 @@
 #include "sdk/mtl.h"
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
+#include "src/events/nodeevents.h"
 #include "src/scene/lambdarestore.h"
 #include "src/scene/nodeinterfacesimpl.h"
 #include "src/scene/scenestate.h"
@@ -385,7 +386,9 @@ void SceneNode::SetGroupFlag(DWORD f, BOOL on) {
         this, groupFlags_, next,
         [this](DWORD v) {
             groupFlags_ = v;
-            if (inScene_) SceneState::Get().Changed();
+            if (!inScene_) return;
+            SceneState::Get().Changed();
+            detail::NoteNodeEvent(detail::NodeEvent::GroupChanged, handle_);
         },
         L"Group");
 }

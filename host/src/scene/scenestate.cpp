@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "sdk/scenehost.h"
+#include "src/events/nodeevents.h"
 #include "src/scene/reflist.h"
 
 namespace host {
@@ -31,11 +32,13 @@ int SceneState::Enter(SceneNode* node, bool addToHolder) {
     node->SetInScene(true);
     byHandle_[node->GetHandle()] = node;
     byName_.emplace(node->GetName(), node);
+    detail::NoteNodeEvent(detail::NodeEvent::Added, node->GetHandle());
     return addToHolder ? holder_->Append(node) : -1;
 }
 
 void SceneState::Leave(SceneNode* node) {
     node->SetInScene(false);
+    detail::NoteNodeEvent(detail::NodeEvent::Deleted, node->GetHandle());
     auto it = byHandle_.find(node->GetHandle());
     if (it != byHandle_.end() && it->second == node) byHandle_.erase(it);
     auto [first, last] = byName_.equal_range(node->GetName());
@@ -91,6 +94,13 @@ void SceneState::Renamed(SceneNode* node, const std::wstring& oldName) {
 }
 
 void SceneState::SetSelection(std::vector<SceneNode*> nodes) {
+    // The nodes whose selection changes, for the scene event manager.
+    for (SceneNode* n : selection_)
+        if (std::find(nodes.begin(), nodes.end(), n) == nodes.end())
+            detail::NoteNodeEvent(detail::NodeEvent::SelectionChanged, n->GetHandle());
+    for (SceneNode* n : nodes)
+        if (std::find(selection_.begin(), selection_.end(), n) == selection_.end())
+            detail::NoteNodeEvent(detail::NodeEvent::SelectionChanged, n->GetHandle());
     for (SceneNode* n : selection_)
         n->SetSelectedFlag(false);
     selection_ = std::move(nodes);

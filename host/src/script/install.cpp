@@ -3,6 +3,7 @@
 // them back from whoever replaced them.
 
 #include "src/classes/class_scripting.h"
+#include "src/script/extraglobals.h"
 #include "src/script/registry.h"
 
 namespace host::script {
@@ -28,6 +29,7 @@ void InstallSceneScripting() {
         InstallLayerManagerGlobal();
         InstallRefsGlobal();
         InstallStandardScriptClasses();
+        InstallExtraGlobals();
         AddScriptNameResolver(FindSceneGlobal);
     }
     InstallClassScripting();

@@ -33,6 +33,7 @@ void Finish(std::size_t index);
 void ResetWindows();
 void ResetAppearance();
 void ResetShell();
+void ResetPromptLine();
 void ResetOpenFile();
 void ResetHistory();
 

@@ -1,17 +1,15 @@
-// Prompt line, cursors and shell calls: recorded with their arguments, nothing else happens.
+// Cursors and shell calls: recorded with their arguments, nothing else happens.
 
 #include "recorder.h"
 #include "sdk/ui.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace host::ui::detail {
 
 namespace {
 
 struct ShellState {
-    std::vector<std::wstring> prompts;
     HCURSOR cursor = nullptr;
 };
 
@@ -31,29 +29,20 @@ std::wstring CursorName(HCURSOR cursor) {
 
 void ResetShell() {
     TheShellState() = {};
+    ResetPromptLine();
 }
 
 } // namespace host::ui::detail
 
+namespace host::test {
+std::wstring CurrentCursor() {
+    return host::ui::detail::CursorName(host::ui::detail::TheShellState().cursor);
+}
+} // namespace host::test
+
 using host::ui::RequestKind;
 using host::ui::detail::Record;
 using host::ui::detail::TheShellState;
-
-void PushPrompt(const wchar_t* text) {
-    TheShellState().prompts.push_back(text ? text : L"");
-    Record({.kind = RequestKind::Prompt, .text = TheShellState().prompts.back()});
-}
-
-void PopPrompt() {
-    auto& prompts = TheShellState().prompts;
-    if (!prompts.empty()) prompts.pop_back();
-}
-
-void DisplayTempPrompt(const wchar_t* text, int milliseconds) {
-    Record({.kind = RequestKind::TempPrompt,
-            .style = static_cast<std::uint32_t>(milliseconds),
-            .text = text ? text : L""});
-}
 
 // Cursors are named by the resource number they were loaded from; only the system's own
 // cursors (null instance) exist.

@@ -3,6 +3,7 @@
 
 #include "script_fixture.h"
 #include "sdk/textconv.h"
+#include "sdk/wstr.h"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -194,6 +195,15 @@ TEST_F(ScriptTest, ANativeFunctionsCppExceptionBecomesARuntimeError) {
     });
     std::wstring error = ErrorOf(L"try (failing_native()) catch (#caught); failing_native()");
     EXPECT_EQ(error.rfind(L"-- Runtime error: ", 0), 0u) << error;
+}
+
+TEST_F(ScriptTest, TheHostsOwnExceptionIsARuntimeErrorThatTryCatches) {
+    RegisterGlobalFunction(L"host_failing", [](const Args&) -> Value {
+        throw MAXException(L"Injected merge failure");
+    });
+    EXPECT_EQ(Execute(L"try (host_failing()) catch (getCurrentException())"),
+              Value::String(L"-- Runtime error: Injected merge failure"));
+    EXPECT_EQ(ErrorOf(L"host_failing()"), L"-- Runtime error: Injected merge failure");
 }
 
 } // namespace

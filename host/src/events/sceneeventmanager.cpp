@@ -1,0 +1,197 @@
+// The scene event manager: per-callback gathering of node events and their delivery at the
+// idle point.
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <map>
+#include <vector>
+
+#include "sdk/sceneevents.h"
+#include "sdk/timer.h"
+#include "src/events/nodeevents.h"
+
+namespace host {
+namespace {
+
+using detail::NodeEvent;
+
+constexpr std::size_t kKinds = 4;
+
+struct Registration {
+    INodeEventCallback* callback = nullptr;
+    bool polling = false;
+    std::chrono::nanoseconds delay{0};
+    // Handles per event kind, each once, in the order gathered.
+    std::array<std::vector<ULONG>, kKinds> pending;
+    std::chrono::nanoseconds firstGathered{0};
+
+    bool Empty() const {
+        return std::all_of(pending.begin(), pending.end(),
+                           [](const std::vector<ULONG>& v) { return v.empty(); });
+    }
+};
+
+class SceneEventManager final : public ISceneEventManager {
+public:
+    CallbackKey RegisterCallback(INodeEventCallback* callback, BOOL polling,
+                                 DWORD delayMilliseconds, BOOL) override {
+        if (!callback) return 0;
+        const CallbackKey key = nextKey_++;
+        Registration& r = registrations_[key];
+        r.callback = callback;
+        r.polling = polling != 0;
+        r.delay = std::chrono::milliseconds(delayMilliseconds);
+        return key;
+    }
+
+    void UnRegisterCallback(CallbackKey key) override { registrations_.erase(key); }
+
+    INodeEventCallback* GetCallbackByKey(CallbackKey key) override {
+        auto it = registrations_.find(key);
+        return it == registrations_.end() ? nullptr : it->second.callback;
+    }
+
+    CallbackKey GetKeyByCallback(INodeEventCallback* callback) override {
+        for (const auto& [key, r] : registrations_)
+            if (r.callback == callback) return key;
+        return 0;
+    }
+
+    void TriggerMessages(CallbackKey key) override { Deliver(key); }
+
+    void ResetMessages(CallbackKey key) override {
+        auto it = registrations_.find(key);
+        if (it != registrations_.end())
+            for (auto& handles : it->second.pending)
+                handles.clear();
+    }
+
+    void Note(NodeEvent kind, ULONG handle) {
+        for (auto& [key, r] : registrations_) {
+            // The clock is read only for a delay: a test's fake clock steps on every reading.
+            if (r.Empty() && r.delay.count() > 0) r.firstGathered = ClockNow();
+            auto& handles = r.pending[static_cast<std::size_t>(kind)];
+            if (std::find(handles.begin(), handles.end(), handle) == handles.end())
+                handles.push_back(handle);
+        }
+    }
+
+    void Discard() {
+        for (auto& [key, r] : registrations_)
+            for (auto& handles : r.pending)
+                handles.clear();
+    }
+
+    void ProcessEvents() {
+        // Keys as they stand now: callbacks registered meanwhile wait for the next idle point.
+        std::vector<CallbackKey> keys;
+        for (const auto& [key, r] : registrations_)
+            if (!r.polling && !r.Empty() &&
+                (r.delay.count() == 0 || ClockNow() - r.firstGathered >= r.delay))
+                keys.push_back(key);
+        for (CallbackKey key : keys)
+            Deliver(key);
+    }
+
+    int PendingCount() const {
+        int n = 0;
+        for (const auto& [key, r] : registrations_)
+            for (const auto& handles : r.pending)
+                n += static_cast<int>(handles.size());
+        return n;
+    }
+
+private:
+    // Hands the callback what was gathered for it; what the callback itself causes is gathered
+    // anew. The callback may unregister itself (or others) on the way.
+    void Deliver(CallbackKey key) {
+        auto it = registrations_.find(key);
+        if (it == registrations_.end() || it->second.Empty()) return;
+        INodeEventCallback* callback = it->second.callback;
+        std::array<std::vector<ULONG>, kKinds> batches;
+        batches.swap(it->second.pending);
+        auto registered = [&] { return GetCallbackByKey(key) == callback; };
+        callback->CallbackBegin();
+        for (std::size_t kind = 0; kind < kKinds && registered(); ++kind) {
+            if (batches[kind].empty()) continue;
+            NodeKeyTab nodes;
+            nodes.Append(static_cast<int>(batches[kind].size()), batches[kind].data());
+            switch (static_cast<NodeEvent>(kind)) {
+            case NodeEvent::Added:
+                callback->Added(nodes);
+                break;
+            case NodeEvent::Deleted:
+                callback->Deleted(nodes);
+                break;
+            case NodeEvent::SelectionChanged:
+                callback->SelectionChanged(nodes);
+                break;
+            case NodeEvent::GroupChanged:
+                callback->GroupChanged(nodes);
+                break;
+            }
+        }
+        if (registered()) callback->CallbackEnd();
+    }
+
+    std::map<CallbackKey, Registration> registrations_;
+    CallbackKey nextKey_ = 1;
+};
+
+SceneEventManager& Manager() {
+    static SceneEventManager* manager = new SceneEventManager();
+    return *manager;
+}
+
+// The core registry must know the manager before anyone asks for it by id.
+const bool registeredAtStartup = (Manager(), true);
+
+std::vector<void (*)()>& IdleHooks() {
+    static auto* hooks = new std::vector<void (*)()>();
+    return *hooks;
+}
+
+std::vector<void (*)()>& ClearingHooks() {
+    static auto* hooks = new std::vector<void (*)()>();
+    return *hooks;
+}
+
+} // namespace
+
+namespace detail {
+void AddIdleHook(void (*hook)()) {
+    IdleHooks().push_back(hook);
+}
+void AddSceneClearingHook(void (*hook)()) {
+    ClearingHooks().push_back(hook);
+}
+void RunSceneClearingHooks() {
+    for (auto* hook : ClearingHooks())
+        hook();
+}
+void NoteNodeEvent(NodeEvent kind, ULONG handle) {
+    Manager().Note(kind, handle);
+}
+void DiscardNodeEvents() {
+    Manager().Discard();
+}
+} // namespace detail
+
+void ProcessEvents() {
+    Manager().ProcessEvents();
+    for (auto* hook : IdleHooks())
+        hook();
+}
+
+namespace test {
+int PendingSceneEventCount() {
+    return Manager().PendingCount();
+}
+} // namespace test
+
+} // namespace host
+
+ISceneEventManager* GetISceneEventManager() {
+    return &host::Manager();
+}

@@ -1,0 +1,15 @@
+#include "src/script/extraglobals.h"
+
+namespace host::script {
+
+void InstallExtraGlobals() {
+    InstallSceneEventGlobals();
+    InstallMaxOpsGlobal();
+    InstallPanelGlobals();
+    InstallMtlEditorGlobals();
+    InstallToolGlobals();
+    InstallSceneFlagGlobals();
+    InstallHostTestGlobals();
+}
+
+} // namespace host::script

@@ -1,0 +1,18 @@
+#pragma once
+// The scene's further script globals: the idle point and node events, the host's tool
+// interfaces, the material editor, prompts, render, the save-required flag and the test hooks.
+// Each file installs its part once; InstallExtraGlobals calls them all.
+
+namespace host::script {
+
+void InstallExtraGlobals();
+
+void InstallSceneEventGlobals();
+void InstallMaxOpsGlobal();
+void InstallPanelGlobals();
+void InstallMtlEditorGlobals();
+void InstallToolGlobals();
+void InstallSceneFlagGlobals();
+void InstallHostTestGlobals();
+
+} // namespace host::script

@@ -1,0 +1,193 @@
+// The scene event manager: node events gathered per callback and delivered only at the idle
+// point, with de-duplicated handles, polling, delay and re-entrant callbacks.
+
+#include <chrono>
+#include <functional>
+
+#include "host/scene/scenetest.h"
+#include "sdk/sceneevents.h"
+#include "sdk/timer.h"
+
+namespace scenetest {
+namespace {
+
+// Records every delivery as "<event> <handles...>".
+class Recorder : public INodeEventCallback {
+public:
+    void Added(NodeKeyTab& n) override { Note(L"added", n); }
+    void Deleted(NodeKeyTab& n) override { Note(L"deleted", n); }
+    void SelectionChanged(NodeKeyTab& n) override { Note(L"selectionChanged", n); }
+    void GroupChanged(NodeKeyTab& n) override { Note(L"groupChanged", n); }
+    void CallbackBegin() override { log.push_back(L"begin"); }
+    void CallbackEnd() override { log.push_back(L"end"); }
+
+    std::vector<std::wstring> log;
+    std::function<void()> onEvent;
+
+private:
+    void Note(const wchar_t* event, NodeKeyTab& nodes) {
+        std::wstring line = event;
+        for (int i = 0; i < nodes.Count(); ++i)
+            line += L" " + std::to_wstring(nodes[i]);
+        log.push_back(line);
+        if (onEvent) onEvent();
+    }
+};
+
+class SceneEventsTest : public SceneTest {
+protected:
+    void TearDown() override {
+        for (CallbackKey key : keys)
+            events->UnRegisterCallback(key);
+        host::test::ClearFakeClock();
+        SceneTest::TearDown();
+    }
+    CallbackKey Register(Recorder& r, BOOL polling = FALSE, DWORD delay = 0) {
+        CallbackKey key = events->RegisterCallback(&r, polling, delay);
+        keys.push_back(key);
+        return key;
+    }
+    static std::wstring H(INode* n) { return std::to_wstring(n->GetHandle()); }
+
+    ISceneEventManager* events = GetISceneEventManager();
+    std::vector<CallbackKey> keys;
+    Recorder rec;
+};
+
+TEST_F(SceneEventsTest, ManagerIsTheCoreInterfaceOfItsId) {
+    EXPECT_EQ(GetCOREInterface(SCENE_EVENT_MANAGER_INTERFACE), events);
+}
+
+TEST_F(SceneEventsTest, EventsWaitForTheIdlePoint) {
+    Register(rec);
+    INode* a = MakeNode(L"a");
+    EXPECT_TRUE(rec.log.empty());
+    EXPECT_EQ(host::test::PendingSceneEventCount(), 1);
+    host::ProcessEvents();
+    EXPECT_EQ(rec.log, (std::vector<std::wstring>{L"begin", L"added " + H(a), L"end"}));
+    host::ProcessEvents();
+    EXPECT_EQ(rec.log.size(), 3u); // nothing twice
+}
+
+TEST_F(SceneEventsTest, EachKindIsOneBatchWithEachHandleOnce) {
+    INode* a = MakeNode(L"a");
+    INode* b = MakeNode(L"b");
+    Register(rec);
+    ip->SelectNode(a);
+    ip->SelectNode(b, 0);
+    ip->ClearNodeSelection();
+    a->SetGroupHead(TRUE);
+    a->SetGroupMember(TRUE);
+    b->SetGroupHead(FALSE); // no change, no event
+    INode* c = MakeNode(L"c");
+    const std::wstring hc = H(c);
+    ip->DeleteNode(c);
+    host::ProcessEvents();
+    EXPECT_EQ(rec.log, (std::vector<std::wstring>{L"begin", L"added " + hc, L"deleted " + hc,
+                                                  L"selectionChanged " + H(a) + L" " + H(b),
+                                                  L"groupChanged " + H(a), L"end"}));
+    // The deleted node's handle no longer resolves.
+    EXPECT_EQ(ip->GetINodeByHandle(static_cast<ULONG>(std::stoul(hc))), nullptr);
+}
+
+TEST_F(SceneEventsTest, UndoAndRedoOfACreationAreEventsToo) {
+    Undoable([&] { MakeNode(L"a"); });
+    Register(rec);
+    host::Undo();
+    host::Redo();
+    host::ProcessEvents();
+    ASSERT_EQ(rec.log.size(), 4u);
+    EXPECT_EQ(rec.log[1].rfind(L"added", 0), 0u);
+    EXPECT_EQ(rec.log[2].rfind(L"deleted", 0), 0u);
+}
+
+TEST_F(SceneEventsTest, EveryCallbackGetsItsOwnCopyInRegistrationOrder) {
+    Recorder second;
+    std::vector<std::wstring> order;
+    rec.onEvent = [&] { order.push_back(L"first"); };
+    second.onEvent = [&] { order.push_back(L"second"); };
+    Register(rec);
+    Register(second);
+    MakeNode(L"a");
+    host::ProcessEvents();
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"first", L"second"}));
+}
+
+TEST_F(SceneEventsTest, EventsACallbackCausesWaitForTheNextIdlePoint) {
+    Register(rec);
+    INode* a = MakeNode(L"a");
+    rec.onEvent = [&] {
+        rec.onEvent = nullptr;
+        ip->SelectNode(a);
+    };
+    host::ProcessEvents();
+    EXPECT_EQ(rec.log.size(), 3u);
+    EXPECT_EQ(host::test::PendingSceneEventCount(), 1);
+    host::ProcessEvents();
+    EXPECT_EQ(rec.log.back(), L"end");
+    EXPECT_EQ(rec.log[4], L"selectionChanged " + H(a));
+}
+
+TEST_F(SceneEventsTest, UnregisteringDropsWhatWasGatheredAlsoDuringDelivery) {
+    CallbackKey key = Register(rec);
+    MakeNode(L"a");
+    events->UnRegisterCallback(key);
+    host::ProcessEvents();
+    EXPECT_TRUE(rec.log.empty());
+    EXPECT_EQ(events->GetCallbackByKey(key), nullptr);
+
+    // A callback that unregisters itself hears no further event of the batch, nor the end.
+    key = Register(rec);
+    INode* b = MakeNode(L"b");
+    ip->SelectNode(b);
+    rec.onEvent = [&] { events->UnRegisterCallback(key); };
+    host::ProcessEvents();
+    EXPECT_EQ(rec.log, (std::vector<std::wstring>{L"begin", L"added " + H(b)}));
+}
+
+TEST_F(SceneEventsTest, KeysAreNeverReused) {
+    CallbackKey a = Register(rec);
+    events->UnRegisterCallback(a);
+    CallbackKey b = Register(rec);
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(events->GetKeyByCallback(&rec), b);
+    EXPECT_EQ(events->RegisterCallback(nullptr), 0u);
+}
+
+TEST_F(SceneEventsTest, PollingCallbacksWaitForTriggerMessages) {
+    CallbackKey key = Register(rec, TRUE);
+    INode* a = MakeNode(L"a");
+    host::ProcessEvents();
+    EXPECT_TRUE(rec.log.empty());
+    events->TriggerMessages(key);
+    EXPECT_EQ(rec.log, (std::vector<std::wstring>{L"begin", L"added " + H(a), L"end"}));
+    MakeNode(L"b");
+    events->ResetMessages(key);
+    events->TriggerMessages(key);
+    EXPECT_EQ(rec.log.size(), 3u);
+}
+
+TEST_F(SceneEventsTest, DelayedCallbacksWaitUntilTheDelayHasPassed) {
+    using namespace std::chrono_literals;
+    host::test::SetFakeClock(1s);
+    Register(rec, FALSE, 500);
+    MakeNode(L"a");
+    host::test::AdvanceFakeClock(499ms);
+    host::ProcessEvents();
+    EXPECT_TRUE(rec.log.empty());
+    host::test::AdvanceFakeClock(1ms);
+    host::ProcessEvents();
+    EXPECT_EQ(rec.log.size(), 3u);
+}
+
+TEST_F(SceneEventsTest, ClearingTheSceneDropsGatheredEvents) {
+    Register(rec);
+    MakeNode(L"a");
+    host::test::ResetSceneForTest();
+    host::ProcessEvents();
+    EXPECT_TRUE(rec.log.empty());
+}
+
+} // namespace
+} // namespace scenetest
