@@ -8,7 +8,7 @@
 #include "sdk/control.h"
 #include "sdk/inode.h"
 #include "sdk/iparamb2.h"
-#include "sdk/pfactionlist.h"
+#include "sdk/pfobject.h"
 #include "sdk/pfobject.h"
 #include "types/typequeries.h"
 

@@ -9,7 +9,7 @@
 #include "sdk/custattrib.h"
 #include "sdk/derivedobject.h"
 #include "sdk/mtl.h"
-#include "sdk/pfactionlist.h"
+#include "sdk/pfobject.h"
 #include "sdk/standardclasses.h"
 #include "sdk/trackedclasses.h"
 #include "testanims.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "sdk/pfactionlist.h"
+#include "sdk/pfobject.h"
 #include "sdk/trackedclasses.h"
 
 namespace host {

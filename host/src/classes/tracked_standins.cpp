@@ -11,7 +11,7 @@
 #include "sdk/custattrib.h"
 #include "sdk/modifier.h"
 #include "sdk/mtl.h"
-#include "sdk/pfactionlist.h"
+#include "sdk/pfobject.h"
 #include "sdk/trackedclasses.h"
 #include "src/classes/builtin_class.h"
 #include "src/controllers/keyed_control.h"
@@ -47,7 +47,7 @@ template <class Base> class StandIn : public Base, public IStandIn {
 public:
     explicit StandIn(const TrackedClass& row)
         : row_(row), leaf_(row.leaf), canCopy_(row.canCopyAnim), iface_(row.iface),
-          pfObject_(PFOBJECT_INTERFACE) {}
+          pfObject_(PFOBJECT_INTERFACE), pfAction_(PFACTION_INTERFACE) {}
 
     Class_ID ClassID() override { return row_.classID; }
     SClass_ID SuperClassID() override { return row_.superClassID; }
@@ -59,6 +59,7 @@ public:
         if (id == row_.iface) return &iface_;
         // A Particle Flow test action is a Particle Flow object too.
         if (id == PFOBJECT_INTERFACE && row_.iface == PFTEST_INTERFACE) return &pfObject_;
+        if (id == PFACTION_INTERFACE && row_.iface == PFTEST_INTERFACE) return &pfAction_;
         return Base::GetInterface(id);
     }
 
@@ -162,6 +163,7 @@ protected:
 private:
     AnsweredInterface iface_;
     AnsweredInterface pfObject_;
+    AnsweredInterface pfAction_;
     std::vector<ReferenceTarget*> slots_;
 };
 

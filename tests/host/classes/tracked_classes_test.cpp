@@ -10,7 +10,7 @@
 #include "sdk/classdesc.h"
 #include "sdk/control.h"
 #include "sdk/interface.h"
-#include "sdk/pfactionlist.h"
+#include "sdk/pfobject.h"
 #include "sdk/scenehost.h"
 #include "sdk/trackedclasses.h"
 
