@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/codes.h"
 #include "core/opstate.h"
 #include "merged_scene.h"
 #include "refanim/RefAnimPblock2.h"
 #include "sdk/control.h"
+#include "sdk/hold.h"
 #include "sdk/mtl.h"
 #include "sdk/standardclasses.h"
 
@@ -326,6 +328,182 @@ TEST_F(MergedRecords, ChangesAreCollectedAndAppliedToTheReloadedCopy) {
                        r->GetAnim() == e.anim(second);
             })) << testing::PrintToString(e.names);
         }
+}
+
+// A local node that shares the referenced sphere makes it locally dependent: the sphere's
+// records keep it through the unload, and the load moves the local node onto the reloaded
+// sphere.
+TEST_F(MergedRecords, ALocalDependentMovesToTheReloadedAnimatable) {
+    INode* local = ip->CreateObjectNode(first.Sphere(), L"Local");
+    Unload();
+    const ExpectedRecord& sphere = BallRecords()[8];
+    for (RefBase* owner : {static_cast<RefBase*>(ball), static_cast<RefBase*>(twin)}) {
+        RefAnim* r = RecordAt(owner, sphere);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->GetOverriddenState(), REFANIM_LOCDEP);
+    }
+    // Nothing outside the reference holds the stack, the transform or the material.
+    for (RefBase* owner : {static_cast<RefBase*>(ball), static_cast<RefBase*>(paint)})
+        for (RefAnim* r : Records(owner))
+            if (NamesOf(r).front() != L"BO") {
+                EXPECT_EQ(r->GetOverriddenState(), 0) << testing::PrintToString(NamesOf(r));
+            }
+
+    const MergedCopy second = Load();
+    EXPECT_EQ(local->GetObjectRef(), second.Sphere());
+    for (RefBase* owner : {static_cast<RefBase*>(ball), static_cast<RefBase*>(twin)}) {
+        RefAnim* r = RecordAt(owner, sphere);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->GetAnim(), second.Sphere());
+    }
+    // The next collect finds the local node on the reloaded sphere.
+    SetOperationState(OpUnload);
+    ball->Collect();
+    SetOperationState(OpIdle);
+    EXPECT_EQ(RecordAt(ball, sphere)->GetOverriddenState(), REFANIM_LOCDEP);
+}
+
+// What a record holds, as text.
+std::wstring RecordPicture(RefAnim* r) {
+    WStr line;
+    line.printf(L"%x %d %p ", r->GetTypeCode(), r->GetOverriddenState(),
+                static_cast<void*>(r->GetAnim()));
+    std::wstring out = line.data();
+    for (const std::wstring& n : NamesOf(r))
+        out += n + L"/";
+    for (int n : NumbersOf(r))
+        out += std::to_wstring(n) + L",";
+    if (dynamic_cast<RefAnimPblock2*>(r) || r->GetTypeCode() == 0x30003)
+        out += r->GetDataText().data();
+    return out + L"\n";
+}
+
+// The records of an owner at a name path (the owner's own words for an empty path).
+std::wstring PlacePicture(RefBase* owner, const std::vector<std::wstring>& names) {
+    if (names.empty()) {
+        auto* material = static_cast<RefMaterial*>(owner);
+        // The local name means something only while the name bit is set.
+        return std::to_wstring(material->GetOverrideWord()) + L" " +
+               ((material->GetOverrideWord() & OvrMtlName) ? material->GetLocalName().data() : L"");
+    }
+    std::wstring out;
+    for (RefAnim* r : Records(owner))
+        if (NamesOf(r) == names) out += RecordPicture(r);
+    return out;
+}
+
+// What the records hold and the values of the tracked animatables, as text.
+std::wstring Picture(RefBase* const (&owners)[3], const MergedCopy& c) {
+    std::wstring out;
+    for (RefBase* owner : owners) {
+        out += L"owner\n";
+        for (RefAnim* r : Records(owner))
+            out += RecordPicture(r);
+    }
+    out += L"material " + PlacePicture(owners[2], {}) + L" " + c.Paint()->GetName().data() + L"\n";
+    WStr values;
+    const Point3 position = PointOf(c.PRSPart(0));
+    values.printf(L"%g %g %g %g %g %d %p %g %s %g", c.SphereBlock()->GetFloat(SPHERE_RADIUS),
+                  c.BendBlock(0)->GetFloat(BEND_ANGLE), c.BendBlock(1)->GetFloat(BEND_ANGLE),
+                  c.PaintBlock()->GetColor(STDMTL_DIFFUSE).b,
+                  c.PaintBlock()->GetFloat(STDMTL_MAP_AMOUNTS, 0, 2),
+                  c.PaintBlock()->Count(STDMTL_MAP_AMOUNTS),
+                  static_cast<void*>(c.PaintBlock()->GetTexmap(STDMTL_DIFFUSE_MAP)),
+                  c.Paint()->GetCustAttribContainer()->GetNumCustAttribs()
+                      ? c.AttributeBlock()->GetFloat(kAttributeValue)
+                      : -1.0f,
+                  c.MapBlock()->GetStr(BITMAPTEX_FILENAME), position.y);
+    return out + values.data();
+}
+
+// Every change the records make while the user edits is undone and redone with the edit.
+TEST_F(MergedRecords, UndoAndRedoOfEveryRecordChange) {
+    auto newMap = [&] {
+        return static_cast<Texmap*>(
+            static_cast<Animatable*>(ip->CreateInstance(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID)));
+    };
+    auto newAttribute = [&] {
+        return static_cast<CustAttrib*>(
+            static_cast<Animatable*>(ip->CreateInstance(SCLASS_CUSTATTRIB, PARAM_ATTRIB_CLASS_ID)));
+    };
+    // Each edit, the owner (0 ball, 1 twin, 2 paint) and the place whose records it changes.
+    const struct {
+        const wchar_t* name;
+        std::function<void(const MergedCopy&)> edit;
+        int owner;
+        std::vector<std::wstring> place;
+    } edits[] = {
+        {L"radius",
+         [](auto& c) { c.SphereBlock()->SetValue(SPHERE_RADIUS, 0, 40.0f); },
+         0,
+         {L"BO", L"Parameters"}},
+        {L"segments",
+         [](auto& c) { c.SphereBlock()->SetValue(SPHERE_SEGS, 0, 8); },
+         1,
+         {L"BO", L"Parameters"}},
+        {L"bend angle",
+         [](auto& c) { c.BendBlock(1)->SetValue(BEND_ANGLE, 0, -15.0f); },
+         0,
+         {L"Mods", L"Bend", L"params"}},
+        {L"diffuse",
+         [](auto& c) { c.PaintBlock()->SetValue(STDMTL_DIFFUSE, 0, Color(0, 0, 1)); },
+         2,
+         {L"Material", L"shaderParameters"}},
+        {L"table item",
+         [](auto& c) { c.PaintBlock()->SetValue(STDMTL_MAP_AMOUNTS, 0, 20.0f, 2); },
+         2,
+         {L"Material", L"shaderParameters"}},
+        {L"reference parameter",
+         [&](auto& c) { c.PaintBlock()->SetValue(STDMTL_DIFFUSE_MAP, 0, newMap()); },
+         2,
+         {L"Material", L"shaderParameters", L"diffuseMap"}},
+        {L"attribute",
+         [](auto& c) { c.AttributeBlock()->SetValue(kAttributeValue, 0, 7.5f); },
+         2,
+         {L"Material", L"CAC", L"Attributes", L"Parameters"}},
+        {L"map file",
+         [](auto& c) { c.MapBlock()->SetValue(BITMAPTEX_FILENAME, 0, L"w.png"); },
+         2,
+         {L"Material", L"shaderParameters", L"maps", L"TabItem", L"bitmapParameters"}},
+        {L"position",
+         [](auto& c) {
+             Point3 p(1, 2, 3);
+             static_cast<Control*>(c.PRSPart(0))->SetValue(0, &p);
+         },
+         0,
+         {L"TM", L"Position"}},
+        {L"material name", [](auto& c) { c.Paint()->SetName(L"Varnish"); }, 2, {}},
+        // The helper forwards the host's report of an attribute edit to the records.
+        {L"attribute inserted",
+         [&](auto& c) {
+             c.Paint()->GetCustAttribContainer()->InsertCustAttrib(0, newAttribute());
+             c.Paint()->NotifyDependents(FOREVER, 213, RefMsgForward213);
+         },
+         2,
+         {L"Material", L"CAC", L"Attributes"}},
+        {L"attribute removed",
+         [](auto& c) {
+             c.Paint()->GetCustAttribContainer()->RemoveCustAttrib(0);
+             c.Paint()->NotifyDependents(FOREVER, 213, RefMsgForward213);
+         },
+         2,
+         {L"Material", L"CAC", L"Attributes"}},
+    };
+    RefBase* const owners[3] = {ball, twin, paint};
+    for (const auto& e : edits) {
+        SCOPED_TRACE(testing::Message() << "edit " << testing::PrintToString(std::wstring(e.name)));
+        const std::wstring before = Picture(owners, first);
+        const std::wstring placeBefore = PlacePicture(owners[e.owner], e.place);
+        theHold.Begin();
+        e.edit(first);
+        theHold.Accept(e.name);
+        const std::wstring after = Picture(owners, first);
+        EXPECT_NE(PlacePicture(owners[e.owner], e.place), placeBefore) << "the records changed";
+        ASSERT_TRUE(host::Undo());
+        EXPECT_EQ(Picture(owners, first), before);
+        ASSERT_TRUE(host::Redo());
+        EXPECT_EQ(Picture(owners, first), after);
+    }
 }
 
 } // namespace
