@@ -390,5 +390,31 @@ TEST_F(RecordSeeds, ACorruptRecordChunkIsALoadErrorThatChangesNothing) {
     }
 }
 
+// A record list whose saved slot names something that is no record (here the item itself)
+// loads with that slot empty; the other records keep their places.
+TEST_F(RecordSeeds, ARecordSlotNamingAnotherKindStaysEmpty) {
+    std::vector<std::uint8_t> bytes = EveryClassSeed();
+    std::optional<ObjectData> where = DataOf(bytes, REFBASE_CLASS_ID);
+    ASSERT_TRUE(where.has_value());
+    const Chunk& object = where->enclosing.back();
+    const std::optional<Chunk> refs = Find(Chunks(bytes, object.content + 8, object.end), 0x0203);
+    ASSERT_TRUE(refs.has_value());
+    ASSERT_GE(U32(bytes, refs->content), 3u);
+    // Reference 0 is the item, reference 1 the first record.
+    PutU32(bytes, refs->content + 4 + 4, U32(bytes, refs->content + 4));
+
+    ASSERT_TRUE(host::test::LoadSceneFromBytes(bytes.data(), bytes.size()))
+        << host::LastSceneFileError().data();
+    INode* holder = ip->GetINodeByName(L"Holder");
+    ASSERT_NE(holder, nullptr);
+    auto* base = dynamic_cast<RefBase*>(holder->GetObjectRef()->GetReference(0));
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->GetTarget(), ip->GetINodeByName(L"Item"));
+    EXPECT_EQ(base->GetRefAnim(0), nullptr);
+    ASSERT_NE(base->GetRefAnim(1), nullptr);
+    EXPECT_EQ(static_cast<RefAnim*>(base->GetRefAnim(1))->GetOwner(), base);
+    host::test::ResetSceneForTest();
+}
+
 } // namespace
 } // namespace recordstest
