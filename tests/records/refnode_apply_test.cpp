@@ -12,6 +12,7 @@
 #include "records_fixture.h"
 #include "sdk/classdesc.h"
 #include "sdk/derivedobject.h"
+#include "sdk/hold.h"
 #include "sdk/layer.h"
 #include "sdk/namedsel.h"
 #include "sdk/nodeinterfaces.h"
@@ -307,6 +308,19 @@ TEST_F(RefNodeApply, SelectionSetsGoToTheSetRecordsOnceUnlessNested) {
     nested->Override();
     EXPECT_TRUE(nested->TestOverrideFlags(OvrSelectionSets));
     EXPECT_EQ(nested->SelectionSets.Count(), 1);
+}
+
+TEST_F(RefNodeApply, ClearingTheSelectionSetBitIsUndoable) {
+    record->AddSelectionSet(0);
+    host::ClearUndoBuffer();
+    theHold.Begin();
+    record->Override();
+    theHold.Accept(L"Override");
+    EXPECT_FALSE(record->TestOverrideFlags(OvrSelectionSets));
+    ASSERT_TRUE(host::Undo());
+    EXPECT_TRUE(record->TestOverrideFlags(OvrSelectionSets));
+    ASSERT_TRUE(host::Redo());
+    EXPECT_FALSE(record->TestOverrideFlags(OvrSelectionSets));
 }
 
 TEST_F(RefNodeApply, EffectListsWithoutAnIndexUseListZero) {

@@ -10,6 +10,7 @@
 #include "records/OperationStateScope.h"
 #include "records/RefNode.h"
 #include "records_fixture.h"
+#include "refanim/RefAnim.h"
 #include "sdk/classdesc.h"
 #include "sdk/control.h"
 #include "sdk/derivedobject.h"
@@ -416,6 +417,101 @@ TEST_F(RefNodeCollect, TheObjectCategory) {
         Collect(record);
         EXPECT_EQ(record->ObjectCategory, c.category);
     }
+}
+
+// ---- Capture routines ----
+
+TEST_F(RefNodeCollect, TheBaselineTakesOnlyWhatIsNotOverridden) {
+    INode* node = Box(L"Box");
+    Mtl* merged = NewMaterial(L"Merged");
+    node->SetMtl(merged);
+    node->SetWireColor(0x000011);
+    node->SetObjOffsetPos(Point3(1, 1, 1));
+    RefNode* record = Record(node);
+    EXPECT_TRUE(record->IsOverriddenMaterial(merged));
+    EXPECT_EQ(record->WireColor, 0x000011u);
+    EXPECT_EQ(record->ObjOffsetPos, Point3(1, 1, 1));
+
+    // A record bound to a new node keeps what it overrides and takes the rest.
+    record->SetOverrideFlags(OvrWireColor, TRUE, FALSE);
+    INode* next = Box(L"Next");
+    next->SetWireColor(0x002200);
+    next->SetObjOffsetPos(Point3(2, 2, 2));
+    next->SetRenderable(FALSE);
+    record->ReplaceReference(0, next);
+    EXPECT_EQ(record->WireColor, 0x000011u);
+    EXPECT_EQ(record->ObjOffsetPos, Point3(2, 2, 2));
+    EXPECT_FALSE(record->RenderFlags & 0x1);
+    EXPECT_TRUE(record->IsOverriddenMaterial(nullptr));
+}
+
+TEST_F(RefNodeCollect, TheByLayerBitsAreReadOnTheirOwn) {
+    INode* node = Box(L"Box");
+    RefNode* record = Record(node);
+    auto* byLayer =
+        dynamic_cast<INodeLayerProperties*>(node->GetInterface(NODELAYERPROPERTIES_INTERFACE));
+    ASSERT_NE(byLayer, nullptr);
+    const USHORT display = record->DisplayFlags;
+    const DWORD render = record->RenderFlags;
+    node->BoxMode(TRUE);
+    node->SetRenderable(FALSE);
+    byLayer->SetDisplayByLayer(TRUE);
+    byLayer->SetMotionByLayer(TRUE);
+    record->StoreDisplayLayerBit();
+    record->StoreRenderLayerBits();
+    EXPECT_EQ(record->DisplayFlags, display | 0x2000);
+    EXPECT_EQ(record->RenderFlags, render | 0x40000000);
+
+    // Without the switches nothing is read.
+    host::test::SetNodeInterfaceEnabled(node, NODELAYERPROPERTIES_INTERFACE, false);
+    byLayer->SetDisplayByLayer(FALSE);
+    record->StoreDisplayLayerBit();
+    record->StoreRenderLayerBits();
+    EXPECT_EQ(record->DisplayFlags, display | 0x2000);
+    EXPECT_EQ(record->RenderFlags, render | 0x40000000);
+    host::test::SetNodeInterfaceEnabled(node, NODELAYERPROPERTIES_INTERFACE, true);
+}
+
+TEST_F(RefNodeCollect, ANewBaseObjectGetsItsRecords) {
+    INode* node = Box(L"Box");
+    RefNode* record = Record(node);
+    ASSERT_NE(record->GetSubAnimTree(), nullptr);
+    ASSERT_GE(record->GetSubAnimTree()->Children.Count(), 5);
+    const int before = record->NumRefAnims();
+    record->RecordBaseObject();
+    EXPECT_EQ(record->NumRefAnims(), before);
+
+    Object* sphere = static_cast<Object*>(host::CreateInstance(SCLASS_GEOMOBJECT, SPHERE_CLASS_ID));
+    node->SetObjectRef(sphere);
+    record->RecordBaseObject();
+    EXPECT_EQ(record->GetSubAnimTree()->Children[4]->Anim, sphere);
+    bool replaced = false;
+    for (int i = 0; i < record->NumRefAnims(); ++i) {
+        auto* r = static_cast<RefAnim*>(record->GetRefAnim(i));
+        if (r && r->GetAnim() == sphere) replaced = r->TestOverriddenFlag(REFANIM_REPLACED) != 0;
+    }
+    EXPECT_TRUE(replaced);
+}
+
+TEST_F(RefNodeCollect, ADependencyWalkEndsOnACycle) {
+    INode* node = Box(L"Box");
+    RefNode* record = Record(node);
+    // Two stand-in controllers that hold the node and each other.
+    auto* a =
+        static_cast<Control*>(host::CreateInstance(SCLASS_CTRL_FLOAT, Class_ID(0xff5826db, 0)));
+    auto* b =
+        static_cast<Control*>(host::CreateInstance(SCLASS_CTRL_FLOAT, Class_ID(0xff5826db, 0)));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    host::test::SetStandInSlotCount(a, 2);
+    host::test::SetStandInSlotCount(b, 1);
+    host::test::SetStandInSlot(a, 0, node);
+    host::test::SetStandInSlot(a, 1, b);
+    host::test::SetStandInSlot(b, 0, a);
+    EXPECT_FALSE(record->FindLocalDependent(node, true));
+    // A local node at the end of the cycle still counts.
+    Dummy(L"Local")->SetVisController(b);
+    EXPECT_TRUE(record->FindLocalDependent(node, true));
 }
 
 // ---- Failure ----

@@ -2,6 +2,9 @@
 // change messages' capture routines, by the collect and by the scans of the unload), carried
 // across the deletion of the merged content, and re-applied onto the node merged again.
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "core/fpnodelists.h"
@@ -16,6 +19,7 @@
 #include "sdk/nodeinterfaces.h"
 #include "sdk/nodelists.h"
 #include "sdk/scenehost.h"
+#include "sdk/scriptwrap.h"
 #include "sdk/standardclasses.h"
 
 namespace {
@@ -204,43 +208,54 @@ TEST_F(RefNodeReload, ARecordWithoutOverridesLeavesTheMergedNodeAsTheFileHasIt) 
     EXPECT_EQ(base->GetParentNode(), ip->GetRootNode());
 }
 
-// The overrides that the record sees by itself, made with the host's own script names.
-TEST_F(RefNodeReload, ScriptedOverridesAreSeenAndReapplied) {
+// The overrides of the maxhost script made on a referenced node with the host's own names; the
+// changes that the node's messages record are captured as their handlers do.
+TEST_F(RefNodeReload, TheScriptedOverridesOfMaxhostAreSeenAndReapplied) {
     WriteContent([&] { Box(L"Base"); });
     LoadContent();
     host::InstallScriptBridge();
-    maxscript::Execute(LR"(
-        b = $Base
-        b.pos = [5, 6, 7]
-        b.rotation = eulerAngles 0 0 45
-        b.scale = [1, 2, 1]
-        b.objectOffsetPos = [1, 2, 3]
-        b.skinPos = [0, 4, 0]
-        setUserProp b "mass" 12
-        setTransformLockFlags b #{2, 5}
-        selectionSets["Picked"] = #(b)
-    )");
-    const Quat turned = Quat(Merged(L"Base")->GetNodeTM(0));
-    Unload();
-    EXPECT_TRUE(maxscript::Execute(L"$Base").IsUndefined());
-    Reload();
+    std::wifstream file(std::filesystem::path(TORVANES_TESTS_DIR) / "scripts" / "plugin" /
+                        "refnode_overrides.ms");
+    ASSERT_TRUE(file);
+    const std::wstring script((std::istreambuf_iterator<wchar_t>(file)),
+                              std::istreambuf_iterator<wchar_t>());
+    maxscript::SetGlobal(L"torvanesRecordTest", maxscript::Value::Bool(true));
+    maxscript::Execute(script);
 
     RefNode* record = Record(L"Base");
-    EXPECT_TRUE(record->TestOverrideFlags(OvrObjOffset));
-    EXPECT_TRUE(record->TestOverrideFlags(OvrSkinPose));
-    EXPECT_TRUE(record->TestOverrideFlags(OvrUserProps));
-    EXPECT_TRUE(record->TestOverrideFlags(OvrTMLocks));
-    for (const wchar_t* check : {
-             L"$Base.pos == [5, 6, 7]",
-             L"$Base.scale == [1, 2, 1]",
-             L"$Base.objectOffsetPos == [1, 2, 3]",
-             L"$Base.skinPos == [0, 4, 0]",
-             L"getUserProp $Base \"mass\" == 12",
-             L"(getTransformLockFlags $Base) as string == \"#{2, 5}\"",
-             L"selectionSets[\"Picked\"].count == 1 and selectionSets[\"Picked\"][1] == $Base",
-         })
-        EXPECT_TRUE(maxscript::Execute(check).ToBool()) << check;
+    maxscript::SetGlobal(L"rec", host::script::Wrap(record));
+    maxscript::Execute(L"makeOverrides $Base");
+    INode* base = Merged(L"Base");
+    const Quat turned(base->GetNodeTM(0));
+    record->LocalName = WStr(base->GetName());
+    Recorded(record, OvrName, nullptr);
+    Recorded(record, OvrMaterial, nullptr);
+    record->ReplaceReference(record->FirstOwnRef(), base->GetMtl());
+    Recorded(record, OvrParent, nullptr);
+    record->ReplaceReference(record->FirstOwnRef() + 1, base->GetParentNode());
+    Recorded(record, OvrChildren, nullptr);
+    record->Children.SetCount(1);
+    record->Children[0] = nullptr;
+    record->ReplaceReference(record->FirstOwnRef() + 2, ip->GetINodeByName(L"Handle"));
+    Recorded(record, OvrLayer, &RefNode::StoreLayerRef);
+    Recorded(record, OvrWireColor, &RefNode::StoreWireColor);
+    Recorded(record, OvrHidden, &RefNode::StoreHidden);
+    Recorded(record, OvrFrozen, &RefNode::StoreFrozen);
+    Recorded(record, OvrDisplayProps, &RefNode::StoreDisplayProps);
+    Recorded(record, OvrRenderProps, &RefNode::StoreRenderProps);
+    Recorded(record, OvrBoneProps, &RefNode::StoreBoneProps);
+
+    Unload();
+    EXPECT_TRUE(maxscript::Execute(L"$Hero").IsUndefined());
+    // The record saw by itself what no message reports.
+    for (DWORD bit :
+         {OvrObjOffset, OvrSkinPose, OvrUserProps, OvrTMLocks, OvrExclList, OvrSelectionSets})
+        EXPECT_TRUE(record->TestOverrideFlags(bit)) << std::hex << bit;
+    Reload();
+
+    EXPECT_TRUE(maxscript::Execute(L"checkOverrides $Hero").IsOk());
     EXPECT_TRUE(Quat(Merged(L"Base")->GetNodeTM(0)).Equals(turned, 1e-6f));
+    EXPECT_TRUE(maxscript::Execute(L"rec.GetName() == \"Base\"").ToBool());
     maxscript::ClearGlobals();
 }
 
