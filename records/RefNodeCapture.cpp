@@ -29,7 +29,7 @@ RotationValue ToRotationValue(const SkinPoseRotation& r) {
 
 SkinPoseRotation FromRotationValue(const RotationValue& value) {
     SkinPoseRotation r;
-    std::memcpy(&r, &value, sizeof(r));
+    std::memcpy(static_cast<void*>(&r), &value, sizeof(r));
     return r;
 }
 
