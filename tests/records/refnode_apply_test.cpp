@@ -32,13 +32,15 @@ public:
     ~Listener() override { ReplaceReference(0, nullptr, FALSE); }
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int) override { return target_; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage message,
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& part, RefMessage message,
                                BOOL) override {
         messages.push_back(message);
+        parts.push_back(part);
         if (message == refuse) throw MAXException(L"refused");
         return REF_SUCCEED;
     }
     std::vector<RefMessage> messages;
+    std::vector<PartID> parts;
     RefMessage refuse = 0;
 
 protected:
@@ -124,6 +126,42 @@ TEST_F(RefNodeApply, WithoutBitsOnlyTheTrackedAnimatablesAreApplied) {
     EXPECT_EQ(node->GetWireColor(), 0x123456u);
     EXPECT_EQ(WStr(node->GetName()), WStr(L"Box"));
     EXPECT_EQ(record->IsBusy(), 0);
+}
+
+TEST_F(RefNodeApply, ThePropertiesAreWrittenInTheirFixedOrder) {
+    record->SetOverrideFlags(OvrName | OvrMaterial | OvrWireColor | OvrHidden | OvrFrozen |
+                                 OvrDisplayProps | OvrRenderProps | OvrBoneProps,
+                             TRUE, FALSE);
+    record->LocalName = L"Renamed";
+    record->ReplaceReference(record->FirstOwnRef(), NewMaterial(L"Paint"));
+    record->WireColor = 0x010203;
+    record->DisplayFlags = static_cast<USHORT>(record->DisplayFlags | 0x1 | 0x2 | 0x20);
+    record->RenderFlags &= ~0x1u;
+    record->BoneFlags = 0x1;
+    Listener listener(node);
+    {
+        OperationStateScope load(OpLoad);
+        record->Override();
+    }
+    // Each message names its row: name, material, wire colour, hidden, frozen, display,
+    // render, bone.
+    std::vector<int> rows;
+    for (std::size_t i = 0; i < listener.messages.size(); ++i) {
+        const RefMessage m = listener.messages[i];
+        const PartID part = listener.parts[i];
+        int row = -1;
+        if (m == REFMSG_NODE_NAMECHANGE) row = 1;
+        if (m == REFMSG_NODE_MATERIAL_CHANGED) row = 2;
+        if (m == REFMSG_NODE_WIRECOLOR_CHANGED) row = 8;
+        if (m == REFMSG_NODE_DISPLAY_PROP_CHANGED)
+            row = part == PART_DISPLAY_HIDDEN   ? 9
+                  : part == PART_DISPLAY_FROZEN ? 10
+                  : part == PART_DISPLAY_BONE   ? 14
+                                                : 11;
+        if (m == REFMSG_NODE_RENDER_SWITCH_CHANGED) row = 12;
+        if (row > 0 && (rows.empty() || rows.back() != row)) rows.push_back(row);
+    }
+    EXPECT_EQ(rows, (std::vector<int>{1, 2, 8, 9, 10, 11, 12, 14}));
 }
 
 TEST_F(RefNodeApply, AFailureEndsTheSequenceAndNamesTheStepUnderWay) {
