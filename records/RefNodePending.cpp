@@ -4,9 +4,6 @@
 #include "records/RefModifier.h"
 #include "records/RefNode.h"
 
-void RefNode::Override() {
-    RefBase::Override();
-}
 void RefNode::Update(ReferenceTarget* item) {
     RefBase::Update(item);
 }
@@ -22,9 +19,6 @@ RefTargetHandle RefNode::Clone(RemapDir& remap) {
 void RefNode::ApplyNodeTable(Tab<INode*>& nodes) {
     RefBase::ApplyNodeTable(nodes);
 }
-void RefNode::UpdateLocalDependents() {}
-void RefNode::StoreObjectCategory() {}
-void RefNode::CompactChildren() {}
 void RefNode::CollectModifiers() {}
 void RefNode::OverrideModifiers() {}
 void RefNode::CollectDependentRefNodes(Object*, INode*, Tab<RefNode*>&) {}
