@@ -78,8 +78,15 @@ TEST_F(RefNodeUpdateTest, TheRecordMovesOntoTheNewNodeAndAppliesItsOverrides) {
     EXPECT_EQ(GetRefNodeOf(node), record);
     EXPECT_EQ(CountNamed(L"Box"), 1);
     EXPECT_EQ(RecordOf(L"Other")->GetNode(), ip->GetINodeByName(L"Other"));
-    // The local length came back onto the new node's box.
+    // The local length came back onto the new node's box, whose block the record tracks.
     EXPECT_EQ(LengthOf(node->GetObjectRef()), 25.0f);
+    bool blockTracked = false;
+    for (int i = 0; i < record->NumRefAnims(); ++i) {
+        auto* r = static_cast<RefAnim*>(record->GetRefAnim(i));
+        blockTracked |= r && r->GetAnim() == node->GetObjectRef()->GetParamBlock(0) &&
+                        r->GetOverriddenState() != 0;
+    }
+    EXPECT_TRUE(blockTracked);
     // The override ran busy, on the new node; it is over now.
     EXPECT_EQ(probe->overrides, 1);
     EXPECT_EQ(probe->ownerBusy, 1);
@@ -92,7 +99,12 @@ TEST_F(RefNodeUpdateTest, TheRecordMovesOntoTheNewNodeAndAppliesItsOverrides) {
         auto* r = static_cast<RefAnim*>(record->GetRefAnim(i));
         ASSERT_NE(r, nullptr) << i;
         kept += r->GetOverriddenState() != 0;
-        if (r != probe && r->GetAnim()) EXPECT_EQ(r->GetOwnerTarget(), node);
+        // Each record tracks what its path reaches in the new node's tree.
+        if (r != probe && r->GetAnim()) {
+            Animatable* found = nullptr;
+            EXPECT_TRUE(r->GetAnimByPath(node, &found, nullptr, nullptr, nullptr, nullptr)) << i;
+            EXPECT_EQ(found, r->GetAnim()) << i;
+        }
     }
     EXPECT_EQ(kept, withOverrides);
     ASSERT_NE(record->GetSubAnimTree(), nullptr);
