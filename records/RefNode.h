@@ -76,6 +76,16 @@ public:
     virtual void SetName(const wchar_t* name) = 0;
 };
 
+// The mark that a modifier reset leaves on an object of a node's pipeline: the operation
+// counter of the reset, so that the other nodes sharing the object are reset only once in it.
+class ModsResetFlag : public AnimProperty {
+public:
+    static constexpr DWORD kID = 0x8663dff4;
+    explicit ModsResetFlag(int stamp);
+    DWORD ID() override;
+    int Stamp = 0;
+};
+
 class RefNode : public RefBase, public RefNodeInterface {
 public:
     // Saved data, in write order (beyond the stamp and the RefAnims count).
@@ -229,6 +239,14 @@ public:
     // detaches it when none is recorded. Also run when the parent's record re-attached its
     // children.
     void ApplyOverrideParent();
+    // ---- Reset, restore, update and clone ------------------------------------------------------
+    // Points every modifier entry that holds a derived object at that object's first modifier
+    // (the object-space entries only while they are tracked one by one).
+    void RebindModifierReferences();
+    // The modifier reset over the node's pipeline: the modifier records of the other nodes of
+    // the same reference that share an object of it are reset too, each object once per
+    // operation (it carries a ModsResetFlag stamped with the operation counter).
+    void ResetSharedModifierRecords();
 
     // Message, "\n", the record's description (or node's name, or "Unknown Name") and, for a
     // step of 0 or more, "\nLastOperation: " with the step's text. The record is put out of
