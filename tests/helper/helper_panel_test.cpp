@@ -77,7 +77,7 @@ TEST_F(HelperPanelTest, TheReloadPoliciesMirrorEachOtherOnce) {
         int reloadIfChanged;
         int persistReloadType;
     } cases[] = {
-        {kHelperReloadIfChanged, 1, 1, 1}, {kHelperReloadIfChanged, 0, 0, 0},
+        {kHelperReloadIfChanged, 1, 1, 1},   {kHelperReloadIfChanged, 0, 0, 0},
         {kHelperPersistReloadType, 1, 1, 1}, {kHelperPersistReloadType, 2, 0, 2},
         {kHelperPersistReloadType, 0, 0, 0},
     };
