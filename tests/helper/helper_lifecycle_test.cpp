@@ -72,6 +72,9 @@ TEST_F(HelperLifecycleTest, EveryHelperIsListedInCreationOrderUntilItGoes) {
 }
 
 TEST_F(HelperLifecycleTest, HelpersReadFromAFileWaitInOneQueueWithOneRegistration) {
+    // An earlier file read may have left its registration (its pass is not built here).
+    for (int code : {NOTIFY_FILE_POST_OPEN, PostMergeNotification})
+        UnRegisterNotification(ProcessPendingHelpers, nullptr, code);
     const int opens = host::test::RegisteredNotificationCount(NOTIFY_FILE_POST_OPEN);
     const int merges = host::test::RegisteredNotificationCount(PostMergeNotification);
     TorvanesHelper* first = Create(TRUE);
