@@ -246,8 +246,13 @@ TEST_F(HelperIOTest, AScenesLayerEntriesComeBackOnTheirOwnLayers) {
     AddLayer(helper, L"Lost", lost);
     AddLayer(helper, L"Roof", roof);
     ASSERT_TRUE(ip->GetLayerManager()->DeleteLayer(WStr(L"Ref_Lost")));
+    // Persisted and reloaded only on request: the file open decides to load nothing.
+    helper->SetAccessorEnabled(0);
     helper->GetBlock()->SetValue(kHelperFileName, 0, L"street.max");
+    helper->GetBlock()->SetValue(kHelperPersistRef, 0, 1);
+    helper->GetBlock()->SetValue(kHelperPersistReloadType, 0, 2);
     helper->GetBlock()->SetValue(kHelperActive, 0, 0);
+    helper->SetAccessorEnabled(1);
 
     const std::wstring path =
         (std::filesystem::path(ip->GetDir(APP_TEMP_DIR)) / "layers.tvh").wstring();

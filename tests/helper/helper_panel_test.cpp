@@ -208,6 +208,8 @@ TEST_F(HelperPanelTest, TheBrowseButtonsWriteTheChosenFile) {
     };
     Rollout rollout = OpenRollout();
     ASSERT_TRUE(rollout);
+    // Only the written file matters here, not the reload it causes.
+    helper->SetAccessorEnabled(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         host::test::ClearUi();
