@@ -73,6 +73,7 @@ void HelperFixture::TearDown() {
     host::test::ResetMacroRecorder();
     SetOperationState(OpIdle);
     SetOperationOpenFlag(0);
+    ip->SetQuietMode(FALSE);
     maxscript::SetListenerSink({});
 }
 

@@ -140,6 +140,8 @@ TEST_F(HelperPanelTest, DISABLED_EachParameterReactsWithItsOperation) {
         {"PersistRef: nothing", kHelperPersistRef, 0, 0, 0},
         {"Overlay: nothing", kHelperOverlay, 0, 0, 0},
     };
+    // The file is missing: its error reports stay out of the way.
+    ip->SetQuietMode(TRUE);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         helper->SetAccessorEnabled(0);
@@ -159,6 +161,7 @@ TEST_F(HelperPanelTest, DISABLED_EachParameterReactsWithItsOperation) {
     EXPECT_EQ(Broadcasts(UnloadBeginNotification), 1);
     block->SetValue(kHelperActive, 0, 1);
     EXPECT_EQ(Broadcasts(LoadBeginNotification), 1);
+    ip->SetQuietMode(FALSE);
 }
 
 // ---- Reference messages ----
@@ -229,6 +232,7 @@ TEST_F(HelperPanelTest, TheBrowseButtonsWriteTheChosenFile) {
 
 // Needs the operations (another branch): runs once they are merged.
 TEST_F(HelperPanelTest, DISABLED_TheOperationButtonsRunTheirOperations) {
+    ip->SetQuietMode(TRUE);
     Rollout rollout = OpenRollout();
     ASSERT_TRUE(rollout);
     host::test::ClearNotificationLog();
@@ -240,6 +244,7 @@ TEST_F(HelperPanelTest, DISABLED_TheOperationButtonsRunTheirOperations) {
     rollout.Command(IDC_MERGE);
     EXPECT_EQ(ip->GetINodeByName(L"Ref"), nullptr);
     EXPECT_EQ(AllHelpers().Count(), 0);
+    ip->SetQuietMode(FALSE);
 }
 
 // ---- Creation ----
