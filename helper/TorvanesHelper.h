@@ -9,6 +9,9 @@
 #include "core/classids.h"
 #include "core/classtable.h"
 #include "core/stringtab.h"
+#include "helper/TorvanesHelperInterface.h"
+#include "sdk/filetime.h"
+#include "sdk/matrix3.h"
 #include "sdk/object.h"
 #include "sdk/tab.h"
 #include "sdk/wstr.h"
@@ -21,6 +24,8 @@ class RefAnim;
 class RefBase;
 class RefMaterial;
 class RefNode;
+class INode;
+struct MergedLayer;
 
 // Parameters of the block "TorvanesHelper_Parameters" (block 0).
 enum TorvanesHelperParam : ParamID {
@@ -39,13 +44,21 @@ enum TorvanesHelperParam : ParamID {
     kHelperPersistReloadType = 12,
 };
 
-// A layer the reference merged, and its name.
+// A layer the reference merged, and its name in the referenced file.
 struct RefLayer {
     ReferenceTarget* Layer = nullptr;
     WStr Name;
 };
 
-class TorvanesHelper : public HelperObject {
+// A layer the user renamed: its name in the referenced file, the name the user gave it (without
+// the prefix), and whether that name is used without the helper's prefix.
+struct RenamedLayer {
+    WStr OldName;
+    WStr NewName;
+    int NoPrefix = 0;
+};
+
+class TorvanesHelper : public HelperObject, public TorvanesHelperInterface {
 public:
     // loading: the host creates the helper to read it from a scene file or a merged file.
     explicit TorvanesHelper(BOOL loading);
@@ -65,6 +78,19 @@ public:
     int NumParamBlocks() override { return 1; }
     IParamBlock2* GetParamBlock(int i) override { return ParamBlock; }
     IParamBlock2* GetParamBlockByID(BlockID id) override;
+
+    using HelperObject::GetInterface;
+    BaseInterface* GetInterface(Interface_ID id) override;
+    void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) override;
+    void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) override;
+    void EnumAuxFiles(AssetEnumCallback& callback, DWORD flags) override;
+    CreateMouseCallBack* GetCreateMouseCallBack() override;
+    Interval ObjectValidity(TimeValue t) override { return FOREVER; }
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    RefTargetHandle Clone(RemapDir& remap) override;
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
 
     int NumRefs() override;
     RefTargetHandle GetReference(int i) override;
@@ -101,6 +127,77 @@ public:
     // Removes every entry equal to name. Undoable while holding.
     void RemoveNodeToDelete(const WStr& name);
 
+    // ---- The script mixin "TorvanesHelper" (operations of one reference) --------------------
+    // Unload, then load; answers the load's answer.
+    int Reload() override;
+    int Unload() override;
+    // Makes the content local for good; the helper and its node go. Answers 1.
+    int Merge() override;
+    // Drops the content and the records; the helper stays.
+    int Dismiss() override;
+    // Dismiss, then load; answers the load's answer.
+    int Reset() override;
+    // SaveAs over the file in use; answers what SaveAs answers.
+    int Overwrite() override;
+    // Saves the reference's content under fileName; 1 when saved, else 0.
+    int SaveAs(const WStr& fileName) override;
+    void PrintData(int mode) override;
+    int Action(int index, ReferenceTarget* ref) override;
+    Tab<INode*> GetNodes() override;
+    void ShowDupNames() override;
+    int NumRefNodesForScript() override { return RefNodes.Count(); }
+    ReferenceTarget* GetRefNodeForScript(int index) override;
+    int NumRefMaterialsForScript() override { return RefMaterials.Count(); }
+    ReferenceTarget* GetRefMaterialForScript(int index) override;
+
+    // ---- Operations the load, unload, save and layer code share ------------------------------
+    // "Name: ..." and the list counts, for error reports.
+    WStr GetSummary();
+    // Whether a render start or end must reload this reference (proxy choices differ).
+    BOOL NeedsProxySwap();
+    // The full path of the file in use (the proxy file when UseProxyInViewport is on).
+    WStr GetActiveFilePath();
+    int GetSelectedInManager();
+    // Every record collects its state (materials first), the renamed layers are recorded and
+    // the collect stamp advances.
+    void CollectRecords();
+    // Every node record puts back what its collect for a save changed.
+    void RestoreRecordStates();
+    // Notes the layers whose current name differs from the expected one.
+    void RecordRenamedLayers(const WStr& prefix);
+    // Placeholders in place of the node's object, transform controller and material.
+    void ReplaceWithPlaceholders(INode* node, const Matrix3& tm);
+    // The layers of one merge: names, prefixes, hierarchy, RefLayers.
+    void UpdateMergedLayers(Tab<MergedLayer*>& layers);
+    // Drops the records without overrides (and null entries) before a load.
+    void ReleaseUnusedRefNodes();
+    void ReleaseUnusedRefMaterials();
+    // Drops RefLayers entries that are null, have no layer or no name.
+    void PruneRefLayers();
+
+    // ---- State the operations read and write --------------------------------------------------
+    int IsLoaded() const { return Loaded; }
+    void SetLoaded(int loaded) { Loaded = loaded; }
+    const FILETIME& GetFileTime() const { return FileTime; }
+    void SetFileTime(const FILETIME& time) { FileTime = time; }
+    int GetNestedProxySwap() const { return NestedProxySwap; }
+    void SetNestedProxySwap(int on) { NestedProxySwap = on; }
+    int GetAccessorEnabled() const { return AccessorEnabled; }
+    void SetAccessorEnabled(int on) { AccessorEnabled = on; }
+    int GetPrefixApplied() const { return PrefixApplied; }
+    void SetPrefixApplied(int on) { PrefixApplied = on; }
+    IParamBlock2* GetBlock() const { return ParamBlock; }
+    Tab<RefLayer*>& EditRefLayers() { return RefLayers; }
+    Tab<RenamedLayer*>& EditRenamedLayers() { return RenamedLayers; }
+    WStrTab& EditNodesToDelete() { return NodesToDelete; }
+    // The reference index of RefLayers entry k.
+    int LayerRefIndex(int k) const { return FirstLayerRef() + k; }
+    // The reference index of RefNodes entry i and of RefMaterials entry j.
+    int NodeRefIndex(int i) const { return FirstNodeRef() + i; }
+    int MaterialRefIndex(int j) const { return FirstMaterialRef() + j; }
+    // Empties the RefNodes and RefMaterials lists after their references were deleted.
+    void ClearRecordLists();
+
     // ---- Scene answers -----------------------------------------------------------------------
     // The name of the helper's node, "" without one.
     WStr GetNodeName();
@@ -127,6 +224,11 @@ private:
     void AlignPersistReloadType();
 
     int PrefixApplied = 0;
+    ULONG NodeCallbackKey = 0;
+    FILETIME FileTime{};
+    int Loaded = 0;
+    int NestedProxySwap = 0;
+    Tab<RenamedLayer*> RenamedLayers;
     Tab<RefAnim*> RefAnims;
     int CollectStamp = 0;
     IParamBlock2* ParamBlock = nullptr;
@@ -139,5 +241,7 @@ private:
 };
 
 ClassDesc2* GetTorvanesHelperDesc();
+// The helper that node's object is, or null.
+TorvanesHelper* GetTorvanesHelperOf(INode* node);
 // The descriptor of the helper's parameter block.
 ParamBlockDesc2* GetTorvanesHelperParamsDesc();

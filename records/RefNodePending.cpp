@@ -4,30 +4,15 @@
 #include "records/RefModifier.h"
 #include "records/RefNode.h"
 
-void RefNode::Override() {
-    RefBase::Override();
-}
-void RefNode::Update(ReferenceTarget* item) {
-    RefBase::Update(item);
-}
-void RefNode::RestoreState() {}
-void RefNode::Reset(DWORD mask) {
-    RefBase::Reset(mask);
-}
-RefTargetHandle RefNode::Clone(RemapDir& remap) {
-    auto* copy = new RefNode(TRUE);
-    BaseClone(this, copy, remap);
-    return copy;
-}
-void RefNode::ApplyNodeTable(Tab<INode*>& nodes) {
-    RefBase::ApplyNodeTable(nodes);
-}
-void RefNode::UpdateLocalDependents() {}
-void RefNode::StoreObjectCategory() {}
-void RefNode::CompactChildren() {}
 void RefNode::CollectModifiers() {}
 void RefNode::OverrideModifiers() {}
 void RefNode::CollectDependentRefNodes(Object*, INode*, Tab<RefNode*>&) {}
 void RefNode::DropOSRefMods() {}
 void RefNode::ResetModifierRecords() {}
 void RefNode::CopyRefModContext(RefModifier*, ModContext*) {}
+void RefNode::RebindModifierReferences() {}
+
+ModsResetFlag::ModsResetFlag(int stamp) : Stamp(stamp) {}
+DWORD ModsResetFlag::ID() {
+    return kID;
+}

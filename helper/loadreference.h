@@ -1,0 +1,45 @@
+#pragma once
+// Loading a reference: the referenced file merged into the scene, a record for every merged
+// node and material (records that survived the last unload are re-used and re-apply their
+// overrides), the merged layers recorded, nodes the user deleted deleted again, nested
+// references flattened into this one.
+
+#include "core/stringtab.h"
+#include "sdk/filetime.h"
+#include "sdk/tab.h"
+#include "sdk/wstr.h"
+
+class ILayer;
+class INode;
+class TorvanesHelper;
+namespace MaxSDK::AssetManagement {
+class AssetUser;
+}
+
+// The mark of the nodes that existed before a merge.
+constexpr DWORD MERGEPROP_PROPERTY_ID = 0x9663DFA5;
+
+// A layer that merged nodes use, for one load.
+struct MergedLayer {
+    ILayer* Layer = nullptr;
+    // The layer's name when the record was made (its name in the referenced file).
+    WStr Name;
+    // 1 when the layer was in the scene before the merge.
+    int Existed = 0;
+    // The merged nodes on the layer, each once.
+    Tab<INode*> Nodes;
+    // The record of the parent layer, or null.
+    MergedLayer* Parent = nullptr;
+};
+
+// 1 when the reference was loaded; 0 when already loaded, without block, inactive, nothing
+// merged, or after a reported error.
+int LoadReference(TorvanesHelper* helper);
+// Merges the file of asset into the scene and fills merged with the new nodes; 0 for an empty
+// path or a file that would close a circle of references. Throws on failure.
+int MergeFileIntoScene(TorvanesHelper* helper, const MaxSDK::AssetManagement::AssetUser& asset,
+                       Tab<INode*>& merged);
+// Paths of the files whose merge is under way, innermost last.
+WStrTab& LoadingFilesStack();
+// The file's last-write time; zero when it cannot be opened or read.
+FILETIME ReadLastWriteTime(const WStr& path);

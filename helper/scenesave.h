@@ -1,0 +1,14 @@
+#pragma once
+// Saving scenes: the pre-save moves the referenced content out of what the host writes (under
+// the hidden external-reference entry "QZTXR", held by a RefHolder on the node "QZHN") and the
+// post-save puts it back. A merged save writes the content and leaves the helpers out.
+
+class INode;
+struct NotifyInfo;
+
+void PreSaveCallback(void* param, NotifyInfo* info);
+void PostSaveCallback(void* param, NotifyInfo* info);
+// True when the node's transform controller is replaceable and its bone mode is off.
+BOOL CanKeepNodeWithPlaceholders(INode* node);
+// 1 between a pre-save that decided to save merged and its post-save.
+int IsSavedMerged();
