@@ -195,8 +195,8 @@ protected:
         SetOperationState(OpLoad);
         MergedCopy copy = Merge();
         paint->Update(copy.Paint());
-        ball->RefBase::Update(copy.ball);
-        twin->RefBase::Update(copy.twin);
+        ball->Update(copy.ball);
+        twin->Update(copy.twin);
         SetOperationState(OpIdle);
         return copy;
     }
@@ -342,10 +342,11 @@ TEST_F(MergedRecords, ALocalDependentMovesToTheReloadedAnimatable) {
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->GetOverriddenState(), REFANIM_LOCDEP);
     }
-    // Nothing outside the reference holds the stack, the transform or the material.
+    // Nothing outside the reference holds the transform or the material. (The node record
+    // itself keeps the object whose chain has a local dependent, and with it the stack.)
     for (RefBase* owner : {static_cast<RefBase*>(ball), static_cast<RefBase*>(paint)})
         for (RefAnim* r : Records(owner))
-            if (NamesOf(r).front() != L"BO") {
+            if (NamesOf(r).front() != L"BO" && NamesOf(r).front() != L"Mods") {
                 EXPECT_EQ(r->GetOverriddenState(), 0) << testing::PrintToString(NamesOf(r));
             }
 

@@ -217,7 +217,8 @@ protected:
         helper->GetRefNode(1)->SetOverrideFlags(OvrName, TRUE, FALSE);
         helper->GetRefNode(1)->SetLocalName(WStr(L"Other%s"));
         ip->CreateObjectNode(copy.Sphere(), L"Local");
-        // The helper does not save its record lists yet; a holder keeps them in the file.
+        // A holder keeps the records too, so that they outlast whatever the helper decides
+        // when the file is opened.
         auto* holder = new RefHolder(3);
         holder->ReplaceReference(0, helper->GetRefNode(0));
         holder->ReplaceReference(1, helper->GetRefNode(1));
