@@ -289,12 +289,14 @@ TEST_F(MergedRecords, ChangesAreCollectedAndAppliedToTheReloadedCopy) {
          {static_cast<RefBase*>(ball), static_cast<RefBase*>(twin), static_cast<RefBase*>(paint)})
         for (RefAnim* r : Records(owner)) {
             const auto key = std::make_pair(owner, NamesOf(r));
-            if (std::find(edited.begin(), edited.end(), key) != edited.end())
+            if (std::find(edited.begin(), edited.end(), key) != edited.end()) {
                 EXPECT_TRUE(r->TestOverriddenFlag(REFANIM_MODIFIED))
                     << testing::PrintToString(key.second);
-            if (std::find(untouched.begin(), untouched.end(), key) != untouched.end())
+            }
+            if (std::find(untouched.begin(), untouched.end(), key) != untouched.end()) {
                 EXPECT_FALSE(r->TestOverriddenFlag(REFANIM_MODIFIED))
                     << testing::PrintToString(key.second);
+            }
         }
 
     Unload();

@@ -233,9 +233,10 @@ void StagedObjects::Keep(const std::vector<ReferenceTarget*>& roots) {
         pending.pop_back();
         if (!t || !visited.insert(t).second) continue;
         if (auto it = index.find(t); it != index.end()) objects_[it->second].kept = true;
+        // Only what is there: a target may have millions of empty slots.
         for (int i = 0; i < t->NumRefs(); ++i)
-            pending.push_back(t->GetReference(i));
-        pending.push_back(t->GetCustAttribContainer());
+            if (ReferenceTarget* r = t->GetReference(i)) pending.push_back(r);
+        if (ICustAttribContainer* c = t->GetCustAttribContainer()) pending.push_back(c);
     }
     FreeUnkept();
 }
