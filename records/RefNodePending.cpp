@@ -25,9 +25,3 @@ void RefNode::ApplyNodeTable(Tab<INode*>& nodes) {
 void RefNode::UpdateLocalDependents() {}
 void RefNode::StoreObjectCategory() {}
 void RefNode::CompactChildren() {}
-void RefNode::CollectModifiers() {}
-void RefNode::OverrideModifiers() {}
-void RefNode::CollectDependentRefNodes(Object*, INode*, Tab<RefNode*>&) {}
-void RefNode::DropOSRefMods() {}
-void RefNode::ResetModifierRecords() {}
-void RefNode::CopyRefModContext(RefModifier*, ModContext*) {}
