@@ -74,49 +74,104 @@ std::vector<RefNode*> ModReloadFixture::Load(const std::wstring& file,
                                              std::initializer_list<const wchar_t*> names) {
     helper = NewHelper(L"ref");
     OperationStateScope load(OpLoad);
-    records.clear();
+    std::vector<RefNode*> made;
     for (INode* node : Merge(file, names))
-        records.push_back(node ? helper->AddRefNode(node) : nullptr);
-    return records;
+        made.push_back(node ? helper->AddRefNode(node) : nullptr);
+    records.insert(records.end(), made.begin(), made.end());
+    return made;
 }
 
 void ModReloadFixture::Reload(const std::wstring& file) {
+    Reload(file, records);
+}
+
+void ModReloadFixture::Reload(const std::wstring& file, const std::vector<RefNode*>& reloaded) {
     {
         OperationStateScope unload(OpUnload);
-        for (RefNode* r : records)
+        for (RefNode* r : reloaded)
             if (r) r->CollectModifiers();
-        for (RefNode* r : records)
+        for (RefNode* r : reloaded)
             if (r && r->GetNode()) ip->DeleteNode(r->GetNode());
     }
     {
+        // Each record is bound and overridden before the next one is bound.
         OperationStateScope load(OpLoad);
         EXPECT_TRUE(ip->MergeFromFile(file.c_str(), TRUE));
-        for (RefNode* r : records) {
+        for (RefNode* r : reloaded) {
             if (!r) continue;
             INode* node = ip->GetINodeByName(r->GetNodeName().data());
             EXPECT_NE(node, nullptr) << r->GetNodeName().str();
             r->ReplaceReference(0, node);
+            if (node) r->OverrideModifiers();
         }
-        for (RefNode* r : records)
-            if (r && r->GetNode()) r->OverrideModifiers();
     }
     // The end of the operation: records whose node changed shape take a new snapshot.
     BroadcastNotification(OperationEndNotification);
 }
 
-void ModReloadFixture::Edit(INode* node, const std::function<void()>& edit) {
-    RefNode* record = GetRefNodeOf(node);
+void ModReloadFixture::Edit(const std::function<void()>& edit) {
     theHold.Begin();
     {
-        // The record's own handling of the node's messages is that of its monitors here.
+        // The records' own handling of their nodes' messages is that of the monitors here.
         OperationStateScope quiet(OpRenameAndLayers);
         edit();
     }
-    if (record) {
-        record->OnModifierStackChanged();
-        record->CheckOSStackStructure();
+    for (RefNode* r : records) {
+        if (!r || !r->GetNode()) continue;
+        r->OnModifierStackChanged();
+        r->CheckOSStackStructure();
     }
     theHold.Accept(L"Modifier Stack");
+}
+
+namespace {
+
+// The entry of list whose modifier is mod, or -1.
+int EntryOf(const Tab<RefModifier*>& list, Modifier* mod) {
+    for (int i = 0; i < list.Count(); ++i)
+        if (list[i] && list[i]->Mod == mod) return i;
+    return -1;
+}
+
+} // namespace
+
+void ModReloadFixture::Rename(Modifier* mod, const wchar_t* name) {
+    {
+        OperationStateScope quiet(OpRenameAndLayers);
+        mod->SetName(name);
+    }
+    for (RefNode* r : records) {
+        if (!r) continue;
+        int i = (r->OverriddenFlags & OvrOSStackWhole) ? -1 : EntryOf(r->OSRefMods, mod);
+        if (i >= 0) r->RecordModRename(r->OSRefMods, i);
+        if ((i = EntryOf(r->WSRefMods, mod)) >= 0) r->RecordModRename(r->WSRefMods, i);
+    }
+}
+
+void ModReloadFixture::Switch(Modifier* mod, void (Modifier::*change)()) {
+    {
+        OperationStateScope quiet(OpRenameAndLayers);
+        (mod->*change)();
+    }
+    for (RefNode* r : records) {
+        if (!r) continue;
+        int i = (r->OverriddenFlags & OvrOSStackWhole) ? -1 : EntryOf(r->OSRefMods, mod);
+        if (i >= 0) r->RecordModToggles(r->OSRefMods, i);
+        if ((i = EntryOf(r->WSRefMods, mod)) >= 0) r->RecordModToggles(r->WSRefMods, i);
+    }
+}
+
+bool ModReloadFixture::ReferencesKept(RefNode* record) {
+    for (int i = 0; i < record->NumRefs(); ++i) {
+        ReferenceTarget* t = record->GetReference(i);
+        if (!t) continue;
+        bool found = false;
+        DependentIterator it(t);
+        while (ReferenceMaker* m = it.Next())
+            found = found || m == record;
+        if (!found) return false;
+    }
+    return true;
 }
 
 Modifier* ModReloadFixture::Bend(const wchar_t* name) {

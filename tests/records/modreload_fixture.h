@@ -26,14 +26,23 @@ protected:
     // Merges file and answers the merged node of each name (null when missing).
     std::vector<INode*> Merge(const std::wstring& file,
                               std::initializer_list<const wchar_t*> names);
-    // The first load: a helper whose node records are made for the merged nodes.
+    // The first load: a new helper whose node records are made for the merged nodes (also
+    // added to records).
     std::vector<RefNode*> Load(const std::wstring& file,
                                std::initializer_list<const wchar_t*> names);
-    // Collect, the merged nodes deleted, file merged again and each record bound to the node of
-    // its merged name and overridden (the modifier stack only), as a reload does.
+    // Collect, the merged nodes deleted, file merged again and each record in turn bound to the
+    // node of its merged name and overridden (the modifier stack only), as a reload does. All
+    // records of the fixture without a list.
     void Reload(const std::wstring& file);
-    // Runs a stack edit on node the way the user makes it and lets the node's record hear it.
-    void Edit(INode* node, const std::function<void()>& edit);
+    void Reload(const std::wstring& file, const std::vector<RefNode*>& reloaded);
+    // A stack edit as the user makes it, in an undo step of its own; every record hears that
+    // its node's stack changed.
+    void Edit(const std::function<void()>& edit);
+    // A rename or a switch of mod as the user makes it; the records that hold it hear it.
+    void Rename(Modifier* mod, const wchar_t* name);
+    void Switch(Modifier* mod, void (Modifier::*change)());
+    // Whether every reference of record is one that the host counts it a dependent for.
+    static bool ReferencesKept(RefNode* record);
 
     // Stack building.
     static Modifier* Bend(const wchar_t* name);
