@@ -260,6 +260,16 @@ TEST_F(ModMonitors, UndoOfADeletionBringsTheModifierAndItsEntryBack) {
     EXPECT_TRUE(ReferencesKept(record));
     host::ClearUndoBuffer();
     EXPECT_TRUE(ReferencesKept(record));
+
+    // The last entry: its undo must not land on the references that follow the list.
+    Edit([&] { host::ui::DeleteModifier(node, 1); }); // B
+    EXPECT_EQ(record->OSRefMods.Count(), 0);
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(Entries(record->OSRefMods), (Names{L"B/0/0"}));
+    EXPECT_EQ(record->OSRefMods[0]->Mod, b);
+    EXPECT_EQ(record->LocDepObject, nullptr);
+    EXPECT_EQ(record->ExclLights.Count(), 0);
+    EXPECT_TRUE(ReferencesKept(record));
 }
 
 TEST_F(ModMonitors, UndoAfterReleasingTheObjectSpaceRecords) {
