@@ -25,6 +25,11 @@ Names Entries(const Tab<RefModifier*>& list) {
     return out;
 }
 
+class TestLocalData : public LocalModData {
+public:
+    LocalModData* Clone() override { return new TestLocalData(); }
+};
+
 class ModMonitors : public ModReloadFixture {
 protected:
     // Box: object space [A over B], world space [W]; records for every modifier and block.
@@ -214,6 +219,43 @@ TEST_F(ModMonitors, ANewEmptyLevelBelowGetsASeparator) {
     record->CheckOSStackStructure();
     EXPECT_NE(record->TestOverrideFlags(OvrOSStackWhole), 0u);
     EXPECT_EQ(Entries(record->OSRefMods), (Names{L"fullOS/4/0"}));
+}
+
+TEST_F(ModMonitors, ResetAndRebindOfTheEntries) {
+    // An added modifier with local data is held in a private derived object by the collect;
+    // a rebind points the entry at the modifier again.
+    Modifier* x = Bend(L"X");
+    Edit([&] { host::ui::AddModifier(node, x, 1); });
+    Rename(a, L"A1");
+    Switch(b, &Modifier::DisableMod);
+    auto* stack = static_cast<IDerivedObject*>(node->GetObjectRef());
+    stack->GetModContext(0)->localData = new TestLocalData();
+    record->CollectModifiers();
+    IDerivedObject* holder = dynamic_cast<IDerivedObject*>(record->OSRefMods[0]->Mod);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->GetModifier(0), x);
+    EXPECT_NE(holder->GetModContext(0)->localData, nullptr);
+    Modifier* mod = nullptr;
+    ModContext* mc = nullptr;
+    record->GetRefModObjects(record->OSRefMods[0], mod, mc);
+    EXPECT_EQ(mod, x);
+    EXPECT_EQ(mc, holder->GetModContext(0));
+    record->RebindModifierReferences();
+    EXPECT_EQ(record->OSRefMods[0]->Mod, x);
+    EXPECT_TRUE(ReferencesKept(record));
+
+    record->ResetModifierRecords();
+    EXPECT_EQ(Entries(record->OSRefMods), (Names{L"X/0/0", L"A/0/1", L"B/0/0"}));
+    EXPECT_EQ(
+        record->RenamedMods.Count() + record->ToggledMods.Count() + record->DeletedMods.Count(), 0);
+
+    // In whole-stack mode the object-space entries go.
+    record->TakeOverWholeOSStack();
+    record->ResetModifierRecords();
+    EXPECT_EQ(record->OSRefMods.Count(), 0);
+    EXPECT_EQ(record->TestOverrideFlags(OvrOSStackWhole), 0u);
+    EXPECT_EQ(Entries(record->WSRefMods), (Names{L"W/0/2"}));
+    EXPECT_TRUE(ReferencesKept(record));
 }
 
 // ---- Undo and redo -----------------------------------------------------------------------------

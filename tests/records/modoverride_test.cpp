@@ -126,6 +126,29 @@ TEST_F(ModOverride, ARenameBackToTheMergedNameStaysBackAfterAReload) {
     EXPECT_EQ(ModPaths(record), (Names{L"A:2", L"A:2", L"B:1", L"B:1"}));
 }
 
+TEST_F(ModOverride, AddedModifiersKeepTheirPlacesInAnUnchangedStack) {
+    const std::wstring v1 = WriteScene([&] { StackedNode(L"Box", {Bend(L"Top"), Bend(L"Low")}); });
+    RefNode* record = Load(v1, {L"Box"})[0];
+    INode* node = record->GetNode();
+    Modifier* between = Bend(L"Between");
+    Modifier* onTop = Bend(L"OnTop");
+    Edit([&] { host::ui::AddModifier(node, between, 1); });
+    Edit([&] { host::ui::AddModifier(node, onTop, 0); });
+
+    Reload(v1);
+    node = record->GetNode();
+    EXPECT_EQ(StackNames(node), (Names{L"OnTop", L"Top", L"Between", L"Low"}));
+    EXPECT_EQ(StackModifier(node, 0), onTop);
+    EXPECT_EQ(StackModifier(node, 2), between);
+    EXPECT_EQ(Entries(record->OSRefMods),
+              (Names{L"OnTop/1/0", L"Top/0/1", L"Between/1/0", L"Low/0/0"}));
+
+    // A second reload changes nothing.
+    Reload(v1);
+    EXPECT_EQ(StackNames(record->GetNode()), (Names{L"OnTop", L"Top", L"Between", L"Low"}));
+    EXPECT_TRUE(ReferencesKept(record));
+}
+
 TEST_F(ModOverride, WorldSpaceChanges) {
     const std::wstring v1 = WriteScene([&] {
         StackedNode(L"Box", {Bend(L"A")}, {Displace(L"W1"), Displace(L"W2")});
@@ -317,6 +340,15 @@ TEST_F(ModOverride, NodesThatShareALowerStack) {
     EXPECT_EQ(recB->OSRefMods[0]->Mod, StackModifier(nodeB, 0));
     EXPECT_TRUE(ReferencesKept(recA));
     EXPECT_TRUE(ReferencesKept(recB));
+    // The records of the nodes that depend on the shared level.
+    Tab<RefNode*> dependents;
+    auto* sharedLevel = static_cast<IDerivedObject*>(
+        static_cast<IDerivedObject*>(nodeA->GetObjectRef())->GetObjRef());
+    recA->CollectDependentRefNodes(sharedLevel, nodeA, dependents);
+    ASSERT_EQ(dependents.Count(), 1);
+    EXPECT_EQ(dependents[0], recB);
+    EXPECT_EQ(RefNode::CountStackModifiers(nodeA->GetObjectRef()), 3);
+    EXPECT_EQ(RefNode::CountStackModifiers(sharedLevel), 2);
 
     // Among same-named entries the farthest from the other's recorded position takes over.
     auto toggled = [](int index, int recorded) {
