@@ -5,14 +5,11 @@
 // installs the one or the other (with the modifiers as the record's references). RenamedMods
 // and ToggledMods are not part of it. One per record and undo step: the record's held flag is
 // set from the snapshot to the end of the step.
-//
-// ModsResetFlag: the mark that a reset attaches to an object whose modifiers it reset.
 
 #include <cstdint>
 #include <vector>
 
 #include "records/RefModifier.h"
-#include "sdk/animatable.h"
 #include "sdk/hold.h"
 #include "sdk/tab.h"
 
@@ -53,10 +50,4 @@ private:
     std::uint64_t serial_;
     Lists undo_;
     Lists redo_;
-};
-
-class ModsResetFlag : public AnimProperty {
-public:
-    static constexpr DWORD kID = 0x8663dff4;
-    DWORD ID() override { return kID; }
 };
