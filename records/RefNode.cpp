@@ -113,10 +113,6 @@ void RefNode::FreeModifierLists() {
     ClearOwned(ToggledMods);
 }
 
-void RefNode::MonitorModifiers() {
-    // The image of the stack is built by the record's modifier code.
-}
-
 // ---- References --------------------------------------------------------------------------------
 
 INode* RefNode::GetNode() const {
