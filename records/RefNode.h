@@ -181,6 +181,49 @@ public:
     // The record's context becomes a copy of context (none for null).
     void CopyRefModContext(RefModifier* record, ModContext* context);
 
+    // ---- Capture routines, appliers and modifier monitors the notifications use ------------
+    // Each reads the node of reference 0 and does nothing without one.
+    void StoreWireColor();
+    // Bit 0 (hidden) or bit 1 (frozen) of DisplayFlags.
+    void StoreHidden();
+    void StoreFrozen();
+    // DisplayFlags except hidden and frozen, and both display bytes.
+    void StoreDisplayProps();
+    // Only the display-by-layer bit; nothing when the node has no by-layer switches.
+    void StoreDisplayLayerBit();
+    // RenderFlags, RenderValues and RenderFloats.
+    void StoreRenderProps();
+    // Only the by-layer bits of RenderFlags; nothing when the node has no by-layer switches.
+    void StoreRenderLayerBits();
+    void StoreBoneProps();
+    // The Layer reference follows the node's current layer.
+    void StoreLayerRef();
+    // After the node's base object was replaced: the snapshot's base-object level takes the new
+    // one, with records for what lies below it.
+    void RecordBaseObject();
+    // Attaches the node to the recorded parent, or detaches it when none is recorded.
+    void ApplyOverrideParent();
+    // The object-space modifier records against the node's live stack.
+    void CheckOSStackStructure();
+    // The modifier records after the host reported a change of the stack.
+    void OnModifierStackChanged();
+    // A tracked modifier's switches or name changed (list is OSRefMods or WSRefMods).
+    void RecordModToggles(Tab<RefModifier*>& list, int i);
+    void RecordModRename(Tab<RefModifier*>& list, int i);
+
+    // ---- Notifications ---------------------------------------------------------------------
+    // The host's and the system's messages about the node and the record's other references
+    // become override bits and stored values. Always answers REF_STOP.
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    // While the reference persists or no busy operation runs every reference counts; during an
+    // unload, save or duplicate only what holds or is local content does.
+    BOOL DependsOnTarget(ReferenceTarget* target) override;
+    // The user renamed the node (no operation of the system running).
+    void RecordRename(WStr newName);
+    // Named selection set index was deleted: the recorded indices follow.
+    void OnSelectionSetDeleted(int index);
+
     // Message, "\n", the record's description (or node's name, or "Unknown Name") and, for a
     // step of 0 or more, "\nLastOperation: " with the step's text. The record is put out of
     // play (not busy, not loaded, without its node); throws with the inner text appended.
@@ -229,6 +272,17 @@ private:
     ReferenceTarget** OwnSlot(int k);
     void RegisterSceneNotifications();
     void UnregisterSceneNotifications();
+    // The parts of NotifyRefChanged (RefNodeNotify.cpp).
+    void OnUndoOrRedo(RefMessage message, PartID partID);
+    void OnNodeMessage(RefMessage message, PartID partID);
+    void OnOtherMessage(RefTargetHandle target, RefMessage message, PartID partID);
+    void OnStructureMessage(PartID partID);
+    void OnMaterialChanged();
+    void OnRenderMessage();
+    void OnDisplayMessage();
+    void OnParentChanged();
+    // Sets the override bits of mask undoably unless they are set.
+    void SetFlagIfClear(DWORD mask);
     void Create(INode* node);
     // The lines of the description that the full dump repeats (loaded state to change lists).
     void AppendStateLines(WStr& text);
@@ -295,5 +349,9 @@ public:
 
 // The record attached to anim when it is a RefNode; null otherwise.
 RefNode* GetRefNodeOf(Animatable* anim);
+
+// 1 while a node record re-applies its modifier stack; the other records then take what that
+// causes for the system's own doing.
+extern int ModifierOverrideActive;
 
 ClassDesc2* GetRefNodeDesc();

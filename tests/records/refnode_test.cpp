@@ -187,8 +187,11 @@ TEST_F(RefNodeTest, AStoredMaterialThatIsGoneIsNeverTouched) {
     box->SetMtl(wood);
     RefNode* record = Record(box);
     ASSERT_EQ(record->GetOverriddenMaterial(), wood);
-    // The node held the material's last reference: the material is freed.
+    // The node held the material's last reference: the material is freed. (An unload takes it,
+    // so the record does not note a local change.)
+    SetOperationState(OpUnload);
     box->SetMtl(nullptr);
+    SetOperationState(OpIdle);
     ASSERT_FALSE(host::IsLive(wood));
     // The record still holds the old address; it compares by handle and prints no material.
     Mtl* other = NewMaterial(L"Other");
