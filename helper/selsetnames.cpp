@@ -12,10 +12,15 @@
 
 namespace {
 
-// The sets' names as last seen, in the manager's order.
+// The sets' names as last seen, in the manager's order; freed when the library goes.
+struct NameList {
+    WStrTab names;
+    ~NameList() { ClearStringTab(names); }
+};
+
 WStrTab& SelectionSetNames() {
-    static WStrTab names;
-    return names;
+    static NameList list;
+    return list.names;
 }
 
 INamedSelectionSetManager* Manager() {

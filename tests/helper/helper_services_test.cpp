@@ -29,6 +29,9 @@
 namespace {
 
 void LoadTorvanes() {
+    // Other tests of this program may have loaded it already.
+    for (const host::LoadedPlugin& p : host::LoadedPlugins())
+        if (p.name == "Torvanes.dlo") return;
     static const host::PluginLoadResult result = [] {
         host::PluginExports e;
         e.name = "Torvanes.dlo";
