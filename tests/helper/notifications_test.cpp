@@ -53,9 +53,35 @@ private:
 using Heard = Listener::Heard;
 
 // The codes of the scene-wide set, in registration order.
-const int kSceneWideCodes[] = {13, 14, 9, 5, 7, 59, 150, 199, 197, 132, 130, 64, 68, 153, 103, 104,
-                               113, 115, 114, 116, 20, 21, PostMergeNotification, 213, 214, 184,
-                               185, 188, 10};
+const int kSceneWideCodes[] = {13,
+                               14,
+                               9,
+                               5,
+                               7,
+                               59,
+                               150,
+                               199,
+                               197,
+                               132,
+                               130,
+                               64,
+                               68,
+                               153,
+                               103,
+                               104,
+                               113,
+                               115,
+                               114,
+                               116,
+                               20,
+                               21,
+                               PostMergeNotification,
+                               213,
+                               214,
+                               184,
+                               185,
+                               188,
+                               10};
 
 class NotificationsTest : public SceneWorkTest {
 protected:
@@ -112,8 +138,8 @@ TEST_F(NotificationsTest, ALinkTellsTheNodeAndANonRootParent) {
 
     parent->AttachChild(child, TRUE);
     EXPECT_EQ(onChild.heard, (std::vector<Heard>{{RefMsgNodeNotice, 0, child}}));
-    EXPECT_EQ(onParent.heard, (std::vector<Heard>{{RefMsgChildNotice,
-                                                   reinterpret_cast<PartID>(child), parent}}));
+    EXPECT_EQ(onParent.heard,
+              (std::vector<Heard>{{RefMsgChildNotice, reinterpret_cast<PartID>(child), parent}}));
 
     onChild.heard.clear();
     onParent.heard.clear();
@@ -216,7 +242,8 @@ TEST_F(NotificationsTest, ARenderWithoutProxySwapsSetsTheFlagAndOpensNoBracket) 
     UnRegisterNotification(note, &flags, NOTIFY_POST_RENDER);
     EXPECT_EQ(flags, (std::vector<int>{1, 0}));
     EXPECT_EQ(IsRenderInProgress(), 0);
-    EXPECT_EQ(host::test::NotificationLog(), (std::vector<int>{NOTIFY_PRE_RENDER, NOTIFY_POST_RENDER}));
+    EXPECT_EQ(host::test::NotificationLog(),
+              (std::vector<int>{NOTIFY_PRE_RENDER, NOTIFY_POST_RENDER}));
 }
 
 TEST_F(NotificationsTest, TheManagerRefreshWaitsForIdleAndTheDeleteRefreshRunsOnce) {
