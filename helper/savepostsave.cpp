@@ -55,6 +55,23 @@ void RemoveAuxiliaryNodes() {
     list.ZeroCount();
 }
 
+// Children that came back last move to their places again: from the first one out of place
+// on, each is attached again in the noted order.
+void RestoreChildOrder(const ChildOrder& order) {
+    INode* parent = order.Parent;
+    INodeTab noted;
+    for (int i = 0; i < order.Children.Count(); ++i) {
+        INode* child = GetCOREInterface()->GetINodeByHandle(order.Children[i]);
+        if (child && child->GetParentNode() == parent) noted.AppendNode(child);
+    }
+    int first = 0;
+    while (first < noted.Count() && first < parent->NumberOfChildren() &&
+           parent->GetChildNode(first) == noted[first])
+        ++first;
+    for (int i = first; i < noted.Count(); ++i)
+        parent->AttachChild(noted[i], FALSE);
+}
+
 void RelinkNodes() {
     Interface* ip = GetCOREInterface();
     const BOOL quiet = ip->GetQuietMode(FALSE);
@@ -63,12 +80,15 @@ void RelinkNodes() {
     try {
         for (int i = 0; i < list.Count(); ++i)
             if (list[i].OwnParent) list[i].OwnParent->AttachChild(list[i].Child, FALSE);
+        for (const ChildOrder& order : State().ChildOrders)
+            RestoreChildOrder(order);
     } catch (...) {
         ip->SetQuietMode(quiet);
         throw;
     }
     ip->SetQuietMode(quiet);
     list.ZeroCount();
+    State().ChildOrders.clear();
 }
 
 // Removes the hidden entries "QZTXR", the last first.

@@ -3,6 +3,8 @@
 // the links changed for the save, the holder node under the hidden external-reference entry,
 // and whether the save is merged. Shared by the two save handlers only.
 
+#include <vector>
+
 #include "core/RefHolder.h"
 #include "sdk/control.h"
 #include "sdk/inode.h"
@@ -34,10 +36,19 @@ struct NodeToRelink {
     INode* TempParent = nullptr;
 };
 
+// The children of a parent that loses some for the save, in their order (by handle: the
+// auxiliary nodes among them are gone by then): a node attached again comes last, so the order
+// is put back afterwards.
+struct ChildOrder {
+    INode* Parent = nullptr;
+    Tab<ULONG> Children;
+};
+
 struct SaveState {
     Tab<NodeWithData> NodesWithData;
     Tab<NodeWithAuxNode> NodesWithAuxNode;
     Tab<NodeToRelink> NodesToRelink;
+    std::vector<ChildOrder> ChildOrders;
     INode* HolderNode = nullptr;
     RefHolder* SaveHolder = nullptr;
     int SavedMerged = 0;

@@ -224,6 +224,26 @@ void MakeAuxiliaryNodes(TimeValue t) {
     }
 }
 
+void NoteChildOrders() {
+    std::vector<ChildOrder>& orders = State().ChildOrders;
+    orders.clear();
+    const Tab<NodeToRelink>& relinks = State().NodesToRelink;
+    for (int i = 0; i < relinks.Count(); ++i) {
+        INode* parent = relinks[i].OwnParent;
+        bool noted = !parent;
+        for (std::size_t j = 0; j < orders.size() && !noted; ++j)
+            noted = orders[j].Parent == parent;
+        if (noted) continue;
+        ChildOrder order;
+        order.Parent = parent;
+        for (int c = 0; c < parent->NumberOfChildren(); ++c) {
+            const ULONG handle = parent->GetChildNode(c)->GetHandle();
+            order.Children.Append(1, &handle);
+        }
+        orders.push_back(std::move(order));
+    }
+}
+
 void PrintPreSaveTimes(double collect, double total) {
     WStr line;
     line.printf(L"\nQZ Collect Time: %f\nQZ PreSave Time: %f", collect, total);
@@ -288,6 +308,7 @@ void PreSaveCallback(void*, NotifyInfo* info) {
         s.NodesWithData.ZeroCount();
         s.NodesWithAuxNode.ZeroCount();
         s.NodesToRelink.ZeroCount();
+        s.ChildOrders.clear();
 
         Tab<HandOver> handOver;
         double collectTime = 0.0;
@@ -312,6 +333,7 @@ void PreSaveCallback(void*, NotifyInfo* info) {
         step = IDS_STEP_PRESAVE_LOCDEP_COLLECT;
         MakeAuxiliaryNodes(t);
         step = IDS_STEP_PRESAVE_LIGHTING_2;
+        NoteChildOrders();
         for (int i = 0; i < s.NodesToRelink.Count(); ++i)
             s.NodesToRelink[i].TempParent->AttachChild(s.NodesToRelink[i].Child, FALSE);
         step = IDS_STEP_PRESAVE_LINKING;
