@@ -55,6 +55,13 @@ void SceneWorkTest::SetUp() {
 void SceneWorkTest::TearDown() {
     // The test reset broadcasts nothing: the scene-wide set goes as a scene reset takes it.
     ResetGlobalCallbacks(nullptr, nullptr);
+    // The renamed-layer records go with the test (the helper's own clean-up may not free them).
+    for (int i = 0; i < AllHelpers().Count(); ++i) {
+        Tab<RenamedLayer*>& renamed = AllHelpers()[i]->EditRenamedLayers();
+        for (int k = 0; k < renamed.Count(); ++k)
+            delete renamed[k];
+        renamed.ZeroCount();
+    }
     AllHelpers().ZeroCount();
     SetOperationState(OpIdle);
     host::test::ResetSceneForTest();
