@@ -200,6 +200,11 @@ TEST_F(NotificationsTest, StructureNoticesPassOnlyWhileTheSystemIsIdle) {
         EXPECT_TRUE(onNode.heard.empty()) << state;
     }
     SetOperationState(OpIdle);
+    onNode.heard.clear();
+    OnFilePreOpen(nullptr, nullptr); // while a file opens
+    BroadcastNotification(213, &change);
+    OnFilePostOpen(nullptr, nullptr);
+    EXPECT_TRUE(onNode.heard.empty());
     NotifyCustAttribChange nothing{nullptr, nullptr};
     BroadcastNotification(213, &nothing);
     EXPECT_TRUE(onNode.heard.empty());

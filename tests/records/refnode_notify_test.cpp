@@ -311,6 +311,18 @@ TEST_F(RefNodeNotifyTest, OnlyOverridesAndLocalContentAreRealDependenciesDuringA
     EXPECT_TRUE(record->DependsOnTarget(box)) << "a reference kept in the scene";
 }
 
+TEST_F(RefNodeNotifyTest, AStructureChangeToComeIsMatchedAtTheNextCollect) {
+    record->SetResyncPending(0);
+    box->NotifyDependents(FOREVER, 0x20000000, RefMsgForward213);
+    EXPECT_EQ(record->IsResyncPending(), 0) << "nothing changed";
+    box->NotifyDependents(FOREVER, NOTIFY_SUBANIM_STRUCTURE_CHANGE_PENDING, RefMsgForward213);
+    EXPECT_EQ(record->IsResyncPending(), 1);
+    record->NodeLoaded = 0;
+    record->SetResyncPending(0);
+    box->NotifyDependents(FOREVER, NOTIFY_SUBANIM_STRUCTURE_CHANGE_PENDING, RefMsgForward213);
+    EXPECT_EQ(record->IsResyncPending(), 0) << "a record without its node loaded hears nothing";
+}
+
 // ---- Undone edits come back after a reload ----
 
 // What a reload puts on the node: the stored value while the override stays, the file's
