@@ -66,7 +66,9 @@ protected:
     }
     // The holder node of the last save is gone.
     void ExpectHolderNodeGone() {
-        if (holderDuringSave) EXPECT_FALSE(host::IsLive(holderDuringSave, holderSerial));
+        if (holderDuringSave) {
+            EXPECT_FALSE(host::IsLive(holderDuringSave, holderSerial));
+        }
     }
     // The spy runs after the pre-save: it is registered after the scene-wide set.
     void WatchSave() {
