@@ -76,6 +76,16 @@ public:
     virtual void SetName(const wchar_t* name) = 0;
 };
 
+// The mark that a modifier reset leaves on an object of a node's pipeline: the operation
+// counter of the reset, so that the other nodes sharing the object are reset only once in it.
+class ModsResetFlag : public AnimProperty {
+public:
+    static constexpr DWORD kID = 0x8663dff4;
+    explicit ModsResetFlag(int stamp);
+    DWORD ID() override;
+    int Stamp = 0;
+};
+
 class RefNode : public RefBase, public RefNodeInterface {
 public:
     // Saved data, in write order (beyond the stamp and the RefAnims count).
@@ -181,8 +191,19 @@ public:
     // The record's context becomes a copy of context (none for null).
     void CopyRefModContext(RefModifier* record, ModContext* context);
 
-    // ---- Capture routines, appliers and modifier monitors the notifications use ------------
-    // Each reads the node of reference 0 and does nothing without one.
+    // ---- Collect and apply: capture routines, list upkeep, local dependents, appliers -------
+    // Capture routines. Each reads the node of reference 0 and does nothing without one. A
+    // Store routine overwrites the stored value with the node's current one; a Compare routine
+    // does the same and sets the property's bit (undoable) when the value differs from the one
+    // stored before (it never clears the bit).
+    void StoreObjectOffset();
+    void CompareObjectOffset();
+    void StoreSkinPose();
+    void CompareSkinPose();
+    void StoreUserProps();
+    void CompareUserProps();
+    void StoreTMLocks();
+    void CompareTMLocks();
     void StoreWireColor();
     // Bit 0 (hidden) or bit 1 (frozen) of DisplayFlags.
     void StoreHidden();
@@ -196,13 +217,37 @@ public:
     // Only the by-layer bits of RenderFlags; nothing when the node has no by-layer switches.
     void StoreRenderLayerBits();
     void StoreBoneProps();
+    // GroupFlags from the node's group state.
+    void StoreGroupFlags();
     // The Layer reference follows the node's current layer.
     void StoreLayerRef();
+    // OvrObjLocDep and LocDepObject: the first object of the node's object-space chain that has
+    // a local dependent (no undo; nothing while the whole stack is tracked as one).
+    void RecordObjLocDep();
     // After the node's base object was replaced: the snapshot's base-object level takes the new
     // one, with records for what lies below it.
     void RecordBaseObject();
-    // Attaches the node to the recorded parent, or detaches it when none is recorded.
+    // Make ExclLights and ExclEffects agree with what the scans found, and empty the found
+    // lists (no undo).
+    void SyncExclLights();
+    void SyncExclEffects();
+    // The scan of the named selection sets: the node is in set index (the bit set undoably).
+    void AddSelectionSet(int index);
+    // Whether anything outside the referenced content depends on anim.
+    bool FindLocalDependent(Animatable* anim, bool top);
+    // Attaches the node to the recorded parent (the parent record's node, or a local node), or
+    // detaches it when none is recorded. Also run when the parent's record re-attached its
+    // children.
     void ApplyOverrideParent();
+    // ---- Reset, restore, update and clone ------------------------------------------------------
+    // Points every modifier entry that holds a derived object at that object's first modifier
+    // (the object-space entries only while they are tracked one by one).
+    void RebindModifierReferences();
+    // The modifier reset over the node's pipeline: the modifier records of the other nodes of
+    // the same reference that share an object of it are reset too, each object once per
+    // operation (it carries a ModsResetFlag stamped with the operation counter).
+    void ResetSharedModifierRecords();
+    // ---- Modifier monitors the notifications use --------------------------------------------
     // The object-space modifier records against the node's live stack.
     void CheckOSStackStructure();
     // The modifier records after the host reported a change of the stack.
@@ -292,6 +337,34 @@ private:
     IOResult SaveData(ISave* isave);
     IOResult LoadChunk(ILoad* iload, USHORT id, float& stamp);
     IOResult LoadRefModifier(ILoad* iload, Tab<RefModifier*>& list);
+
+    // ---- Collect and apply ----------------------------------------------------------------
+    // Reference indices of the own references that move with the list lengths.
+    int ChildRef(int i) { return FirstOwnRef() + 2 + i; }
+    int LayerRef() { return FirstOwnRef() + 2 + Children.Count(); }
+    int ExclLightRef(int i) { return LayerRef() + 1 + WSRefMods.Count() + OSRefMods.Count() + i; }
+    int LocDepObjectRef() { return ExclLightRef(ExclLights.Count()); }
+    int ExclEffectRef(int i) { return LocDepObjectRef() + 1 + i; }
+    // The appliers of Override, each run only while its bit is set.
+    void ApplyOverrideName();
+    void ApplyOverrideMaterial();
+    void ApplyOverrideGrouping();
+    void ApplyOverrideLayer();
+    void ApplyOverrideObjectOffset();
+    void ApplyOverrideSkinPose();
+    void ApplyOverrideWireColor();
+    void ApplyOverrideHidden();
+    void ApplyOverrideFrozen();
+    void ApplyOverrideDisplayProps();
+    void ApplyOverrideRenderProps();
+    void ApplyOverrideUserProps();
+    void ApplyOverrideBoneProps();
+    void ApplyOverrideTMLocks();
+    void ApplyOverrideExclList();
+    void ApplyOverrideExclListMisc();
+    void ApplyOverrideSelectionSets();
+    void ApplyOverrideObjLocDep();
+    void ApplyOverrideChildren();
 
 public:
     // ---- Data (the names the collect, apply and monitor code share) -------------------------

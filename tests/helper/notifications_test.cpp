@@ -270,8 +270,7 @@ TEST_F(NotificationsTest, TheManagerRefreshWaitsForIdleAndTheDeleteRefreshRunsOn
     RefreshManagerIfIdle(nullptr, nullptr);
 }
 
-// Needs the helper object's answer to "which helper is this node's object" (GetTorvanesHelperOf).
-TEST_F(NotificationsTest, DISABLED_AHelpersNodeStaysFrozen) {
+TEST_F(NotificationsTest, AHelpersNodeStaysFrozen) {
     NewHelper(L"Ref");
     INode* helperNode = ip->GetINodeByName(L"Ref");
     INode* other = Dummy(L"Other");

@@ -231,8 +231,7 @@ TEST_F(RefLayersTest, RenamingTheHelpersNodeRenamesItsLayers) {
     EXPECT_EQ(GetOperationState(), OpIdle);
 }
 
-// Needs the helper object's answer to "which helper is this node's object" (GetTorvanesHelperOf).
-TEST_F(RefLayersTest, DISABLED_RenamingTheHelpersNodeInTheSceneRenamesItsLayers) {
+TEST_F(RefLayersTest, RenamingTheHelpersNodeInTheSceneRenamesItsLayers) {
     TorvanesHelper* helper = NewHelper(L"H1", true);
     ILayer* walls = Layer(L"Walls");
     INode* wall = MergedOn(helper, walls, L"Wall");

@@ -1,53 +1,32 @@
 #include "scenework_fixture.h"
 
+#include "helper_fixture.h"
+
 #include <filesystem>
 #include <functional>
 
 #include "core/classids.h"
 #include "core/opstate.h"
-#include "core/plugin.h"
 #include "helper/helperlists.h"
 #include "helper/notifications.h"
 #include "records/RefNode.h"
-#include "resources/resources.h"
 #include "sdk/iparamb2.h"
 #include "sdk/mtl.h"
 #include "sdk/object.h"
-#include "sdk/plugin.h"
 #include "sdk/scenehost.h"
 #include "sdk/tempdir.h"
 #include "sdk/uirecorder.h"
 
 namespace scenetest {
 
-void LoadTorvanes() {
-    // Other tests of this program may have loaded it already.
-    for (const host::LoadedPlugin& p : host::LoadedPlugins())
-        if (p.name == "Torvanes.dlo") return;
-    static const host::PluginLoadResult result = [] {
-        host::PluginExports e;
-        e.name = "Torvanes.dlo";
-        e.DllMain = &DllMain;
-        e.LibDescription = &LibDescription;
-        e.LibNumberClasses = &LibNumberClasses;
-        e.LibClassDesc = &LibClassDesc;
-        e.LibVersion = &LibVersion;
-        e.LibInitialize = &LibInitialize;
-        e.LibShutdown = &LibShutdown;
-        e.CanAutoDefer = &CanAutoDefer;
-        e.HostResourceTable = &HostResourceTable;
-        host::PluginLoadResult r = host::LoadPlugin(e);
-        host::BroadcastSystemStartup();
-        return r;
-    }();
-    ASSERT_TRUE(result.loaded) << result.reason;
-}
-
 void SceneWorkTest::SetUp() {
-    LoadTorvanes();
+    ::LoadTorvanes();
     host::test::ResetSceneForTest();
     host::test::ClearUi();
     host::test::SetFailWhenUnanswered(true);
+    // Other tests' helpers may have left the scene-wide set registered (the test reset
+    // broadcasts nothing).
+    ResetGlobalCallbacks(nullptr, nullptr);
     AllHelpers().ZeroCount();
     SetOperationState(OpIdle);
 }

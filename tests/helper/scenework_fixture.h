@@ -13,9 +13,6 @@
 
 namespace scenetest {
 
-// Loads the plug-in (once per program) as the host does.
-void LoadTorvanes();
-
 class SceneWorkTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -53,11 +53,12 @@ protected:
 TEST_F(RefNodeTest, ARecordTakesItsNodeAndFollowsTheSceneNotificationsForItsLife) {
     const int codes[] = {NOTIFY_FILE_PRE_OPEN, NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_PRE_NEW,
                          NOTIFY_SYSTEM_SHUTDOWN};
+    // The helper registers notifications of its own; the records' are counted after it.
+    TorvanesHelper* helper = NewHelper(L"Ref");
     std::vector<int> before;
     for (int code : codes)
         before.push_back(host::test::RegisteredNotificationCount(code));
 
-    TorvanesHelper* helper = NewHelper(L"Ref");
     auto* record = new RefNode(box, helper);
     EXPECT_EQ(record->GetNodeName(), WStr(L"Box"));
     EXPECT_EQ(record->IsNodeLoaded(), 1);
