@@ -179,6 +179,24 @@ TEST_F(SceneSaveTest, ReferencedContentIsWrittenNowhereAndComesBack) {
     EXPECT_EQ(root->GetXRefFlags(0), XREF_HIDDEN | XREF_DISABLED);
 }
 
+TEST_F(SceneSaveTest, TheFileKeepsTheRecordsThatHoldOverrides) {
+    INode* box = Referenced(helper, L"Box");
+    Referenced(helper, L"Plain");
+    box->SetWireColor(0x00AA0000); // the user's edit
+    ASSERT_TRUE(GetRefNodeOf(box)->TestOverrideFlags(OvrWireColor));
+    EXPECT_EQ(SaveAndReopen(), L"Ref<root\n");
+    TorvanesHelper* loaded = GetTorvanesHelperOf(ip->GetINodeByName(L"Ref"));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->NumRefNodes(), 2);
+    RefNode* kept = loaded->GetRefNode(0);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetNodeName(), WStr(L"Box"));
+    EXPECT_TRUE(kept->TestOverrideFlags(OvrWireColor));
+    EXPECT_EQ(kept->WireColor, 0x00AA0000u);
+    EXPECT_EQ(kept->GetNode(), nullptr) << "the referenced node itself is not in the file";
+    EXPECT_EQ(loaded->GetRefNode(1), nullptr) << "a record without overrides is made anew";
+}
+
 TEST_F(SceneSaveTest, AReferenceKeptInTheSceneIsWrittenWithItsContent) {
     helper->GetParamBlock(0)->SetValue(kHelperPersistRef, 0, 1);
     INode* local = Dummy(L"Local");
