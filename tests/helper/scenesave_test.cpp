@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <tuple>
 
 #include "core/RefHolder.h"
 #include "core/opstate.h"
 #include "core/settings.h"
+#include "core/tempfolders.h"
 #include "helper/helperlists.h"
 #include "helper/notifications.h"
 #include "helper/scenesave.h"
@@ -341,10 +343,24 @@ TEST_F(SceneSaveTest, AMergedSaveForNetworkRenderingNeedsATemporaryFolder) {
     helper = NewHelper(L"Ref");
     Referenced(helper, L"Box");
     WatchSave();
+    // The system's temporary folder moves into the test's folder, so that the working folder
+    // (wherever the build is) lies outside both temporary folders.
+    const char* previous = std::getenv("TMPDIR");
+    const std::string kept = previous ? previous : "";
+    const std::wstring system = PathOf(L"system");
+    std::filesystem::create_directories(std::filesystem::path(system));
+    ::setenv("TMPDIR", std::filesystem::path(system).string().c_str(), 1);
     const std::wstring outside =
         std::filesystem::current_path().wstring() + L"/torvanes-scenesave-outside.tvh";
-    ASSERT_TRUE(ip->SaveToFile(outside.c_str()));
+    ASSERT_FALSE(IsInTempFolder(WStr(outside.c_str())));
+    const BOOL saved = ip->SaveToFile(outside.c_str());
+    if (previous) {
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
     std::filesystem::remove(std::filesystem::path(outside));
+    ASSERT_TRUE(saved);
     EXPECT_EQ(duringSave, L"Ref<root\n") << "outside the temporary folders: an ordinary save";
 }
 
