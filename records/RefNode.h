@@ -247,6 +247,19 @@ public:
     // operation (it carries a ModsResetFlag stamped with the operation counter).
     void ResetSharedModifierRecords();
 
+    // ---- Notifications ---------------------------------------------------------------------
+    // The host's and the system's messages about the node and the record's other references
+    // become override bits and stored values. Always answers REF_STOP.
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    // While the reference persists or no busy operation runs every reference counts; during an
+    // unload, save or duplicate only what holds or is local content does.
+    BOOL DependsOnTarget(ReferenceTarget* target) override;
+    // The user renamed the node (no operation of the system running).
+    void RecordRename(WStr newName);
+    // Named selection set index was deleted: the recorded indices follow.
+    void OnSelectionSetDeleted(int index);
+
     // ---- Modifier stack: the image of the node's stack and the local changes to it ----------
     // The modifier references of both lists are carried by the RefModsRestore of the undo step
     // (HoldRefMods), not by the host's per-index reference records: the lists change shape,
@@ -366,6 +379,17 @@ private:
     ReferenceTarget** OwnSlot(int k);
     void RegisterSceneNotifications();
     void UnregisterSceneNotifications();
+    // The parts of NotifyRefChanged (RefNodeNotify.cpp).
+    void OnUndoOrRedo(RefMessage message, PartID partID);
+    void OnNodeMessage(RefMessage message, PartID partID);
+    void OnOtherMessage(RefTargetHandle target, RefMessage message, PartID partID);
+    void OnStructureMessage(PartID partID);
+    void OnMaterialChanged();
+    void OnRenderMessage();
+    void OnDisplayMessage();
+    void OnParentChanged();
+    // Sets the override bits of mask undoably unless they are set.
+    void SetFlagIfClear(DWORD mask);
     void Create(INode* node);
     // The lines of the description that the full dump repeats (loaded state to change lists).
     void AppendStateLines(WStr& text);
