@@ -10,8 +10,8 @@
 #include "core/opstate.h"
 #include "core/pathutil.h"
 #include "core/settings.h"
-#include "core/stringtable.h"
 #include "core/stringtab.h"
+#include "core/stringtable.h"
 #include "core/windowutil.h"
 #include "helper/TorvanesHelper.h"
 #include "helper/bracket.h"
@@ -32,7 +32,7 @@ namespace {
 TorvanesHelper* HelperOfListedNode(INode* node) {
     Object* obj = node ? node->GetObjectRef() : nullptr;
     return obj && obj->ClassID() == TORVANESHELPER_CLASS_ID ? static_cast<TorvanesHelper*>(obj)
-                                                             : nullptr;
+                                                            : nullptr;
 }
 
 bool IsValidIndex(const INodeTab& nodes, int index) {
@@ -181,8 +181,8 @@ public:
         Tab<int> none;
         switch (fid) {
         case kAddTorvane:
-            result = FPValue::Node(AddTorvane((*p)[0].s, (*p)[1].s, (*p)[2].i, (*p)[3].i,
-                                              (*p)[4].i, (*p)[5].i));
+            result = FPValue::Node(
+                AddTorvane((*p)[0].s, (*p)[1].s, (*p)[2].i, (*p)[3].i, (*p)[4].i, (*p)[5].i));
             break;
         case kAddTorvaneDialog:
             AddTorvaneDialog();

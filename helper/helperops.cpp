@@ -179,7 +179,8 @@ Tab<INode*> TorvanesHelper::GetNodes() {
     return nodes;
 }
 
-// ---- Record passes -------------------------------------------------------------------------------
+// ---- Record passes
+// -------------------------------------------------------------------------------
 
 void TorvanesHelper::CollectRecords() {
     for (int j = 0; j < RefMaterials.Count(); ++j)

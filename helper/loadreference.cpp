@@ -83,7 +83,8 @@ void DropMergedLayerNode(void* param, NotifyInfo* info) {
 // A notification registered for as long as the load runs, also when it fails.
 class TemporaryNotification {
 public:
-    TemporaryNotification(NOTIFYPROC fn, void* param, int code) : fn_(fn), param_(param), code_(code) {
+    TemporaryNotification(NOTIFYPROC fn, void* param, int code)
+        : fn_(fn), param_(param), code_(code) {
         RegisterNotification(fn, param, code);
     }
     ~TemporaryNotification() { End(); }

@@ -77,8 +77,8 @@ WStr MergeErrorText(const wchar_t* message, int step) {
 
 void ShowCircularReference(const WStr& path) {
     if (!IsHostNotQuiet()) return;
-    const WStr text =
-        WStr(L"There is a circular scene dependency. The Torvane file ") + path + L" was not loaded.";
+    const WStr text = WStr(L"There is a circular scene dependency. The Torvane file ") + path +
+                      L" was not loaded.";
     MessageBoxW(GetCOREInterface()->GetMAXHWnd(), text, L"Error", MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -128,6 +128,7 @@ public:
             kept_.push_back(m && HasNodeDependent(m) ? m : nullptr);
         }
         library->RemoveAll();
+        held_ = true;
         helper_->ReplaceReference(1, library);
     }
     void MarkOldNodes() {
@@ -138,10 +139,14 @@ public:
     void ReleaseLibrary() {
         if (helper_->GetReference(1)) helper_->DeleteReference(1);
     }
-    // Puts the kept materials back, pops the path and restores the option.
+    // Puts the kept materials back, pops the path and restores the option. What the merge
+    // added to the library goes first: merged materials join it only under names of their
+    // own, after the records are made.
     void Finish() {
-        if (!kept_.empty()) {
+        if (held_) {
+            held_ = false;
             MtlBaseLib* library = host::GetSceneMtls();
+            library->RemoveAll();
             for (MtlBase* m : kept_)
                 if (m) library->Add(m);
             kept_.clear();
@@ -165,6 +170,7 @@ private:
     Tab<INode*>& merged_;
     std::vector<MtlBase*> kept_;
     bool pushed_ = false;
+    bool held_ = false;
     bool marked_ = false;
 };
 

@@ -1,0 +1,27 @@
+#include "torvanes_loaded.h"
+
+#include <gtest/gtest.h>
+
+#include "core/plugin.h"
+#include "resources/resources.h"
+#include "sdk/plugin.h"
+
+void LoadTorvanes() {
+    static const host::PluginLoadResult result = [] {
+        host::PluginExports e;
+        e.name = "Torvanes.dlo";
+        e.DllMain = &DllMain;
+        e.LibDescription = &LibDescription;
+        e.LibNumberClasses = &LibNumberClasses;
+        e.LibClassDesc = &LibClassDesc;
+        e.LibVersion = &LibVersion;
+        e.LibInitialize = &LibInitialize;
+        e.LibShutdown = &LibShutdown;
+        e.CanAutoDefer = &CanAutoDefer;
+        e.HostResourceTable = &HostResourceTable;
+        host::PluginLoadResult r = host::LoadPlugin(e);
+        host::BroadcastSystemStartup();
+        return r;
+    }();
+    ASSERT_TRUE(result.loaded) << result.reason;
+}
