@@ -261,7 +261,7 @@ TEST_F(LoadReference, AFailedLoadDeletesWhatItMergedAndDoesNotEnd) {
     host::test::InjectFileFault(host::test::FileOperation::Merge,
                                 host::test::FaultKind::HostException,
                                 host::test::FaultPoint::AfterContent);
-    host::test::QueueDialogAnswer(IDD_REFERENCE_ERROR, {});
+    AnswerErrorDialog();
     EXPECT_EQ(::LoadReference(helper), 0);
     EXPECT_EQ(helper->IsLoaded(), 0);
     EXPECT_EQ(CountNodes(L"Box"), 0);
@@ -277,7 +277,7 @@ TEST_F(LoadReference, AFailedLoadIsReported) {
     const WStr file = BoxFile();
     TorvanesHelper* helper = AddHelper(file);
     host::test::InjectFileFault(host::test::FileOperation::Merge);
-    host::test::QueueDialogAnswer(IDD_REFERENCE_ERROR, {});
+    AnswerErrorDialog();
     EXPECT_EQ(::LoadReference(helper), 0);
     EXPECT_EQ(GetOperationState(), OpIdle);
     const std::wstring text = GetErrorDialogText().str();

@@ -10,6 +10,7 @@
 #include "helper/helperlists.h"
 #include "helper/loadreference.h"
 #include "maxscript/maxscript.h"
+#include "resources/resource.h"
 #include "sdk/filefaults.h"
 #include "sdk/iparamb2.h"
 #include "sdk/notify.h"
@@ -150,6 +151,11 @@ bool ReferenceTest::AnyNodeHasProperty(DWORD id) {
     };
     walk(ip->GetRootNode());
     return found;
+}
+
+void ReferenceTest::AnswerErrorDialog() {
+    host::test::QueueDialogAnswer(IDD_REFERENCE_ERROR,
+                                  {{host::ui::DialogAction::Type::Command, IDC_OK}});
 }
 
 int ReferenceTest::Broadcasts(int code) const {

@@ -44,6 +44,8 @@ protected:
     // Whether any scene node carries a property of this id.
     bool AnyNodeHasProperty(DWORD id);
 
+    // The user will close the next "Reference Error" dialog with OK.
+    static void AnswerErrorDialog();
     // How often code was broadcast since the test began (or since ClearNotifications).
     int Broadcasts(int code) const;
     void ClearNotifications();
