@@ -25,9 +25,31 @@
 #include "sdk/plugin.h"
 #include "sdk/scenehost.h"
 #include "sdk/uirecorder.h"
-#include "torvanes_loaded.h"
 
 namespace {
+
+void LoadTorvanes() {
+    // Other tests of this program may have loaded it already.
+    for (const host::LoadedPlugin& p : host::LoadedPlugins())
+        if (p.name == "Torvanes.dlo") return;
+    static const host::PluginLoadResult result = [] {
+        host::PluginExports e;
+        e.name = "Torvanes.dlo";
+        e.DllMain = &DllMain;
+        e.LibDescription = &LibDescription;
+        e.LibNumberClasses = &LibNumberClasses;
+        e.LibClassDesc = &LibClassDesc;
+        e.LibVersion = &LibVersion;
+        e.LibInitialize = &LibInitialize;
+        e.LibShutdown = &LibShutdown;
+        e.CanAutoDefer = &CanAutoDefer;
+        e.HostResourceTable = &HostResourceTable;
+        host::PluginLoadResult r = host::LoadPlugin(e);
+        host::BroadcastSystemStartup();
+        return r;
+    }();
+    ASSERT_TRUE(result.loaded) << result.reason;
+}
 
 // A maker that notes the messages its target sends.
 class Listener : public ReferenceMaker {
