@@ -198,6 +198,7 @@ TEST_F(HelperOperations, AFailedSaveAsPutsThePrefixBackAndIsReported) {
 
 TEST_F(HelperOperations, AnUnloadedReferenceWritesNothing) {
     TorvanesHelper* helper = LoadBoxes();
+    AimAt(Find(L"Box"), L"Camera");
     GetRefNodeOf(Find(L"Box"))->SetOverrideFlags(OvrLocalDependents, TRUE, FALSE);
     helper->Unload();
     ASSERT_EQ(CountNodes(L"Box"), 1) << "a placeholder stays";

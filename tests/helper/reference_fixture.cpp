@@ -13,6 +13,7 @@
 #include "maxscript/maxscript.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
+#include "sdk/control.h"
 #include "sdk/filefaults.h"
 #include "sdk/iparamb2.h"
 #include "sdk/notify.h"
@@ -20,6 +21,7 @@
 #include "sdk/plugin.h"
 #include "sdk/scenefile.h"
 #include "sdk/scenehost.h"
+#include "sdk/trackedclasses.h"
 #include "sdk/uirecorder.h"
 
 namespace reftest {
@@ -152,6 +154,16 @@ Mtl* ReferenceTest::Material(const wchar_t* name) {
         static_cast<Animatable*>(ip->CreateInstance(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID)));
     material->SetName(name);
     return material;
+}
+
+INode* ReferenceTest::AimAt(INode* target, const wchar_t* name) {
+    auto* lookAt = static_cast<Control*>(
+        static_cast<Animatable*>(ip->CreateInstance(SCLASS_CTRL_MATRIX3, Class_ID(0x2006, 0))));
+    host::test::SetStandInSlotCount(lookAt, 1);
+    host::test::SetStandInSlot(lookAt, 0, target);
+    INode* local = Dummy(name);
+    local->SetTMController(lookAt);
+    return local;
 }
 
 int ReferenceTest::CountNodes(const wchar_t* name) {

@@ -38,6 +38,8 @@ protected:
 
     INode* Dummy(const wchar_t* name, INode* parent = nullptr);
     Mtl* Material(const wchar_t* name);
+    // A local node whose look-at controller aims at target: a local dependent of target.
+    INode* AimAt(INode* target, const wchar_t* name);
     // The scene nodes of that name.
     int CountNodes(const wchar_t* name);
     INode* Find(const wchar_t* name) { return ip->GetINodeByName(name); }

@@ -42,16 +42,6 @@ protected:
         EXPECT_EQ(LoadReference(helper), 1);
         return helper;
     }
-    // A local node whose look-at controller aims at target: a local dependent of target.
-    INode* AimAt(INode* target, const wchar_t* name) {
-        auto* lookAt = static_cast<Control*>(
-            static_cast<Animatable*>(ip->CreateInstance(SCLASS_CTRL_MATRIX3, Class_ID(0x2006, 0))));
-        host::test::SetStandInSlotCount(lookAt, 1);
-        host::test::SetStandInSlot(lookAt, 0, target);
-        INode* local = Dummy(name);
-        local->SetTMController(lookAt);
-        return local;
-    }
     static INode* AimOf(INode* local) {
         return static_cast<INode*>(local->GetTMController()->GetReference(0));
     }
