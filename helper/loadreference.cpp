@@ -31,8 +31,6 @@
 #include "sdk/notify.h"
 #include "sdk/ui.h"
 
-#include <memory>
-
 namespace {
 
 // The most renames one new material may take to find a name the library does not hold.
@@ -51,14 +49,14 @@ void RemoveAll(Tab<INode*>& nodes, INode* node) {
 
 // Notification 68 during a load: a node about to be deleted leaves the list (the parameter).
 void DropMergedNode(void* param, NotifyInfo* info) {
-    auto* nodes = static_cast<Tab<INode*>*>(param);
+    auto* nodes = static_cast<INodeTab*>(param);
     if (nodes && info) RemoveAll(*nodes, static_cast<INode*>(info->callParam));
 }
 
 // Notification 67 during a load: nodes that records create while they are applied count as
 // merged, unless the host is loading an external-reference tree meanwhile.
 void CollectMergedNode(void* param, NotifyInfo* info) {
-    auto* nodes = static_cast<Tab<INode*>*>(param);
+    auto* nodes = static_cast<INodeTab*>(param);
     auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
     if (!nodes || !node || GetMergeSuspendCount() > 0 || Contains(*nodes, node)) return;
     nodes->Append(1, &node);
