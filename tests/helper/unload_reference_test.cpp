@@ -17,6 +17,7 @@
 #include "reference_fixture.h"
 #include "sdk/control.h"
 #include "sdk/hold.h"
+#include "sdk/notify.h"
 #include "sdk/pfobject.h"
 #include "sdk/scenehost.h"
 #include "sdk/trackedclasses.h"
@@ -143,6 +144,38 @@ TEST_F(UnloadReferenceTest, ANodeWhoseControllerCannotBeReplacedIsMadeAgain) {
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(controller->StoredTM().GetTrans(), tm.GetTrans());
     EXPECT_EQ(again->GetObjectRef()->ClassID(), EmptyBaseObject::kClassID);
+}
+
+TEST_F(UnloadReferenceTest, ANodeThatWouldKeepItsPlaceButIsDeletedMeanwhileIsMadeAgain) {
+    TorvanesHelper* helper = LoadBoxes();
+    INode* box = Find(L"Box");
+    const Matrix3 tm = box->GetNodeTM(0);
+    INode* camera = AimAt(box, L"Camera");
+    GetRefNodeOf(box)->SetOverrideFlags(OvrLocalDependents, TRUE, FALSE);
+    // Something that reacts to the deletion of "Other" deletes "Box" too.
+    struct Chain {
+        INode* trigger;
+        INode* victim;
+    } chain{Find(L"Other"), box};
+    NOTIFYPROC deleteToo = [](void* param, NotifyInfo* info) {
+        auto* c = static_cast<Chain*>(param);
+        if (!c->victim || info->callParam != c->trigger) return;
+        INode* victim = c->victim;
+        c->victim = nullptr;
+        GetCOREInterface()->DeleteNode(victim, FALSE, FALSE);
+    };
+    RegisterNotification(deleteToo, &chain, NOTIFY_SCENE_PRE_DELETED_NODE);
+    UnloadReference(helper);
+    UnRegisterNotification(deleteToo, &chain, NOTIFY_SCENE_PRE_DELETED_NODE);
+
+    ASSERT_EQ(CountNodes(L"Box"), 1);
+    INode* again = Find(L"Box");
+    EXPECT_EQ(AimOf(camera), again) << "the local item follows the new node";
+    auto* controller = dynamic_cast<EmptyController*>(again->GetTMController());
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->StoredTM().GetTrans(), tm.GetTrans());
+    EXPECT_EQ(again->GetObjectRef()->ClassID(), EmptyBaseObject::kClassID);
+    EXPECT_EQ(CountNodes(L"Other"), 0);
 }
 
 TEST_F(UnloadReferenceTest, ANodeWhoseObjectSpaceModifiersWereReleasedStaysAsItIs) {
