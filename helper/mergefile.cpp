@@ -19,6 +19,7 @@
 #include "sdk/mxs.h"
 #include "sdk/ui.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -125,7 +126,7 @@ public:
         MtlBaseLib* library = host::GetSceneMtls();
         for (int i = 0; i < library->Count(); ++i) {
             MtlBase* m = (*library)[i];
-            kept_.push_back(m && HasNodeDependent(m) ? m : nullptr);
+            if (m && HasNodeDependent(m)) kept_.push_back({m, m->HostSerial()});
         }
         library->RemoveAll();
         held_ = true;
@@ -147,8 +148,9 @@ public:
             held_ = false;
             MtlBaseLib* library = host::GetSceneMtls();
             library->RemoveAll();
-            for (MtlBase* m : kept_)
-                if (m) library->Add(m);
+            // A kept material whose nodes went during the merge went with them.
+            for (const KeptMaterial& kept : kept_)
+                if (host::IsLive(kept.material, kept.serial)) library->Add(kept.material);
             kept_.clear();
         }
         if (!pushed_) return;
@@ -168,7 +170,11 @@ private:
     TorvanesHelper* helper_;
     AnimProperty* prop_;
     Tab<INode*>& merged_;
-    std::vector<MtlBase*> kept_;
+    struct KeptMaterial {
+        MtlBase* material;
+        std::uint64_t serial;
+    };
+    std::vector<KeptMaterial> kept_;
     bool pushed_ = false;
     bool held_ = false;
     bool marked_ = false;
