@@ -6,6 +6,8 @@
 #include "core/stringtabrestore.h"
 #include "core/torvanesclassdesc.h"
 #include "core/transfer.h"
+#include "core/windowutil.h"
+#include "helper/loadreference.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
 #include "refanim/RefAnim.h"
@@ -14,18 +16,14 @@
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
 #include "sdk/mtl.h"
-
-TorvanesHelper::TorvanesHelper(BOOL) {}
-
-TorvanesHelper::~TorvanesHelper() {
-    DeleteAllRefs();
-    ClearStringTab(NodesToDelete);
-    for (int i = 0; i < RefLayers.Count(); ++i)
-        delete RefLayers[i];
-    RefLayers.ZeroCount();
-}
+#include "sdk/refmessages.h"
 
 // ---- Sub-animatables and references ------------------------------------------------------------
+
+BaseInterface* TorvanesHelper::GetInterface(Interface_ID id) {
+    if (id == TorvanesHelperInterface::kID) return static_cast<TorvanesHelperInterface*>(this);
+    return HelperObject::GetInterface(id);
+}
 
 Animatable* TorvanesHelper::SubAnim(int) {
     return ParamBlock;
@@ -97,6 +95,19 @@ void TorvanesHelper::AlignPersistReloadType() {
     AccessorEnabled = 1;
 }
 
+RefResult TorvanesHelper::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
+                                           RefMessage message, BOOL) {
+    if (hTarget && hTarget == ParamBlock) {
+        // The accessor's own mirror writes and reloads refresh nothing.
+        if (ParamBlock->LastNotifyParamID() >= 0 && AccessorEnabled == 1) RefreshManager();
+    } else if (hTarget && hTarget == SceneMaterials &&
+               message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
+        // While a merge runs, materials the merge adds to the library leave it again.
+        if (auto* library = dynamic_cast<MtlBaseLib*>(SceneMaterials)) library->RemoveAll();
+    }
+    return REF_STOP;
+}
+
 BOOL TorvanesHelper::IsRealDependency(ReferenceTarget* target) {
     if (GetIntParam(kHelperPersistRef) || !IsOperationBusy() || !target) return TRUE;
     if (target->SuperClassID() == REFBASE_SUPERCLASS_ID)
@@ -147,6 +158,19 @@ RefMaterial* TorvanesHelper::GetRefMaterial(int i) const {
     return i >= 0 && i < RefMaterials.Count() ? RefMaterials[i] : nullptr;
 }
 
+ReferenceTarget* TorvanesHelper::GetRefNodeForScript(int index) {
+    return GetRefNode(index);
+}
+
+ReferenceTarget* TorvanesHelper::GetRefMaterialForScript(int index) {
+    return GetRefMaterial(index);
+}
+
+void TorvanesHelper::ClearRecordLists() {
+    RefNodes.ZeroCount();
+    RefMaterials.ZeroCount();
+}
+
 void TorvanesHelper::AppendRefAnim(RefAnim* record) {
     RefAnims.Append(1, &record);
 }
@@ -192,11 +216,33 @@ INode* TorvanesHelper::GetSceneRoot() {
 }
 
 BOOL TorvanesHelper::IsNested() {
+    // While a referenced file is merged every helper it brings counts as nested, wherever the
+    // merge puts its node.
+    if (LoadingFilesStack().Count() > 0) return TRUE;
     return GetSceneRoot() != GetCOREInterface()->GetRootNode();
 }
 
 int TorvanesHelper::GetIntParam(ParamID id) {
     return ParamBlock ? ParamBlock->GetInt(id, 0) : 0;
+}
+
+WStr TorvanesHelper::GetActiveFilePath() {
+    if (!ParamBlock) return WStr();
+    const ParamID file =
+        GetIntParam(kHelperUseProxyInViewport) ? kHelperProxyFileName : kHelperFileName;
+    return ParamBlock->GetAssetUser(file).GetFullFilePath();
+}
+
+int TorvanesHelper::GetSelectedInManager() {
+    return GetIntParam(kHelperSelectedInManager);
+}
+
+BOOL TorvanesHelper::NeedsProxySwap() {
+    if (!ParamBlock) return FALSE;
+    if (Loaded == 1 && NestedProxySwap == 1) return TRUE;
+    const bool viewport = GetIntParam(kHelperUseProxyInViewport) != 0;
+    const bool render = GetIntParam(kHelperUseProxyInRender) != 0;
+    return viewport != render ? TRUE : FALSE;
 }
 
 // ---- Class descriptor --------------------------------------------------------------------------

@@ -113,10 +113,6 @@ void RefNode::FreeModifierLists() {
     ClearOwned(ToggledMods);
 }
 
-void RefNode::MonitorModifiers() {
-    // The image of the stack is built by the record's modifier code.
-}
-
 // ---- References --------------------------------------------------------------------------------
 
 INode* RefNode::GetNode() const {
@@ -279,49 +275,6 @@ void RefNode::AddExcludingEffect(ReferenceTarget* effect, int n) {
 }
 
 // ---- Record operations -------------------------------------------------------------------------
-
-BOOL RefNode::AnimMatchesMask(RefAnim* r, DWORD mask) {
-    const Tab<int> numbers = r ? r->GetPathByNumber() : Tab<int>();
-    if (numbers.Count() == 0) return FALSE;
-    switch (numbers[0]) {
-    case 0:
-    case 4:
-        return (mask & 0x800) ? TRUE : FALSE;
-    case 1:
-    case 6:
-    case 7:
-        return (mask & 0x8000) ? TRUE : FALSE;
-    case 2:
-        return (mask & 0x1000) ? TRUE : FALSE;
-    case 3:
-        return (mask & 0x2000) ? TRUE : FALSE;
-    default:
-        return FALSE;
-    }
-}
-
-void RefNode::Collect() {
-    SavedNodeLoaded = NodeLoaded;
-    if (!NodeLoaded) return;
-    try {
-        if (!(IsPersistRef() && GetOperationState() == OpPreSaveCollect)) NodeLoaded = 0;
-        if (!Target) return;
-        // The node's own properties are settled by the collect of the node record's
-        // properties; the tracked animatables collect here.
-        RefBase::Collect();
-    } catch (const MAXException& e) {
-        ReportError(nullptr, L"Error Collecting RefNode", -1, &e);
-    } catch (...) {
-        ReportError(nullptr, L"Unknown Error Collecting RefNode", -1, nullptr);
-    }
-}
-
-void RefNode::StoreCurrentValues() {
-    INode* node = GetNode();
-    if (!node) return;
-    // The material is part of the baseline while no local material is recorded.
-    if (!(OverriddenFlags & OvrMaterial)) SetOverriddenMaterialValue(node->GetMtl());
-}
 
 void RefNode::SetName(const WStr& prefix) {
     INode* node = GetNode();

@@ -15,6 +15,7 @@
 // material: it is only ever compared by the material's animatable handle, never dereferenced.
 
 #include <cstdint>
+#include <vector>
 
 #include "records/RefBase.h"
 #include "records/RefModifier.h"
@@ -22,6 +23,7 @@
 #include "sdk/rotationvalue.h"
 #include "sdk/tab.h"
 
+class IDerivedObject;
 class INode;
 class LightObject;
 class ModContext;
@@ -74,6 +76,16 @@ public:
     // Sets the merged name; renames the node (with the reference's prefix) unless its name
     // is overridden locally. Not the record's SetName(prefix), which applies a prefix.
     virtual void SetName(const wchar_t* name) = 0;
+};
+
+// The mark that a modifier reset leaves on an object of a node's pipeline: the operation
+// counter of the reset, so that the other nodes sharing the object are reset only once in it.
+class ModsResetFlag : public AnimProperty {
+public:
+    static constexpr DWORD kID = 0x8663dff4;
+    explicit ModsResetFlag(int stamp);
+    DWORD ID() override;
+    int Stamp = 0;
 };
 
 class RefNode : public RefBase, public RefNodeInterface {
@@ -181,6 +193,131 @@ public:
     // The record's context becomes a copy of context (none for null).
     void CopyRefModContext(RefModifier* record, ModContext* context);
 
+    // ---- Collect and apply: capture routines, list upkeep, local dependents, appliers -------
+    // Capture routines. Each reads the node of reference 0 and does nothing without one. A
+    // Store routine overwrites the stored value with the node's current one; a Compare routine
+    // does the same and sets the property's bit (undoable) when the value differs from the one
+    // stored before (it never clears the bit).
+    void StoreObjectOffset();
+    void CompareObjectOffset();
+    void StoreSkinPose();
+    void CompareSkinPose();
+    void StoreUserProps();
+    void CompareUserProps();
+    void StoreTMLocks();
+    void CompareTMLocks();
+    void StoreWireColor();
+    // Bit 0 (hidden) or bit 1 (frozen) of DisplayFlags.
+    void StoreHidden();
+    void StoreFrozen();
+    // DisplayFlags except hidden and frozen, and both display bytes.
+    void StoreDisplayProps();
+    // Only the display-by-layer bit; nothing when the node has no by-layer switches.
+    void StoreDisplayLayerBit();
+    // RenderFlags, RenderValues and RenderFloats.
+    void StoreRenderProps();
+    // Only the by-layer bits of RenderFlags; nothing when the node has no by-layer switches.
+    void StoreRenderLayerBits();
+    void StoreBoneProps();
+    // GroupFlags from the node's group state.
+    void StoreGroupFlags();
+    // The Layer reference follows the node's current layer.
+    void StoreLayerRef();
+    // OvrObjLocDep and LocDepObject: the first object of the node's object-space chain that has
+    // a local dependent (no undo; nothing while the whole stack is tracked as one).
+    void RecordObjLocDep();
+    // After the node's base object was replaced: the snapshot's base-object level takes the new
+    // one, with records for what lies below it.
+    void RecordBaseObject();
+    // Make ExclLights and ExclEffects agree with what the scans found, and empty the found
+    // lists (no undo).
+    void SyncExclLights();
+    void SyncExclEffects();
+    // The scan of the named selection sets: the node is in set index (the bit set undoably).
+    void AddSelectionSet(int index);
+    // Whether anything outside the referenced content depends on anim.
+    bool FindLocalDependent(Animatable* anim, bool top);
+    // Attaches the node to the recorded parent (the parent record's node, or a local node), or
+    // detaches it when none is recorded. Also run when the parent's record re-attached its
+    // children.
+    void ApplyOverrideParent();
+    // ---- Reset, restore, update and clone ------------------------------------------------------
+    // The modifier reset over the node's pipeline: the modifier records of the other nodes of
+    // the same reference that share an object of it are reset too, each object once per
+    // operation (it carries a ModsResetFlag stamped with the operation counter).
+    void ResetSharedModifierRecords();
+
+    // ---- Modifier stack: the image of the node's stack and the local changes to it ----------
+    // The modifier references of both lists are carried by the RefModsRestore of the undo step
+    // (HoldRefMods), not by the host's per-index reference records: the lists change shape,
+    // and a restore by index would land on another entry. Every list change therefore takes a
+    // snapshot first while the host holds.
+    //
+    // Another referenced node whose record tracks its stack and that depends on obj (through
+    // derived objects); counter gets the number of object-space derived objects in between.
+    RefNode* FindTrackedInstance(Object* obj, Object* skip, int& counter);
+    // Takes over the records of the stack part shared with a tracked node: the distance of the
+    // shared level from the top, or -1.
+    int AdoptSharedStack();
+    void CheckOSStackStructure();
+    void CheckWholeOSStack();
+    // A cloth simulation takes over the object-space stack: no per-modifier records any more.
+    void ReleaseOSModifiers();
+    BOOL IsOSStackReleased() const { return (OverriddenFlags & OvrOSModsReleased) ? TRUE : FALSE; }
+    // The state of the entry that holds mod (0 when none).
+    BYTE GetRefModState(ReferenceTarget* mod);
+    // The modifier and the context an entry stands for (a private derived object stands for
+    // its first modifier with that modifier's context).
+    void GetRefModObjects(RefModifier* record, Modifier*& mod, ModContext*& context);
+    // The number of modifiers over obj's chain of derived objects.
+    static int CountStackModifiers(Object* obj);
+    static IDerivedObject* NewEmptyDerivedObject();
+    static IDerivedObject* NewEmptyWSDerivedObject();
+    // A RefAnim for mod under ["Mods", its name] and [2, n], appended; null when none is made.
+    RefAnim* AddModifierRefAnim(Modifier* mod, int n);
+    // A RefModsRestore snapshot of the modifier lists, once per undo step, while holding.
+    void HoldRefMods();
+
+    // List operations (positions index the lists; index is a stack position).
+    RefModifier* NewRefModifier(ReferenceTarget* obj, int index, BYTE state, const WStr* name);
+    RefModifier* NewSeparatorRefModifier();
+    void AppendOSRefMod(ReferenceTarget* obj, int index, BYTE state, const WStr* name);
+    void AppendWSRefMod(ReferenceTarget* obj, int index, BYTE state, const WStr* name);
+    void InsertOSRefMod(int at, ReferenceTarget* obj, int index, BYTE state, const WStr* name);
+    void InsertWSRefMod(int at, ReferenceTarget* obj, int index, BYTE state, const WStr* name);
+    void InsertOSSeparator(int at);
+    void DropOSRefModRef(int at);
+    // Drops the entry's reference, frees it and removes it from its list.
+    void RemoveOSRefMod(int at);
+    void RemoveWSRefMod(int at);
+    void ReplaceOSRefMod(int at, ReferenceTarget* obj, int index, BYTE state, const WStr* name);
+    void ReplaceWSRefMod(int at, ReferenceTarget* obj, int index, BYTE state, const WStr* name);
+    void SetOSModReference(int at, ReferenceTarget* target);
+    void SetWSModReference(int at, ReferenceTarget* target);
+    // Entries holding a private derived object point at its first modifier again.
+    void RebindModifierReferences();
+    // Deep copies between the lists and a snapshot; the installed entries' modifiers become
+    // the record's references.
+    void SetWSRefModsFrom(const Tab<RefModifier*>& source);
+    void SetOSRefModsFrom(const Tab<RefModifier*>& source);
+    void SetDeletedModsFrom(const Tab<ModDeleted*>& source);
+    void CopyDeletedModsTo(Tab<ModDeleted*>& target) const;
+
+    // ---- Modifier monitors -------------------------------------------------------------------
+    // The node's stack changed (an edit, its undo or redo).
+    void OnModifierStackChanged();
+    void MonitorWSModifiers();
+    void MonitorOSModifiers();
+    // Entry i of list (OSRefMods or WSRefMods) was switched or renamed.
+    void RecordModToggles(Tab<RefModifier*>& list, int i);
+    void RecordModRename(Tab<RefModifier*>& list, int i);
+    void TakeOverWholeOSStack();
+    void ReleaseWholeOSStack();
+    void RecountOSModifiers();
+    // The RefAnims of entry's modifier under number move to number + delta; 1 when the entry
+    // has a usable modifier.
+    int RenumberModPaths(RefModifier* entry, int number, int delta);
+
     // Message, "\n", the record's description (or node's name, or "Unknown Name") and, for a
     // step of 0 or more, "\nLastOperation: " with the step's text. The record is put out of
     // play (not busy, not loaded, without its node); throws with the inner text appended.
@@ -238,6 +375,50 @@ private:
     IOResult SaveData(ISave* isave);
     IOResult LoadChunk(ILoad* iload, USHORT id, float& stamp);
     IOResult LoadRefModifier(ILoad* iload, Tab<RefModifier*>& list);
+    // The reference index of entry i of WSRefMods and OSRefMods.
+    int WSModSlot(int i) { return FirstOwnRef() + 3 + Children.Count() + i; }
+    int OSModSlot(int i) { return FirstOwnRef() + 3 + Children.Count() + WSRefMods.Count() + i; }
+    // Points a modifier entry's reference at target outside the host's per-index undo records
+    // (the snapshot of the step carries it); an old target left without dependents goes the
+    // way of auto-deletion.
+    void SetModSlot(int slot, ReferenceTarget* target);
+    void InstallModList(Tab<RefModifier*>& list, bool worldSpace, const Tab<RefModifier*>& source);
+    // The override's steps over the stack as merged (RefNodeModOverride.cpp).
+    struct LiveModifier;
+    void OverrideModifierStack(INode* node);
+    void OverrideWSModifiers(INode* node, int os, const std::vector<LiveModifier>& live);
+    void OverrideOSModifiers(INode* node, int r, bool whole, const std::vector<LiveModifier>& live);
+    // Removes the RefAnims under ["Mods", name] and [2, number], and under the local name that
+    // a rename of the entry (name, index) gave it.
+    void RemoveModRefAnims(const WStr& name, int index, int number);
+
+    // ---- Collect and apply ----------------------------------------------------------------
+    // Reference indices of the own references that move with the list lengths.
+    int ChildRef(int i) { return FirstOwnRef() + 2 + i; }
+    int LayerRef() { return FirstOwnRef() + 2 + Children.Count(); }
+    int ExclLightRef(int i) { return LayerRef() + 1 + WSRefMods.Count() + OSRefMods.Count() + i; }
+    int LocDepObjectRef() { return ExclLightRef(ExclLights.Count()); }
+    int ExclEffectRef(int i) { return LocDepObjectRef() + 1 + i; }
+    // The appliers of Override, each run only while its bit is set.
+    void ApplyOverrideName();
+    void ApplyOverrideMaterial();
+    void ApplyOverrideGrouping();
+    void ApplyOverrideLayer();
+    void ApplyOverrideObjectOffset();
+    void ApplyOverrideSkinPose();
+    void ApplyOverrideWireColor();
+    void ApplyOverrideHidden();
+    void ApplyOverrideFrozen();
+    void ApplyOverrideDisplayProps();
+    void ApplyOverrideRenderProps();
+    void ApplyOverrideUserProps();
+    void ApplyOverrideBoneProps();
+    void ApplyOverrideTMLocks();
+    void ApplyOverrideExclList();
+    void ApplyOverrideExclListMisc();
+    void ApplyOverrideSelectionSets();
+    void ApplyOverrideObjLocDep();
+    void ApplyOverrideChildren();
 
 public:
     // ---- Data (the names the collect, apply and monitor code share) -------------------------
@@ -297,3 +478,11 @@ public:
 RefNode* GetRefNodeOf(Animatable* anim);
 
 ClassDesc2* GetRefNodeDesc();
+
+// The path of a modifier's records below the node: ["Mods", name] and [2, number].
+NamePath ModPathNames(const WStr& name);
+Tab<int> ModPathNumbers(int number);
+
+// 1 while a node record re-applies its modifier stack (OverrideModifiers), else 0: node records
+// ignore the changes that the re-application causes.
+extern int ModifierOverrideActive;

@@ -2,6 +2,8 @@
 // The host's core interface: the scene root, node creation and deletion, selection, time,
 // modes, folders and the scene-level collections.
 
+#include <vector>
+
 #include "sdk/inode.h"
 #include "sdk/tab.h"
 
@@ -29,6 +31,12 @@ constexpr int TASK_MODE_UTILITY = 6;
 // Flags of Animatable::BeginEditParams and EndEditParams.
 constexpr ULONG BEGIN_EDIT_CREATE = 1 << 0; // the object is being created
 constexpr ULONG END_EDIT_REMOVEUI = 1 << 0; // the rollouts go away
+
+// Flags of RedrawViews.
+constexpr DWORD REDRAW_BEGIN = 1 << 0;
+constexpr DWORD REDRAW_INTERACTIVE = 1 << 1;
+constexpr DWORD REDRAW_END = 1 << 2;
+constexpr DWORD REDRAW_NORMAL = 1 << 3;
 
 // Folders of GetDir.
 constexpr int APP_SCENE_DIR = 3;
@@ -150,6 +158,12 @@ public:
     virtual BOOL IsMtlSlotInUse(int slot);
     virtual BOOL AreMtlSlotsInUse();
 
+    // ---- Viewports (implemented by the viewports' module) --------------------------------------
+    // Draws the viewports again at time t. The stand-in has no viewports: the call is noted
+    // (host::test::ViewRedraws).
+    virtual void RedrawViews(TimeValue t, DWORD vpFlags = REDRAW_NORMAL,
+                             ReferenceTarget* change = nullptr);
+
     // ---- Folders and windows ------------------------------------------------------------------
     // APP_SCENE_DIR, APP_MAXROOT_DIR, APP_TEMP_DIR (the private per-user temporary folder);
     // never with a trailing separator; "" for an unknown folder.
@@ -190,3 +204,15 @@ IObjParam* GetIObjParam(); // the core interface as IObjParam
 Interface7* GetCOREInterface7();
 Interface9* GetCOREInterface9();
 Interface13* GetCOREInterface13();
+
+namespace host::test {
+// One RedrawViews call: its time and flags.
+struct ViewRedraw {
+    TimeValue t = 0;
+    DWORD flags = 0;
+    bool operator==(const ViewRedraw&) const = default;
+};
+// The RedrawViews calls since the last clear, oldest first.
+const std::vector<ViewRedraw>& ViewRedraws();
+void ClearViewRedraws();
+} // namespace host::test

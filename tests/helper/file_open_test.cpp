@@ -36,7 +36,6 @@ protected:
 };
 
 TEST_F(FileOpen, PersistedContentIsReloadedByItsPolicy) {
-    REQUIRE_HELPER_OBJECT();
     const WStr file = BoxFile();
     const FILETIME written = host::FileTimeOf(host::FileLastWriteTime(file.str()));
     const FILETIME other = host::FileTimeOf(host::TicksOf(written) + 1);
@@ -122,7 +121,6 @@ TEST_F(FileOpen, APersistedOverlayOfAReferencedFileIsUnloaded) {
 }
 
 TEST_F(FileOpen, TheQueueIsDecidedOnceInOneBracket) {
-    REQUIRE_HELPER_OBJECT();
     const WStr file = BoxFile();
     Tab<TorvanesHelper*> queued;
     for (const wchar_t* name : {L"First", L"Second", L"Third"}) {
@@ -148,7 +146,6 @@ TEST_F(FileOpen, TheQueueIsDecidedOnceInOneBracket) {
 }
 
 TEST_F(FileOpen, AHelperGoneBeforeThePassIsSkipped) {
-    REQUIRE_HELPER_OBJECT();
     const WStr file = BoxFile();
     TorvanesHelper* kept = AddHelper(file, L"Kept");
     TorvanesHelper* gone = AddHelper(file, L"Gone");

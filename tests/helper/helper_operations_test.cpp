@@ -211,7 +211,6 @@ TEST_F(HelperOperations, AnUnloadedReferenceWritesNothing) {
 }
 
 TEST_F(HelperOperations, OverwriteWritesTheCurrentContentOverTheFileInUse) {
-    REQUIRE_HELPER_OBJECT();
     TorvanesHelper* helper = LoadBoxes();
     Dummy(L"Ignored");
     Find(L"Other")->SetName(L"Renamed");
@@ -264,7 +263,6 @@ TEST_F(HelperOperations, CollectingAdvancesTheStamp) {
 }
 
 TEST_F(HelperOperations, DeletingAHelpersNodeDismissesItsReference) {
-    REQUIRE_HELPER_OBJECT();
     RegisterNotification(&DismissDeletedHelper, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
     const int oneShots = host::test::RegisteredNotificationCount(NOTIFY_SCENE_POST_DELETED_NODE);
     LoadBoxes();

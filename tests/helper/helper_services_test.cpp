@@ -11,45 +11,20 @@
 #include "core/classids.h"
 #include "core/codes.h"
 #include "core/opstate.h"
-#include "core/plugin.h"
 #include "helper/TorvanesHelper.h"
+#include "helper_fixture.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
 #include "refanim/RefAnim.h"
-#include "resources/resources.h"
 #include "sdk/assetuser.h"
 #include "sdk/hold.h"
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
 #include "sdk/mtl.h"
-#include "sdk/plugin.h"
 #include "sdk/scenehost.h"
 #include "sdk/uirecorder.h"
 
 namespace {
-
-void LoadTorvanes() {
-    // Other tests of this program may have loaded it already.
-    for (const host::LoadedPlugin& p : host::LoadedPlugins())
-        if (p.name == "Torvanes.dlo") return;
-    static const host::PluginLoadResult result = [] {
-        host::PluginExports e;
-        e.name = "Torvanes.dlo";
-        e.DllMain = &DllMain;
-        e.LibDescription = &LibDescription;
-        e.LibNumberClasses = &LibNumberClasses;
-        e.LibClassDesc = &LibClassDesc;
-        e.LibVersion = &LibVersion;
-        e.LibInitialize = &LibInitialize;
-        e.LibShutdown = &LibShutdown;
-        e.CanAutoDefer = &CanAutoDefer;
-        e.HostResourceTable = &HostResourceTable;
-        host::PluginLoadResult r = host::LoadPlugin(e);
-        host::BroadcastSystemStartup();
-        return r;
-    }();
-    ASSERT_TRUE(result.loaded) << result.reason;
-}
 
 // A maker that notes the messages its target sends.
 class Listener : public ReferenceMaker {

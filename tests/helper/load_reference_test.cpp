@@ -273,7 +273,6 @@ TEST_F(LoadReference, AFailedLoadDeletesWhatItMergedAndDoesNotEnd) {
 }
 
 TEST_F(LoadReference, AFailedLoadIsReported) {
-    REQUIRE_HELPER_OBJECT();
     const WStr file = BoxFile();
     TorvanesHelper* helper = AddHelper(file);
     host::test::InjectFileFault(host::test::FileOperation::Merge);
@@ -414,7 +413,6 @@ TEST_F(LoadReference, AClashingMaterialNameIsNumberedAndItsRecordHearsIt) {
 // ---- Nested references ----
 
 TEST_F(LoadReference, ANestedReferenceBecomesPartOfTheOuterOne) {
-    REQUIRE_HELPER_OBJECT();
     const WStr inner = WriteFile(L"inner.max", [&] { Dummy(L"InnerBox"); });
     const WStr outer = WriteFile(L"outer.max", [&] {
         Dummy(L"OuterBox");
@@ -439,7 +437,6 @@ TEST_F(LoadReference, ANestedReferenceBecomesPartOfTheOuterOne) {
 }
 
 TEST_F(LoadReference, AFileThatContainsItselfIsRefusedOnceWithoutALoop) {
-    REQUIRE_HELPER_OBJECT();
     const WStr file = PathOf(L"loop.max");
     WriteFile(L"loop.max", [&] {
         Dummy(L"LoopBox");

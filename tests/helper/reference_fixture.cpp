@@ -5,20 +5,17 @@
 #include <fstream>
 
 #include "core/opstate.h"
-#include "core/plugin.h"
 #include "core/settings.h"
 #include "core/stringtab.h"
-#include "helper/helperlists.h"
 #include "helper/loadreference.h"
+#include "helper_fixture.h"
 #include "maxscript/maxscript.h"
 #include "resources/resource.h"
-#include "resources/resources.h"
 #include "sdk/control.h"
 #include "sdk/filefaults.h"
 #include "sdk/iparamb2.h"
 #include "sdk/notify.h"
 #include "sdk/object.h"
-#include "sdk/plugin.h"
 #include "sdk/scenefile.h"
 #include "sdk/scenehost.h"
 #include "sdk/trackedclasses.h"
@@ -26,33 +23,8 @@
 
 namespace reftest {
 
-namespace {
-
-// The plug-in as the host loads it, once per program (other tests of the program may have
-// loaded it already: the host refuses a second load).
-void LoadTorvanes() {
-    for (const host::LoadedPlugin& p : host::LoadedPlugins())
-        if (p.name == "Torvanes.dlo") return;
-    host::PluginExports e;
-    e.name = "Torvanes.dlo";
-    e.DllMain = &DllMain;
-    e.LibDescription = &LibDescription;
-    e.LibNumberClasses = &LibNumberClasses;
-    e.LibClassDesc = &LibClassDesc;
-    e.LibVersion = &LibVersion;
-    e.LibInitialize = &LibInitialize;
-    e.LibShutdown = &LibShutdown;
-    e.CanAutoDefer = &CanAutoDefer;
-    e.HostResourceTable = &HostResourceTable;
-    const host::PluginLoadResult r = host::LoadPlugin(e);
-    host::BroadcastSystemStartup();
-    ASSERT_TRUE(r.loaded) << r.reason;
-}
-
-} // namespace
-
 void ReferenceTest::SetUp() {
-    LoadTorvanes();
+    ::LoadTorvanes();
     host::test::ResetSceneForTest();
     host::SetCurFilePath(WStr());
     host::test::ClearUi();
@@ -206,19 +178,6 @@ int ReferenceTest::Broadcasts(int code) const {
 
 void ReferenceTest::ClearNotifications() {
     host::test::ClearNotificationLog();
-}
-
-bool ReferenceTest::HelperObjectComplete() {
-    static const bool complete = [] {
-        LoadTorvanes();
-        const int before = AllHelpers().Count();
-        auto* helper = static_cast<Animatable*>(
-            GetCOREInterface()->CreateInstance(SCLASS_HELPER, TORVANESHELPER_CLASS_ID));
-        const bool listed = AllHelpers().Count() > before;
-        static_cast<ReferenceTarget*>(helper)->MaybeAutoDelete();
-        return listed;
-    }();
-    return complete;
 }
 
 } // namespace reftest

@@ -51,9 +51,6 @@ protected:
     // How often code was broadcast since the test began (or since ClearNotifications).
     int Broadcasts(int code) const;
     void ClearNotifications();
-    // Whether the helper object of this build is complete (created helpers are listed in
-    // AllHelpers); tests of behaviour that rests on it need it.
-    static bool HelperObjectComplete();
 
     Interface13* ip = GetCOREInterface13();
     std::wstring listener;
@@ -63,10 +60,3 @@ private:
 };
 
 } // namespace reftest
-
-// Skips the test while the helper object it relies on is not part of this build.
-#define REQUIRE_HELPER_OBJECT()                                                                    \
-    do {                                                                                           \
-        if (!::reftest::ReferenceTest::HelperObjectComplete())                                     \
-            GTEST_SKIP() << "needs the complete helper object";                                    \
-    } while (false)

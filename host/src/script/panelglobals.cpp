@@ -1,7 +1,8 @@
 // The command panel and the prompt line from scripts: `getCommandPanelTaskMode()`,
 // `setCommandPanelTaskMode #modify`, `max modify mode`, `modPanel.getCurrentObject()`,
 // `modPanel.setCurrentObject obj`, `pushPrompt`, `popPrompt`, `replacePrompt`,
-// `displayTempPrompt`, `removeTempPrompt`, and the stand-in's `hostPromptLine()`.
+// `displayTempPrompt`, `removeTempPrompt`, `redrawViews()`, and the stand-in's
+// `hostPromptLine()`.
 
 #include <array>
 
@@ -119,6 +120,11 @@ void InstallPanelGlobals() {
             return Value::Ok();
         });
     SetSceneGlobal(L"modPanel", Value::Object(modPanel));
+    SetSceneFunction(L"redrawViews", [](const Args& args) {
+        args.ExpectCount(0);
+        GetCOREInterface()->RedrawViews(GetCOREInterface()->GetTime());
+        return Value::Ok();
+    });
     InstallPromptFunctions();
 }
 

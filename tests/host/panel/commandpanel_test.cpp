@@ -176,5 +176,15 @@ TEST_F(CommandPanelTest, TheCurrentCursorIsTheOneSetLast) {
     EXPECT_EQ(host::test::CurrentCursor(), L"arrow");
 }
 
+TEST_F(CommandPanelTest, RedrawingTheViewsIsNotedWithItsTimeAndFlags) {
+    host::test::ClearViewRedraws();
+    ip->RedrawViews(160);
+    ip->RedrawViews(0, REDRAW_BEGIN);
+    const std::vector<host::test::ViewRedraw> expected{{160, REDRAW_NORMAL}, {0, REDRAW_BEGIN}};
+    EXPECT_EQ(host::test::ViewRedraws(), expected);
+    host::test::ClearViewRedraws();
+    EXPECT_TRUE(host::test::ViewRedraws().empty());
+}
+
 } // namespace
 } // namespace scenetest

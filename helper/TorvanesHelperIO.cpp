@@ -1,0 +1,240 @@
+// The helper in scene files and copies. The records and layers are references, which the host
+// saves and restores itself; the helper's chunks carry the list counts that give them their
+// slots, the names of the deleted nodes, the renamed layers, the names of the merged layers
+// and the last-write time of the merged file.
+
+#include <cstdint>
+
+#include "core/opstate.h"
+#include "core/stringtab.h"
+#include "helper/TorvanesHelper.h"
+#include "records/RefBase.h"
+#include "records/RefMaterial.h"
+#include "records/RefNode.h"
+#include "sdk/chunkio.h"
+#include "sdk/iparamb2.h"
+#include "sdk/layer.h"
+
+namespace {
+
+enum HelperChunk : USHORT {
+    kStampChunk = 0x0000,
+    kRefNodesCountChunk = 0x0001,
+    kRefMaterialsCountChunk = 0x0002,
+    kNodesToDeleteCountChunk = 0x0003,
+    kNodeToDeleteChunk = 0x0004,
+    kRenamedLayersCountChunk = 0x0005,
+    kRenamedLayerChunk = 0x0006,
+    kRefLayersCountChunk = 0x0025,
+    kRefLayerChunk = 0x0026,
+    kFileTimeChunk = 0x0027,
+};
+// Inside kRenamedLayerChunk, read by position whatever the ids say.
+constexpr USHORT kOldNameChunk = 0x0000;
+constexpr USHORT kNewNameChunk = 0x0001;
+constexpr USHORT kNoPrefixChunk = 0x0001;
+
+constexpr float kVersionStamp = 10701.0f;
+
+IOResult WriteChunk(ISave* isave, USHORT id, const void* data, ULONG size) {
+    isave->BeginChunk(id);
+    const IOResult result = isave->Write(data, size, nullptr);
+    isave->EndChunk();
+    return result;
+}
+
+IOResult WriteCount(ISave* isave, USHORT id, int count) {
+    const std::int32_t value = count;
+    return WriteChunk(isave, id, &value, sizeof(value));
+}
+
+IOResult WriteNameChunk(ISave* isave, USHORT id, const WStr& name) {
+    isave->BeginChunk(id);
+    const IOResult result = isave->WriteWString(name.data());
+    isave->EndChunk();
+    return result;
+}
+
+IOResult ReadName(ILoad* iload, WStr& name) {
+    wchar_t* text = nullptr;
+    const IOResult result = iload->ReadWStringChunk(text);
+    if (result == IO_OK) name = WStr(text ? text : L"");
+    return result;
+}
+
+// One sub-chunk of a renamed layer, whatever its id: reader fills it from the open chunk.
+template <class Reader> IOResult ReadSubChunk(ILoad* iload, Reader&& reader) {
+    if (iload->OpenChunk() != IO_OK) return IO_ERROR;
+    const IOResult result = reader();
+    const IOResult closed = iload->CloseChunk();
+    return result == IO_OK ? closed : result;
+}
+
+} // namespace
+
+IOResult TorvanesHelper::Save(ISave* isave) {
+    // A layer reference is written for every entry that has a layer, and loads back onto the
+    // entries that the saved names make: an entry without a layer would put every later layer
+    // on the wrong entry. Such an entry's name is not saved anyway.
+    for (int k = RefLayers.Count() - 1; k >= 0; --k) {
+        if (RefLayers[k] && RefLayers[k]->Layer) continue;
+        delete RefLayers[k];
+        RefLayers.Delete(k, 1);
+    }
+
+    IOResult result = WriteChunk(isave, kStampChunk, &kVersionStamp, sizeof(kVersionStamp));
+    if (result == IO_OK) result = WriteChunk(isave, kFileTimeChunk, &FileTime, sizeof(FileTime));
+    if (result == IO_OK) result = WriteCount(isave, kRefNodesCountChunk, RefNodes.Count());
+    if (result == IO_OK) result = WriteCount(isave, kRefMaterialsCountChunk, RefMaterials.Count());
+    if (result == IO_OK)
+        result = WriteCount(isave, kNodesToDeleteCountChunk, NodesToDelete.Count());
+    for (int i = 0; result == IO_OK && i < NodesToDelete.Count(); ++i)
+        result = WriteNameChunk(isave, kNodeToDeleteChunk,
+                                NodesToDelete[i] ? *NodesToDelete[i] : WStr());
+    if (result == IO_OK)
+        result = WriteCount(isave, kRenamedLayersCountChunk, RenamedLayers.Count());
+    for (int i = 0; result == IO_OK && i < RenamedLayers.Count(); ++i) {
+        const RenamedLayer empty;
+        const RenamedLayer& layer = RenamedLayers[i] ? *RenamedLayers[i] : empty;
+        isave->BeginChunk(kRenamedLayerChunk);
+        result = WriteNameChunk(isave, kOldNameChunk, layer.OldName);
+        if (result == IO_OK) result = WriteNameChunk(isave, kNewNameChunk, layer.NewName);
+        const std::int32_t noPrefix = layer.NoPrefix;
+        if (result == IO_OK)
+            result = WriteChunk(isave, kNoPrefixChunk, &noPrefix, sizeof(noPrefix));
+        isave->EndChunk();
+    }
+    if (result == IO_OK) result = WriteCount(isave, kRefLayersCountChunk, RefLayers.Count());
+    for (int k = 0; result == IO_OK && k < RefLayers.Count(); ++k)
+        result = WriteNameChunk(isave, kRefLayerChunk, RefLayers[k]->Name);
+    return result;
+}
+
+IOResult TorvanesHelper::Load(ILoad* iload) {
+    if (iload->OpenChunk() != IO_OK) return IO_ERROR;
+    if (iload->CurChunkID() != kStampChunk) {
+        iload->CloseChunk();
+        return IO_ERROR;
+    }
+    float stamp = 0.0f;
+    IOResult result = iload->Read(&stamp, sizeof(stamp), nullptr);
+    const IOResult closed = iload->CloseChunk();
+    if (result == IO_OK) result = closed;
+
+    while (result == IO_OK) {
+        const IOResult opened = iload->OpenChunk();
+        if (opened == IO_END) return IO_OK;
+        if (opened != IO_OK) {
+            result = opened;
+            break;
+        }
+        int count = 0;
+        switch (iload->CurChunkID()) {
+        case kRefNodesCountChunk:
+            result = ReadRecordCount(iload, REFBASE_MAX_LIST_COUNT, count);
+            if (result == IO_OK) {
+                RefNodes.SetCount(count);
+                for (int i = 0; i < count; ++i)
+                    RefNodes[i] = nullptr;
+            }
+            break;
+        case kRefMaterialsCountChunk:
+            result = ReadRecordCount(iload, REFBASE_MAX_LIST_COUNT, count);
+            if (result == IO_OK) {
+                RefMaterials.SetCount(count);
+                for (int i = 0; i < count; ++i)
+                    RefMaterials[i] = nullptr;
+            }
+            break;
+        case kNodesToDeleteCountChunk:
+            result = ReadRecordCount(iload, REFBASE_MAX_LIST_COUNT, count);
+            if (result == IO_OK) NodesToDelete.Resize(count);
+            break;
+        case kRenamedLayersCountChunk:
+            result = ReadRecordCount(iload, REFBASE_MAX_LIST_COUNT, count);
+            if (result == IO_OK) RenamedLayers.Resize(count);
+            break;
+        case kRefLayersCountChunk:
+            result = ReadRecordCount(iload, REFBASE_MAX_LIST_COUNT, count);
+            if (result == IO_OK) RefLayers.Resize(count);
+            break;
+        case kNodeToDeleteChunk: {
+            WStr name;
+            result = ReadName(iload, name);
+            if (result == IO_OK) {
+                auto* entry = new WStr(name);
+                NodesToDelete.Append(1, &entry);
+            }
+            break;
+        }
+        case kRenamedLayerChunk: {
+            WStr oldName;
+            WStr newName;
+            std::int32_t noPrefix = 0;
+            result = ReadSubChunk(iload, [&] { return ReadName(iload, oldName); });
+            if (result == IO_OK)
+                result = ReadSubChunk(iload, [&] { return ReadName(iload, newName); });
+            if (result == IO_OK)
+                result = ReadSubChunk(
+                    iload, [&] { return iload->Read(&noPrefix, sizeof(noPrefix), nullptr); });
+            if (result == IO_OK) {
+                auto* entry = new RenamedLayer{oldName, newName, noPrefix};
+                RenamedLayers.Append(1, &entry);
+            }
+            break;
+        }
+        case kRefLayerChunk: {
+            WStr name;
+            result = ReadName(iload, name);
+            if (result == IO_OK) {
+                auto* entry = new RefLayer{nullptr, name};
+                RefLayers.Append(1, &entry);
+            }
+            break;
+        }
+        case kFileTimeChunk:
+            result = iload->Read(&FileTime, sizeof(FileTime), nullptr);
+            break;
+        default:
+            break;
+        }
+        const IOResult closedChunk = iload->CloseChunk();
+        if (result == IO_OK) result = closedChunk;
+    }
+
+    ClearStringTab(NodesToDelete);
+    for (int i = 0; i < RenamedLayers.Count(); ++i)
+        delete RenamedLayers[i];
+    RenamedLayers.ZeroCount();
+    return result;
+}
+
+RefTargetHandle TorvanesHelper::Clone(RemapDir& remap) {
+    auto* copy = new TorvanesHelper(FALSE);
+    copy->ReplaceReference(0, remap.CloneRef(ParamBlock));
+    if (GetOperationState() == OpDuplicate) {
+        // A duplicate keeps the overrides: the records that hold some are copied into the
+        // same slots, the others stay empty.
+        copy->RefNodes.SetCount(RefNodes.Count());
+        for (int i = 0; i < RefNodes.Count(); ++i)
+            copy->RefNodes[i] = nullptr;
+        copy->RefMaterials.SetCount(RefMaterials.Count());
+        for (int j = 0; j < RefMaterials.Count(); ++j)
+            copy->RefMaterials[j] = nullptr;
+        for (int i = 0; i < RefNodes.Count(); ++i) {
+            if (RefNodes[i] && RefNodes[i]->HasOverrides())
+                copy->ReplaceReference(copy->NodeRefIndex(i), remap.CloneRef(RefNodes[i]));
+        }
+        for (int j = 0; j < RefMaterials.Count(); ++j) {
+            if (RefMaterials[j] && RefMaterials[j]->HasOverrides())
+                copy->ReplaceReference(copy->MaterialRefIndex(j), remap.CloneRef(RefMaterials[j]));
+        }
+        for (int i = 0; i < NodesToDelete.Count(); ++i) {
+            auto* name = new WStr(NodesToDelete[i] ? *NodesToDelete[i] : WStr());
+            copy->NodesToDelete.Append(1, &name);
+        }
+        if (ParamBlock) ParamBlock->SetValue(kHelperSelectedInManager, 0, 0);
+    }
+    BaseClone(this, copy, remap);
+    return copy;
+}

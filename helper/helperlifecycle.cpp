@@ -1,0 +1,105 @@
+// A helper's life in the process: the lists of helpers, what every helper registers with the
+// host when it is made (the node-event callback, its layer-deletion notification, the
+// scene-wide notifications for the first one, the queue of helpers read from a file) and
+// gives back when it goes.
+
+#include "core/codes.h"
+#include "core/stringtab.h"
+#include "helper/TorvanesHelper.h"
+#include "helper/fileopen.h"
+#include "helper/helperlists.h"
+#include "helper/notifications.h"
+#include "helper/reflayers.h"
+#include "sdk/interface.h"
+#include "sdk/notify.h"
+#include "sdk/object.h"
+#include "sdk/sceneevents.h"
+
+namespace {
+
+// Group changes reach the node records as the node's own message.
+class NodeCallback : public INodeEventCallback {
+public:
+    explicit NodeCallback(TorvanesHelper* helper) : helper_(helper) {}
+
+    void GroupChanged(NodeKeyTab& nodes) override {
+        Interface* ip = GetCOREInterface();
+        for (int i = 0; i < nodes.Count(); ++i) {
+            INode* node = ip->GetINodeByHandle(nodes[i]);
+            if (!node) continue;
+            node->NotifyDependents(FOREVER, 0, RefMsgNodeEvent, NOTIFY_ALL_SCLASSES, FALSE);
+        }
+    }
+
+private:
+    [[maybe_unused]] TorvanesHelper* helper_;
+};
+
+void RemoveHelper(Tab<TorvanesHelper*>& list, TorvanesHelper* helper) {
+    for (int i = list.Count() - 1; i >= 0; --i)
+        if (list[i] == helper) list.Delete(i, 1);
+}
+
+} // namespace
+
+Tab<TorvanesHelper*>& AllHelpers() {
+    static Tab<TorvanesHelper*> helpers;
+    return helpers;
+}
+
+Tab<TorvanesHelper*>& PendingHelpers() {
+    static Tab<TorvanesHelper*> helpers;
+    return helpers;
+}
+
+TorvanesHelper::TorvanesHelper(BOOL loading) {
+    TorvanesHelper* self = this;
+    if (loading) {
+        Tab<TorvanesHelper*>& pending = PendingHelpers();
+        if (pending.Count() == 0) {
+            // One registration per queue, also when an earlier queue emptied without its pass.
+            for (int code : {NOTIFY_FILE_POST_OPEN, PostMergeNotification}) {
+                UnRegisterNotification(ProcessPendingHelpers, nullptr, code);
+                RegisterNotification(ProcessPendingHelpers, nullptr, code);
+            }
+        }
+        pending.Append(1, &self);
+    }
+    if (ISceneEventManager* events = GetISceneEventManager()) {
+        auto* callback = new NodeCallback(this);
+        NodeCallbackKey = events->RegisterCallback(callback, FALSE, 0, FALSE);
+        if (!NodeCallbackKey) delete callback;
+    }
+    RegisterNotification(DropDeletedLayer, this, NOTIFY_LAYER_DELETED);
+    RegisterSceneWideCallbacks();
+    AllHelpers().Append(1, &self);
+}
+
+TorvanesHelper::~TorvanesHelper() {
+    DeleteAllRefs();
+    RemoveHelper(AllHelpers(), this);
+    // The pass over a file's helpers must not reach one that is gone.
+    RemoveHelper(PendingHelpers(), this);
+    if (ISceneEventManager* events = GetISceneEventManager(); events && NodeCallbackKey) {
+        INodeEventCallback* callback = events->GetCallbackByKey(NodeCallbackKey);
+        events->UnRegisterCallback(NodeCallbackKey);
+        delete callback;
+    }
+    UnRegisterNotification(DropDeletedLayer, this, NOTIFY_LAYER_DELETED);
+    ClearStringTab(NodesToDelete);
+    for (int i = 0; i < RefLayers.Count(); ++i)
+        delete RefLayers[i];
+    RefLayers.ZeroCount();
+    for (int i = 0; i < RenamedLayers.Count(); ++i)
+        delete RenamedLayers[i];
+    RenamedLayers.ZeroCount();
+}
+
+TorvanesHelper* GetTorvanesHelperOf(INode* node) {
+    Object* obj = node ? node->GetObjectRef() : nullptr;
+    Object* base = obj ? obj->FindBaseObject() : nullptr;
+    if (!base || base->SuperClassID() != SCLASS_HELPER ||
+        base->ClassID() != TORVANESHELPER_CLASS_ID)
+        return nullptr;
+    return static_cast<TorvanesHelper*>(base);
+}

@@ -1,0 +1,311 @@
+// The node record's override: after a reload merged its node afresh, every node-level
+// property that the record marks as overridden is written back onto the new node, one applier
+// per property, in a fixed order. Each applier is announced by its last-operation step, which
+// an error report prints.
+
+#include <cstring>
+
+#include "core/codes.h"
+#include "core/dependents.h"
+#include "core/fpnodelists.h"
+#include "core/selsets.h"
+#include "records/RefNode.h"
+#include "records/nodepropwords.h"
+#include "resources/resource.h"
+#include "sdk/derivedobject.h"
+#include "sdk/inode.h"
+#include "sdk/interface.h"
+#include "sdk/layer.h"
+#include "sdk/mtl.h"
+#include "sdk/nodeinterfaces.h"
+#include "sdk/object.h"
+
+namespace {
+
+struct ApplierRow {
+    DWORD bit;
+    void (RefNode::*apply)();
+    int step;
+};
+
+// Writes the value rows of field from values, in table order.
+template <class T> void WriteNodeValues(INode* node, NodeField field, const T* values) {
+    for (const NodeProperty& p : NodeProperties())
+        if (p.field == field) p.set(node, static_cast<double>(values[p.bit]));
+}
+
+// The bytes beside the flag words hold small signed values (map channels -2 and -1).
+void WriteNodeBytes(INode* node, NodeField field, BYTE first, BYTE second) {
+    const signed char values[] = {static_cast<signed char>(first),
+                                  static_cast<signed char>(second)};
+    WriteNodeValues(node, field, values);
+}
+
+INodeLayerProperties* LayerSwitches(INode* node) {
+    return dynamic_cast<INodeLayerProperties*>(node->GetInterface(NODELAYERPROPERTIES_INTERFACE));
+}
+
+} // namespace
+
+void RefNode::Override() {
+    // The steps of the appliers; the modifier stack and the tracked animatables follow the
+    // last of them under its step, the children come last.
+    const ApplierRow rows[] = {
+        {OvrName, &RefNode::ApplyOverrideName, IDS_STEP_OVERRIDE_NAME},
+        {OvrMaterial, &RefNode::ApplyOverrideMaterial, IDS_STEP_OVERRIDE_MATERIAL},
+        {OvrParent, &RefNode::ApplyOverrideParent, IDS_STEP_OVERRIDE_PARENT},
+        {OvrGrouping, &RefNode::ApplyOverrideGrouping, IDS_STEP_OVERRIDE_GROUPING},
+        {OvrLayer, &RefNode::ApplyOverrideLayer, IDS_STEP_OVERRIDE_LAYER},
+        {OvrObjOffset, &RefNode::ApplyOverrideObjectOffset, IDS_STEP_OVERRIDE_OBJECT_OFFSET_TM},
+        {OvrSkinPose, &RefNode::ApplyOverrideSkinPose, IDS_STEP_OVERRIDE_SKIN_POSE},
+        {OvrWireColor, &RefNode::ApplyOverrideWireColor, IDS_STEP_OVERRIDE_WIRE_COLOR},
+        {OvrHidden, &RefNode::ApplyOverrideHidden, IDS_STEP_OVERRIDE_HIDDEN},
+        {OvrFrozen, &RefNode::ApplyOverrideFrozen, IDS_STEP_OVERRIDE_FROZEN},
+        {OvrDisplayProps, &RefNode::ApplyOverrideDisplayProps, IDS_STEP_OVERRIDE_PROPS_DISPLAY},
+        {OvrRenderProps, &RefNode::ApplyOverrideRenderProps, IDS_STEP_OVERRIDE_PROPS_RENDER},
+        {OvrUserProps, &RefNode::ApplyOverrideUserProps, IDS_STEP_OVERRIDE_PROPS_USER},
+        {OvrBoneProps, &RefNode::ApplyOverrideBoneProps, IDS_STEP_OVERRIDE_PROPS_BONE},
+        {OvrTMLocks, &RefNode::ApplyOverrideTMLocks, IDS_STEP_OVERRIDE_TM_LOCKS_FLAGS},
+        {OvrExclList, &RefNode::ApplyOverrideExclList, IDS_STEP_OVERRIDE_EXCL_LIST},
+        {OvrExclListMisc, &RefNode::ApplyOverrideExclListMisc, IDS_STEP_OVERRIDE_EXCL_LIST_MISC},
+        {OvrSelectionSets, &RefNode::ApplyOverrideSelectionSets, IDS_STEP_OVERRIDE_SELECTION_SETS},
+        {OvrObjLocDep, &RefNode::ApplyOverrideObjLocDep, IDS_STEP_OVERRIDE_OBJ_LOC_DEP},
+    };
+    int step = -1;
+    // Without its node the record has nothing to write onto.
+    if (!GetNode()) return;
+    Busy = 1;
+    try {
+        for (const ApplierRow& row : rows) {
+            // Set before the test: after a row whose bit is clear the step still names it.
+            step = row.step;
+            if (OverriddenFlags & row.bit) (this->*row.apply)();
+        }
+        OverrideModifiers();
+        RefBase::Override();
+        step = IDS_STEP_OVERRIDE_CHILDREN;
+        if (OverriddenFlags & OvrChildren) ApplyOverrideChildren();
+        Busy = 0;
+    } catch (const MAXException& e) {
+        ReportError(nullptr, L"Error Overriding RefNode", step, &e);
+    } catch (...) {
+        ReportError(nullptr, L"Unknown Error Overriding RefNode", step, nullptr);
+    }
+}
+
+// ---- Name, material, hierarchy, layer ----------------------------------------------------------
+
+void RefNode::ApplyOverrideName() {
+    // The reference's name prefix is not added here: that is SetName's job.
+    if (INode* node = GetNode()) node->SetName(LocalName.data());
+}
+
+void RefNode::ApplyOverrideMaterial() {
+    INode* node = GetNode();
+    if (!node) return;
+    node->SetMtl(OverriddenMaterial);
+    if (OverriddenMaterial) OverriddenMaterial->Validity(GetCOREInterface()->GetTime());
+}
+
+void RefNode::ApplyOverrideParent() {
+    INode* node = GetNode();
+    if (!node) return;
+    if (!Parent) {
+        node->Detach(0, 0);
+        return;
+    }
+    INode* parent = nullptr;
+    if (Parent->SuperClassID() == SCLASS_NODE) {
+        parent = static_cast<INode*>(Parent);
+    } else if (auto* record = dynamic_cast<RefNode*>(Parent)) {
+        parent = record->GetNode();
+    }
+    if (parent) parent->AttachChild(node, 0);
+}
+
+void RefNode::ApplyOverrideGrouping() {
+    if (INode* node = GetNode()) WriteNodeFlags(node, NodeField::GroupFlags, GroupFlags);
+}
+
+void RefNode::ApplyOverrideLayer() {
+    INode* node = GetNode();
+    auto* layer = dynamic_cast<ILayer*>(Layer);
+    if (!node || !layer) return;
+    if (IsInSceneLayerDependents(layer)) {
+        layer->AddToLayer(node);
+        return;
+    }
+    ILayerManager* manager = GetCOREInterface13()->GetLayerManager();
+    if (!manager) return;
+    // A layer that left the scene: the scene layer of the same name takes the node, else the
+    // stored layer comes back into the scene.
+    for (int i = 0; i < manager->GetLayerCount(); ++i) {
+        ILayer* scene = manager->GetLayer(i);
+        if (scene && scene->GetName() == layer->GetName()) {
+            scene->AddToLayer(node);
+            StoreLayerRef();
+            return;
+        }
+    }
+    manager->AddLayer(layer);
+    layer->AddToLayer(node);
+}
+
+// ---- Transforms ----------------------------------------------------------------------------
+
+void RefNode::ApplyOverrideObjectOffset() {
+    INode* node = GetNode();
+    if (!node) return;
+    node->SetObjOffsetPos(ObjOffsetPos);
+    node->SetObjOffsetRot(ObjOffsetRot);
+    node->SetObjOffsetScale(ObjOffsetScale);
+}
+
+void RefNode::ApplyOverrideSkinPose() {
+    INode* node = GetNode();
+    auto* pose = node ? dynamic_cast<ISkinPose*>(node->GetInterface(SKINPOSE_INTERFACE)) : nullptr;
+    if (!pose) return;
+    RotationValue rotation;
+    std::memcpy(static_cast<void*>(&rotation), &SkinPoseRot, sizeof(rotation));
+    pose->SetSkinPos(SkinPosePos);
+    pose->SetSkinRot(rotation);
+    pose->SetSkinScaleFactors(SkinPoseScale.s);
+    pose->SetSkinScaleOrient(SkinPoseScale.q);
+}
+
+// ---- Node properties -----------------------------------------------------------------------
+
+void RefNode::ApplyOverrideWireColor() {
+    if (INode* node = GetNode()) node->SetWireColor(WireColor);
+}
+
+void RefNode::ApplyOverrideHidden() {
+    if (INode* node = GetNode())
+        WriteNodeFlags(node, NodeField::DisplayFlags, DisplayFlags, kDisplayHiddenBit);
+}
+
+void RefNode::ApplyOverrideFrozen() {
+    if (INode* node = GetNode())
+        WriteNodeFlags(node, NodeField::DisplayFlags, DisplayFlags, kDisplayFrozenBit);
+}
+
+void RefNode::ApplyOverrideDisplayProps() {
+    INode* node = GetNode();
+    if (!node) return;
+    // The node's own display settings are written with display-by-layer off, so that the
+    // layer's settings do not stand in for them meanwhile.
+    INodeLayerProperties* layer = LayerSwitches(node);
+    const bool byLayer = layer && layer->GetDisplayByLayer();
+    if (byLayer) layer->SetDisplayByLayer(FALSE);
+    constexpr DWORD own = kDisplayHiddenBit | kDisplayFrozenBit | kDisplayByLayerBit;
+    WriteNodeFlags(node, NodeField::DisplayFlags, DisplayFlags, 0xFFFF & ~own);
+    if (layer) {
+        if (byLayer) layer->SetDisplayByLayer(TRUE);
+        WriteNodeFlags(node, NodeField::DisplayFlags, DisplayFlags, kDisplayByLayerBit);
+    }
+    WriteNodeBytes(node, NodeField::DisplayBytes, DisplayByte1, DisplayByte2);
+}
+
+void RefNode::ApplyOverrideRenderProps() {
+    INode* node = GetNode();
+    if (!node) return;
+    // Without an illumination interface its rows are skipped.
+    WriteNodeFlags(node, NodeField::RenderFlags, RenderFlags, ~kRenderLayerBits);
+    const double values[] = {
+        static_cast<double>(static_cast<std::uint32_t>(RenderValues[0])),
+        static_cast<double>(RenderValues[1]),
+        static_cast<double>(static_cast<std::uint32_t>(RenderValues[2]) & 0xFFFF)};
+    WriteNodeValues(node, NodeField::RenderValues, values);
+    WriteNodeValues(node, NodeField::RenderFloats, RenderFloats);
+    if (LayerSwitches(node))
+        WriteNodeFlags(node, NodeField::RenderFlags, RenderFlags, kRenderLayerBits);
+}
+
+void RefNode::ApplyOverrideUserProps() {
+    if (INode* node = GetNode()) node->SetUserPropBuffer(UserProps);
+}
+
+void RefNode::ApplyOverrideBoneProps() {
+    INode* node = GetNode();
+    if (!node) return;
+    WriteNodeFlags(node, NodeField::BoneFlags, BoneFlags);
+    WriteNodeBytes(node, NodeField::BoneBytes, BoneByte1, BoneByte2);
+}
+
+void RefNode::ApplyOverrideTMLocks() {
+    if (INode* node = GetNode()) WriteNodeFlags(node, NodeField::TMLockFlags, TMLockFlags);
+}
+
+// ---- Lists that name the node --------------------------------------------------------------
+
+void RefNode::ApplyOverrideExclList() {
+    INode* node = GetNode();
+    if (!node) return;
+    for (int i = 0; i < ExclLights.Count(); ++i) {
+        LightObject* light = ExclLights[i];
+        if (!light) continue;
+        if (ExclList* list = light->GetExclList()) list->AddNode(node);
+    }
+}
+
+void RefNode::ApplyOverrideExclListMisc() {
+    INode* node = GetNode();
+    if (!node) return;
+    const int old = ExclEffectIndices.Count();
+    ExclEffectIndices.SetCount(ExclEffects.Count());
+    for (int i = old; i < ExclEffectIndices.Count(); ++i)
+        ExclEffectIndices[i] = 0;
+    for (int i = 0; i < ExclEffects.Count(); ++i)
+        if (ExclEffects[i]) AddNodeToFPNodeList(ExclEffects[i], ExclEffectIndices[i], node);
+}
+
+void RefNode::ApplyOverrideSelectionSets() {
+    INode* node = GetNode();
+    if (!node || IsOutOfScene()) return;
+    // The sets themselves are rewritten from these records when the operation ends.
+    for (int i = 0; i < SelectionSets.Count(); ++i)
+        AddNodeToSelectionSetRecord(node, SelectionSets[i]);
+    SelectionSets.ZeroCount();
+    SetOverrideFlags(OvrSelectionSets, FALSE, TRUE);
+}
+
+// ---- Local dependents and children ---------------------------------------------------------
+
+void RefNode::ApplyOverrideObjLocDep() {
+    INode* node = GetNode();
+    if (!LocDepObject || !node || (OverriddenFlags & OvrOSStackWhole)) return;
+    // LocDepObject is the top of the node's old pipeline, on which local items hang: move
+    // them level by level onto the new pipeline.
+    ReferenceTarget* now = node->GetObjectRef();
+    ReferenceTarget* old = LocDepObject;
+    ReferenceMaker* skip = this;
+    while (now && old && now != old) {
+        DependentIterator it(old);
+        while (ReferenceMaker* d = it.Next()) {
+            if (d == skip || d->SuperClassID() == REFANIM_SUPERCLASS_ID) continue;
+            for (int i = 0; i < d->NumRefs(); ++i)
+                if (d->GetReference(i) == old && d->MayTransferReference(i))
+                    d->ReplaceReference(i, now);
+        }
+        now->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+        now->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+        skip = old;
+        auto below = [](ReferenceTarget* o) -> ReferenceTarget* {
+            return o->SuperClassID() == SCLASS_DERIVED_OBJECT
+                       ? static_cast<IDerivedObject*>(o)->GetObjRef()
+                       : nullptr;
+        };
+        now = below(now);
+        old = below(old);
+    }
+    DeleteReference(LocDepObjectRef());
+}
+
+void RefNode::ApplyOverrideChildren() {
+    INode* node = GetNode();
+    if (!node) return;
+    for (int i = 0; i < Children.Count(); ++i)
+        if (Children[i]) node->AttachChild(Children[i], 0);
+    // A child's own parent override wins over the re-attachment: its record answers this.
+    NotifyDependents(FOREVER, 0, RefMsgChildrenReattached, NOTIFY_ALL_SCLASSES, FALSE);
+}
