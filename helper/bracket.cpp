@@ -147,12 +147,6 @@ void ReleaseCMEHolder() {
 }
 
 // The records' side of a named selection set: the set's index, noted once per record pass.
-void NoteSelectionSet(RefNode* record, int index) {
-    if (!record->TestOverrideFlags(OvrSelectionSets))
-        record->SetOverrideFlags(OvrSelectionSets, TRUE, TRUE);
-    record->SelectionSets.Append(1, &index);
-}
-
 } // namespace
 
 int GetOperationOpenFlag() {
@@ -175,7 +169,7 @@ void RecordSelectionSetMembership() {
     for (int i = 0; i < manager->GetNumNamedSelSets(); ++i) {
         for (int j = 0; j < manager->GetNamedSelSetItemCount(i); ++j) {
             if (RefNode* record = GetRefNodeOf(manager->GetNamedSelSetItem(i, j)))
-                NoteSelectionSet(record, i);
+                record->AddSelectionSet(i);
         }
     }
     ResetSelectionSetRecords();

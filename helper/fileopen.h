@@ -2,6 +2,8 @@
 // The decision, once a file open or merge has been read, whether each helper read from it
 // loads, reloads, unloads or stays as it is.
 
+#include "sdk/maxtypes.h"
+
 class TorvanesHelper;
 struct NotifyInfo;
 

@@ -3,12 +3,20 @@
 // the hidden external-reference entry "QZTXR", held by a RefHolder on the node "QZHN") and the
 // post-save puts it back. A merged save writes the content and leaves the helpers out.
 
+#include "sdk/maxtypes.h"
+
 class INode;
 struct NotifyInfo;
 
+// Notification 13 (call parameter: the file name) and 14.
 void PreSaveCallback(void* param, NotifyInfo* info);
 void PostSaveCallback(void* param, NotifyInfo* info);
 // True when the node's transform controller is replaceable and its bone mode is off.
 BOOL CanKeepNodeWithPlaceholders(INode* node);
 // 1 between a pre-save that decided to save merged and its post-save.
 int IsSavedMerged();
+
+// While the Animation Workbench window is open its track set is emptied and the node selection
+// parked for the save; the selection comes back afterwards.
+void ParkWorkbenchTrackSet();
+void RestoreWorkbenchSelection();

@@ -2,6 +2,8 @@
 // Unloading a reference: every record collects its state, the merged nodes leave the scene,
 // and nodes that local items depend on keep their place with placeholder contents.
 
+#include "sdk/maxtypes.h"
+
 class INode;
 class TorvanesHelper;
 struct NotifyInfo;

@@ -100,21 +100,12 @@ void RefNode::UnregisterSceneNotifications() {
         UnRegisterNotification(&RefNode::OnSceneNotification, static_cast<void*>(this), code);
 }
 
-void RefNode::OnSceneNotification(void*, NotifyInfo*) {
-    // The record's reaction to a file open, a reset, a new scene and shut-down belongs to its
-    // notification handling; registering it here keeps the record's lifetime contract.
-}
-
 void RefNode::FreeModifierLists() {
     ClearOwned(WSRefMods);
     ClearOwned(OSRefMods);
     ClearOwned(DeletedMods);
     ClearOwned(RenamedMods);
     ClearOwned(ToggledMods);
-}
-
-void RefNode::MonitorModifiers() {
-    // The image of the stack is built by the record's modifier code.
 }
 
 // ---- References --------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 // material: it is only ever compared by the material's animatable handle, never dereferenced.
 
 #include <cstdint>
+#include <vector>
 
 #include "records/RefBase.h"
 #include "records/RefModifier.h"
@@ -22,6 +23,7 @@
 #include "sdk/rotationvalue.h"
 #include "sdk/tab.h"
 
+class IDerivedObject;
 class INode;
 class LightObject;
 class ModContext;
@@ -240,13 +242,94 @@ public:
     // children.
     void ApplyOverrideParent();
     // ---- Reset, restore, update and clone ------------------------------------------------------
-    // Points every modifier entry that holds a derived object at that object's first modifier
-    // (the object-space entries only while they are tracked one by one).
-    void RebindModifierReferences();
     // The modifier reset over the node's pipeline: the modifier records of the other nodes of
     // the same reference that share an object of it are reset too, each object once per
     // operation (it carries a ModsResetFlag stamped with the operation counter).
     void ResetSharedModifierRecords();
+
+    // ---- Notifications ---------------------------------------------------------------------
+    // The host's and the system's messages about the node and the record's other references
+    // become override bits and stored values. Always answers REF_STOP.
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    // While the reference persists or no busy operation runs every reference counts; during an
+    // unload, save or duplicate only what holds or is local content does.
+    BOOL DependsOnTarget(ReferenceTarget* target) override;
+    // The user renamed the node (no operation of the system running).
+    void RecordRename(WStr newName);
+    // Named selection set index was deleted: the recorded indices follow.
+    void OnSelectionSetDeleted(int index);
+
+    // ---- Modifier stack: the image of the node's stack and the local changes to it ----------
+    // The modifier references of both lists are carried by the RefModsRestore of the undo step
+    // (HoldRefMods), not by the host's per-index reference records: the lists change shape,
+    // and a restore by index would land on another entry. Every list change therefore takes a
+    // snapshot first while the host holds.
+    //
+    // Another referenced node whose record tracks its stack and that depends on obj (through
+    // derived objects); counter gets the number of object-space derived objects in between.
+    RefNode* FindTrackedInstance(Object* obj, Object* skip, int& counter);
+    // Takes over the records of the stack part shared with a tracked node: the distance of the
+    // shared level from the top, or -1.
+    int AdoptSharedStack();
+    void CheckOSStackStructure();
+    void CheckWholeOSStack();
+    // A cloth simulation takes over the object-space stack: no per-modifier records any more.
+    void ReleaseOSModifiers();
+    BOOL IsOSStackReleased() const { return (OverriddenFlags & OvrOSModsReleased) ? TRUE : FALSE; }
+    // The state of the entry that holds mod (0 when none).
+    BYTE GetRefModState(ReferenceTarget* mod);
+    // The modifier and the context an entry stands for (a private derived object stands for
+    // its first modifier with that modifier's context).
+    void GetRefModObjects(RefModifier* record, Modifier*& mod, ModContext*& context);
+    // The number of modifiers over obj's chain of derived objects.
+    static int CountStackModifiers(Object* obj);
+    static IDerivedObject* NewEmptyDerivedObject();
+    static IDerivedObject* NewEmptyWSDerivedObject();
+    // A RefAnim for mod under ["Mods", its name] and [2, n], appended; null when none is made.
+    RefAnim* AddModifierRefAnim(Modifier* mod, int n);
+    // A RefModsRestore snapshot of the modifier lists, once per undo step, while holding.
+    void HoldRefMods();
+
+    // List operations (positions index the lists; index is a stack position).
+    RefModifier* NewRefModifier(ReferenceTarget* obj, int index, BYTE state, const WStr* name);
+    RefModifier* NewSeparatorRefModifier();
+    void AppendOSRefMod(ReferenceTarget* obj, int index, BYTE state, const WStr* name);
+    void AppendWSRefMod(ReferenceTarget* obj, int index, BYTE state, const WStr* name);
+    void InsertOSRefMod(int at, ReferenceTarget* obj, int index, BYTE state, const WStr* name);
+    void InsertWSRefMod(int at, ReferenceTarget* obj, int index, BYTE state, const WStr* name);
+    void InsertOSSeparator(int at);
+    void DropOSRefModRef(int at);
+    // Drops the entry's reference, frees it and removes it from its list.
+    void RemoveOSRefMod(int at);
+    void RemoveWSRefMod(int at);
+    void ReplaceOSRefMod(int at, ReferenceTarget* obj, int index, BYTE state, const WStr* name);
+    void ReplaceWSRefMod(int at, ReferenceTarget* obj, int index, BYTE state, const WStr* name);
+    void SetOSModReference(int at, ReferenceTarget* target);
+    void SetWSModReference(int at, ReferenceTarget* target);
+    // Entries holding a private derived object point at its first modifier again.
+    void RebindModifierReferences();
+    // Deep copies between the lists and a snapshot; the installed entries' modifiers become
+    // the record's references.
+    void SetWSRefModsFrom(const Tab<RefModifier*>& source);
+    void SetOSRefModsFrom(const Tab<RefModifier*>& source);
+    void SetDeletedModsFrom(const Tab<ModDeleted*>& source);
+    void CopyDeletedModsTo(Tab<ModDeleted*>& target) const;
+
+    // ---- Modifier monitors -------------------------------------------------------------------
+    // The node's stack changed (an edit, its undo or redo).
+    void OnModifierStackChanged();
+    void MonitorWSModifiers();
+    void MonitorOSModifiers();
+    // Entry i of list (OSRefMods or WSRefMods) was switched or renamed.
+    void RecordModToggles(Tab<RefModifier*>& list, int i);
+    void RecordModRename(Tab<RefModifier*>& list, int i);
+    void TakeOverWholeOSStack();
+    void ReleaseWholeOSStack();
+    void RecountOSModifiers();
+    // The RefAnims of entry's modifier under number move to number + delta; 1 when the entry
+    // has a usable modifier.
+    int RenumberModPaths(RefModifier* entry, int number, int delta);
 
     // Message, "\n", the record's description (or node's name, or "Unknown Name") and, for a
     // step of 0 or more, "\nLastOperation: " with the step's text. The record is put out of
@@ -296,6 +379,17 @@ private:
     ReferenceTarget** OwnSlot(int k);
     void RegisterSceneNotifications();
     void UnregisterSceneNotifications();
+    // The parts of NotifyRefChanged (RefNodeNotify.cpp).
+    void OnUndoOrRedo(RefMessage message, PartID partID);
+    void OnNodeMessage(RefMessage message, PartID partID);
+    void OnOtherMessage(RefTargetHandle target, RefMessage message, PartID partID);
+    void OnStructureMessage(PartID partID);
+    void OnMaterialChanged();
+    void OnRenderMessage();
+    void OnDisplayMessage();
+    void OnParentChanged();
+    // Sets the override bits of mask undoably unless they are set.
+    void SetFlagIfClear(DWORD mask);
     void Create(INode* node);
     // The lines of the description that the full dump repeats (loaded state to change lists).
     void AppendStateLines(WStr& text);
@@ -305,6 +399,22 @@ private:
     IOResult SaveData(ISave* isave);
     IOResult LoadChunk(ILoad* iload, USHORT id, float& stamp);
     IOResult LoadRefModifier(ILoad* iload, Tab<RefModifier*>& list);
+    // The reference index of entry i of WSRefMods and OSRefMods.
+    int WSModSlot(int i) { return FirstOwnRef() + 3 + Children.Count() + i; }
+    int OSModSlot(int i) { return FirstOwnRef() + 3 + Children.Count() + WSRefMods.Count() + i; }
+    // Points a modifier entry's reference at target outside the host's per-index undo records
+    // (the snapshot of the step carries it); an old target left without dependents goes the
+    // way of auto-deletion.
+    void SetModSlot(int slot, ReferenceTarget* target);
+    void InstallModList(Tab<RefModifier*>& list, bool worldSpace, const Tab<RefModifier*>& source);
+    // The override's steps over the stack as merged (RefNodeModOverride.cpp).
+    struct LiveModifier;
+    void OverrideModifierStack(INode* node);
+    void OverrideWSModifiers(INode* node, int os, const std::vector<LiveModifier>& live);
+    void OverrideOSModifiers(INode* node, int r, bool whole, const std::vector<LiveModifier>& live);
+    // Removes the RefAnims under ["Mods", name] and [2, number], and under the local name that
+    // a rename of the entry (name, index) gave it.
+    void RemoveModRefAnims(const WStr& name, int index, int number);
 
     // ---- Collect and apply ----------------------------------------------------------------
     // Reference indices of the own references that move with the list lengths.
@@ -392,3 +502,11 @@ public:
 RefNode* GetRefNodeOf(Animatable* anim);
 
 ClassDesc2* GetRefNodeDesc();
+
+// The path of a modifier's records below the node: ["Mods", name] and [2, number].
+NamePath ModPathNames(const WStr& name);
+Tab<int> ModPathNumbers(int number);
+
+// 1 while a node record re-applies its modifier stack (OverrideModifiers), else 0: node records
+// ignore the changes that the re-application causes.
+extern int ModifierOverrideActive;

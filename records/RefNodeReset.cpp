@@ -151,3 +151,8 @@ void RefNode::ResetSharedModifierRecords() {
         obj = static_cast<IDerivedObject*>(obj)->GetObjRef();
     }
 }
+
+ModsResetFlag::ModsResetFlag(int stamp) : Stamp(stamp) {}
+DWORD ModsResetFlag::ID() {
+    return kID;
+}

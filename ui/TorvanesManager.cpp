@@ -10,6 +10,12 @@ maxscript::Value OpenTorvanesManager(const maxscript::Args& args) {
 
 void RefreshIfVisible() {}
 
+bool IsManagerWindowVisible() {
+    return false;
+}
+
+void CloseManagerWindow() {}
+
 namespace {
 Primitive openTorvanesManager(L"OpenTorvanesManager", &OpenTorvanesManager, 0);
 }

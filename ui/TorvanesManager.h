@@ -1,6 +1,6 @@
 #pragma once
-// The manager window's entry points. The window itself is not built yet: opening it answers ok
-// and refreshing it does nothing.
+// The manager window's entry points. The window itself is not built yet: opening it answers ok,
+// refreshing and closing it do nothing, and it never counts as visible.
 
 #include "maxscript/value.h"
 
@@ -10,3 +10,8 @@ maxscript::Value OpenTorvanesManager(const maxscript::Args& args);
 
 // Fills the window's table of references again when the window exists and is visible.
 void RefreshIfVisible();
+
+// Whether the manager window exists and is visible.
+bool IsManagerWindowVisible();
+// Closes the manager window as its own close does; nothing when there is no window.
+void CloseManagerWindow();

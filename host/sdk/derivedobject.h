@@ -9,7 +9,10 @@ constexpr Class_ID DERIVOB_CLASS_ID(3, 0);
 constexpr Class_ID WSM_DERIVOB_CLASS_ID(6, 0);
 
 // References: 0 the object below, 1..NumModifiers() the modifiers from the top down.
-// Sub-animatables: the modifiers from the top, then the object.
+// Sub-animatables, as a node's pipeline numbers them: every modifier of the chain of derived
+// objects from this one down, counted from the bottom of the chain (0 is the modifier nearest
+// the base object), then the base object. Only this derived object's own modifiers and object
+// map to references (SubNumToRefNum answers -1 for the modifiers of the ones below).
 class IDerivedObject : public Object {
 public:
     SClass_ID SuperClassID() override { return SCLASS_DERIVED_OBJECT; }

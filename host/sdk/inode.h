@@ -64,6 +64,9 @@ constexpr int NODE_BONE_SCALE_NONE = 2;
 constexpr int NODE_BONE_AXIS_X = 0;
 constexpr int NODE_BONE_AXIS_Y = 1;
 constexpr int NODE_BONE_AXIS_Z = 2;
+// External-reference entry flags of the scene root (the stand-in's own values).
+constexpr DWORD XREF_HIDDEN = 0x1;   // not shown in the external-reference manager
+constexpr DWORD XREF_DISABLED = 0x2; // unloaded: its file is never read
 
 // A scene node. Every setter records its change for undo while theHold is holding and sends
 // its reference message unless reference messages are disabled.
@@ -250,4 +253,9 @@ public:
     virtual BOOL DeleteXRefFile(int i) = 0;
     // Stand-in: whether entry i is hidden from the external-reference manager.
     virtual BOOL IsXRefHidden(int i) = 0;
+    // Entry flags (XREF_…): hidden from the manager, disabled (its file is never read, not
+    // even when a scene that holds the entry is opened). 0 for a missing entry; setting the
+    // flags of a missing entry does nothing.
+    virtual DWORD GetXRefFlags(int i) = 0;
+    virtual void SetXRefFlags(int i, DWORD flags, BOOL onOff) = 0;
 };

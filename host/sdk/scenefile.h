@@ -54,8 +54,8 @@ BOOL SaveNodesToFile(const INodeTab* nodes, const wchar_t* path);
 // Loads the nodes of external-reference entry `entry` of the scene root from its file (found
 // as the entry's asset resolves it) under the entry's tree, between the merge-suspend pair
 // 103/104; the file's layers stand for the default layer. FALSE when the entry or its file is
-// missing (the tree is left as it is) or the file is bad. Opening a scene does this for every
-// entry it restores.
+// missing (the tree is left as it is), the entry is disabled (XREF_DISABLED: its file is never
+// read) or the file is bad. Opening a scene does this for every entry it restores.
 BOOL LoadXRefTree(int entry);
 // 5, clear the scene, file path "", 6.
 void ResetScene(BOOL noPrompt);

@@ -39,6 +39,9 @@ namespace test {
 // Per-instance answers of one stand-in (false when anim is not a stand-in of the table).
 bool SetLeafAnswer(Animatable* anim, BOOL leaf);
 bool SetCanCopyAnimAnswer(Animatable* anim, BOOL canCopy);
+// Whether a transform-controller stand-in (superclass 0x9008) lets itself be replaced, as the
+// controllers of character rigs refuse; false when anim is no such stand-in.
+bool SetReplaceableAnswer(Animatable* anim, BOOL replaceable);
 // A stand-in's references (= sub-animatables): the count, and the target of one of them.
 bool SetStandInSlotCount(Animatable* anim, int count);
 bool SetStandInSlot(Animatable* anim, int index, ReferenceTarget* target);

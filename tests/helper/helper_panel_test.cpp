@@ -123,8 +123,7 @@ TEST_F(HelperPanelTest, SwitchingAReferenceOffRedrawsTheViews) {
     EXPECT_EQ(host::test::ViewRedraws().size(), 1u);
 }
 
-// Needs the load and unload (they broadcast 57250 to 57253): runs once they are merged.
-TEST_F(HelperPanelTest, DISABLED_EachParameterReactsWithItsOperation) {
+TEST_F(HelperPanelTest, EachParameterReactsWithItsOperation) {
     struct Case {
         const char* name;
         ParamID id;
@@ -230,8 +229,7 @@ TEST_F(HelperPanelTest, TheBrowseButtonsWriteTheChosenFile) {
     }
 }
 
-// Needs the operations (another branch): runs once they are merged.
-TEST_F(HelperPanelTest, DISABLED_TheOperationButtonsRunTheirOperations) {
+TEST_F(HelperPanelTest, TheOperationButtonsRunTheirOperations) {
     ip->SetQuietMode(TRUE);
     Rollout rollout = OpenRollout();
     ASSERT_TRUE(rollout);

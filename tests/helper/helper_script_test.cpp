@@ -233,8 +233,7 @@ TEST_F(HelperScriptTest, TheErrorReportEndsTheBracketWhenAskedAndIsSilentInQuiet
     ip->SetQuietMode(FALSE);
 }
 
-// GetNodes belongs with the operations (another branch): runs once they are merged.
-TEST_F(HelperScriptTest, DISABLED_TheNodesOfTheRecordsSkipEmptySlots) {
+TEST_F(HelperScriptTest, TheNodesOfTheRecordsSkipEmptySlots) {
     RefNode* first = helper->AddRefNode(Dummy(L"first"));
     helper->MarkRefNodeDeleted(helper->AddRefNode(Dummy(L"gone")));
     INode* lastNode = Dummy(L"last");
@@ -246,8 +245,7 @@ TEST_F(HelperScriptTest, DISABLED_TheNodesOfTheRecordsSkipEmptySlots) {
     EXPECT_EQ((*nodes.n_tab)[1], lastNode);
 }
 
-// Needs the unload (another branch): runs once it is merged.
-TEST_F(HelperScriptTest, DISABLED_TheErrorReportUnloadsWhenAsked) {
+TEST_F(HelperScriptTest, TheErrorReportUnloadsWhenAsked) {
     ip->SetQuietMode(TRUE);
     helper->SetLoaded(1);
     host::test::ClearNotificationLog();

@@ -4,6 +4,7 @@
 
 #include "core/classids.h"
 #include "core/plugin.h"
+#include "helper/notifications.h"
 #include "resources/resources.h"
 #include "sdk/iparamb2.h"
 #include "sdk/plugin.h"
@@ -40,6 +41,8 @@ void RecordsFixture::SetUp() {
 }
 
 void RecordsFixture::TearDown() {
+    // The test reset broadcasts nothing: the scene-wide notifications go as a reset takes them.
+    ResetGlobalCallbacks(nullptr, nullptr);
     host::test::ResetSceneForTest();
     host::test::SetFailWhenUnanswered(false);
     host::test::ClearUi();

@@ -118,7 +118,10 @@ protected:
 TEST_F(RefNodeApply, WithoutBitsOnlyTheTrackedAnimatablesAreApplied) {
     auto* counting = new CountingRefAnim;
     record->AppendRefAnim(counting);
-    node->SetWireColor(0x123456);
+    {
+        OperationStateScope load(OpLoad); // the file's colour, not a local edit
+        node->SetWireColor(0x123456);
+    }
     record->WireColor = 0xabcdef;
     record->LocalName = L"Other";
     EXPECT_EQ(Override(record), L"");
@@ -283,6 +286,8 @@ TEST_F(RefNodeApply, DisplayByLayerEndsAsRecorded) {
         dynamic_cast<INodeLayerProperties*>(node->GetInterface(NODELAYERPROPERTIES_INTERFACE));
     ASSERT_NE(byLayer, nullptr);
     record->SetOverrideFlags(OvrDisplayProps, TRUE, FALSE);
+    // As in a load: the record's handlers take neither the setup nor the override for edits.
+    OperationStateScope load(OpLoad);
     for (bool recorded : {false, true}) {
         SCOPED_TRACE(recorded);
         byLayer->SetDisplayByLayer(TRUE);

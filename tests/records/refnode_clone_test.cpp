@@ -245,8 +245,7 @@ TEST_F(RefNodeCloneTest, OnlyLocallyAddedModifiersAreCloned) {
     EXPECT_EQ(record->WSRefMods[0]->Mod, added) << "the original keeps its own";
 }
 
-// Waits for the copy of modifier contexts.
-TEST_F(RefNodeCloneTest, DISABLED_AClonedModifierEntryHasItsOwnContext) {
+TEST_F(RefNodeCloneTest, AClonedModifierEntryHasItsOwnContext) {
     RefNode* record = Record(Dummy(L"Box"));
     RefModifier* e = Entry(RefModTracked, L"Bend", 0);
     Matrix3 tm;

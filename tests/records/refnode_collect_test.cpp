@@ -448,6 +448,8 @@ TEST_F(RefNodeCollect, TheBaselineTakesOnlyWhatIsNotOverridden) {
 TEST_F(RefNodeCollect, TheByLayerBitsAreReadOnTheirOwn) {
     INode* node = Box(L"Box");
     RefNode* record = Record(node);
+    // The edits are the file's, not the user's: the record's handlers leave them alone.
+    OperationStateScope load(OpLoad);
     auto* byLayer =
         dynamic_cast<INodeLayerProperties*>(node->GetInterface(NODELAYERPROPERTIES_INTERFACE));
     ASSERT_NE(byLayer, nullptr);

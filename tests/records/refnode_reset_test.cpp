@@ -266,8 +266,7 @@ TEST_F(RefNodeResetTest, TheModifierResetStampsEveryObjectOfThePipelineOncePerOp
     EXPECT_EQ(stamp(upper), counter + 1);
 }
 
-// Waits for the modifier records' reset and the search for the nodes that share an object.
-TEST_F(RefNodeResetTest, DISABLED_NodesSharingAnObjectHaveTheirModifiersResetOnce) {
+TEST_F(RefNodeResetTest, NodesSharingAnObjectHaveTheirModifiersResetOnce) {
     TorvanesHelper* helper = NewHelper(L"Ref");
     Object* base = host::NewDummyObject();
     IDerivedObject* shared = CreateDerivedObject(base);
@@ -293,8 +292,7 @@ TEST_F(RefNodeResetTest, DISABLED_NodesSharingAnObjectHaveTheirModifiersResetOnc
     EXPECT_EQ(records[2]->DeletedMods.Count(), 1);
 }
 
-// Waits for the modifier records' reset.
-TEST_F(RefNodeResetTest, DISABLED_TheBaseObjectAndModifierGroupsResetTheModifierRecords) {
+TEST_F(RefNodeResetTest, TheBaseObjectAndModifierGroupsResetTheModifierRecords) {
     RefNode* record = Record(Dummy(L"n"));
     auto* whole = new RefModifier;
     whole->State = RefModWholeStack;

@@ -77,8 +77,7 @@ TEST_F(RefNodeRestoreTest, ARecordWhoseNodeWasNotLoadedKeepsItsState) {
     EXPECT_EQ(record->SelectionSets.Count(), 2);
 }
 
-// Waits for the modifier-reference upkeep.
-TEST_F(RefNodeRestoreTest, DISABLED_AModifierHeldInAPrivateDerivedObjectIsReferencedAgain) {
+TEST_F(RefNodeRestoreTest, AModifierHeldInAPrivateDerivedObjectIsReferencedAgain) {
     auto* bend = static_cast<Modifier*>(
         static_cast<Animatable*>(ip->CreateInstance(SCLASS_OSMODIFIER, BEND_CLASS_ID)));
     IDerivedObject* holder = CreateDerivedObject(host::NewDummyObject());

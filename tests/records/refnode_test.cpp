@@ -53,11 +53,12 @@ protected:
 TEST_F(RefNodeTest, ARecordTakesItsNodeAndFollowsTheSceneNotificationsForItsLife) {
     const int codes[] = {NOTIFY_FILE_PRE_OPEN, NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_PRE_NEW,
                          NOTIFY_SYSTEM_SHUTDOWN};
+    // The helper registers notifications of its own; the records' are counted after it.
+    TorvanesHelper* helper = NewHelper(L"Ref");
     std::vector<int> before;
     for (int code : codes)
         before.push_back(host::test::RegisteredNotificationCount(code));
 
-    TorvanesHelper* helper = NewHelper(L"Ref");
     auto* record = new RefNode(box, helper);
     EXPECT_EQ(record->GetNodeName(), WStr(L"Box"));
     EXPECT_EQ(record->IsNodeLoaded(), 1);
@@ -187,8 +188,11 @@ TEST_F(RefNodeTest, AStoredMaterialThatIsGoneIsNeverTouched) {
     box->SetMtl(wood);
     RefNode* record = Record(box);
     ASSERT_EQ(record->GetOverriddenMaterial(), wood);
-    // The node held the material's last reference: the material is freed.
+    // The node held the material's last reference: the material is freed. (An unload takes it,
+    // so the record does not note a local change.)
+    SetOperationState(OpUnload);
     box->SetMtl(nullptr);
+    SetOperationState(OpIdle);
     ASSERT_FALSE(host::IsLive(wood));
     // The record still holds the old address; it compares by handle and prints no material.
     Mtl* other = NewMaterial(L"Other");

@@ -505,6 +505,37 @@ TEST_F(StackOverrideTest, AModifiedModifierTakesItsReloadedPlace) {
     EXPECT_EQ(StackOf(third)->GetModifier(1), other);
 }
 
+TEST_F(StackOverrideTest, AForcedReplacementTakesTheSlotOfItsOwnModifierInAStackOfTwo) {
+    // The override addresses the parent's sub-animatable "path index - 1": in a stack of two
+    // that must be the modifier the path names, not its neighbour.
+    INode* oldNode = Stacked(L"old", Bend(L"T"), Bend(L"B"));
+    Modifier* own = Bend(L"B");
+    RefAnim* r = NewRecord({L"Mods", L"B"}, {2, 1}, REFANIM_REPLACED);
+    r->SetForceOverride(1);
+    r->SetAnim(own);
+    owner = new TestOwner(oldNode);
+    owner->Add(r);
+
+    Modifier* reloadedTop = Bend(L"T");
+    INode* newNode = Stacked(L"new", reloadedTop, Bend(L"B"));
+    r->Override(newNode);
+    IDerivedObject* stack = StackOf(newNode);
+    ASSERT_EQ(stack->NumModifiers(), 2);
+    EXPECT_EQ(stack->GetModifier(0), reloadedTop) << "the upper modifier stays";
+    EXPECT_EQ(stack->GetModifier(1), own) << "the record's own modifier is the lower one";
+    EXPECT_EQ(NumbersOf(r), (std::vector<int>{2, 1}));
+
+    // The same for the upper one.
+    Modifier* ownTop = Bend(L"T");
+    RefAnim* upper = NewRecord({L"Mods", L"T"}, {2, 2}, REFANIM_REPLACED);
+    upper->SetForceOverride(1);
+    upper->SetAnim(ownTop);
+    owner->Add(upper);
+    upper->Override(newNode);
+    EXPECT_EQ(stack->GetModifier(0), ownTop);
+    EXPECT_EQ(stack->GetModifier(1), own);
+}
+
 TEST_F(OverrideTest, AMaterialsCustomAttributesAreTransferredWithIt) {
     auto makeMtl = [] {
         return static_cast<Mtl*>(host::CreateInstance(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID));

@@ -105,6 +105,12 @@ TEST_F(PathViewTest, ModifiersAreCountedFromTheBottomOfTheWholeStack) {
     EXPECT_EQ(At(top, node, 4).anim, nullptr);
     EXPECT_EQ(At(top, node, 4).name, L"");
 
+    // Under a node the host numbers the stack as the path does: path index - 1.
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(top->SubAnim(i - 1), At(top, node, i).anim) << i;
+        EXPECT_EQ(top->SubAnimName(i - 1, true).str(), At(top, node, i).name) << i;
+    }
+
     // Under anything but a node the base object comes first.
     EXPECT_EQ(NumPathSubAnims(top, nullptr, -1), 5);
     EXPECT_EQ(At(top, nullptr, 1).name, L"BO");

@@ -41,6 +41,8 @@ public:
     virtual void SetCanCopy(BOOL canCopy) = 0;
     virtual void SetSlotCount(int count) = 0;
     virtual bool SetSlot(int index, ReferenceTarget* target) = 0;
+    // Only transform controllers answer whether they may be replaced.
+    virtual bool SetReplaceable(BOOL) { return false; }
 };
 
 template <class Base> class StandIn : public Base, public IStandIn {
@@ -221,14 +223,23 @@ class StandInMatrix : public StandIn<MatrixValue> {
 public:
     using StandIn<MatrixValue>::StandIn;
     BOOL IsLeaf() override { return leaf_; }
+    BOOL IsReplaceable() override { return replaceable_; }
+    bool SetReplaceable(BOOL replaceable) override {
+        replaceable_ = replaceable;
+        return true;
+    }
 
 protected:
     StandIn<MatrixValue>* MakeCopy(RemapDir& remap) override {
         auto* copy = new StandInMatrix(row_);
         copy->local_ = local_;
+        copy->replaceable_ = replaceable_;
         BaseClone(this, copy, remap);
         return copy;
     }
+
+private:
+    BOOL replaceable_ = TRUE;
 };
 
 // A plain object of a superclass that has no base class of its own.
@@ -331,6 +342,11 @@ bool SetCanCopyAnimAnswer(Animatable* anim, BOOL canCopy) {
     IStandIn* s = AsStandIn(anim);
     if (s) s->SetCanCopy(canCopy);
     return s != nullptr;
+}
+
+bool SetReplaceableAnswer(Animatable* anim, BOOL replaceable) {
+    IStandIn* s = AsStandIn(anim);
+    return s && s->SetReplaceable(replaceable);
 }
 
 bool SetStandInSlotCount(Animatable* anim, int count) {

@@ -77,5 +77,6 @@ inline constexpr std::uint32_t kLayerCurrent = 0x1;
 
 // XREF flags.
 inline constexpr std::uint32_t kXRefHidden = 0x1;
+inline constexpr std::uint32_t kXRefDisabled = 0x2;
 
 } // namespace host::files

@@ -246,7 +246,8 @@ BOOL MergeSceneFile(const wchar_t* path, BOOL mergeAll, BOOL selMerged, BOOL ref
 BOOL LoadXRefTree(int entry) {
     INode* root = GetCOREInterface()->GetRootNode();
     INode* tree = root->GetXRefTree(entry);
-    if (!tree) return FALSE;
+    // A disabled entry is never resolved: no file of its name is read.
+    if (!tree || (root->GetXRefFlags(entry) & XREF_DISABLED)) return FALSE;
     const WStr full = root->GetXRefFile(entry).GetFullFilePath();
     if (full.isNull()) return FALSE; // a missing file leaves the tree as it is
     const std::wstring file = NormalizePath(full.data());

@@ -296,6 +296,8 @@ std::vector<INode*> SceneReader::Open() {
         root->AddNewXRefFile(
             MaxSDK::AssetManagement::AssetUser(x.file, MaxSDK::AssetManagement::kXRefAsset), FALSE,
             (x.flags & kXRefHidden) ? TRUE : FALSE);
+        if (x.flags & kXRefDisabled)
+            root->SetXRefFlags(root->GetXRefFileCount() - 1, XREF_DISABLED, TRUE);
     }
     theHold.Resume();
     return nodes;

@@ -154,7 +154,9 @@ bool WriteScene(std::vector<std::uint8_t>& bytes, std::wstring& error) {
     w.Out().BeginChunk(XREFS);
     for (int i = 0; i < root->GetXRefFileCount(); ++i) {
         w.Out().BeginChunk(XREF);
-        WriteU32(w.Out(), root->IsXRefHidden(i) ? kXRefHidden : 0);
+        const DWORD flags = root->GetXRefFlags(i);
+        WriteU32(w.Out(), ((flags & XREF_HIDDEN) ? kXRefHidden : 0) |
+                              ((flags & XREF_DISABLED) ? kXRefDisabled : 0));
         w.Out().BeginChunk(XREF_FILE);
         w.Out().WriteWString(root->GetXRefFile(i).GetFileName());
         w.Out().EndChunk();

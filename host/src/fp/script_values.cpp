@@ -1,5 +1,6 @@
 // Conversion of values between MAXScript and function publishing.
 
+#include "maxscript/bitarray.h"
 #include "sdk/bitarray.h"
 #include "sdk/fpscript.h"
 #include "sdk/inode.h"
@@ -112,6 +113,12 @@ FPValue FromScalar(const Value& value, int base) {
                 return FPValue::Interface(o->Interface());
         break;
     case TYPE_BITARRAY:
+        if (const std::vector<bool>* bits = maxscript::BitArrayBits(value)) {
+            auto* copy = new BitArray(static_cast<int>(bits->size()));
+            for (std::size_t i = 0; i < bits->size(); ++i)
+                if ((*bits)[i]) copy->Set(static_cast<int>(i));
+            return FPValue::Adopt(TYPE_BITARRAY, copy);
+        }
         if (value.IsArray()) return BitsOf(value);
         break;
     case TYPE_POINT2:

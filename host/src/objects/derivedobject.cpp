@@ -37,21 +37,30 @@ public:
                                             : nullptr;
     }
 
-    int NumSubs() override { return NumModifiers() + 1; }
+    // Sub-animatables as the node's pipeline shows them: every modifier of the chain from this
+    // derived object down, counted from the bottom of the chain, then the base object.
+    int NumSubs() override { return ChainModifiers() + 1; }
     Animatable* SubAnim(int i) override {
-        if (i >= 0 && i < NumModifiers()) return entries_[static_cast<std::size_t>(i)].mod;
-        return i == NumModifiers() ? object_ : nullptr;
+        DerivedObject* holder = nullptr;
+        const int entry = LocateSub(i, holder);
+        if (holder) return holder->entries_[static_cast<std::size_t>(entry)].mod;
+        return i == ChainModifiers() ? BaseOfChain() : nullptr;
     }
     WStr SubAnimName(int i, bool localized) override {
-        if (i >= 0 && i < NumModifiers()) {
-            Modifier* mod = entries_[static_cast<std::size_t>(i)].mod;
+        DerivedObject* holder = nullptr;
+        const int entry = LocateSub(i, holder);
+        if (holder) {
+            Modifier* mod = holder->entries_[static_cast<std::size_t>(entry)].mod;
             return mod ? mod->GetName(localized) : WStr();
         }
-        return i == NumModifiers() ? WStr(L"Object") : WStr();
+        return i == ChainModifiers() ? WStr(L"Object") : WStr();
     }
+    // Only this derived object's own modifiers and object are its references.
     int SubNumToRefNum(int subNum) override {
-        if (subNum >= 0 && subNum < NumModifiers()) return subNum + 1;
-        return subNum == NumModifiers() ? 0 : -1;
+        DerivedObject* holder = nullptr;
+        const int entry = LocateSub(subNum, holder);
+        if (holder) return holder == this ? entry + 1 : -1;
+        return subNum == ChainModifiers() && BaseOfChain() == object_ ? 0 : -1;
     }
 
     ObjectState Eval(TimeValue t) override {
@@ -175,6 +184,43 @@ private:
     static constexpr int kMaxLoadedEntries = 1 << 16;
 
     bool InStack(int index) { return index >= 0 && index < NumModifiers(); }
+
+    // The derived objects of the chain from this one down (another host's derived objects end
+    // it).
+    std::vector<DerivedObject*> Chain() {
+        std::vector<DerivedObject*> chain;
+        for (DerivedObject* d = this; d;) {
+            chain.push_back(d);
+            Object* below = d->object_;
+            d = below && below->SuperClassID() == SCLASS_DERIVED_OBJECT
+                    ? dynamic_cast<DerivedObject*>(below)
+                    : nullptr;
+        }
+        return chain;
+    }
+    int ChainModifiers() {
+        int n = 0;
+        for (DerivedObject* d : Chain())
+            n += d->NumModifiers();
+        return n;
+    }
+    Object* BaseOfChain() { return Chain().back()->object_; }
+    // The derived object and its entry (from its top) for sub-animatable i; holder null when i
+    // is no modifier.
+    int LocateSub(int i, DerivedObject*& holder) {
+        holder = nullptr;
+        if (i < 0) return -1;
+        const std::vector<DerivedObject*> chain = Chain();
+        for (auto d = chain.rbegin(); d != chain.rend(); ++d) {
+            const int n = (*d)->NumModifiers();
+            if (i < n) {
+                holder = *d;
+                return n - 1 - i;
+            }
+            i -= n;
+        }
+        return -1;
+    }
 
     bool worldSpace_;
     Object* object_ = nullptr;

@@ -187,6 +187,8 @@ public:
     MaxSDK::AssetManagement::AssetUser GetXRefFile(int i) override;
     BOOL DeleteXRefFile(int i) override;
     BOOL IsXRefHidden(int i) override;
+    DWORD GetXRefFlags(int i) override;
+    void SetXRefFlags(int i, DWORD flags, BOOL onOff) override;
 
     // ---- The scene's own operations -----------------------------------------------------------
     Kind GetKind() const { return kind_; }
@@ -261,7 +263,7 @@ private:
     struct XRefEntry {
         MaxSDK::AssetManagement::AssetUser file;
         SceneNode* tree = nullptr;
-        bool hidden = false;
+        DWORD flags = 0; // XREF_…
     };
 
     BOOL HasGroupFlag(DWORD f) const { return (groupFlags_ & f) ? TRUE : FALSE; }

@@ -29,7 +29,7 @@ BOOL SceneNode::AddNewXRefFile(const MaxSDK::AssetManagement::AssetUser& file, B
     // The tree root lives as long as its entry.
     tree->SetAFlag(A_LOCK_TARGET);
     tree->SetInScene(true);
-    xrefs_.push_back({file, tree, hideInManager != 0});
+    xrefs_.push_back({file, tree, hideInManager ? XREF_HIDDEN : 0u});
     SceneState::Get().Changed();
     return TRUE;
 }
@@ -44,7 +44,20 @@ MaxSDK::AssetManagement::AssetUser SceneNode::GetXRefFile(int i) {
 }
 
 BOOL SceneNode::IsXRefHidden(int i) {
-    return i >= 0 && i < GetXRefFileCount() && xrefs_[static_cast<std::size_t>(i)].hidden;
+    return (GetXRefFlags(i) & XREF_HIDDEN) ? TRUE : FALSE;
+}
+
+DWORD SceneNode::GetXRefFlags(int i) {
+    return i >= 0 && i < GetXRefFileCount() ? xrefs_[static_cast<std::size_t>(i)].flags : 0;
+}
+
+void SceneNode::SetXRefFlags(int i, DWORD flags, BOOL onOff) {
+    if (i < 0 || i >= GetXRefFileCount()) return;
+    DWORD& f = xrefs_[static_cast<std::size_t>(i)].flags;
+    const DWORD next = onOff ? (f | flags) : (f & ~flags);
+    if (next == f) return;
+    f = next;
+    SceneState::Get().Changed();
 }
 
 BOOL SceneNode::DeleteXRefFile(int i) {

@@ -10,6 +10,7 @@
 #include "sdk/classdesc.h"
 #include "sdk/control.h"
 #include "sdk/interface.h"
+#include "sdk/object.h"
 #include "sdk/pfobject.h"
 #include "sdk/scenehost.h"
 #include "sdk/trackedclasses.h"
@@ -74,6 +75,27 @@ TEST(TrackedClasses, AnswersCanBeChangedPerInstance) {
     Release(a);
     Release(b);
     Release(prs);
+}
+
+TEST(TrackedClasses, ATransformStandInCanRefuseToBeReplaced) {
+    Animatable* lookAt = Make(SCLASS_CTRL_MATRIX3, Class_ID(0x2006, 0));
+    auto* control = static_cast<Control*>(lookAt->GetInterface(I_CONTROL));
+    EXPECT_TRUE(control->IsReplaceable()) << "replaceable by default";
+    ASSERT_TRUE(host::test::SetReplaceableAnswer(lookAt, FALSE));
+    EXPECT_FALSE(control->IsReplaceable());
+    INode* node = GetCOREInterface()->CreateObjectNode(host::NewDummyObject(), L"Rig");
+    node->SetTMController(control);
+    Point3 offset(0.0f, 0.0f, 0.0f);
+    INodeTab nodes;
+    nodes.Append(1, &node);
+    INodeTab clones;
+    ASSERT_TRUE(GetCOREInterface()->CloneNodes(nodes, offset, false, NODE_COPY, nullptr, &clones));
+    EXPECT_FALSE(clones[0]->GetTMController()->IsReplaceable()) << "a copy refuses too";
+
+    Animatable* euler = Make(SCLASS_CTRL_ROTATION, Class_ID(0x2012, 0));
+    EXPECT_FALSE(host::test::SetReplaceableAnswer(euler, FALSE)) << "not a transform";
+    Release(euler);
+    host::test::ResetSceneForTest();
 }
 
 TEST(TrackedClasses, StandInsHoldTheirReferencesAsSubAnimatables) {

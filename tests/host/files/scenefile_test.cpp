@@ -475,6 +475,40 @@ TEST_F(SceneFiles, OpeningLoadsTheEntriesTreesFromTheirFiles) {
     EXPECT_EQ(ReadBytes(path), saved);
 }
 
+TEST_F(SceneFiles, ADisabledEntryIsWrittenAsItIsAndNeverResolved) {
+    // A file of the entry's name lies beside the scene: opening the scene must not read it.
+    MakeNode(L"intruder");
+    ASSERT_TRUE(ip->SaveToFile(PathOf(L"QZTXR").c_str()));
+    ip->ResetScene(TRUE);
+
+    MakeNode(L"a");
+    INode* root = ip->GetRootNode();
+    ASSERT_TRUE(root->AddNewXRefFile(
+        MaxSDK::AssetManagement::AssetUser(L"QZTXR", MaxSDK::AssetManagement::kXRefAsset), FALSE,
+        TRUE));
+    root->SetXRefFlags(0, XREF_DISABLED, TRUE);
+    EXPECT_EQ(root->GetXRefFlags(0), XREF_HIDDEN | XREF_DISABLED);
+    EXPECT_FALSE(host::LoadXRefTree(0));
+    EXPECT_EQ(root->GetXRefTree(0)->NumberOfChildren(), 0);
+    const std::wstring path = PathOf(L"main.tvh");
+    ASSERT_TRUE(ip->SaveToFile(path.c_str()));
+    ip->ResetScene(TRUE);
+    host::test::ClearNotificationLog();
+
+    ASSERT_TRUE(ip->LoadFromFile(path.c_str()));
+    EXPECT_EQ(DescribeScene(), L"a:Dummy[0]\nlayer 0\ncurrent 0\nxref QZTXR hidden disabled with 0 "
+                               L"nodes\neffects 0\n");
+    EXPECT_EQ(ip->GetINodeByName(L"intruder"), nullptr);
+    EXPECT_EQ(Logged({NOTIFY_MERGE_SUSPEND_BEGIN, NOTIFY_MERGE_SUSPEND_END}), std::vector<int>{});
+
+    // Switched off again, the entry reads its file like any other.
+    root->SetXRefFlags(0, XREF_DISABLED, FALSE);
+    root->SetXRefFlags(5, XREF_DISABLED, TRUE); // no such entry: nothing
+    EXPECT_EQ(root->GetXRefFlags(5), 0u);
+    EXPECT_TRUE(host::LoadXRefTree(0));
+    EXPECT_EQ(root->GetXRefTree(0)->NumberOfChildren(), 1);
+}
+
 TEST_F(SceneFiles, LoadedObjectsAreMadeForLoadingWithTheReferencesTheyHadAfterSave) {
     auto* record = new Item(4);
     record->Link({MakeNode(L"a")});

@@ -83,7 +83,8 @@ std::wstring DescribeScene() {
     }
     for (int i = 0; i < root->GetXRefFileCount(); ++i) {
         out += L"xref " + root->GetXRefFile(i).GetFileName().str() +
-               (root->IsXRefHidden(i) ? L" hidden" : L"") + L" with " +
+               (root->IsXRefHidden(i) ? L" hidden" : L"") +
+               ((root->GetXRefFlags(i) & XREF_DISABLED) ? L" disabled" : L"") + L" with " +
                std::to_wstring(root->GetXRefTree(i)->NumberOfChildren()) + L" nodes\n";
     }
     out += L"effects " + std::to_wstring(GetCOREInterface()->NumEffects()) + L"\n";

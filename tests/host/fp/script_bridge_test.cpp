@@ -1,6 +1,7 @@
 // Published functions called from C++ through the same path as scripts, and scripts run through
 // ExecuteMAXScriptScript.
 
+#include "maxscript/bitarray.h"
 #include "maxscript/maxscript.h"
 #include "sdk/bitarray.h"
 #include "sdk/classdesc.h"
@@ -157,6 +158,18 @@ TEST_F(ScriptBridge, BitArraysAreArraysOfOneBasedNumbers) {
                                      {{L"bits", Value::Array({Value::Integer(0)})}});
               }),
               L"-- Unable to convert: #(0) to type: BitArray");
+}
+
+TEST_F(ScriptBridge, ScriptBitArraysPassAsTheyAre) {
+    const Value bits = maxscript::MakeBitArray({false, true, false, false, true});
+    EXPECT_EQ(host::test::CallFP(L"BridgeRecorder", L"Bits", {}, {{L"bits", bits}}),
+              Value::Array({Value::Integer(2), Value::Integer(5)}));
+    const BitArray* received = theRecorder.received[0].bits;
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->GetSize(), 5);
+    EXPECT_EQ(received->NumberSet(), 2);
+    EXPECT_TRUE((*received)[1]);
+    EXPECT_TRUE((*received)[4]);
 }
 
 TEST_F(ScriptBridge, BoolResultsReadAnyNonZeroIntegerAsTrue) {

@@ -71,7 +71,20 @@ TEST_F(DerivedObjectTest, TwoNestedDerivedObjectsKeepModifierOrderTopFirst) {
     EXPECT_EQ(upper->NumRefs(), 3);
     EXPECT_EQ(upper->GetReference(0), lower);
     EXPECT_EQ(upper->GetReference(1), upper->GetModifier(0));
-    EXPECT_EQ(upper->SubAnim(2), lower);
+    // Sub-animatables count the whole chain from the bottom, then the base object.
+    ASSERT_EQ(upper->NumSubs(), 5);
+    const std::vector<std::wstring> subs{L"a", L"b", L"d", L"c"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(static_cast<Modifier*>(upper->SubAnim(i))->GetName().str(), subs[i]) << i;
+        EXPECT_EQ(upper->SubAnimName(i, true).str(), subs[i]) << i;
+    }
+    EXPECT_EQ(upper->SubAnim(4), base);
+    EXPECT_EQ(upper->SubNumToRefNum(0), -1) << "a modifier of the derived object below";
+    EXPECT_EQ(upper->SubNumToRefNum(2), 2) << "d, second from the top";
+    EXPECT_EQ(upper->SubNumToRefNum(3), 1);
+    EXPECT_EQ(upper->SubNumToRefNum(4), -1) << "the base object is the lower one's reference";
+    EXPECT_EQ(lower->SubNumToRefNum(2), 0);
+    EXPECT_EQ(lower->SubAnim(0), upper->SubAnim(0));
     EXPECT_EQ(upper->Eval(0).obj, base);
 }
 

@@ -1,0 +1,246 @@
+// The published operations of one reference other than loading (reload, unload, dismiss,
+// merge, reset, overwrite, save-as) and the record passes they and the save share.
+
+#include "core/EmptyController.h"
+#include "core/dependents.h"
+#include "core/errors.h"
+#include "core/nodecollect.h"
+#include "core/opstate.h"
+#include "core/placeholders.h"
+#include "core/stringtab.h"
+#include "helper/TorvanesHelper.h"
+#include "helper/bracket.h"
+#include "helper/diagnostics.h"
+#include "helper/loadreference.h"
+#include "helper/reflayers.h"
+#include "helper/scenesave.h"
+#include "helper/unloadreference.h"
+#include "records/RefMaterial.h"
+#include "records/RefNode.h"
+#include "sdk/control.h"
+#include "sdk/hold.h"
+#include "sdk/interface.h"
+#include "sdk/iparamb2.h"
+#include "sdk/object.h"
+#include "sdk/ui.h"
+
+namespace {
+
+// Reference messages off for a scope, on again however it ends.
+class QuietReferences {
+public:
+    QuietReferences() { DisableRefMsgs(); }
+    ~QuietReferences() { EnableRefMsgs(); }
+    QuietReferences(const QuietReferences&) = delete;
+    QuietReferences& operator=(const QuietReferences&) = delete;
+};
+
+} // namespace
+
+// ---- Operations of the script mixin -------------------------------------------------------------
+
+int TorvanesHelper::Reload() {
+    const bool beganBracket = !GetOperationOpenFlag();
+    if (beganBracket) BeginOperation();
+    UnloadReference(this);
+    const int loaded = LoadReference(this);
+    if (loaded == 1) GetCOREInterface()->DisplayTempPrompt(L"Reload Successful", 2000);
+    if (beganBracket && GetOperationOpenFlag()) EndOperation();
+    return loaded;
+}
+
+int TorvanesHelper::Unload() {
+    UnloadReference(this);
+    return 1;
+}
+
+int TorvanesHelper::Dismiss() {
+    const bool beganBracket = !GetOperationOpenFlag();
+    const int previousState = GetOperationState();
+    SetOperationState(OpDismiss);
+    if (beganBracket) BeginOperation();
+    try {
+        UnloadReference(this);
+        SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        INodeTab nodes;
+        for (int i = 0; i < RefNodes.Count(); ++i) {
+            if (!RefNodes[i]) continue;
+            RefNodes[i]->ApplyNodeTable(nodes);
+            DeleteReference(NodeRefIndex(i));
+        }
+        RefNodes.ZeroCount();
+        for (int j = 0; j < RefMaterials.Count(); ++j) {
+            if (!RefMaterials[j]) continue;
+            RefMaterials[j]->ApplyNodeTable(nodes);
+            DeleteReference(MaterialRefIndex(j));
+        }
+        RefMaterials.ZeroCount();
+        PruneNodeTab(&nodes);
+        if (nodes.Count() > 0) GetCOREInterface9()->DeleteNodes(nodes, false, false, false);
+        ClearStringTab(NodesToDelete);
+
+        DeleteRefLayers(this);
+        for (int k = 0; k < RefLayers.Count(); ++k)
+            if (RefLayers[k] && RefLayers[k]->Layer) DeleteReference(LayerRefIndex(k));
+        for (int k = 0; k < RefLayers.Count(); ++k)
+            delete RefLayers[k];
+        RefLayers.ZeroCount();
+        for (int k = 0; k < RenamedLayers.Count(); ++k)
+            delete RenamedLayers[k];
+        RenamedLayers.ZeroCount();
+
+        SetSystemSetting(SYSTEM_SETTING_CLEAR_UNDO);
+        if (beganBracket && GetOperationOpenFlag()) EndOperation();
+        SetOperationState(previousState);
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    } catch (const MAXException& e) {
+        ReportHelperError(this, L"Error Dismissing Reference", FALSE,
+                          beganBracket && GetOperationOpenFlag(), -1, &e);
+    } catch (...) {
+        ReportHelperError(this, L"Unknown Error Dismissing Reference", FALSE,
+                          beganBracket && GetOperationOpenFlag(), -1, nullptr);
+    }
+    return 1;
+}
+
+int TorvanesHelper::Merge() {
+    const int previousState = GetOperationState();
+    SetOperationState(OpMerge);
+    for (int i = 0; i < RefNodes.Count(); ++i)
+        if (RefNodes[i]) DeleteReference(NodeRefIndex(i));
+    RefNodes.ZeroCount();
+    for (int j = 0; j < RefMaterials.Count(); ++j)
+        if (RefMaterials[j]) DeleteReference(MaterialRefIndex(j));
+    RefMaterials.ZeroCount();
+    for (int k = 0; k < RefLayers.Count(); ++k)
+        if (RefLayers[k] && RefLayers[k]->Layer) DeleteReference(LayerRefIndex(k));
+    PruneRefLayers();
+    // Deleting the node deletes this helper: nothing of it is touched afterwards.
+    if (INode* node = FindNodeOfObject(this)) {
+        INodeTab nodes;
+        nodes.Append(1, &node);
+        GetCOREInterface9()->DeleteNodes(nodes, true, false, false);
+    }
+    SetSystemSetting(SYSTEM_SETTING_CLEAR_UNDO);
+    SetOperationState(previousState);
+    return 1;
+}
+
+int TorvanesHelper::Reset() {
+    Dismiss();
+    return LoadReference(this);
+}
+
+int TorvanesHelper::Overwrite() {
+    if (!ParamBlock) return 0;
+    return SaveAs(GetActiveFilePath());
+}
+
+int TorvanesHelper::SaveAs(const WStr& fileName) {
+    if (!ParamBlock || fileName.isNull()) return 0;
+    // An unloaded reference has nothing (or only placeholders) to write: the file stays.
+    INodeTab nodes;
+    const Tab<INode*> referenced = GetNodes();
+    nodes.Append(referenced.Count(), referenced.Count() ? referenced.Addr(0) : nullptr);
+    if (!Loaded || nodes.Count() == 0) return 0;
+    const int prefixed = GetIntParam(kHelperUseNamePrefix);
+    const int previousState = GetOperationState();
+    try {
+        if (prefixed) ParamBlock->SetValue(kHelperUseNamePrefix, 0, 0);
+        SetOperationState(OpSaveAs);
+        const BOOL saved = GetCOREInterface()->SaveNodes(&nodes, fileName);
+        SetOperationState(previousState);
+        if (prefixed) ParamBlock->SetValue(kHelperUseNamePrefix, 0, 1);
+        return saved ? 1 : 0;
+    } catch (const MAXException& e) {
+        const MAXException inner = e;
+        SetOperationState(previousState);
+        try {
+            if (prefixed) ParamBlock->SetValue(kHelperUseNamePrefix, 0, 1);
+        } catch (...) {
+        }
+        ReportError(L"Error Saving Reference", -1, &inner);
+    } catch (...) {
+        SetOperationState(previousState);
+        try {
+            if (prefixed) ParamBlock->SetValue(kHelperUseNamePrefix, 0, 1);
+        } catch (...) {
+        }
+        ReportError(L"Unknown Error Saving Reference", -1, nullptr);
+    }
+    SetOperationState(OpIdle);
+    return 0;
+}
+
+Tab<INode*> TorvanesHelper::GetNodes() {
+    Tab<INode*> nodes;
+    for (int i = 0; i < RefNodes.Count(); ++i)
+        if (INode* node = RefNodes[i] ? RefNodes[i]->GetNode() : nullptr) nodes.Append(1, &node);
+    return nodes;
+}
+
+// ---- Record passes
+// -------------------------------------------------------------------------------
+
+void TorvanesHelper::CollectRecords() {
+    for (int j = 0; j < RefMaterials.Count(); ++j)
+        if (RefMaterials[j]) RefMaterials[j]->Recollect();
+    for (int i = 0; i < RefNodes.Count(); ++i)
+        if (RefNodes[i]) RefNodes[i]->Recollect();
+    RecordRenamedLayers(GetNamePrefix());
+    ++CollectStamp;
+}
+
+void TorvanesHelper::RestoreRecordStates() {
+    for (int i = 0; i < RefNodes.Count(); ++i)
+        if (RefNodes[i]) RefNodes[i]->RestoreState();
+}
+
+void TorvanesHelper::ReleaseUnusedRefNodes() {
+    for (int i = RefNodes.Count() - 1; i >= 0; --i) {
+        if (RefNodes[i] && RefNodes[i]->HasOverrides()) continue;
+        if (RefNodes[i]) DeleteReference(NodeRefIndex(i));
+        RefNodes.Delete(i, 1);
+    }
+}
+
+void TorvanesHelper::ReleaseUnusedRefMaterials() {
+    for (int j = RefMaterials.Count() - 1; j >= 0; --j) {
+        if (RefMaterials[j] && RefMaterials[j]->HasOverrides()) continue;
+        if (RefMaterials[j]) DeleteReference(MaterialRefIndex(j));
+        RefMaterials.Delete(j, 1);
+    }
+}
+
+void TorvanesHelper::ReplaceWithPlaceholders(INode* node, const Matrix3& tm) {
+    Interface* ip = GetCOREInterface();
+    if (IsSavedMerged()) {
+        {
+            QuietReferences quiet;
+            if (CanTakePlaceholder(node))
+                node->SetObjectRef(static_cast<Object*>(
+                    static_cast<Animatable*>(ip->CreateInstance(SCLASS_HELPER, DUMMY_CLASS_ID))));
+            node->SetTMController(static_cast<Control*>(static_cast<Animatable*>(
+                ip->CreateInstance(SCLASS_CTRL_MATRIX3, PRS_CONTROL_CLASS_ID))));
+        }
+        Matrix3 local = tm;
+        node->SetNodeTM(0, local);
+        return;
+    }
+    {
+        QuietReferences quiet;
+        if (CanTakePlaceholder(node)) {
+            Object* obj = node->GetObjectRef();
+            node->SetObjectRef(CreatePlaceholderObject(obj ? obj->FindBaseObject() : nullptr));
+        }
+        node->SetTMController(new EmptyController(tm));
+        node->SetMtl(nullptr);
+    }
+    // The display property that node records keep as display bit 0x80.
+    if (node->GetTrajectoryON()) node->SetTrajectoryON(FALSE);
+    if (GetOperationState() == OpUnload && node->Selected()) {
+        INodeTab selected;
+        selected.Append(1, &node);
+        ip->SelectNodeTab(selected, FALSE, FALSE);
+    }
+}

@@ -1,0 +1,468 @@
+// LoadReference: one reference's file merged into the scene and bound to its records. The
+// records that survived the last unload find their merged nodes and materials again by name
+// and re-apply their overrides; merged nodes without a record get a new one.
+
+#include "helper/loadreference.h"
+
+#include "core/codes.h"
+#include "core/errors.h"
+#include "core/names.h"
+#include "core/nodecollect.h"
+#include "core/opstate.h"
+#include "core/settings.h"
+#include "core/stringtab.h"
+#include "helper/TorvanesHelper.h"
+#include "helper/bracket.h"
+#include "helper/diagnostics.h"
+#include "helper/notifications.h"
+#include "helper/optiming.h"
+#include "helper/reflayers.h"
+#include "records/RefMaterial.h"
+#include "records/RefNode.h"
+#include "refanim/RefAnim.h"
+#include "resources/resource.h"
+#include "sdk/assetuser.h"
+#include "sdk/hold.h"
+#include "sdk/interface.h"
+#include "sdk/iparamb2.h"
+#include "sdk/layer.h"
+#include "sdk/mtl.h"
+#include "sdk/mxs.h"
+#include "sdk/notify.h"
+#include "sdk/ui.h"
+
+namespace {
+
+// The most renames one new material may take to find a name the library does not hold.
+constexpr int kMaxMaterialRenames = 100000;
+
+bool Contains(const Tab<INode*>& nodes, INode* node) {
+    for (int i = 0; i < nodes.Count(); ++i)
+        if (nodes[i] == node) return true;
+    return false;
+}
+
+void RemoveAll(Tab<INode*>& nodes, INode* node) {
+    for (int i = nodes.Count() - 1; i >= 0; --i)
+        if (nodes[i] == node) nodes.Delete(i, 1);
+}
+
+// Notification 68 during a load: a node about to be deleted leaves the list (the parameter).
+void DropMergedNode(void* param, NotifyInfo* info) {
+    auto* nodes = static_cast<INodeTab*>(param);
+    if (nodes && info) RemoveAll(*nodes, static_cast<INode*>(info->callParam));
+}
+
+// Notification 67 during a load: nodes that records create while they are applied count as
+// merged, unless the host is loading an external-reference tree meanwhile.
+void CollectMergedNode(void* param, NotifyInfo* info) {
+    auto* nodes = static_cast<INodeTab*>(param);
+    auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
+    if (!nodes || !node || GetMergeSuspendCount() > 0 || Contains(*nodes, node)) return;
+    nodes->Append(1, &node);
+}
+
+// Notification 68 during a load: a node about to be deleted leaves every merged layer.
+void DropMergedLayerNode(void* param, NotifyInfo* info) {
+    auto* layers = static_cast<Tab<MergedLayer*>*>(param);
+    auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
+    if (!layers || !node) return;
+    for (int i = 0; i < layers->Count(); ++i) {
+        MergedLayer* layer = (*layers)[i];
+        if (!layer) continue;
+        for (int j = layer->Nodes.Count() - 1; j >= 0; --j) {
+            if (layer->Nodes[j] != node) continue;
+            layer->Nodes.Delete(j, 1);
+            break;
+        }
+    }
+}
+
+// A notification registered for as long as the load runs, also when it fails.
+class TemporaryNotification {
+public:
+    TemporaryNotification(NOTIFYPROC fn, void* param, int code)
+        : fn_(fn), param_(param), code_(code) {
+        RegisterNotification(fn, param, code);
+    }
+    ~TemporaryNotification() { End(); }
+    TemporaryNotification(const TemporaryNotification&) = delete;
+    TemporaryNotification& operator=(const TemporaryNotification&) = delete;
+    void End() {
+        if (!fn_) return;
+        UnRegisterNotification(fn_, param_, code_);
+        fn_ = nullptr;
+    }
+
+private:
+    NOTIFYPROC fn_;
+    void* param_;
+    int code_;
+};
+
+// The merged layers of one load; frees its records.
+class MergedLayerList {
+public:
+    MergedLayerList() = default;
+    ~MergedLayerList() { Clear(); }
+    MergedLayerList(const MergedLayerList&) = delete;
+    MergedLayerList& operator=(const MergedLayerList&) = delete;
+    Tab<MergedLayer*>& Layers() { return layers_; }
+    MergedLayer* Find(ILayer* layer) {
+        for (int i = 0; i < layers_.Count(); ++i)
+            if (layers_[i] && layers_[i]->Layer == layer) return layers_[i];
+        return nullptr;
+    }
+    MergedLayer* Add(ILayer* layer, int existed) {
+        auto* record = new MergedLayer;
+        record->Layer = layer;
+        record->Name = layer->GetName();
+        record->Existed = existed;
+        layers_.Append(1, &record);
+        return record;
+    }
+    void Clear() {
+        for (int i = 0; i < layers_.Count(); ++i)
+            delete layers_[i];
+        layers_.ZeroCount();
+    }
+
+private:
+    Tab<MergedLayer*> layers_;
+};
+
+bool IsDependentOf(ReferenceTarget* target, ReferenceMaker* maker) {
+    DependentIterator it(target);
+    while (ReferenceMaker* m = it.Next())
+        if (m == maker) return true;
+    return false;
+}
+
+bool IsInLayerList(const Tab<ILayer*>& layers, ILayer* layer) {
+    for (int i = 0; i < layers.Count(); ++i)
+        if (layers[i] == layer) return true;
+    return false;
+}
+
+// Resumes a suspended undo system for record creation and suspends it again afterwards.
+class UndoResumption {
+public:
+    UndoResumption() {
+        if (theHold.IsSuspended()) {
+            theHold.Resume();
+            resumed_ = true;
+        }
+    }
+    ~UndoResumption() { End(); }
+    UndoResumption(const UndoResumption&) = delete;
+    UndoResumption& operator=(const UndoResumption&) = delete;
+    void End() {
+        if (!resumed_) return;
+        theHold.Suspend();
+        resumed_ = false;
+    }
+
+private:
+    bool resumed_ = false;
+};
+
+// What one load works on.
+struct LoadState {
+    explicit LoadState(TorvanesHelper* h) : helper(h) {}
+    TorvanesHelper* helper;
+    INodeTab merged;
+    INodeTab toDelete;
+    Tab<ILayer*> layersBefore;
+    Tab<Mtl*> newMaterials;
+    MergedLayerList layers;
+    bool duplicatedNames = false;
+    int step = -1;
+    double mergeTime = 0.0;
+    double initTime = 0.0;
+};
+
+MaxSDK::AssetManagement::AssetUser FileToMerge(IParamBlock2* block) {
+    const bool render = IsRenderInProgress() || GetCOREInterface()->IsNetworkRenderServer();
+    const ParamID proxySwitch = render ? kHelperUseProxyInRender : kHelperUseProxyInViewport;
+    return block->GetAssetUser(block->GetInt(proxySwitch, 0) ? kHelperProxyFileName
+                                                             : kHelperFileName);
+}
+
+void NoteLayersBefore(LoadState& load) {
+    ILayerManager* manager = GetCOREInterface13()->GetLayerManager();
+    for (int i = 1; i < manager->GetLayerCount(); ++i) {
+        ILayer* layer = manager->GetLayer(i);
+        load.layersBefore.Append(1, &layer);
+    }
+}
+
+// Content of a nested reference becomes part of this one.
+void FlattenNestedReferences(LoadState& load) {
+    for (int i = load.merged.Count() - 1; i >= 0; --i) {
+        if (i >= load.merged.Count()) continue;
+        TorvanesHelper* nested = GetTorvanesHelperOf(load.merged[i]);
+        if (!nested) continue;
+        if (!load.helper->GetNestedProxySwap() && nested->NeedsProxySwap())
+            load.helper->SetNestedProxySwap(1);
+        INode* node = load.merged[i];
+        nested->Merge();
+        RemoveAll(load.merged, node);
+    }
+}
+
+void CollectMergedLayers(LoadState& load) {
+    for (int i = 0; i < load.merged.Count(); ++i) {
+        INode* node = load.merged[i];
+        ILayer* layer = node->GetLayer();
+        if (!layer || layer->GetName() == L"0") continue;
+        MergedLayer* record = load.layers.Find(layer);
+        if (!record) record = load.layers.Add(layer, IsInLayerList(load.layersBefore, layer));
+        if (!Contains(record->Nodes, node)) record->Nodes.Append(1, &node);
+    }
+    load.step = IDS_STEP_LOAD_LAYERS_COLLECTED;
+    // The list grows while it is walked: parents of new layers are recorded up to a layer the
+    // reference already holds.
+    Tab<MergedLayer*>& layers = load.layers.Layers();
+    for (int i = 0; i < layers.Count(); ++i) {
+        MergedLayer* record = layers[i];
+        ILayer* parent = record->Layer->GetParentLayer();
+        if (!parent) continue;
+        if (record->Existed && IsDependentOf(parent, load.helper)) continue;
+        MergedLayer* parentRecord = load.layers.Find(parent);
+        if (!parentRecord)
+            parentRecord = load.layers.Add(parent, IsInLayerList(load.layersBefore, parent));
+        record->Parent = parentRecord;
+    }
+}
+
+void BindMaterials(LoadState& load) {
+    TorvanesHelper* helper = load.helper;
+    for (int i = 0; i < load.merged.Count(); ++i) {
+        Mtl* material = load.merged[i]->GetMtl();
+        if (!material || GetRefMaterialOf(material)) continue;
+        load.newMaterials.Append(1, &material);
+        const WStr name = material->GetName();
+        RefMaterial* found = nullptr;
+        for (int j = 0; j < helper->NumRefMaterials() && !found; ++j) {
+            RefMaterial* record = helper->GetRefMaterial(j);
+            if (!record || !(record->GetMaterialName() == name)) continue;
+            // A record bound in this load keeps its material: two merged materials of one name
+            // are two records.
+            bool boundNow = false;
+            for (int k = 0; k < load.newMaterials.Count() && !boundNow; ++k)
+                boundNow = record->GetTarget() == load.newMaterials[k];
+            if (!boundNow) found = record;
+        }
+        if (found)
+            found->Update(material);
+        else
+            helper->AddRefMaterial(material);
+    }
+}
+
+void SetAsideDeletedNodes(LoadState& load) {
+    const WStrTab& names = load.helper->GetNodesToDelete();
+    for (int i = load.merged.Count() - 1; i >= 0; --i) {
+        INode* node = load.merged[i];
+        if (FindStringInTab(names, WStr(node->GetName())) < 0) continue;
+        if (node->IsGroupHead()) node->SetGroupHead(FALSE);
+        load.toDelete.Append(1, &node);
+        load.merged.Delete(i, 1);
+    }
+}
+
+void BindNodes(LoadState& load) {
+    TorvanesHelper* helper = load.helper;
+    const int earlier = helper->NumRefNodes();
+    // The list grows while records are applied (nodes the records create).
+    for (int i = 0; i < load.merged.Count(); ++i) {
+        INode* node = load.merged[i];
+        if (GetRefBaseOf(node)) continue;
+        const WStr name(node->GetName());
+        RefNode* waiting = nullptr;
+        for (int j = 0; j < earlier && !waiting; ++j) {
+            RefNode* record = helper->GetRefNode(j);
+            if (!record || !(record->GetNodeName() == name)) continue;
+            if (record->IsNodeLoaded())
+                load.duplicatedNames = true;
+            else
+                waiting = record;
+        }
+        for (int j = earlier; j < helper->NumRefNodes(); ++j) {
+            RefNode* record = helper->GetRefNode(j);
+            if (record && record->IsNodeLoaded() && record->GetNodeName() == name)
+                load.duplicatedNames = true;
+        }
+        if (waiting)
+            waiting->Update(node);
+        else
+            helper->AddRefNode(node);
+    }
+}
+
+void ApplyNamePrefix(TorvanesHelper* helper) {
+    if (!helper->GetIntParam(kHelperUseNamePrefix)) return;
+    const WStr prefix = helper->GetNodeName();
+    for (int i = 0; i < helper->NumRefNodes(); ++i)
+        if (RefNode* record = helper->GetRefNode(i); record && record->GetTarget())
+            record->SetName(prefix);
+    for (int i = 0; i < helper->NumRefMaterials(); ++i)
+        if (RefMaterial* record = helper->GetRefMaterial(i); record && record->GetTarget())
+            record->SetName(prefix);
+}
+
+void AddMaterialsToLibrary(LoadState& load) {
+    MtlBaseLib* library = host::GetSceneMtls();
+    for (int i = 0; i < load.newMaterials.Count(); ++i) {
+        Mtl* material = load.newMaterials[i];
+        if (library->FindMtl(material) >= 0) continue;
+        const WStr original = material->GetName();
+        WStr name = original;
+        for (int round = 0; round < kMaxMaterialRenames && library->FindMtlByName(name) >= 0;
+             ++round)
+            IncrementNameSuffix(name);
+        if (!(name == original)) {
+            material->SetName(name);
+            material->NotifyDependents(FOREVER, 0, RefMsgMaterialRenamed, REFBASE_SUPERCLASS_ID,
+                                       FALSE);
+        }
+        library->Add(material);
+    }
+}
+
+// Everything of a load that can fail. False when nothing was merged (an empty path or a
+// refused file), which is no error.
+bool RunLoad(LoadState& load) {
+    TorvanesHelper* helper = load.helper;
+    IParamBlock2* block = helper->GetBlock();
+    helper->SetNestedProxySwap(0);
+    helper->ReleaseUnusedRefNodes();
+    helper->ReleaseUnusedRefMaterials();
+    load.step = IDS_STEP_LOAD_CLEANED;
+
+    const MaxSDK::AssetManagement::AssetUser asset = FileToMerge(block);
+    NoteLayersBefore(load);
+    const bool timing = GetPrintTimes() != 0;
+    OperationTimer timer;
+    if (!MergeFileIntoScene(helper, asset, load.merged)) {
+        helper->SetFileTime(FILETIME{});
+        return false;
+    }
+    load.step = IDS_STEP_LOAD_MERGED;
+    if (timing) {
+        load.mergeTime = timer.Seconds();
+        timer.Start();
+    }
+    helper->SetFileTime(ReadLastWriteTime(asset.GetFullFilePath()));
+    FlattenNestedReferences(load);
+
+    UndoResumption undo;
+    CollectMergedLayers(load);
+    Tab<MergedLayer*>* layers = &load.layers.Layers();
+    TemporaryNotification layerDeleted(&DropMergedLayer, layers, NOTIFY_LAYER_DELETED);
+    TemporaryNotification layerNodeDeleted(&DropMergedLayerNode, layers,
+                                           NOTIFY_SCENE_PRE_DELETED_NODE);
+    load.step = IDS_STEP_LOAD_LAYERS_PARENT_COLLECTED;
+
+    helper->ClearRefAnims();
+    BindMaterials(load);
+    load.step = IDS_STEP_LOAD_MATERIALS_MONITORED;
+    SetAsideDeletedNodes(load);
+    load.step = IDS_STEP_LOAD_NODES_TO_DELETE_COLLECTED;
+
+    {
+        TemporaryNotification dropDeleted(&DropMergedNode, &load.toDelete,
+                                          NOTIFY_SCENE_PRE_DELETED_NODE);
+        TemporaryNotification dropMerged(&DropMergedNode, &load.merged,
+                                         NOTIFY_SCENE_PRE_DELETED_NODE);
+        TemporaryNotification collect(&CollectMergedNode, &load.merged, NOTIFY_NODE_CREATED);
+        BindNodes(load);
+        load.step = IDS_STEP_LOAD_NODES_MONITORED;
+        ApplyNamePrefix(helper);
+        AddMaterialsToLibrary(load);
+        load.step = IDS_STEP_LOAD_MATERIALS_ADDED_TO_SCENE;
+    }
+    if (load.toDelete.Count() > 0)
+        GetCOREInterface9()->DeleteNodes(load.toDelete, false, true, false);
+    load.step = IDS_STEP_LOAD_NODES_DELETED;
+
+    layerDeleted.End();
+    layerNodeDeleted.End();
+    helper->UpdateMergedLayers(*layers);
+    load.layers.Clear();
+    const Tab<RefAnim*> records = helper->GetRefAnims();
+    for (int i = 0; i < records.Count(); ++i)
+        if (records[i]) records[i]->AfterOverride();
+
+    undo.End();
+    if (timing) load.initTime = timer.Seconds();
+    load.step = IDS_STEP_LOAD_PRELOADED;
+    return true;
+}
+
+// Reports a failed load (which unloads the reference and ends a bracket the load began) and
+// deletes what it merged.
+void FailLoad(LoadState& load, bool beganBracket, const MAXException* inner) {
+    WStr text;
+    text.printf(L"Error Loading Reference\nMerged Nodes: %d", load.merged.Count());
+    ReportHelperError(load.helper, text, TRUE, beganBracket && GetOperationOpenFlag(), load.step,
+                      inner);
+    try {
+        PruneNodeTab(&load.merged);
+        if (load.merged.Count() > 0)
+            GetCOREInterface9()->DeleteNodes(load.merged, false, true, false);
+    } catch (...) {
+        // The scene stays usable; what could not be deleted stays.
+    }
+}
+
+} // namespace
+
+int LoadReference(TorvanesHelper* helper) {
+    const int bracketWasOpen = GetOperationOpenFlag();
+    IParamBlock2* block = helper->GetBlock();
+    if (helper->IsLoaded() || !block) return 0;
+    BroadcastNotification(LoadBeginNotification, helper);
+    if (!block->GetInt(kHelperActive, 0)) {
+        BroadcastNotification(LoadEndNotification, helper);
+        return 0;
+    }
+
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    const int previousState = GetOperationState();
+    SetOperationState(OpLoad);
+    const bool beganBracket = !bracketWasOpen;
+    if (beganBracket) BeginOperation();
+
+    LoadState load(helper);
+    bool succeeded = false;
+    try {
+        succeeded = RunLoad(load);
+    } catch (const MAXException& e) {
+        FailLoad(load, beganBracket, &e);
+        return 0;
+    } catch (...) {
+        FailLoad(load, beganBracket, nullptr);
+        return 0;
+    }
+
+    SetSystemSetting(SYSTEM_SETTING_CLEAR_UNDO);
+    load.step = IDS_STEP_LOAD_UNDO_CLEARED;
+    if (beganBracket) EndOperation();
+    if (succeeded) {
+        helper->SetLoaded(1);
+        if (GetPrintTimes()) {
+            the_listener->edit_stream->printf(L"\nQZ Merge Time: %f\nQZ Initialization Time: %f\n",
+                                              load.mergeTime, load.initTime);
+            the_listener->edit_stream->flush();
+        }
+        GetCOREInterface()->PushPrompt(L"Reference Loaded");
+    }
+    SetOperationState(previousState);
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    BroadcastNotification(LoadEndNotification, helper);
+
+    if (load.duplicatedNames && IsHostNotQuiet() && GetShowDuplicatedNamesWarning())
+        helper->ShowDupNames();
+    return succeeded ? 1 : 0;
+}

@@ -1,0 +1,228 @@
+// Unloading a reference: the merged content leaves the scene, the records stay; local children
+// stay where the user put them; nodes that local items depend on keep their place with
+// placeholders, or are re-created when their controller cannot be replaced; the classes that
+// keep their objects.
+
+#include <gtest/gtest.h>
+
+#include "core/EmptyBaseObject.h"
+#include "core/EmptyController.h"
+#include "core/codes.h"
+#include "core/opstate.h"
+#include "core/settings.h"
+#include "helper/TorvanesHelper.h"
+#include "helper/loadreference.h"
+#include "helper/unloadreference.h"
+#include "records/RefNode.h"
+#include "reference_fixture.h"
+#include "sdk/control.h"
+#include "sdk/hold.h"
+#include "sdk/notify.h"
+#include "sdk/pfobject.h"
+#include "sdk/scenehost.h"
+#include "sdk/trackedclasses.h"
+#include "sdk/uirecorder.h"
+
+namespace {
+
+using reftest::ReferenceTest;
+
+class UnloadReferenceTest : public ReferenceTest {
+protected:
+    // Loads a file with "Box" (material "Wood", moved away from the origin) and "Other".
+    TorvanesHelper* LoadBoxes() {
+        const WStr file = WriteFile(L"boxes.max", [&] {
+            INode* box = Dummy(L"Box");
+            box->SetMtl(Material(L"Wood"));
+            Matrix3 tm;
+            tm.SetTrans(Point3(10.0f, 20.0f, 30.0f));
+            box->SetNodeTM(0, tm);
+            Dummy(L"Other");
+        });
+        TorvanesHelper* helper = AddHelper(file);
+        EXPECT_EQ(LoadReference(helper), 1);
+        return helper;
+    }
+    static INode* AimOf(INode* local) {
+        return static_cast<INode*>(local->GetTMController()->GetReference(0));
+    }
+};
+
+TEST_F(UnloadReferenceTest, TheContentLeavesAndTheRecordsStay) {
+    TorvanesHelper* helper = LoadBoxes();
+    RefNode* box = GetRefNodeOf(Find(L"Box"));
+    ClearNotifications();
+    UnloadReference(helper);
+    EXPECT_EQ(helper->IsLoaded(), 0);
+    EXPECT_EQ(CountNodes(L"Box"), 0);
+    EXPECT_EQ(CountNodes(L"Other"), 0);
+    ASSERT_EQ(helper->NumRefNodes(), 2);
+    EXPECT_EQ(helper->GetRefNode(0), box);
+    EXPECT_EQ(box->IsNodeLoaded(), 0);
+    EXPECT_EQ(box->GetTarget(), nullptr);
+    EXPECT_EQ(Broadcasts(UnloadBeginNotification), 1);
+    EXPECT_EQ(Broadcasts(UnloadEndNotification), 1);
+    EXPECT_EQ(GetOperationState(), OpIdle);
+    EXPECT_EQ(host::test::CurrentCursor(), L"arrow");
+
+    // Unloading again still collects and tells listeners.
+    ClearNotifications();
+    UnloadReference(helper);
+    EXPECT_EQ(Broadcasts(UnloadBeginNotification), 1);
+    EXPECT_EQ(Broadcasts(UnloadEndNotification), 1);
+}
+
+TEST_F(UnloadReferenceTest, InsideAnOpenHoldTheUnloadIsOneNestedStep) {
+    TorvanesHelper* helper = LoadBoxes();
+    theHold.Begin();
+    UnloadReference(helper);
+    EXPECT_TRUE(theHold.Holding()) << "the caller's step is still open";
+    theHold.Accept(L"Outer");
+    EXPECT_FALSE(host::Undo()) << "an unload cannot be undone";
+    EXPECT_EQ(CountNodes(L"Box"), 0);
+}
+
+TEST_F(UnloadReferenceTest, ALocalChildStaysInTheScene) {
+    TorvanesHelper* helper = LoadBoxes();
+    INode* box = Find(L"Box");
+    INode* child = Dummy(L"LocalChild", box);
+    RefNode* record = GetRefNodeOf(box);
+    // What the collect of a linked local child records.
+    record->SetOverrideFlags(OvrChildren, TRUE, FALSE);
+    INode* none = nullptr;
+    record->Children.Append(1, &none);
+    record->ReplaceReference(record->FirstOwnRef() + 2, child);
+
+    UnloadReference(helper);
+    EXPECT_EQ(CountNodes(L"Box"), 0);
+    ASSERT_EQ(CountNodes(L"LocalChild"), 1);
+    EXPECT_TRUE(child->GetParentNode()->IsRootNode());
+}
+
+TEST_F(UnloadReferenceTest, NodesWithLocalDependentsKeepTheirPlaceWithPlaceholders) {
+    TorvanesHelper* helper = LoadBoxes();
+    INode* box = Find(L"Box");
+    INode* camera = AimAt(box, L"Camera");
+    RefNode* record = GetRefNodeOf(box);
+    record->SetOverrideFlags(OvrLocalDependents, TRUE, FALSE);
+    box->SetTrajectoryON(TRUE);
+    ip->SelectNode(box);
+    const Matrix3 tm = box->GetNodeTM(0);
+
+    UnloadReference(helper);
+    ASSERT_EQ(Find(L"Box"), box) << "the node keeps its place";
+    auto* controller = dynamic_cast<EmptyController*>(box->GetTMController());
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->StoredTM().GetTrans(), tm.GetTrans());
+    EXPECT_EQ(box->GetObjectRef()->ClassID(), EmptyBaseObject::kClassID);
+    EXPECT_EQ(box->GetMtl(), nullptr);
+    EXPECT_FALSE(box->Selected());
+    EXPECT_FALSE(box->GetTrajectoryON());
+    EXPECT_EQ(record->IsNodeLoaded(), 0);
+    EXPECT_EQ(AimOf(camera), box);
+    EXPECT_EQ(CountNodes(L"Other"), 0);
+}
+
+TEST_F(UnloadReferenceTest, ANodeWhoseControllerCannotBeReplacedIsMadeAgain) {
+    TorvanesHelper* helper = LoadBoxes();
+    INode* box = Find(L"Box");
+    auto* rig = static_cast<Control*>(
+        static_cast<Animatable*>(ip->CreateInstance(SCLASS_CTRL_MATRIX3, Class_ID(0x2006, 0))));
+    ASSERT_TRUE(host::test::SetReplaceableAnswer(rig, FALSE));
+    box->SetTMController(rig);
+    Matrix3 tm;
+    tm.SetTrans(Point3(1.0f, 2.0f, 3.0f));
+    box->SetNodeTM(0, tm);
+    INode* camera = AimAt(box, L"Camera");
+    GetRefNodeOf(box)->SetOverrideFlags(OvrLocalDependents, TRUE, FALSE);
+
+    UnloadReference(helper);
+    ASSERT_EQ(CountNodes(L"Box"), 1);
+    INode* again = Find(L"Box");
+    EXPECT_EQ(AimOf(camera), again) << "the local item follows the new node";
+    auto* controller = dynamic_cast<EmptyController*>(again->GetTMController());
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->StoredTM().GetTrans(), tm.GetTrans());
+    EXPECT_EQ(again->GetObjectRef()->ClassID(), EmptyBaseObject::kClassID);
+}
+
+TEST_F(UnloadReferenceTest, ANodeThatWouldKeepItsPlaceButIsDeletedMeanwhileIsMadeAgain) {
+    TorvanesHelper* helper = LoadBoxes();
+    INode* box = Find(L"Box");
+    const Matrix3 tm = box->GetNodeTM(0);
+    INode* camera = AimAt(box, L"Camera");
+    GetRefNodeOf(box)->SetOverrideFlags(OvrLocalDependents, TRUE, FALSE);
+    // Something that reacts to the deletion of "Other" deletes "Box" too.
+    struct Chain {
+        INode* trigger;
+        INode* victim;
+    } chain{Find(L"Other"), box};
+    NOTIFYPROC deleteToo = [](void* param, NotifyInfo* info) {
+        auto* c = static_cast<Chain*>(param);
+        if (!c->victim || info->callParam != c->trigger) return;
+        INode* victim = c->victim;
+        c->victim = nullptr;
+        GetCOREInterface()->DeleteNode(victim, FALSE, FALSE);
+    };
+    RegisterNotification(deleteToo, &chain, NOTIFY_SCENE_PRE_DELETED_NODE);
+    UnloadReference(helper);
+    UnRegisterNotification(deleteToo, &chain, NOTIFY_SCENE_PRE_DELETED_NODE);
+
+    ASSERT_EQ(CountNodes(L"Box"), 1);
+    INode* again = Find(L"Box");
+    EXPECT_EQ(AimOf(camera), again) << "the local item follows the new node";
+    auto* controller = dynamic_cast<EmptyController*>(again->GetTMController());
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->StoredTM().GetTrans(), tm.GetTrans());
+    EXPECT_EQ(again->GetObjectRef()->ClassID(), EmptyBaseObject::kClassID);
+    EXPECT_EQ(CountNodes(L"Other"), 0);
+}
+
+TEST_F(UnloadReferenceTest, ANodeWhoseObjectSpaceModifiersWereReleasedStaysAsItIs) {
+    TorvanesHelper* helper = LoadBoxes();
+    INode* box = Find(L"Box");
+    Object* obj = box->GetObjectRef();
+    Control* controller = box->GetTMController();
+    GetRefNodeOf(box)->SetOverrideFlags(OvrLocalDependents | OvrOSModsReleased, TRUE, FALSE);
+    UnloadReference(helper);
+    ASSERT_EQ(Find(L"Box"), box);
+    EXPECT_EQ(box->GetObjectRef(), obj);
+    EXPECT_EQ(box->GetTMController(), controller);
+}
+
+TEST_F(UnloadReferenceTest, TimingLinesWhenAskedFor) {
+    TorvanesHelper* helper = LoadBoxes();
+    SetPrintTimes(1);
+    listener.clear();
+    UnloadReference(helper);
+    const std::size_t collect = listener.find(L"\nQZ Collect Time: ");
+    ASSERT_NE(collect, std::wstring::npos) << listener;
+    const std::size_t deletion = listener.find(L"\nQZ Delete Time: ", collect);
+    ASSERT_NE(deletion, std::wstring::npos) << listener;
+    EXPECT_NE(listener.find(L"\nQZ Total Unloading Time: ", deletion), std::wstring::npos);
+}
+
+TEST_F(UnloadReferenceTest, ParticleFlowObjectsKeepTheirObjects) {
+    struct Case {
+        const char* what;
+        SClass_ID superClass;
+        Class_ID cls;
+        BOOL expected;
+    } cases[] = {
+        {"a dummy", SCLASS_HELPER, Class_ID(0x876234, 0), TRUE},
+        {"a source", SCLASS_GEOMOBJECT, PF_SOURCE_CLASS_ID, FALSE},
+        {"an engine", SCLASS_HELPER, PF_ENGINE_CLASS_ID, FALSE},
+        {"an operator", SCLASS_HELPER, PF_OPERATOR_CLASS_ID, FALSE},
+        {"a test", SCLASS_HELPER, PF_TEST_CLASS_ID, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* obj =
+            static_cast<Object*>(static_cast<Animatable*>(ip->CreateInstance(c.superClass, c.cls)));
+        ASSERT_NE(obj, nullptr);
+        EXPECT_EQ(CanTakePlaceholder(ip->CreateObjectNode(obj, L"Node")), c.expected);
+    }
+    EXPECT_TRUE(CanTakePlaceholder(ip->CreateObjectNode(nullptr, L"Empty")));
+}
+
+} // namespace

@@ -1,0 +1,453 @@
+// Local modifier changes re-applied after a reload: the referenced file is merged, the user
+// edits the stack, the file changes (a modifier inserted below, one removed, one renamed) and is
+// merged again, and the node record rebuilds the stack and its image of it.
+
+#include "core/modstack.h"
+#include "modreload_fixture.h"
+#include "records/RefModsRestore.h"
+#include "refanim/RefAnim.h"
+#include "sdk/classdesc.h"
+
+namespace {
+
+using namespace recordstest;
+
+using Names = std::vector<std::wstring>;
+
+Names Entries(const Tab<RefModifier*>& list) {
+    Names out;
+    for (int i = 0; i < list.Count(); ++i) {
+        const RefModifier* e = list[i];
+        out.push_back(e ? e->Name.str() + L"/" + std::to_wstring(e->State) + L"/" +
+                              std::to_wstring(e->Index)
+                        : L"-");
+    }
+    return out;
+}
+
+Modifier* StackModifier(INode* node, int fromTop) {
+    return static_cast<Modifier*>(host::ui::GetStackModifier(node, fromTop));
+}
+
+BYTE Switches(Modifier* mod) {
+    return static_cast<BYTE>((mod->IsEnabled() ? 0x1 : 0) | (mod->IsEnabledInViews() ? 0x2 : 0) |
+                             (mod->IsEnabledInRender() ? 0x4 : 0));
+}
+
+using ModOverride = ModReloadFixture;
+
+TEST_F(ModOverride, ChangesFollowTheirModifiersWhenTheFileInsertsOneBelow) {
+    const std::wstring v1 = WriteScene([&] { StackedNode(L"Box", {Bend(L"Top"), Bend(L"Low")}); });
+    const std::wstring v2 = WriteScene([&] {
+        StackedNode(L"Box", {Bend(L"Top"), Bend(L"Low"), Bend(L"New0")});
+    });
+    RefNode* record = Load(v1, {L"Box"})[0];
+    INode* node = record->GetNode();
+    Modifier* local = Bend(L"L");
+    Rename(StackModifier(node, 0), L"Mine");
+    Switch(StackModifier(node, 1), &Modifier::DisableModInRender);
+    Edit([&] { host::ui::AddModifier(node, local, 0); });
+    ASSERT_EQ(Entries(record->OSRefMods), (Names{L"L/1/0", L"Top/0/1", L"Low/0/0"}));
+
+    Reload(v2);
+    node = record->GetNode();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(StackNames(node), (Names{L"L", L"Mine", L"Low", L"New0"}));
+    EXPECT_EQ(StackModifier(node, 0), local) << "the user's own modifier comes back";
+    EXPECT_EQ(Switches(StackModifier(node, 2)), 0x3);
+    EXPECT_EQ(Switches(StackModifier(node, 1)), 0x7);
+    EXPECT_EQ(Entries(record->OSRefMods), (Names{L"L/1/0", L"Top/0/2", L"Low/0/1", L"New0/0/0"}));
+    EXPECT_EQ(record->RenamedMods[0]->Index, 2);
+    EXPECT_EQ(record->ToggledMods[0]->Index, 1);
+    EXPECT_EQ(record->OSModCount, 4);
+    EXPECT_EQ(record->ModsOverrideDone, 1);
+    EXPECT_EQ(ModifierOverrideActive, 0);
+    EXPECT_TRUE(ReferencesKept(record));
+}
+
+TEST_F(ModOverride, ChangesSurviveAModifierTheFileRemoved) {
+    const std::wstring v1 = WriteScene([&] {
+        StackedNode(L"Box", {Bend(L"Top"), Bend(L"Mid"), Bend(L"Gone"), Bend(L"Low")});
+    });
+    const std::wstring v2 = WriteScene([&] {
+        StackedNode(L"Box", {Bend(L"Top"), Bend(L"Mid"), Bend(L"Low")});
+    });
+    RefNode* record = Load(v1, {L"Box"})[0];
+    INode* node = record->GetNode();
+    Rename(StackModifier(node, 3), L"LowMine");
+    Edit([&] { host::ui::DeleteModifier(node, 1); }); // Mid
+    Edit([&] { host::ui::AddModifier(node, Bend(L"L"), 0); });
+    ASSERT_EQ(record->DeletedMods.Count(), 1);
+    EXPECT_EQ(record->DeletedMods[0]->Index, 2);
+
+    Reload(v2);
+    node = record->GetNode();
+    EXPECT_EQ(StackNames(node), (Names{L"L", L"Top", L"LowMine"}));
+    EXPECT_EQ(Entries(record->OSRefMods), (Names{L"L/1/0", L"Top/0/2", L"Low/0/0"}));
+    EXPECT_EQ(record->DeletedMods[0]->Index, 1) << "the nearest Mid of the new file";
+    EXPECT_TRUE(ReferencesKept(record));
+}
+
+TEST_F(ModOverride, AChangeToAModifierTheFileRenamedWaitsForItsReturn) {
+    const std::wstring v1 = WriteScene([&] { StackedNode(L"Box", {Bend(L"Top"), Bend(L"Low")}); });
+    const std::wstring v2 = WriteScene([&] {
+        StackedNode(L"Box", {Bend(L"TopNew"), Bend(L"Low")});
+    });
+    RefNode* record = Load(v1, {L"Box"})[0];
+    INode* node = record->GetNode();
+    Rename(StackModifier(node, 0), L"Mine");
+    Switch(StackModifier(node, 0), &Modifier::DisableMod);
+
+    Reload(v2);
+    node = record->GetNode();
+    EXPECT_EQ(StackNames(node), (Names{L"TopNew", L"Low"}));
+    EXPECT_EQ(Switches(StackModifier(node, 0)), 0x7);
+    EXPECT_EQ(record->RenamedMods[0]->Index, ~1) << "not found this time";
+    EXPECT_EQ(record->ToggledMods[0]->Index, ~1);
+    EXPECT_EQ(Entries(record->OSRefMods), (Names{L"TopNew/0/1", L"Low/0/0"}));
+
+    Reload(v1);
+    node = record->GetNode();
+    EXPECT_EQ(StackNames(node), (Names{L"Mine", L"Low"}));
+    EXPECT_EQ(Switches(StackModifier(node, 0)), 0x6);
+    EXPECT_EQ(record->RenamedMods[0]->Index, 1);
+    EXPECT_EQ(record->ToggledMods[0]->Index, 1);
+}
+
+TEST_F(ModOverride, ARenameBackToTheMergedNameStaysBackAfterAReload) {
+    const std::wstring v1 = WriteScene([&] { StackedNode(L"Box", {Bend(L"A"), Bend(L"B")}); });
+    RefNode* record = Load(v1, {L"Box"})[0];
+    Modifier* a = StackModifier(record->GetNode(), 0);
+    Rename(a, L"A1");
+    Rename(a, L"A2");
+    Rename(a, L"A");
+    Reload(v1);
+    EXPECT_EQ(StackNames(record->GetNode()), (Names{L"A", L"B"}));
+    EXPECT_EQ(ModPaths(record), (Names{L"A:2", L"A:2", L"B:1", L"B:1"}));
+}
+
+TEST_F(ModOverride, AddedModifiersKeepTheirPlacesInAnUnchangedStack) {
+    const std::wstring v1 = WriteScene([&] { StackedNode(L"Box", {Bend(L"Top"), Bend(L"Low")}); });
+    RefNode* record = Load(v1, {L"Box"})[0];
+    INode* node = record->GetNode();
+    Modifier* between = Bend(L"Between");
+    Modifier* onTop = Bend(L"OnTop");
+    Edit([&] { host::ui::AddModifier(node, between, 1); });
+    Edit([&] { host::ui::AddModifier(node, onTop, 0); });
+
+    Reload(v1);
+    node = record->GetNode();
+    EXPECT_EQ(StackNames(node), (Names{L"OnTop", L"Top", L"Between", L"Low"}));
+    EXPECT_EQ(StackModifier(node, 0), onTop);
+    EXPECT_EQ(StackModifier(node, 2), between);
+    EXPECT_EQ(Entries(record->OSRefMods),
+              (Names{L"OnTop/1/0", L"Top/0/1", L"Between/1/0", L"Low/0/0"}));
+
+    // A second reload changes nothing.
+    Reload(v1);
+    EXPECT_EQ(StackNames(record->GetNode()), (Names{L"OnTop", L"Top", L"Between", L"Low"}));
+    EXPECT_TRUE(ReferencesKept(record));
+}
+
+TEST_F(ModOverride, WorldSpaceChanges) {
+    const std::wstring v1 = WriteScene([&] {
+        StackedNode(L"Box", {Bend(L"A")}, {Displace(L"W1"), Displace(L"W2")});
+    });
+    const std::wstring v2 = WriteScene([&] {
+        StackedNode(L"Box", {Bend(L"A")}, {Displace(L"W1"), Displace(L"W2"), Displace(L"W0")});
+    });
+    RefNode* record = Load(v1, {L"Box"})[0];
+    INode* node = record->GetNode();
+    Modifier* d = Displace(L"D");
+    Edit([&] { host::ui::DeleteModifier(node, 1); }); // W2
+    Edit([&] { host::ui::AddModifier(node, d, 0); });
+    ASSERT_EQ(Entries(record->WSRefMods), (Names{L"D/1/0", L"W1/0/2"}));
+
+    Reload(v2);
+    node = record->GetNode();
+    EXPECT_EQ(StackNames(node), (Names{L"D", L"W1", L"W0", L"|", L"A"}));
+    EXPECT_EQ(StackModifier(node, 0), d);
+    EXPECT_EQ(Entries(record->WSRefMods), (Names{L"D/1/0", L"W1/0/3", L"W0/0/1"}));
+    EXPECT_EQ(record->WSModCount, 3);
+    EXPECT_EQ(record->DeletedMods[0]->Index, 2);
+    EXPECT_TRUE(ReferencesKept(record));
+}
+
+TEST_F(ModOverride, AddedModifiersOnANodeThatComesBackWithoutAStack) {
+    const std::wstring v1 = WriteScene([&] { StackedNode(L"Box", {Bend(L"A")}); });
+    const std::wstring v2 = WriteScene([&] { StackedNode(L"Box", {}); });
+    RefNode* record = Load(v1, {L"Box"})[0];
+    INode* node = record->GetNode();
+    Modifier* local = Bend(L"L");
+    Modifier* d = Displace(L"D");
+    Edit([&] { host::ui::AddModifier(node, local, 0); });
+    Edit([&] { host::ui::AddModifier(node, d, 0); });
+
+    Reload(v2);
+    node = record->GetNode();
+    EXPECT_EQ(StackNames(node), (Names{L"D", L"|", L"L"}));
+    EXPECT_EQ(StackModifier(node, 1), local);
+    auto* made = static_cast<IDerivedObject*>(node->GetObjectRef());
+    EXPECT_EQ(made->GetObjRef(), GetNodeBaseObject(node)) << "over the merged base object";
+    EXPECT_EQ(Entries(record->OSRefMods), (Names{L"L/1/0"}));
+    EXPECT_EQ(Entries(record->WSRefMods), (Names{L"D/1/0"}));
+    EXPECT_EQ(record->OSModCount, 1);
+}
+
+// Same-named modifiers: the recorded position, else the nearest, else the lower.
+struct SameNameCase {
+    const wchar_t* label;
+    std::vector<const wchar_t*> file; // top first; "S>" marks the S whose views are off
+    int recorded;
+    const wchar_t* survivor; // "views" or "render": which S stays
+};
+
+class SameNamedDeletion : public ModReloadFixture,
+                          public ::testing::WithParamInterface<SameNameCase> {};
+
+TEST_P(SameNamedDeletion, TakesTheRightOne) {
+    const SameNameCase& c = GetParam();
+    const std::wstring v1 = WriteScene([&] { StackedNode(L"Box", {Bend(L"S")}); });
+    const std::wstring v2 = WriteScene([&] {
+        std::vector<Modifier*> mods;
+        bool first = true;
+        for (const wchar_t* name : c.file) {
+            Modifier* m = Bend(name);
+            if (std::wstring(name) == L"S") {
+                // The upper S is off in the viewports, the lower one in the renderer.
+                if (first)
+                    m->DisableModInViews();
+                else
+                    m->DisableModInRender();
+                first = false;
+            }
+            mods.push_back(m);
+        }
+        INode* n = StackedNode(L"Box", {});
+        for (auto m = mods.rbegin(); m != mods.rend(); ++m)
+            host::ui::AddModifier(n, *m, 0);
+    });
+    RefNode* record = Load(v1, {L"Box"})[0];
+    auto* entry = new ModDeleted();
+    entry->Name = WStr(L"S");
+    entry->Index = c.recorded;
+    record->DeletedMods.Append(1, &entry);
+
+    Reload(v2);
+    INode* node = record->GetNode();
+    int kept = 0;
+    for (int i = 0; i < host::ui::NumStackModifiers(node); ++i) {
+        Modifier* m = StackModifier(node, i);
+        if (m->GetName() != WStr(L"S")) continue;
+        ++kept;
+        EXPECT_EQ(Switches(m), std::wstring(c.survivor) == L"views" ? 0x5 : 0x3) << c.label;
+    }
+    EXPECT_EQ(kept, 1) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModOverride, SameNamedDeletion,
+    ::testing::Values(
+        // Bottom-up positions are given in the comments.
+        SameNameCase{L"equal", {L"S", L"S"}, 0, L"views"},               // S 1, S 0
+        SameNameCase{L"equally near", {L"S", L"X", L"S"}, 1, L"views"},  // S 2, X 1, S 0
+        SameNameCase{L"nearer", {L"S", L"X", L"Y", L"S"}, 2, L"render"}, // S 3, .., S 0
+        SameNameCase{L"equal upper", {L"S", L"X", L"S"}, 2, L"render"}));
+
+TEST_F(ModOverride, AWholeStackComesBackAsTheKeptObject) {
+    const std::wstring v1 = WriteScene([&] { StackedNode(L"Box", {Bend(L"A"), Bend(L"B")}); });
+    RefNode* record = Load(v1, {L"Box"})[0];
+    INode* node = record->GetNode();
+    Edit([&] {
+        host::ui::DeleteModifier(node, 1);
+        host::ui::DeleteModifier(node, 0);
+    });
+    Modifier* x = Bend(L"X");
+    Edit([&] { host::ui::AddModifier(node, x, 0); });
+    ASSERT_NE(record->TestOverrideFlags(OvrOSStackWhole), 0u);
+    Object* kept = node->GetObjectRef();
+
+    Reload(v1);
+    node = record->GetNode();
+    EXPECT_EQ(node->GetObjectRef(), kept);
+    EXPECT_EQ(StackNames(node), (Names{L"X"}));
+    EXPECT_EQ(record->OSModCount, 1);
+    EXPECT_EQ(Entries(record->OSRefMods), (Names{L"fullOS/4/0"}));
+}
+
+// Local data a derived object keeps for a modifier.
+class TestModData : public LocalModData {
+public:
+    LocalModData* Clone() override { return new TestModData(); }
+};
+
+TEST_F(ModOverride, AnAddedModifierKeepsItsLocalData) {
+    const std::wstring v1 = WriteScene([&] { StackedNode(L"Box", {Bend(L"A")}); });
+    RefNode* record = Load(v1, {L"Box"})[0];
+    INode* node = record->GetNode();
+    Modifier* local = Bend(L"L");
+    Edit([&] { host::ui::AddModifier(node, local, 0); });
+    auto* stack = static_cast<IDerivedObject*>(node->GetObjectRef());
+    stack->GetModContext(0)->localData = new TestModData();
+
+    Reload(v1);
+    node = record->GetNode();
+    stack = static_cast<IDerivedObject*>(node->GetObjectRef());
+    EXPECT_EQ(StackNames(node), (Names{L"L", L"A"}));
+    EXPECT_EQ(stack->GetModifier(0), local);
+    ASSERT_NE(stack->GetModContext(0), nullptr);
+    EXPECT_NE(dynamic_cast<TestModData*>(stack->GetModContext(0)->localData), nullptr);
+    EXPECT_EQ(record->OSRefMods[0]->Mod, local) << "the private holder is given up";
+    EXPECT_EQ(record->GetRefModState(local), RefModAdded);
+    EXPECT_TRUE(ReferencesKept(record));
+}
+
+TEST_F(ModOverride, NodesThatShareALowerStack) {
+    const std::wstring v1 = WriteScene([&] {
+        IDerivedObject* shared = CreateDerivedObject(host::NewDummyObject());
+        shared->AddModifier(Bend(L"s2"), nullptr, 0);
+        shared->AddModifier(Bend(L"s1"), nullptr, 0);
+        IDerivedObject* ownA = CreateDerivedObject(shared);
+        ownA->AddModifier(Bend(L"a"), nullptr, 0);
+        IDerivedObject* ownB = CreateDerivedObject(shared);
+        ownB->AddModifier(Bend(L"b"), nullptr, 0);
+        ip->CreateObjectNode(ownA, L"NodeA");
+        ip->CreateObjectNode(ownB, L"NodeB");
+    });
+    const std::vector<RefNode*> loaded = Load(v1, {L"NodeA", L"NodeB"});
+    RefNode* recA = loaded[0];
+    RefNode* recB = loaded[1];
+    ASSERT_EQ(Entries(recA->OSRefMods), (Names{L"a/0/2", L"***/3/-1", L"s1/0/1", L"s2/0/0"}));
+    // A rename of the shared modifier reaches both records.
+    Rename(StackModifier(recA->GetNode(), 1), L"s1x");
+    ASSERT_EQ(recB->RenamedMods.Count(), 1);
+
+    Reload(v1);
+    INode* nodeA = recA->GetNode();
+    INode* nodeB = recB->GetNode();
+    EXPECT_EQ(StackNames(nodeA), (Names{L"a", L"|", L"s1x", L"s2"}));
+    EXPECT_EQ(StackNames(nodeB), (Names{L"b", L"|", L"s1x", L"s2"}));
+    // The second node's entries for the shared part are copies of the first node's, and its
+    // rename entry was taken over rather than looked for again.
+    ASSERT_EQ(recB->OSRefMods.Count(), 4);
+    for (int i = 2; i < 4; ++i) {
+        EXPECT_EQ(recB->OSRefMods[i]->Mod, recA->OSRefMods[i]->Mod) << i;
+        EXPECT_EQ(recB->OSRefMods[i]->Name, recA->OSRefMods[i]->Name) << i;
+        EXPECT_EQ(recB->OSRefMods[i]->Index, recA->OSRefMods[i]->Index) << i;
+    }
+    EXPECT_EQ(recB->RenamedMods[0]->Matched, 1);
+    EXPECT_EQ(recB->RenamedMods[0]->Index, 1);
+    EXPECT_EQ(recB->OSRefMods[0]->Mod, StackModifier(nodeB, 0));
+    EXPECT_TRUE(ReferencesKept(recA));
+    EXPECT_TRUE(ReferencesKept(recB));
+    // The records of the nodes that depend on the shared level.
+    Tab<RefNode*> dependents;
+    auto* sharedLevel = static_cast<IDerivedObject*>(
+        static_cast<IDerivedObject*>(nodeA->GetObjectRef())->GetObjRef());
+    recA->CollectDependentRefNodes(sharedLevel, nodeA, dependents);
+    ASSERT_EQ(dependents.Count(), 1);
+    EXPECT_EQ(dependents[0], recB);
+    EXPECT_EQ(RefNode::CountStackModifiers(nodeA->GetObjectRef()), 3);
+    EXPECT_EQ(RefNode::CountStackModifiers(sharedLevel), 2);
+
+    // Among same-named entries the farthest from the other's recorded position takes over.
+    auto toggled = [](int index, int recorded) {
+        auto* e = new ModChangedToggles();
+        e->Name = WStr(L"s2");
+        e->Index = index;
+        e->RecordedIndex = recorded;
+        return e;
+    };
+    ModChangedToggles* theirs = toggled(0, 1);
+    recA->ToggledMods.Append(1, &theirs);
+    ModChangedToggles* mine[] = {toggled(0, 0), toggled(3, 0), toggled(2, 0)};
+    recB->ToggledMods.Append(3, mine);
+    EXPECT_EQ(recB->AdoptSharedStack(), 1);
+    EXPECT_EQ(mine[0]->Matched, 0);
+    EXPECT_EQ(mine[1]->Matched, 1);
+    EXPECT_EQ(mine[1]->Index, 0);
+    EXPECT_EQ(mine[2]->Matched, 0);
+}
+
+TEST_F(ModOverride, ANodeWithoutModifiersMarksItsRenamesAndSwitchesNotFound) {
+    const std::wstring v1 = WriteScene([&] { StackedNode(L"Box", {}); });
+    RefNode* record = Load(v1, {L"Box"})[0];
+    EXPECT_EQ(record->OSRefMods.Count() + record->WSRefMods.Count(), 0);
+    EXPECT_EQ(record->OSModCount + record->WSModCount, 0);
+    auto* renamed = new ModChangedName();
+    renamed->Name = WStr(L"A");
+    renamed->Index = 1;
+    renamed->NewName = WStr(L"A1");
+    record->RenamedMods.Append(1, &renamed);
+    auto* toggled = new ModChangedToggles();
+    toggled->Name = WStr(L"A");
+    toggled->Index = 0;
+    record->ToggledMods.Append(1, &toggled);
+
+    Reload(v1);
+    EXPECT_EQ(renamed->Index, ~1);
+    EXPECT_EQ(toggled->Index, ~0);
+    Reload(v1);
+    EXPECT_EQ(renamed->Index, ~1) << "turned back into a position, then not found again";
+}
+
+// ---- A failing override ------------------------------------------------------------------------
+
+// A modifier whose rename fails while armed.
+class TouchyModifier : public OSModifier {
+public:
+    static constexpr Class_ID kClassID{0x70c4e11a, 0x5e0f0001};
+    static inline bool armed = false;
+    Class_ID ClassID() override { return kClassID; }
+    void GetClassName(WStr& s, bool) const override { s = WStr(L"Touchy"); }
+    void SetName(const WStr& name) override {
+        if (armed) throw MAXException(L"rename refused");
+        Modifier::SetName(name);
+    }
+    RefTargetHandle Clone(RemapDir&) override { return new TouchyModifier(); }
+};
+
+class TouchyClassDesc : public ClassDesc {
+public:
+    int IsPublic() override { return 0; }
+    void* Create(BOOL) override { return new TouchyModifier(); }
+    const wchar_t* ClassName() override { return L"Touchy"; }
+    SClass_ID SuperClassID() override { return SCLASS_OSMODIFIER; }
+    Class_ID ClassID() override { return TouchyModifier::kClassID; }
+    const wchar_t* Category() override { return L""; }
+};
+
+TEST_F(ModOverride, AFailedOverrideLeavesNoOverrideStateBehind) {
+    static TouchyClassDesc touchyClass;
+    host::RegisterHostClass(&touchyClass);
+    const std::wstring fileA = WriteScene([&] {
+        auto* touchy = static_cast<Modifier*>(
+            host::CreateInstance(SCLASS_OSMODIFIER, TouchyModifier::kClassID));
+        StackedNode(L"NodeA", {touchy});
+    });
+    const std::wstring fileB = WriteScene([&] { StackedNode(L"NodeB", {Bend(L"K")}); });
+    RefNode* recA = Load(fileA, {L"NodeA"})[0];
+    Rename(StackModifier(recA->GetNode(), 0), L"Mine");
+    RefNode* recB = Load(fileB, {L"NodeB"})[0];
+
+    TouchyModifier::armed = true;
+    try {
+        Reload(fileA, {recA});
+        ADD_FAILURE() << "the override should fail";
+    } catch (const MAXException& e) {
+        EXPECT_EQ(e.message.str().rfind(L"Error Overriding Modifiers in RefNode", 0), 0u)
+            << e.message.str();
+    }
+    TouchyModifier::armed = false;
+    EXPECT_EQ(ModifierOverrideActive, 0) << "later loads must not take their changes for edits";
+    EXPECT_EQ(recA->ModsOverrideDone, 0);
+
+    Reload(fileB, {recB});
+    EXPECT_EQ(recB->OverriddenFlags, 0u);
+    EXPECT_EQ(recB->ModsOverrideDone, 1);
+    EXPECT_EQ(ModifierOverrideActive, 0);
+    EXPECT_EQ(StackNames(recB->GetNode()), (Names{L"K"}));
+    host::UnregisterHostClass(&touchyClass);
+}
+
+} // namespace
