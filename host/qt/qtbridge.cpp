@@ -1,0 +1,113 @@
+#include "qt/qtbridge.h"
+
+#include "qt/safetynet.h"
+#include "sdk/tempdir.h"
+#include "sdk/textconv.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QWidget>
+
+#include <cstdlib>
+#include <exception>
+
+namespace host::qt {
+
+namespace {
+
+struct Bridge {
+    bool gui = false;
+    QApplication* application = nullptr; // made by the bridge
+    QWidget* mainWindow = nullptr;
+};
+
+Bridge& TheBridge() {
+    static auto* bridge = new Bridge;
+    return *bridge;
+}
+
+// QApplication keeps references to argc and argv for its whole life.
+int argCount = 1;
+char programName[] = "maxhost";
+char platformOption[] = "-platform";
+char platformName[] = "offscreen";
+char* arguments[] = {programName, platformOption, platformName, nullptr};
+
+// Qt's runtime folder: the host's private temporary folder when the user has none (as root in CI
+// Qt would warn otherwise).
+void EnsureRuntimeDir() {
+    const char* given = std::getenv("XDG_RUNTIME_DIR");
+    if (given && *given) return;
+    try {
+        const std::string dir = host::ToUtf8(host::PrivateTempDir());
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    } catch (const std::exception&) {
+        // Qt then picks a folder of its own and says so.
+    }
+}
+
+} // namespace
+
+void SetGuiMode(bool gui) {
+    TheBridge().gui = gui;
+}
+
+bool GuiMode() {
+    return TheBridge().gui;
+}
+
+bool Started() {
+    return QCoreApplication::instance() != nullptr;
+}
+
+QApplication* Application() {
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
+    Bridge& bridge = TheBridge();
+    EnsureRuntimeDir();
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool offscreen = !bridge.gui && !(platform && *platform);
+    argCount = offscreen ? 3 : 1;
+    bridge.application = new QApplication(argCount, arguments);
+    // The host decides when it ends, not the last window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (!bridge.gui) InstallSafetyNet(bridge.application);
+    return bridge.application;
+}
+
+QWidget* MainWindow() {
+    Bridge& bridge = TheBridge();
+    if (!bridge.mainWindow) {
+        Application();
+        bridge.mainWindow = new QWidget;
+        bridge.mainWindow->setObjectName(QStringLiteral("maxhostMainWindow"));
+        bridge.mainWindow->setWindowTitle(QStringLiteral("maxhost"));
+        bridge.mainWindow->resize(1920, 1080);
+    }
+    return bridge.mainWindow;
+}
+
+void RunUntilNoWindowIsVisible() {
+    if (!Started()) return;
+    const auto anyVisible = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) return true;
+        return false;
+    };
+    while (anyVisible())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+}
+
+void Shutdown() {
+    Bridge& bridge = TheBridge();
+    delete bridge.mainWindow;
+    bridge.mainWindow = nullptr;
+    if (bridge.application) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete bridge.application;
+        bridge.application = nullptr;
+    }
+}
+
+} // namespace host::qt
