@@ -79,6 +79,8 @@ void ManagerTest::SetUp() {
     maxscript::SetMaxIniFile(ini_);
     host::test::ResetSceneForTest();
     host::ClearUndoBuffer();
+    // The host's installation folder: where the build installs the plug-in's icons.
+    host::SetDir(APP_MAXROOT_DIR, WStr(QStringLiteral(TORVANES_HOST_ROOT).toStdWString().c_str()));
     host::test::ClearUi();
     host::test::ClearHostIconRequests();
     host::test::SetFailWhenUnanswered(true);
