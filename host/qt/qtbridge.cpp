@@ -35,6 +35,16 @@ char platformOption[] = "-platform";
 char platformName[] = "offscreen";
 char* arguments[] = {programName, platformOption, platformName, nullptr};
 
+// The offscreen platform has no window manager: its notes that it cannot raise windows or grab
+// the keyboard say nothing about the program. Everything else goes where it went before.
+QtMessageHandler previousHandler = nullptr;
+
+void MessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    if (previousHandler) previousHandler(type, context, message);
+}
+
 // Qt's runtime folder: the host's private temporary folder when the user has none (as root in CI
 // Qt would warn otherwise).
 void EnsureRuntimeDir() {
@@ -69,6 +79,7 @@ QApplication* Application() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const bool offscreen = !bridge.gui && !(platform && *platform);
     argCount = offscreen ? 3 : 1;
+    if (offscreen) previousHandler = qInstallMessageHandler(&MessageHandler);
     bridge.application = new QApplication(argCount, arguments);
     // The host decides when it ends, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
