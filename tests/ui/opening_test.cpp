@@ -132,37 +132,34 @@ TEST_F(ManagerTest, ShutDownStoresTheGeometryOfAnOpenWindowOnly) {
 
 // ---- The table follows the scene while the window is shown -------------------------------------
 
-// Two references in a file of their own, and the scene file they reference (empty).
+// Two references to the town in a file of their own, and two in the scene.
 class SceneChanges : public ManagerTest {
 protected:
     void SetUp() override {
         ManagerTest::SetUp();
-        const std::wstring dir = host::PrivateTempDir() + L"/ui-scenes";
-        std::filesystem::create_directories(dir);
-        empty = dir + L"/empty.max";
-        other = dir + L"/other.max";
-        Run(L"saveMaxFile \"" + empty + L"\"");
-        maxscript::SetGlobal(L"emptyScene", maxscript::Value::String(empty));
-        AddRef({.name = L"alpha", .fileName = empty.c_str()});
-        AddRef({.name = L"beta", .fileName = empty.c_str(), .active = 0});
+        files = MakeReferencedFiles();
+        other = std::filesystem::path(files.town).parent_path().wstring() + L"/shot.max";
+        maxscript::SetGlobal(L"townScene", maxscript::Value::String(files.town));
+        AddRef({.name = L"alpha", .fileName = files.town.c_str()});
+        AddRef({.name = L"beta", .fileName = files.town.c_str(), .active = 0});
         Run(L"saveMaxFile \"" + other + L"\"");
         Run(L"resetMaxFile #noPrompt");
-        AddRef({.name = L"street", .fileName = empty.c_str(), .selected = 1});
+        AddRef({.name = L"street", .fileName = files.town.c_str(), .selected = 1});
         INode* block = Dummy(L"Block");
-        AddRef({.name = L"corner", .fileName = empty.c_str(), .parent = block});
+        AddRef({.name = L"corner",
+                .fileName = files.town.c_str(),
+                .proxyFileName = files.townProxy.c_str(),
+                .proxyViewport = 1,
+                .parent = block});
         Open();
         ASSERT_EQ(table->rowCount(), 2);
-    }
-    void TearDown() override {
-        ManagerTest::TearDown();
-        std::filesystem::remove_all(host::PrivateTempDir() + L"/ui-scenes");
     }
     void ExpectRowsFollowTheScene() {
         EXPECT_EQ(Names(window->rowNodes), Names(HelperNodesInOrder()));
         std::vector<std::wstring> shown = RowTexts(0);
         EXPECT_EQ(shown, Names(HelperNodesInOrder()));
     }
-    std::wstring empty;
+    uitest::ReferencedFiles files;
     std::wstring other;
 };
 
@@ -216,7 +213,7 @@ TEST_P(SceneOperations, TheTableFollows) {
 
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_Operations, SceneOperations,
-    ::testing::Values(OperationCase{"AddTorvane", L"Torvanes.AddTorvane emptyScene", 3},
+    ::testing::Values(OperationCase{"AddTorvane", L"Torvanes.AddTorvane townScene", 3},
                       OperationCase{"NodeDeleted", L"delete (getNodeByName \"corner\")", 1},
                       OperationCase{"DuplicateTorvanes", L"Torvanes.DuplicateTorvanes #(1, 2)", 4},
                       OperationCase{"RemoveAllTorvanes", L"Torvanes.RemoveAllTorvanes()", 0}),

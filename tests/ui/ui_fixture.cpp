@@ -2,6 +2,7 @@
 
 #include "core/classids.h"
 #include "core/plugin.h"
+#include "core/scriptliteral.h"
 #include "core/settings.h"
 #include "maxscript/maxscript.h"
 #include "qt/qtbridge.h"
@@ -97,6 +98,7 @@ void ManagerTest::TearDown() {
     host::test::ResetSceneForTest();
     host::ClearUndoBuffer();
     std::filesystem::remove(ini_);
+    if (!files_.empty()) std::filesystem::remove_all(files_);
 }
 
 std::wstring ManagerTest::Run(const std::wstring& script) {
@@ -106,6 +108,40 @@ std::wstring ManagerTest::Run(const std::wstring& script) {
         ADD_FAILURE() << "script failed: " << e.what();
     }
     return L"";
+}
+
+ReferencedFiles ManagerTest::MakeReferencedFiles() {
+    files_ =
+        std::filesystem::path(host::PrivateTempDir()) / ("ui-files-" + std::to_string(testNumber));
+    std::filesystem::create_directories(files_);
+    const ReferencedFiles files{(files_ / "town.max").wstring(),
+                                (files_ / "town_proxy.max").wstring(),
+                                (files_ / "twins.max").wstring()};
+    const auto literal = [](const std::wstring& path) {
+        return std::wstring(MaxScriptStringLiteral(WStr(path.c_str())).data());
+    };
+    Run(L"resetMaxFile #noPrompt\n"
+        L"base = Box name:\"Base\" length:40 width:40 height:4\n"
+        L"tower = Box name:\"Tower\" length:10 width:10 height:30 pos:[0,0,4]\n"
+        L"addModifier tower (Bend angle:15)\n"
+        L"Omnilight name:\"Lamp\" pos:[0,0,50]\n"
+        L"Dummy name:\"Marker\"\n"
+        L"saveMaxFile " +
+        literal(files.town) +
+        L"\n"
+        L"resetMaxFile #noPrompt\n"
+        L"Box name:\"Block\" length:40 width:40 height:34\n"
+        L"saveMaxFile " +
+        literal(files.townProxy) +
+        L"\n"
+        L"resetMaxFile #noPrompt\n"
+        L"Box name:\"Twin\"\n"
+        L"Sphere name:\"Twin\"\n"
+        L"saveMaxFile " +
+        literal(files.twins) +
+        L"\n"
+        L"resetMaxFile #noPrompt\n");
+    return files;
 }
 
 TorvanesQtManager* ManagerTest::Open() {

@@ -37,6 +37,14 @@ struct RefSpec {
     INode* parent = nullptr;
 };
 
+// Scene files to reference, made by a script with the host's classes: a town (two boxes, one
+// bent, a light and a dummy), its proxy (one box) and a file with two nodes of the same name.
+struct ReferencedFiles {
+    std::wstring town;
+    std::wstring townProxy;
+    std::wstring twins;
+};
+
 class ManagerTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -44,6 +52,9 @@ protected:
 
     // Runs the script text and answers its value as text; a script error fails the test.
     std::wstring Run(const std::wstring& script);
+    // Makes the referenced files in a folder of the test's own (removed by TearDown) and leaves
+    // an empty scene.
+    ReferencedFiles MakeReferencedFiles();
     // OpenTorvanesManager() through the script engine; answers the window.
     TorvanesQtManager* Open();
 
@@ -79,6 +90,7 @@ protected:
 
 private:
     std::filesystem::path ini_;
+    std::filesystem::path files_;
 };
 
 } // namespace uitest
