@@ -419,8 +419,9 @@ TEST_F(UndoKeys, ElsewhereTheKeysUndoAndRedoTheScene) {
             const int before = Param(node, kHelperOverlay);
             WriteParam(node, kHelperOverlay, 1 - before, L"overlay");
             target->setFocus();
-            if (auto* edit = qobject_cast<QLineEdit*>(target))
+            if (auto* edit = qobject_cast<QLineEdit*>(target)) {
                 ASSERT_FALSE(edit->isUndoAvailable());
+            }
             scripts->Clear();
             Press(target, key);
             EXPECT_EQ(Scripts(), std::vector<std::wstring>{L"max undo"}) << name;
