@@ -163,6 +163,56 @@ TEST_F(ManagerTest, TitleHintsMenusAndStatesAfterConstruction) {
     EXPECT_FALSE(window->comboReloadType->isEnabled());
 }
 
+// Each connection is found by taking it away again: disconnect answers whether exactly that
+// sender, signal, window and slot were connected.
+TEST_F(ManagerTest, EachMenuEntryAndItsToolButtonReachTheSameSlot) {
+    TorvanesQtManager m(HostMainWidget());
+    using Slot = void (TorvanesQtManager::*)();
+    const struct {
+        QAction* action;
+        QToolButton* button;
+        Slot slot;
+    } commands[] = {{m.actionAdd, m.buttonAdd, &TorvanesQtManager::OnAddPressed},
+                    {m.actionReload, m.buttonReload, &TorvanesQtManager::OnReloadPressed},
+                    {m.actionRemove, m.buttonRemove, &TorvanesQtManager::OnRemovePressed},
+                    {m.actionReset, m.buttonReset, &TorvanesQtManager::OnResetPressed},
+                    {m.actionDuplicate, m.buttonDuplicate, &TorvanesQtManager::OnDuplicatePressed},
+                    {m.actionMerge, m.buttonMerge, &TorvanesQtManager::OnMergePressed},
+                    {m.actionAdvancedReset, nullptr, &TorvanesQtManager::OnAdvancedReset},
+                    {m.actionHelp, nullptr, &TorvanesQtManager::OnHelp},
+                    {m.actionAbout, nullptr, &TorvanesQtManager::OnAbout}};
+    for (const auto& c : commands) {
+        EXPECT_TRUE(QObject::disconnect(c.action, &QAction::triggered, &m, c.slot))
+            << c.action->text().toStdString();
+        if (c.button) {
+            EXPECT_TRUE(QObject::disconnect(c.button, &QToolButton::clicked, &m, c.slot))
+                << c.button->toolTip().toStdString();
+        }
+    }
+    EXPECT_TRUE(QObject::disconnect(m.actionClose, &QAction::triggered, &m, &QWidget::close));
+    EXPECT_TRUE(QObject::disconnect(m.actionShowDupNamesWarnings, &QAction::triggered, &m,
+                                    &TorvanesQtManager::OnToggleShowDupNamesWarnings));
+
+    const struct {
+        QLineEdit* edit;
+        Slot slot;
+    } edits[] = {{m.editName, &TorvanesQtManager::OnNameEdited},
+                 {m.editFileName, &TorvanesQtManager::OnFileNameEdited},
+                 {m.editProxyFileName, &TorvanesQtManager::OnProxyFileNameEdited}};
+    for (const auto& e : edits)
+        EXPECT_TRUE(QObject::disconnect(e.edit, &QLineEdit::editingFinished, &m, e.slot));
+    EXPECT_TRUE(QObject::disconnect(m.buttonBrowseFile, &QPushButton::clicked, &m,
+                                    &TorvanesQtManager::OnBrowseFile));
+    EXPECT_TRUE(QObject::disconnect(m.buttonBrowseProxyFile, &QPushButton::clicked, &m,
+                                    &TorvanesQtManager::OnBrowseProxyFile));
+    EXPECT_TRUE(QObject::disconnect(m.comboReloadType, &QComboBox::currentIndexChanged, &m,
+                                    &TorvanesQtManager::OnReloadTypeChanged));
+    EXPECT_TRUE(QObject::disconnect(m.table, &QWidget::customContextMenuRequested, &m,
+                                    &TorvanesQtManager::OnContextMenuRequested));
+    EXPECT_TRUE(QObject::disconnect(m.table, &QTableWidget::itemSelectionChanged, &m,
+                                    &TorvanesQtManager::OnSelectionChanged));
+}
+
 TEST_F(ManagerTest, DuplicatedNamesSwitchFollowsTheSettingAtEveryShow) {
     SetShowDuplicatedNamesWarning(0);
     Open();
