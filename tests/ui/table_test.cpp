@@ -185,7 +185,8 @@ public:
 TEST_F(ReferenceTable, DelegatePaintsSelectedRowsWhiteWithoutHoverOrFocus) {
     Open();
     ClickRow(1);
-    RecordingStyle* style = new RecordingStyle;
+    RecordingStyle recording; // outlives the widget that paints with it
+    RecordingStyle* style = &recording;
     QWidget painted;
     painted.setStyle(style);
     QPixmap pixmap(200, 20);
