@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
@@ -106,8 +106,15 @@ void RunUntilNoWindowIsVisible() {
             if (w->isVisible()) return true;
         return false;
     };
-    while (anyVisible())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+    if (!anyVisible()) return;
+    // Closing a dialog only hides it: the loop looks now and then whether anything is left.
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (!anyVisible()) loop.quit();
+    });
+    check.start(200);
+    loop.exec();
 }
 
 void Shutdown() {
