@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "broken_record.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include "core/errors.h"
 #include "core/opstate.h"
 #include "helper/TorvanesHelper.h"
+#include "helper/bracket.h"
 #include "helper/loadreference.h"
 #include "helper/unloadreference.h"
 #include "records/RefMaterial.h"
@@ -115,6 +118,19 @@ TEST_F(HelperOperations, DismissDropsContentRecordsAndDeletedNamesButKeepsTheHel
     EXPECT_EQ(helper->IsLoaded(), 0);
     EXPECT_EQ(GetOperationState(), OpIdle);
     EXPECT_EQ(Broadcasts(UnloadEndNotification), 1);
+}
+
+TEST_F(HelperOperations, AFailedDismissIsReportedWithoutAStepAndEndsItsBracket) {
+    TorvanesHelper* helper = LoadBoxes();
+    helpertest::AddBrokenRecord(helper, Dummy(L"Broken"), Dummy(L"Spare"))->failNodeTable = true;
+    AnswerErrorDialog();
+    EXPECT_EQ(helper->Dismiss(), 1);
+    const std::wstring text = GetErrorDialogText().str();
+    EXPECT_EQ(text.rfind(L"Error Dismissing Reference\r\nName: Ref\r\n", 0), 0u) << text;
+    EXPECT_EQ(text.find(L"LastOperation"), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"\r\n\r\nbroken record"), std::wstring::npos) << text;
+    EXPECT_EQ(GetOperationState(), OpIdle);
+    EXPECT_EQ(GetOperationOpenFlag(), 0);
 }
 
 TEST_F(HelperOperations, MergeMakesTheContentLocalAndTheHelperGoes) {
