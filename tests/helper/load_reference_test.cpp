@@ -17,6 +17,7 @@
 #include "refanim/RefAnim.h"
 #include "reference_fixture.h"
 #include "resources/resource.h"
+#include "sdk/assetuser.h"
 #include "sdk/filefaults.h"
 #include "sdk/filetime.h"
 #include "sdk/hold.h"
@@ -234,6 +235,29 @@ TEST_F(LoadReference, AnInnerMergeSwitchesTheOptionOffAndLeavesItsCaptureAlone) 
     FPValue capture;
     ASSERT_TRUE(RunMAXScript(L"QZLRD", 0, &capture, 0));
     EXPECT_TRUE(capture.i) << "the outer merge's capture is not overwritten";
+}
+
+TEST_F(LoadReference, AHelperBelowAnotherRootMergesBelowThatRoot) {
+    const WStr file = BoxFile();
+    TorvanesHelper* helper = AddHelper(file);
+    INode* root = ip->GetRootNode();
+    ASSERT_TRUE(root->AddNewXRefFile(MaxSDK::AssetManagement::AssetUser(
+                                         PathOf(L"entry.max"), MaxSDK::AssetManagement::kXRefAsset),
+                                     FALSE, TRUE));
+    INode* tree = root->GetXRefTree(root->GetXRefFileCount() - 1);
+    tree->AttachChild(Find(L"Ref"), FALSE);
+    ASSERT_EQ(helper->GetSceneRoot(), tree);
+
+    INodeTab merged;
+    ASSERT_EQ(MergeFileIntoScene(helper, MainFile(helper), merged), 1);
+    ASSERT_EQ(merged.Count(), 2);
+    INode* box = nullptr;
+    for (int i = 0; i < merged.Count(); ++i)
+        if (WStr(merged[i]->GetName()) == WStr(L"Box")) box = merged[i];
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetParentNode(), tree) << "the merged top node joins the helper's root";
+    for (int i = 0; i < merged.Count(); ++i)
+        if (merged[i] != box) EXPECT_EQ(merged[i]->GetParentNode(), box) << "children stay";
 }
 
 TEST_F(LoadReference, AFailingMergePutsEverythingBack) {
