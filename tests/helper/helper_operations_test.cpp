@@ -201,6 +201,8 @@ TEST_F(HelperOperations, AFailedSaveAsPutsThePrefixBackAndIsReported) {
         AnswerErrorDialog();
         EXPECT_EQ(helper->SaveAs(PathOf(L"failed.max")), 0);
         EXPECT_EQ(helper->GetIntParam(kHelperUseNamePrefix), 1);
+        EXPECT_NE(Find(L"Ref_Box"), nullptr) << "the items carry the prefix again";
+        EXPECT_NE(Find(L"Ref_Other"), nullptr);
         EXPECT_EQ(GetOperationState(), OpIdle);
         const std::wstring text = GetErrorDialogText().str();
         EXPECT_EQ(text.rfind(kind == host::test::FaultKind::HostException
