@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "core/tempfolders.h"
 #include "helper/helperlists.h"
+#include "helper/loadreference.h"
 #include "helper/notifications.h"
 #include "helper/scenesave.h"
 #include "maxscript/maxscript.h"
@@ -345,6 +346,40 @@ TEST_F(SceneSaveTest, AMergedSaveWritesTheContentAndLeavesTheHelpersOut) {
     EXPECT_EQ(SaveAndReopen(), L"Local<root\nBox<Local\n");
     EXPECT_EQ(duringSave, L"Local<root\nBox<Local\n");
     EXPECT_EQ(IsSavedMerged(), 0);
+}
+
+TEST_F(SceneSaveTest, AMergedSaveWritesTheRenderChoiceOfAProxiedReference) {
+    // The full file for the render, a light proxy for the views.
+    const auto write = [&](const wchar_t* file, const wchar_t* node) {
+        INodeTab nodes;
+        nodes.AppendNode(Dummy(node));
+        const std::wstring path = PathOf(file);
+        EXPECT_TRUE(ip->SaveNodes(&nodes, path.c_str()));
+        ip->DeleteNode(nodes[0]);
+        return path;
+    };
+    const std::wstring full = write(L"full.max", L"Full");
+    const std::wstring proxy = write(L"proxy.max", L"Proxy");
+    TorvanesHelper* proxied = NewHelper(L"Street");
+    IParamBlock2* block = proxied->GetParamBlock(0);
+    proxied->SetAccessorEnabled(0);
+    block->SetValue(kHelperFileName, 0, full.c_str());
+    block->SetValue(kHelperProxyFileName, 0, proxy.c_str());
+    block->SetValue(kHelperUseProxyInViewport, 0, 1);
+    proxied->SetAccessorEnabled(1);
+    ASSERT_EQ(LoadReference(proxied), 1);
+    ASSERT_NE(ip->GetINodeByName(L"Proxy"), nullptr);
+
+    SetSaveTorvanesAsMerged(1);
+    WatchSave();
+    ASSERT_TRUE(ip->SaveToFile(PathOf(L"shot.tvh").c_str()));
+    EXPECT_NE(duringSave.find(L"Full<root"), std::wstring::npos) << duringSave;
+    EXPECT_EQ(duringSave.find(L"Proxy<root"), std::wstring::npos) << duringSave;
+    // Back to the views' choice after the save.
+    EXPECT_NE(ip->GetINodeByName(L"Proxy"), nullptr);
+    EXPECT_EQ(ip->GetINodeByName(L"Full"), nullptr);
+    EXPECT_EQ(IsRenderInProgress(), 0);
+    EXPECT_EQ(GetOperationState(), OpIdle);
 }
 
 TEST_F(SceneSaveTest, AMergedSaveForNetworkRenderingNeedsATemporaryFolder) {
