@@ -10,6 +10,8 @@
 #include <tuple>
 
 #include "broken_record.h"
+#include "core/EmptyBaseObject.h"
+#include "core/EmptyController.h"
 #include "core/RefHolder.h"
 #include "core/errors.h"
 #include "core/opstate.h"
@@ -380,6 +382,31 @@ TEST_F(SceneSaveTest, AMergedSaveWritesTheRenderChoiceOfAProxiedReference) {
     EXPECT_EQ(ip->GetINodeByName(L"Full"), nullptr);
     EXPECT_EQ(IsRenderInProgress(), 0);
     EXPECT_EQ(GetOperationState(), OpIdle);
+}
+
+TEST_F(SceneSaveTest, AMergedSaveWritesTheKeptNodesOfUnloadedReferencesAsPlainDummies) {
+    // A node an unload kept for the local items that use it: placeholders only.
+    Matrix3 tm;
+    tm.SetTrans(Point3(1.0f, 2.0f, 3.0f));
+    auto* placeholder = new EmptyBaseObject;
+    auto* controller = new EmptyController(tm);
+    INode* kept = ip->CreateObjectNode(placeholder, L"Kept");
+    kept->SetTMController(controller);
+    SetSaveTorvanesAsMerged(1);
+    Class_ID objectDuringSave, controllerDuringSave;
+    Point3 placeDuringSave;
+    onSave = [&] {
+        objectDuringSave = kept->GetObjectRef()->ClassID();
+        controllerDuringSave = kept->GetTMController()->ClassID();
+        placeDuringSave = kept->GetNodeTM(0).GetTrans();
+    };
+    WatchSave();
+    ASSERT_TRUE(ip->SaveToFile(PathOf(L"shot.tvh").c_str()));
+    EXPECT_EQ(objectDuringSave, DUMMY_CLASS_ID);
+    EXPECT_EQ(controllerDuringSave, PRS_CONTROL_CLASS_ID);
+    EXPECT_EQ(placeDuringSave, Point3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(kept->GetObjectRef(), placeholder) << "the placeholders are back after the save";
+    EXPECT_EQ(kept->GetTMController(), controller);
 }
 
 TEST_F(SceneSaveTest, AMergedSaveForNetworkRenderingNeedsATemporaryFolder) {
