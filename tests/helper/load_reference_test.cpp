@@ -256,8 +256,11 @@ TEST_F(LoadReference, AHelperBelowAnotherRootMergesBelowThatRoot) {
         if (WStr(merged[i]->GetName()) == WStr(L"Box")) box = merged[i];
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetParentNode(), tree) << "the merged top node joins the helper's root";
-    for (int i = 0; i < merged.Count(); ++i)
-        if (merged[i] != box) EXPECT_EQ(merged[i]->GetParentNode(), box) << "children stay";
+    for (int i = 0; i < merged.Count(); ++i) {
+        if (merged[i] != box) {
+            EXPECT_EQ(merged[i]->GetParentNode(), box) << "children stay";
+        }
+    }
 }
 
 TEST_F(LoadReference, AFailingMergePutsEverythingBack) {
