@@ -236,6 +236,16 @@ TEST_F(HelperIOTest, CorruptDataIsALoadErrorThatKeepsNoNames) {
     }
 }
 
+TEST_F(HelperIOTest, ALoadErrorLeavesTheLayerEntriesReadBeforeIt) {
+    Chunks c;
+    c.Float(0x0000, 10701.0f).Int(0x0025, 1).Text(0x0026, L"Walls").Raw(0x0004, "abc", 3);
+    TorvanesHelper* loaded = Loading();
+    EXPECT_EQ(LoadBytes(loaded, c.Take()), IO_ERROR);
+    ASSERT_EQ(loaded->EditRefLayers().Count(), 1);
+    EXPECT_EQ(loaded->EditRefLayers()[0]->Name, WStr(L"Walls"));
+    EXPECT_EQ(loaded->EditRefLayers()[0]->Layer, nullptr);
+}
+
 TEST_F(HelperIOTest, AScenesLayerEntriesComeBackOnTheirOwnLayers) {
     INode* node = nullptr;
     TorvanesHelper* helper = NewHelper(L"Ref", &node);
