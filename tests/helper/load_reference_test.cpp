@@ -18,6 +18,7 @@
 #include "reference_fixture.h"
 #include "resources/resource.h"
 #include "sdk/assetuser.h"
+#include "sdk/classdesc.h"
 #include "sdk/filefaults.h"
 #include "sdk/filetime.h"
 #include "sdk/hold.h"
@@ -55,6 +56,14 @@ public:
         calls.push_back(L"after");
         deletedNodeGoneAtEnd = GetCOREInterface()->GetINodeByName(L"Deleted") == nullptr;
     }
+};
+
+// A helper that notes when a load asks it for the duplicated-names warning.
+class WarnedHelper : public TorvanesHelper {
+public:
+    WarnedHelper() : TorvanesHelper(FALSE) {}
+    void ShowDupNames() override { ++warnings; }
+    int warnings = 0;
 };
 
 class LoadReference : public ReferenceTest {
@@ -380,6 +389,49 @@ TEST_F(LoadReference, TwoMergedNodesOfOneNameGetARecordEach) {
     EXPECT_NE(helper->GetRefNode(0)->GetTarget(), helper->GetRefNode(1)->GetTarget());
     EXPECT_EQ(helper->GetRefNode(0)->GetNodeName(), WStr(L"Twin"));
     EXPECT_EQ(helper->GetRefNode(1)->GetNodeName(), WStr(L"Twin"));
+}
+
+TEST_F(LoadReference, MergedNodesOfOneNameAskForTheWarningUnlessHiddenOrQuiet) {
+    const WStr twins = WriteFile(L"twins.max", [&] {
+        Dummy(L"Twin");
+        Dummy(L"Twin");
+    });
+    const WStr single = WriteFile(L"single.max", [&] { Dummy(L"Single"); });
+    struct Case {
+        const char* what;
+        const WStr& file;
+        bool hidden;
+        bool quiet;
+        int warnings;
+    } cases[] = {
+        {"two of one name", twins, false, false, 1},
+        {"the warning hidden", twins, true, false, 0},
+        {"the host quiet", twins, false, true, 0},
+        {"no two of one name", single, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::test::ResetSceneForTest();
+        SetShowDuplicatedNamesWarning(c.hidden ? 0 : 1);
+        ip->SetQuietMode(c.quiet);
+        auto* helper = new WarnedHelper;
+        GetTorvanesHelperDesc()->MakeAutoParamBlocks(helper);
+        ip->CreateObjectNode(helper, L"Ref");
+        SetParam(helper, kHelperFileName, c.file);
+        EXPECT_EQ(::LoadReference(helper), 1);
+        EXPECT_EQ(helper->warnings, c.warnings);
+        // Records with overrides wait through a reload: the second node meets the first
+        // record with its node back before it finds its own. The same answer.
+        for (int i = 0; i < helper->NumRefNodes(); ++i)
+            helper->GetRefNode(i)->SetOverrideFlags(OvrWireColor, TRUE, FALSE);
+        helper->warnings = 0;
+        const int records = helper->NumRefNodes();
+        EXPECT_EQ(helper->Reload(), 1);
+        EXPECT_EQ(helper->warnings, c.warnings);
+        EXPECT_EQ(helper->NumRefNodes(), records) << "the waiting records were taken again";
+        ip->SetQuietMode(FALSE);
+    }
+    SetShowDuplicatedNamesWarning(1);
 }
 
 TEST_F(LoadReference, NodesTheUserDeletedAreDeletedAgain) {
