@@ -231,6 +231,41 @@ TEST_F(RefLayersTest, RenamingTheHelpersNodeRenamesItsLayers) {
     EXPECT_EQ(GetOperationState(), OpIdle);
 }
 
+TEST_F(RefLayersTest, ARenameMovesTheNodesToALayerOfTheNewNameOrToANewOneWhenTheLayerIsShared) {
+    TorvanesHelper* helper = NewHelper(L"H1", true);
+    ILayer* walls = Layer(L"Walls");
+    ILayer* roof = Layer(L"Roof");
+    INode* wall = MergedOn(helper, walls, L"Wall");
+    INode* tile = MergedOn(helper, roof, L"Tile");
+    Record(walls, false, {wall});
+    Record(roof, false, {tile});
+    Update(helper);
+    ASSERT_EQ(Entries(helper), (std::vector<std::wstring>{L"Walls=H1_Walls", L"Roof=H1_Roof"}));
+    // The user put the wall on its layer on purpose: the record keeps the layer it is on.
+    RefNode* wallRecord = GetRefNodeOf(wall);
+    wallRecord->SetOverrideFlags(OvrLayer, TRUE, FALSE);
+    // A layer of the new name is there already; another reference uses the roof's layer.
+    ILayer* existing = Layer(L"H2_Walls");
+    TorvanesHelper* other = NewHelper(L"Other");
+    auto* entry = new RefLayer{nullptr, WStr(L"Roof")};
+    other->EditRefLayers().Append(1, &entry);
+    other->ReplaceReference(other->LayerRefIndex(0), roof);
+
+    ApplyHelperRename(helper, WStr(L"H2"), WStr(L"H1"));
+    EXPECT_EQ(LayerOf(wall), L"H2_Walls") << "moved into the layer of that name";
+    EXPECT_EQ(wallRecord->Layer, existing);
+    EXPECT_EQ(Layers()->GetLayer(WStr(L"H1_Walls")), nullptr) << "the emptied layer goes";
+    // The roof's layer is another reference's too: it is not renamed, the tile gets a layer of
+    // its own and the emptied shared layer goes like any other.
+    ILayer* newRoof = Layers()->GetLayer(WStr(L"H2_Roof"));
+    ASSERT_NE(newRoof, nullptr);
+    EXPECT_NE(newRoof, roof) << "a new layer, not the shared one renamed";
+    EXPECT_EQ(LayerOf(tile), L"H2_Roof");
+    EXPECT_EQ(Layers()->GetLayer(WStr(L"H1_Roof")), nullptr);
+    EXPECT_EQ(other->EditRefLayers()[0]->Layer, nullptr);
+    EXPECT_EQ(Entries(helper), (std::vector<std::wstring>{L"Walls=H2_Walls", L"Roof=H2_Roof"}));
+}
+
 TEST_F(RefLayersTest, RenamingTheHelpersNodeInTheSceneRenamesItsLayers) {
     TorvanesHelper* helper = NewHelper(L"H1", true);
     ILayer* walls = Layer(L"Walls");
