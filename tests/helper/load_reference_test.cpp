@@ -491,6 +491,27 @@ TEST_F(LoadReference, NodesThatRecordsMakeWhileAppliedAreMergedAndHearTheEnd) {
     }
 }
 
+TEST_F(LoadReference, AnUndoSystemTheCallerSuspendedWorksWhileRecordsAreMadeAndIsSuspendedAgain) {
+    const WStr file = WriteFile(L"deleted.max", [&] {
+        Dummy(L"Stays");
+        Dummy(L"Deleted");
+    });
+    TorvanesHelper* helper = AddHelper(file);
+    auto* name = new WStr(L"Deleted");
+    helper->EditNodesToDelete().Append(1, &name);
+    std::vector<BOOL> seen;
+    const auto note = [](void* param, NotifyInfo*) {
+        static_cast<std::vector<BOOL>*>(param)->push_back(theHold.IsSuspended());
+    };
+    RegisterNotification(note, &seen, NOTIFY_SCENE_PRE_DELETED_NODE);
+    theHold.Suspend();
+    EXPECT_EQ(::LoadReference(helper), 1);
+    EXPECT_TRUE(theHold.IsSuspended());
+    theHold.Resume();
+    UnRegisterNotification(note, &seen, NOTIFY_SCENE_PRE_DELETED_NODE);
+    EXPECT_EQ(seen, std::vector<BOOL>{FALSE}) << "the deletion of the user's deleted node";
+}
+
 TEST_F(LoadReference, TheRenderAndTheNetworkServerUseTheRenderProxy) {
     const WStr main = WriteFile(L"main.max", [&] { Dummy(L"Main"); });
     const WStr proxy = WriteFile(L"proxy.max", [&] { Dummy(L"Proxy"); });

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "broken_record.h"
 
 #include "core/EmptyBaseObject.h"
@@ -22,6 +26,7 @@
 #include "sdk/control.h"
 #include "sdk/hold.h"
 #include "sdk/notify.h"
+#include "sdk/notifycodes.h"
 #include "sdk/pfobject.h"
 #include "sdk/scenehost.h"
 #include "sdk/trackedclasses.h"
@@ -111,6 +116,26 @@ TEST_F(UnloadReferenceTest, InsideAnOpenHoldTheUnloadIsOneNestedStep) {
     theHold.Accept(L"Outer");
     EXPECT_FALSE(host::Undo()) << "an unload cannot be undone";
     EXPECT_EQ(CountNodes(L"Box"), 0);
+}
+
+// Notes each node about to be deleted with whether the undo system was suspended then.
+void NoteSuspension(void* param, NotifyInfo* info) {
+    auto* node = static_cast<INode*>(info->callParam);
+    static_cast<std::vector<std::wstring>*>(param)->push_back(
+        std::wstring(node->GetName()) + (theHold.IsSuspended() ? L" suspended" : L""));
+}
+
+TEST_F(UnloadReferenceTest, AnUndoSystemTheCallerSuspendedWorksDuringTheUnloadAndIsSuspendedAgain) {
+    TorvanesHelper* helper = LoadBoxes();
+    std::vector<std::wstring> deleted;
+    RegisterNotification(&NoteSuspension, &deleted, NOTIFY_SCENE_PRE_DELETED_NODE);
+    theHold.Suspend();
+    UnloadReference(helper);
+    EXPECT_TRUE(theHold.IsSuspended());
+    theHold.Resume();
+    UnRegisterNotification(&NoteSuspension, &deleted, NOTIFY_SCENE_PRE_DELETED_NODE);
+    EXPECT_NE(std::find(deleted.begin(), deleted.end(), L"Box"), deleted.end());
+    EXPECT_NE(std::find(deleted.begin(), deleted.end(), L"Other"), deleted.end());
 }
 
 TEST_F(UnloadReferenceTest, ALocalChildStaysInTheScene) {
