@@ -2,6 +2,7 @@
 
 #include "format.h"
 #include "guard.h"
+#include "sdk/custattrib.h"
 #include "sdk/wstr.h"
 
 namespace host::files {
@@ -74,6 +75,12 @@ bool ObjectWriter::WriteObjects(ChunkWriter& out, std::wstring& error) {
             WriteI32(out, r);
         }
         out.EndChunk();
+        if (s.hasCustAttribs) {
+            out.BeginChunk(CUSTATTRIBS);
+            for (std::int32_t a : s.custAttribs)
+                WriteI32(out, a);
+            out.EndChunk();
+        }
         out.EndChunk();
     }
     out.EndChunk();
@@ -109,6 +116,12 @@ bool ObjectWriter::SaveObject(std::int32_t id, SavedObject& saved, std::wstring&
             saved.refs[static_cast<std::size_t>(i)] = Id(target);
         else if (!(skip_ && skip_(target)))
             saved.weak[static_cast<std::size_t>(i)] = target;
+    }
+    // The custom attributes go with their owner (the container itself is no reference).
+    if (ICustAttribContainer* container = object->GetCustAttribContainer()) {
+        saved.hasCustAttribs = true;
+        for (int i = 0; i < container->GetNumCustAttribs(); ++i)
+            saved.custAttribs.push_back(Id(container->GetCustAttrib(i)));
     }
     return true;
 }

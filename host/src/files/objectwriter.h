@@ -56,6 +56,8 @@ private:
         std::vector<std::uint8_t> data;
         std::vector<std::int32_t> refs;
         std::vector<ReferenceTarget*> weak;
+        bool hasCustAttribs = false;
+        std::vector<std::int32_t> custAttribs; // object ids, in the container's order
     };
     std::uint32_t ClassIndex(ReferenceTarget* target);
     bool SaveObject(std::int32_t id, SavedObject& saved, std::wstring& error);
