@@ -1,7 +1,6 @@
-// Flows through a real load and reload of a referenced file: undone edits after a reload, a
-// record that fails while it is applied, the
-// proxy swap at render start and end, and the placeholders a save writes for nodes that local
-// items depend on.
+// Flows through a real load and reload of a referenced file: undone edits after a reload, the
+// proxy swap at render start and end, the placeholders a save writes for nodes that local items
+// depend on, and a record that fails while it is applied.
 
 #include <gtest/gtest.h>
 
