@@ -2,6 +2,7 @@
 // Broadcast notifications: plug-ins register callbacks for numbered host events; the host and
 // plug-ins broadcast a code with an optional call parameter. See notifycodes.h for the codes.
 
+#include <string>
 #include <vector>
 
 struct NotifyInfo {
@@ -34,7 +35,11 @@ void ClearNotificationLog();
 // The number of entries currently registered for code.
 int RegisteredNotificationCount(int code);
 
-// A render of the scene as far as notifications go: NOTIFY_PRE_RENDER, then NOTIFY_POST_RENDER.
+// A render of the scene: NOTIFY_PRE_RENDER, then the frame, then NOTIFY_POST_RENDER. The frame
+// draws nothing; it notes the names of the nodes a renderer would draw (their object renderable,
+// the node renderable and not hidden, depth-first from the root), which RenderedNodes answers until
+// the next render.
 void Render();
+const std::vector<std::wstring>& RenderedNodes();
 
 } // namespace host::test

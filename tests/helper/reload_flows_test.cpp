@@ -1,6 +1,6 @@
 // Flows through a real load and reload of a referenced file: undone edits after a reload, the
-// proxy swap at render start and end, and the placeholders a save writes for nodes that local
-// items depend on.
+// proxy swap at render start and end, the placeholders a save writes for nodes that local items
+// depend on, and a record that fails while it is applied.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "sdk/filefaults.h"
 #include "sdk/hold.h"
 #include "sdk/iparamb2.h"
+#include "sdk/mtl.h"
 #include "sdk/notify.h"
 #include "sdk/object.h"
 #include "sdk/objectproperties.h"
@@ -136,6 +137,69 @@ TEST_F(ReloadFlowsTest, ANodeThatLocalItemsUseIsWrittenAsAPlaceholder) {
     EXPECT_EQ(written->GetTMController()->ClassID(), EmptyController::kClassID);
     EXPECT_EQ(written->GetObjectRef()->ClassID(), EmptyBaseObject::kClassID);
     EXPECT_EQ(written->GetMtl(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A material that fails when asked for its validity while `failing` is set.
+class FlakyMtl : public Mtl {
+public:
+    static inline bool failing = false;
+    Class_ID ClassID() override { return Class_ID(0x7e57, 0x2); }
+    Interval Validity(TimeValue t) override {
+        if (failing) throw MAXException(L"no validity");
+        return Mtl::Validity(t);
+    }
+};
+
+// An exception inside one record while a reload applies the overrides fails the load: it is
+// reported once, outermost first, the reference is unloaded with every record kept, the scene
+// stays usable, and the next reload applies every override.
+TEST_F(ReloadFlowsTest, AFailingRecordLosesNothing) {
+    Dummy(L"Other");
+    TorvanesHelper* helper = LoadStreet();
+    auto* flaky = new FlakyMtl;
+    ip->GetINodeByName(L"Box")->SetMtl(flaky);
+    ip->GetINodeByName(L"Box")->SetWireColor(0x00000044);
+    ip->GetINodeByName(L"Other")->SetWireColor(0x00000055);
+
+    FlakyMtl::failing = true;
+    host::test::ClearUi();
+    host::test::QueueDialogAnswer(IDD_REFERENCE_ERROR,
+                                  {{host::ui::DialogAction::Type::Command, IDC_OK}});
+    EXPECT_EQ(helper->Reload(), 0);
+    FlakyMtl::failing = false;
+    std::vector<std::wstring> errors;
+    for (const host::ui::Request& r : host::test::UiRequests(host::ui::RequestKind::Dialog))
+        if (r.templateId == static_cast<int>(IDD_REFERENCE_ERROR))
+            errors.push_back(r.controls.count(IDC_TEXT) ? r.controls.at(IDC_TEXT).text : L"");
+    ASSERT_EQ(errors.size(), 1u);
+    const std::wstring& text = errors[0];
+    const std::size_t load = text.find(L"Error Loading Reference\r\nMerged Nodes: 2");
+    const std::size_t update = text.find(L"\r\n\r\nError Updating RefNode\r\nNode: Box");
+    const std::size_t apply = text.find(L"\r\n\r\nError Overriding RefNode\r\nNode: Box");
+    EXPECT_EQ(load, 0u) << text;
+    EXPECT_TRUE(update != std::wstring::npos && update > load) << text;
+    EXPECT_TRUE(apply != std::wstring::npos && apply > update) << text;
+    EXPECT_NE(text.find(L"\r\n\r\nno validity"), std::wstring::npos) << text;
+
+    EXPECT_EQ(ip->GetINodeByName(L"Box"), nullptr) << "the reference is unloaded";
+    EXPECT_EQ(ip->GetINodeByName(L"Other"), nullptr);
+    ASSERT_EQ(helper->NumRefNodes(), 2) << "with its records";
+    for (int i = 0; i < helper->NumRefNodes(); ++i)
+        EXPECT_TRUE(helper->GetRefNode(i)->HasOverrides());
+
+    // The scene is usable, and the next reload applies every override.
+    ip->CreateObjectNode(host::NewDummyObject(), L"Extra");
+    ASSERT_EQ(helper->Reload(), 1);
+    INode* box = ip->GetINodeByName(L"Box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetMtl(), flaky);
+    EXPECT_EQ(box->GetWireColor(), 0x00000044u);
+    EXPECT_EQ(ip->GetINodeByName(L"Other")->GetWireColor(), 0x00000055u);
+    EXPECT_NE(ip->GetINodeByName(L"Extra"), nullptr);
 }
 
 } // namespace

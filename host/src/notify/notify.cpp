@@ -4,7 +4,9 @@
 #include <memory>
 #include <unordered_map>
 
+#include "sdk/interface.h"
 #include "sdk/notifycodes.h"
+#include "sdk/object.h"
 #include "src/notify/notifyinternal.h"
 
 namespace {
@@ -109,9 +111,34 @@ int RegisteredNotificationCount(int code) {
     return found == byCode.end() ? 0 : static_cast<int>(found->second.size());
 }
 
+namespace {
+
+std::vector<std::wstring>& Rendered() {
+    static std::vector<std::wstring> names;
+    return names;
+}
+
+void NoteRendered(INode* node) {
+    for (int i = 0; i < node->NumberOfChildren(); ++i) {
+        INode* child = node->GetChildNode(i);
+        Object* object = child->EvalWorldState(0).obj;
+        if (object && object->IsRenderable() && child->Renderable() && !child->IsHidden(0, TRUE))
+            Rendered().emplace_back(child->GetName());
+        NoteRendered(child);
+    }
+}
+
+} // namespace
+
 void Render() {
+    Rendered().clear();
     BroadcastNotification(NOTIFY_PRE_RENDER);
+    NoteRendered(GetCOREInterface()->GetRootNode());
     BroadcastNotification(NOTIFY_POST_RENDER);
+}
+
+const std::vector<std::wstring>& RenderedNodes() {
+    return Rendered();
 }
 
 } // namespace host::test

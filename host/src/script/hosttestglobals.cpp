@@ -5,6 +5,7 @@
 #include "sdk/control.h"
 #include "sdk/filefaults.h"
 #include "sdk/hosttools.h"
+#include "sdk/notify.h"
 #include "sdk/uirecorder.h"
 #include "src/script/extraglobals.h"
 #include "src/script/registry.h"
@@ -86,6 +87,14 @@ void InstallHostTestGlobals() {
         }
         test::SetTrackViewTrackSet(args[0].ToString(), controllers);
         return Value::Ok();
+    });
+    // The names of the nodes the last render drew.
+    SetSceneFunction(L"hostRenderedNodes", [](const Args& args) {
+        args.ExpectCount(0);
+        std::vector<Value> names;
+        for (const auto& name : test::RenderedNodes())
+            names.push_back(Value::String(name));
+        return Value::Array(std::move(names));
     });
     SetSceneFunction(L"hostToolCallLog", [](const Args& args) {
         args.ExpectCount(0);

@@ -8,6 +8,8 @@
 #                    host (a file moved away, cut short, overwritten), or a check of an output
 # usage: run_steps.sh MAXHOST PLUGIN_DIR WORK_DIR STEPS_DIR
 set -eu
+# Steps run in the byte order of their names, whatever the locale.
+export LC_ALL=C
 maxhost=$1
 plugins=$2
 work=$3
