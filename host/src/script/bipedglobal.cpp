@@ -30,8 +30,12 @@ public:
             if (!args[1].IsNumber()) maxscript::ThrowConversionError(args[1], L"Float");
             if (!args[2].IsPoint3()) maxscript::ThrowConversionError(args[2], L"Point3");
             const auto p = args[2].AsPoint3();
-            WStr rigName(L"Bip001");
-            GetCOREInterface()->MakeNameUnique(rigName);
+            // The first free of Bip001, Bip002, ...
+            WStr rigName;
+            for (int i = 1;; ++i) {
+                rigName.printf(L"Bip%03d", i);
+                if (!GetCOREInterface()->GetINodeByName(rigName.data())) break;
+            }
             INode* root = CreateBiped(rigName, args[0].ToFloat(), Point3(p.x, p.y, p.z));
             const float angle = args[1].ToFloat() * 3.14159265358979f / 180.0f;
             if (angle != 0.0f) {
