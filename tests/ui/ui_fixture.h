@@ -80,6 +80,19 @@ protected:
     // The texts of the INI writes in the script log since the fixture started it.
     std::vector<std::wstring> IniWrites();
 
+    // A reference made and loaded as the static interface's AddTorvane makes it.
+    static INode* Load(const std::wstring& file, const std::wstring& proxy = L"",
+                       bool active = true, bool proxyViewport = false);
+    // The scene nodes that a reference merged (its node records' nodes).
+    static std::vector<INode*> Content(INode* helperNode);
+    static INode* ContentNamed(INode* helperNode, const std::wstring& name);
+    // The shot's overrides on a loaded town, each its own undo step: "Base" renamed "Base
+    // local", "Tower" coloured, "Lamp" moved. HasOverrides tells whether all three are there.
+    static void Override(INode* helperNode);
+    static bool HasOverrides(INode* helperNode);
+    // Every node of the scene, root excluded, depth first.
+    std::vector<INode*> SceneNodes();
+
     // The folder where the tests leave their pictures.
     static QString Artefacts();
 
