@@ -35,6 +35,22 @@ bool ShowsProxyInViewport(TorvanesHelper* helper) {
     return value != 0;
 }
 
+// Whether the helper still belongs to a node of the scene. An operation on one reference can take
+// others with it (a reference nested in another's content goes when that content goes), so each
+// selected reference is looked for again before its turn.
+bool InScene(INode* node, TorvanesHelper* helper) {
+    if (!node) return false;
+    if (GetTorvanesHelperOf(node) == helper) return true;
+    for (int i = 0; i < node->NumberOfChildren(); ++i)
+        if (InScene(node->GetChildNode(i), helper)) return true;
+    return false;
+}
+
+bool InScene(TorvanesHelper* helper) {
+    Interface* ip = GetCOREInterface();
+    return ip && InScene(ip->GetRootNode(), helper);
+}
+
 } // namespace
 
 void TorvanesQtManager::OnAddPressed() {
@@ -46,7 +62,7 @@ void TorvanesQtManager::OnReloadPressed() {
     const std::vector<TorvanesHelper*> helpers = getSelectedHelpers();
     if (helpers.empty()) return;
     for (TorvanesHelper* helper : helpers)
-        helper->Reload();
+        if (InScene(helper)) helper->Reload();
     PopulateReferences();
 }
 
@@ -73,7 +89,7 @@ void TorvanesQtManager::OnResetPressed() {
                                  "operation can't be undone.")))
         return;
     for (TorvanesHelper* helper : helpers)
-        helper->Reset();
+        if (InScene(helper)) helper->Reset();
     PopulateReferences();
 }
 
@@ -113,7 +129,7 @@ void TorvanesQtManager::OnMergePressed() {
                                       "this operation can't be undone."));
     if (!yes) return;
     for (TorvanesHelper* helper : helpers)
-        helper->Merge();
+        if (InScene(helper)) helper->Merge();
     PopulateReferences();
 }
 

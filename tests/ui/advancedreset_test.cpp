@@ -344,8 +344,10 @@ TEST_F(AdvancedResetShot, NodesModeResetsTheNodesSelectedInTheScene) {
     ip->SelectNode(lamp);
     Click(dialog->radioNodes);
     Choose(dialog->parameterBoxes, {2}); // Transform
+    QSignalSpy rebuilds(table->model(), &QAbstractItemModel::rowsInserted);
     host::test::QueueMessageBoxAnswer(kYes);
     Click(dialog->buttonReset);
+    EXPECT_GE(rebuilds.count(), 1) << "the manager's table follows";
     EXPECT_EQ(LampPosition(other), Point3(0, 0, 50));
     EXPECT_NE(ContentNamed(other, L"Base local"), nullptr);
     EXPECT_TRUE(HasOverrides(town)) << "the table's selection plays no part";

@@ -86,6 +86,13 @@ public:
     uitest::ReferencedFiles files;
 };
 
+struct Question {
+    const char* name;
+    void (Commands::*command)();
+    std::wstring title;
+    std::wstring text;
+};
+
 // ---- Add --------------------------------------------------------------------------------------
 
 TEST_P(Commands, AddOneFileThreeFilesOrNone) {
@@ -105,7 +112,7 @@ TEST_P(Commands, AddOneFileThreeFilesOrNone) {
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(RowTexts(4), (std::vector<std::wstring>{files.twins, files.town}));
     EXPECT_EQ(SelectedRows(), (std::vector<int>{1}));
-    EXPECT_EQ(Content(HelperNodesInOrder()[1]).size(), 4u) << "loaded";
+    EXPECT_EQ(Content(HelperNodesInOrder()[1]).size(), 5u) << "loaded";
 
     host::test::QueueOpenFileAnswer(
         host::ui::OpenFileAnswer::Files(folder, {L"town.max", L"town_proxy.max", L"twins.max"}));
@@ -150,13 +157,6 @@ TEST_P(Commands, ReloadKeepsTheOverrides) {
 }
 
 // ---- The three questions ------------------------------------------------------------------
-
-struct Question {
-    const char* name;
-    void (Commands::*command)();
-    std::wstring title;
-    std::wstring text;
-};
 
 const Question kQuestions[] = {
     {"Remove", &Commands::Remove, L"Remove Reference",

@@ -246,7 +246,7 @@ TEST_F(Edits, ActiveOffUnloadsAndOnLoadsEverySelectedReference) {
     Override(refs[2]);
     QTest::mouseClick(window->checkActive, Qt::LeftButton);
     for (INode* ref : {refs[0], refs[1]})
-        EXPECT_EQ(Content(ref).size(), 4u);
+        EXPECT_EQ(Content(ref).size(), 5u);
     for (const std::wstring& label : UndoLabels())
         EXPECT_NE(label, L"Move") << "an entry from before the edit survived";
 }

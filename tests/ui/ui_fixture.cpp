@@ -128,6 +128,7 @@ ReferencedFiles ManagerTest::MakeReferencedFiles() {
         L"addModifier tower (Bend angle:15)\n"
         L"Omnilight name:\"Lamp\" pos:[0,0,50]\n"
         L"Dummy name:\"Marker\"\n"
+        L"Freecamera name:\"View\" pos:[0,-100,20]\n"
         L"saveMaxFile " +
         literal(files.town) +
         L"\n"

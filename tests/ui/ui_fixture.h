@@ -38,7 +38,8 @@ struct RefSpec {
 };
 
 // Scene files to reference, made by a script with the host's classes: a town (two boxes, one
-// bent, a light and a dummy), its proxy (one box) and a file with two nodes of the same name.
+// bent, a light, a dummy and a camera), its proxy (one box) and a file with two nodes of the same
+// name.
 struct ReferencedFiles {
     std::wstring town;
     std::wstring townProxy;
