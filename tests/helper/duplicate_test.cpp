@@ -13,8 +13,10 @@
 #include "helper/loadreference.h"
 #include "helper/referencetools.h"
 #include "records/RefNode.h"
+#include "refanim/RefAnim.h"
 #include "reference_fixture.h"
 #include "sdk/iparamb2.h"
+#include "sdk/uirecorder.h"
 
 namespace {
 
@@ -28,6 +30,23 @@ Tab<int> Indices(std::initializer_list<int> list) {
 }
 
 const Point3 kOffset(1.0f, 2.0f, 3.0f);
+
+// A record that, as some type-specific records do, defers work to the end of a duplicate; it
+// counts how often it is told to drop what it stored, and its collect can fail.
+class DeferringRecord : public RefAnim {
+public:
+    void Collect(Animatable*) override {
+        if (GetOperationState() == OpDuplicate) {
+            RefAnim* self = this;
+            GetDeferredRecordList().Append(1, &self);
+        }
+        if (fail) throw MAXException(L"Injected collect failure");
+    }
+    void ResetStoredData() override { ++resets; }
+
+    bool fail = false;
+    int resets = 0;
+};
 
 class DuplicateTest : public ReferenceTest {
 protected:
@@ -154,6 +173,41 @@ TEST_F(DuplicateTest, InvalidIndicesAreSkippedAndARepeatedOneIsTreatedOnce) {
         EXPECT_EQ(GetOperationState(), OpIdle);
         ExpectEditedBox(original);
     }
+}
+
+TEST_F(DuplicateTest, TheDeferredRecordsDropWhatTheyStoredAtTheEnd) {
+    LoadEdited();
+    auto* record = new DeferringRecord();
+    GetRefNodeOf(Find(L"MyBox"))->AppendRefAnim(record);
+    DuplicateTorvanes(Indices({0}));
+    EXPECT_EQ(record->resets, 1);
+    EXPECT_EQ(GetDeferredRecordList().Count(), 0);
+    EXPECT_EQ(Helpers().size(), 2u);
+}
+
+TEST_F(DuplicateTest, AFailingCollectPutsEverythingBack) {
+    LoadEdited();
+    auto* record = new DeferringRecord();
+    record->fail = true;
+    INode* box = Find(L"MyBox");
+    GetRefNodeOf(box)->AppendRefAnim(record);
+    Control* controller = box->GetTMController();
+    Object* object = box->GetObjectRef();
+    EXPECT_THROW(DuplicateTorvanes(Indices({0})), MAXException) << "the failure reaches the caller";
+    EXPECT_EQ(GetOperationState(), OpIdle);
+    EXPECT_EQ(GetDeferredRecordList().Count(), 0);
+    EXPECT_EQ(record->resets, 1);
+    EXPECT_EQ(Helpers().size(), 1u) << "nothing was cloned";
+    EXPECT_EQ(box->GetTMController(), controller) << "the node's content is its own again";
+    EXPECT_EQ(box->GetObjectRef(), object);
+
+    // The reference works on.
+    record->fail = false;
+    host::test::ClearUi();
+    ASSERT_EQ(original->Reload(), 1);
+    ExpectEditedBox(original);
+    DuplicateTorvanes(Indices({0}));
+    EXPECT_EQ(Helpers().size(), 2u);
 }
 
 } // namespace
