@@ -43,6 +43,7 @@ enum class NodeKind {
     Continue,    // next loop iteration
     MaxCommand,  // words
     UndoContext, // children: on/off value, body
+    Case,        // children: test (or null), then label (null: default) and expression pairs
 };
 
 struct Node;

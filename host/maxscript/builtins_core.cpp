@@ -4,6 +4,10 @@
 #include "maxscript/class_value.h"
 #include "maxscript/runtime.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
+
 namespace maxscript::detail {
 
 namespace {
@@ -142,6 +146,43 @@ void AddAssertions(Runtime& rt) {
     });
 }
 
+// `random` and `seed`: one generator per process, so a script that seeds gets the same numbers
+// on every run (std::mt19937's sequence is fixed by the standard; the mapping below is ours).
+std::mt19937& Generator() {
+    static std::mt19937 generator(5489u);
+    return generator;
+}
+
+float RandomFloat(float a, float b) {
+    const double unit = static_cast<double>(Generator()()) / 4294967295.0;
+    return static_cast<float>(a + (b - a) * unit);
+}
+
+// Integers give an integer between both bounds (inclusive), other numbers a float, points a
+// point with each coordinate between the bounds' coordinates.
+Value Random(const Args& args) {
+    args.ExpectCount(2);
+    const Value& a = args[0];
+    const Value& b = args[1];
+    if (a.IsInteger() && b.IsInteger()) {
+        const std::int64_t lo = std::min(a.AsInteger(), b.AsInteger());
+        const std::int64_t hi = std::max(a.AsInteger(), b.AsInteger());
+        const auto span = static_cast<std::uint64_t>(hi - lo) + 1;
+        return Value::Integer(
+            static_cast<int>(lo + static_cast<std::int64_t>(Generator()() % span)));
+    }
+    if (a.IsNumber() && b.IsNumber()) return Value::Float(RandomFloat(a.ToFloat(), b.ToFloat()));
+    if (a.IsPoint3() && b.IsPoint3()) {
+        const Point3Value p = a.AsPoint3();
+        const Point3Value q = b.AsPoint3();
+        const float x = RandomFloat(p.x, q.x);
+        const float y = RandomFloat(p.y, q.y);
+        return Value::Point3(x, y, RandomFloat(p.z, q.z));
+    }
+    throw ScriptError(ErrorKind::NoFunction,
+                      L"No \"\"random\"\" function for " + a.Print() + L", " + b.Print());
+}
+
 } // namespace
 
 void AddCoreBuiltins(Runtime& rt) {
@@ -180,6 +221,12 @@ void AddCoreBuiltins(Runtime& rt) {
         args.ExpectCount(0);
         const auto& handled = TheRuntime().handledError;
         return Value::String(handled ? handled->Text() : L"");
+    });
+    rt.AddHostFunction(L"random", Random);
+    rt.AddHostFunction(L"seed", [](const Args& args) {
+        args.ExpectCount(1);
+        Generator().seed(static_cast<std::uint32_t>(args[0].ToInteger()));
+        return Value::Ok();
     });
     AddAssertions(rt);
     rt.AddHostValue(L"pi", Value::Float(3.14159265f));

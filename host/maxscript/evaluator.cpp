@@ -275,6 +275,8 @@ private:
         case NodeKind::If:
             if (Test(Eval(*n.Child(0), env), L"if-test")) return Eval(*n.Child(1), env);
             return n.children.size() > 2 ? Eval(*n.Child(2), env) : Value();
+        case NodeKind::Case:
+            return EvalCase(n, env);
         case NodeKind::While: {
             Value result;
             while (Test(Eval(*n.Child(0), env), L"while-test")) {
@@ -623,6 +625,25 @@ private:
             }
         }
         return ForResult(n, collected, exitValue);
+    }
+
+    // The test is evaluated once; labels are evaluated in order until one equals it (without a
+    // test, until one is true). The default label counts only when none matches.
+    Value EvalCase(const Node& n, const EnvPtr& env) {
+        const Node* testNode = n.Child(0);
+        const Value test = testNode ? Eval(*testNode, env) : Value();
+        const Node* fallback = nullptr;
+        for (std::size_t i = 1; i + 1 < n.children.size(); i += 2) {
+            const Node* label = n.Child(i);
+            if (!label) {
+                if (!fallback) fallback = n.Child(i + 1);
+                continue;
+            }
+            const Value v = Eval(*label, env);
+            const bool match = testNode ? Compare(L"==", test, v).AsBool() : Test(v, L"case-label");
+            if (match) return Eval(*n.Child(i + 1), env);
+        }
+        return fallback ? Eval(*fallback, env) : Value();
     }
 
     Value EvalForIn(const Node& n, const EnvPtr& env) {

@@ -166,6 +166,7 @@ private:
         if (IsWord(t, L"do")) return ParseDoWhile();
         if (IsWord(t, L"for")) return ParseFor();
         if (IsWord(t, L"try")) return ParseTry();
+        if (IsWord(t, L"case")) return ParseCase();
         if (IsWord(t, L"fn") || IsWord(t, L"function") || IsWord(t, L"mapped"))
             return ParseFunctionDef();
         if (IsWord(t, L"global") || IsWord(t, L"local")) return ParseDeclare();
@@ -248,6 +249,39 @@ private:
             Fail(L"then or do");
         }
         return node;
+    }
+
+    // case [<expr>] of ( <factor>: <expr> ... default: <expr> )
+    NodePtr ParseCase() {
+        auto node = MakeNode(NodeKind::Case, Next());
+        node->children.push_back(IsWord(Peek(), L"of") ? nullptr : ParseExpr());
+        SkipNewLines();
+        ExpectWord(L"of");
+        SkipNewLines();
+        const Token& open = Peek();
+        ExpectPunct(L"(");
+        while (true) {
+            SkipSeparators();
+            if (Peek().IsPunct(L")")) {
+                Next();
+                return node;
+            }
+            if (Peek().kind == TokenKind::EndOfInput)
+                throw ScriptError(ErrorKind::Syntax,
+                                  L"at end of script, expected ) (case opened in line " +
+                                      std::to_wstring(open.line) + L")",
+                                  Peek().line, Peek().column);
+            if (IsWord(Peek(), L"default") && Peek(1).IsPunct(L":")) {
+                Next();
+                node->children.push_back(nullptr);
+            } else {
+                node->children.push_back(ParseOperand());
+            }
+            ExpectPunct(L":");
+            SkipNewLines();
+            node->children.push_back(ParseExpr());
+            if (!AtSeparator()) Fail(L")");
+        }
     }
 
     NodePtr ParseWhile() {

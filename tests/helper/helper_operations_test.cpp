@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "broken_record.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include "core/errors.h"
 #include "core/opstate.h"
 #include "helper/TorvanesHelper.h"
+#include "helper/bracket.h"
 #include "helper/loadreference.h"
 #include "helper/unloadreference.h"
 #include "records/RefMaterial.h"
@@ -117,6 +120,19 @@ TEST_F(HelperOperations, DismissDropsContentRecordsAndDeletedNamesButKeepsTheHel
     EXPECT_EQ(Broadcasts(UnloadEndNotification), 1);
 }
 
+TEST_F(HelperOperations, AFailedDismissIsReportedWithoutAStepAndEndsItsBracket) {
+    TorvanesHelper* helper = LoadBoxes();
+    helpertest::AddBrokenRecord(helper, Dummy(L"Broken"), Dummy(L"Spare"))->failNodeTable = true;
+    AnswerErrorDialog();
+    EXPECT_EQ(helper->Dismiss(), 1);
+    const std::wstring text = GetErrorDialogText().str();
+    EXPECT_EQ(text.rfind(L"Error Dismissing Reference\r\nName: Ref\r\n", 0), 0u) << text;
+    EXPECT_EQ(text.find(L"LastOperation"), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"\r\n\r\nbroken record"), std::wstring::npos) << text;
+    EXPECT_EQ(GetOperationState(), OpIdle);
+    EXPECT_EQ(GetOperationOpenFlag(), 0);
+}
+
 TEST_F(HelperOperations, MergeMakesTheContentLocalAndTheHelperGoes) {
     TorvanesHelper* helper = LoadBoxes();
     INode* box = Find(L"Box");
@@ -185,6 +201,8 @@ TEST_F(HelperOperations, AFailedSaveAsPutsThePrefixBackAndIsReported) {
         AnswerErrorDialog();
         EXPECT_EQ(helper->SaveAs(PathOf(L"failed.max")), 0);
         EXPECT_EQ(helper->GetIntParam(kHelperUseNamePrefix), 1);
+        EXPECT_NE(Find(L"Ref_Box"), nullptr) << "the items carry the prefix again";
+        EXPECT_NE(Find(L"Ref_Other"), nullptr);
         EXPECT_EQ(GetOperationState(), OpIdle);
         const std::wstring text = GetErrorDialogText().str();
         EXPECT_EQ(text.rfind(kind == host::test::FaultKind::HostException

@@ -225,6 +225,11 @@ TEST_F(HelperServices, ANamedNodeRecordKeepsTheNameAcrossReloads) {
     // What a reload applies: the local name, without a prefix.
     record->SetName(WStr());
     EXPECT_EQ(WStr(bone->GetName()), WStr(L"Bone_L"));
+    // The node a reload hands the record takes the name when the overrides are applied.
+    INode* reloaded = Dummy(L"Bone001");
+    record->Update(reloaded);
+    EXPECT_EQ(record->GetNode(), reloaded);
+    EXPECT_EQ(WStr(reloaded->GetName()), WStr(L"Bone_L"));
 }
 
 TEST_F(HelperServices, DeletedNodesAreNotedAndForgottenUndoably) {

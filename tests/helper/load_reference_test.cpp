@@ -14,20 +14,48 @@
 #include "helper/unloadreference.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
+#include "refanim/RefAnim.h"
 #include "reference_fixture.h"
 #include "resources/resource.h"
+#include "sdk/assetuser.h"
 #include "sdk/filefaults.h"
 #include "sdk/filetime.h"
 #include "sdk/hold.h"
 #include "sdk/iparamb2.h"
 #include "sdk/layer.h"
 #include "sdk/mxs.h"
+#include "sdk/notify.h"
+#include "sdk/notifycodes.h"
 #include "sdk/scenehost.h"
 #include "sdk/uirecorder.h"
 
 namespace {
 
 using reftest::ReferenceTest;
+
+// A record of a node's animatable that, when a load applies it, makes a node of its own (as a
+// rig does) and asks to hear the end of the load.
+class RigRecord : public RefAnim {
+public:
+    // Whether the host is loading something else while the node is made.
+    bool hostSuspended = false;
+    bool registers = true;
+    std::vector<std::wstring> calls;
+    // Whether the node the user deleted was gone when the end of the load was heard.
+    bool deletedNodeGoneAtEnd = false;
+
+    void Override(Animatable*) override {
+        if (hostSuspended) BroadcastNotification(NOTIFY_MERGE_SUSPEND_BEGIN);
+        GetCOREInterface()->CreateObjectNode(host::NewDummyObject(), L"Made");
+        if (hostSuspended) BroadcastNotification(NOTIFY_MERGE_SUSPEND_END);
+        if (registers) RegisterWithHelper();
+        calls.push_back(L"override");
+    }
+    void AfterOverride() override {
+        calls.push_back(L"after");
+        deletedNodeGoneAtEnd = GetCOREInterface()->GetINodeByName(L"Deleted") == nullptr;
+    }
+};
 
 class LoadReference : public ReferenceTest {
 protected:
@@ -209,6 +237,29 @@ TEST_F(LoadReference, AnInnerMergeSwitchesTheOptionOffAndLeavesItsCaptureAlone) 
     EXPECT_TRUE(capture.i) << "the outer merge's capture is not overwritten";
 }
 
+TEST_F(LoadReference, AHelperBelowAnotherRootMergesBelowThatRoot) {
+    const WStr file = BoxFile();
+    TorvanesHelper* helper = AddHelper(file);
+    INode* root = ip->GetRootNode();
+    ASSERT_TRUE(root->AddNewXRefFile(MaxSDK::AssetManagement::AssetUser(
+                                         PathOf(L"entry.max"), MaxSDK::AssetManagement::kXRefAsset),
+                                     FALSE, TRUE));
+    INode* tree = root->GetXRefTree(root->GetXRefFileCount() - 1);
+    tree->AttachChild(Find(L"Ref"), FALSE);
+    ASSERT_EQ(helper->GetSceneRoot(), tree);
+
+    INodeTab merged;
+    ASSERT_EQ(MergeFileIntoScene(helper, MainFile(helper), merged), 1);
+    ASSERT_EQ(merged.Count(), 2);
+    INode* box = nullptr;
+    for (int i = 0; i < merged.Count(); ++i)
+        if (WStr(merged[i]->GetName()) == WStr(L"Box")) box = merged[i];
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetParentNode(), tree) << "the merged top node joins the helper's root";
+    for (int i = 0; i < merged.Count(); ++i)
+        if (merged[i] != box) EXPECT_EQ(merged[i]->GetParentNode(), box) << "children stay";
+}
+
 TEST_F(LoadReference, AFailingMergePutsEverythingBack) {
     using host::test::FaultKind;
     using host::test::FaultPoint;
@@ -348,6 +399,45 @@ TEST_F(LoadReference, NodesTheUserDeletedAreDeletedAgain) {
     EXPECT_TRUE(Find(L"Member")->GetParentNode()->IsRootNode());
     EXPECT_EQ(CountNodes(L"Stays"), 1);
     EXPECT_EQ(helper->NumRefNodes(), 2) << "no record for the deleted node";
+}
+
+TEST_F(LoadReference, NodesThatRecordsMakeWhileAppliedAreMergedAndHearTheEnd) {
+    const WStr file = WriteFile(L"rig.max", [&] {
+        Dummy(L"Root");
+        Dummy(L"Deleted");
+    });
+    for (bool suspended : {false, true}) {
+        SCOPED_TRACE(suspended ? "while the host loads something else" : "plain");
+        host::test::ResetSceneForTest();
+        TorvanesHelper* helper = AddHelper(file);
+        ASSERT_EQ(::LoadReference(helper), 1);
+        auto* rig = new RigRecord;
+        rig->SetOverriddenState(REFANIM_MODIFIED);
+        GetRefNodeOf(Find(L"Root"))->AppendRefAnim(rig);
+        auto* name = new WStr(L"Deleted");
+        helper->EditNodesToDelete().Append(1, &name);
+        rig->hostSuspended = suspended;
+
+        ASSERT_EQ(helper->Reload(), 1);
+        EXPECT_EQ(rig->calls, (std::vector<std::wstring>{L"override", L"after"}));
+        EXPECT_TRUE(rig->deletedNodeGoneAtEnd) << "the end is heard after the deletions";
+        INode* made = Find(L"Made");
+        ASSERT_NE(made, nullptr);
+        RefNode* record = GetRefNodeOf(made);
+        if (suspended) {
+            EXPECT_EQ(record, nullptr) << "not counted as merged";
+        } else {
+            ASSERT_NE(record, nullptr) << "counted as merged";
+            EXPECT_EQ(record->GetHelper(), helper);
+        }
+
+        // Each load starts a new list: a record that does not ask again hears nothing.
+        rig->calls.clear();
+        rig->registers = false;
+        ASSERT_EQ(helper->Reload(), 1);
+        EXPECT_EQ(rig->calls, std::vector<std::wstring>{L"override"});
+        EXPECT_EQ(helper->GetRefAnims().Count(), 0);
+    }
 }
 
 TEST_F(LoadReference, TheRenderAndTheNetworkServerUseTheRenderProxy) {

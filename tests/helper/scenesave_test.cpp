@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <tuple>
 
+#include "broken_record.h"
 #include "core/RefHolder.h"
+#include "core/errors.h"
 #include "core/opstate.h"
 #include "core/settings.h"
 #include "core/tempfolders.h"
@@ -18,6 +20,7 @@
 #include "helper/scenesave.h"
 #include "maxscript/maxscript.h"
 #include "records/RefNode.h"
+#include "resources/resource.h"
 #include "scenework_fixture.h"
 #include "sdk/assetuser.h"
 #include "sdk/control.h"
@@ -33,6 +36,8 @@
 
 namespace {
 
+using helpertest::AddBrokenRecord;
+using helpertest::BrokenRecord;
 using scenetest::SceneWorkTest;
 
 // One node as the scene holds it: its parent, controller, object, material, world transform.
@@ -123,6 +128,19 @@ protected:
         AllHelpers().ZeroCount();
         EXPECT_TRUE(ip->LoadFromFile(path.c_str()));
         return DescribeHierarchy();
+    }
+
+    // A referenced node whose record is a BrokenRecord of the test's helper.
+    BrokenRecord* Broken(const wchar_t* name) {
+        const int state = GetOperationState();
+        SetOperationState(OpLoad);
+        BrokenRecord* record = AddBrokenRecord(helper, Dummy(name), Dummy(L"Spare"));
+        SetOperationState(state);
+        return record;
+    }
+    static void AnswerErrorDialog() {
+        host::test::QueueDialogAnswer(IDD_REFERENCE_ERROR,
+                                      {{host::ui::DialogAction::Type::Command, IDC_OK}});
     }
 
     TorvanesHelper* helper = nullptr;
@@ -413,6 +431,47 @@ TEST_F(SceneSaveTest, AFailedSaveStillPutsEverythingBack) {
     EXPECT_THROW(ip->SaveToFile(PathOf(L"shot.tvh").c_str()), MAXException);
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(HiddenEntries(), 0);
+    EXPECT_EQ(GetOperationState(), OpIdle);
+}
+
+TEST_F(SceneSaveTest, AFailingPreSaveIsReportedAndThePostSaveStillPutsEverythingBack) {
+    INode* local = Dummy(L"Local");
+    Referenced(helper, L"Box", local);
+    BrokenRecord* broken = Broken(L"Broken");
+    broken->failCollect = true;
+    const std::vector<NodeState> before = Snapshot();
+    AnswerErrorDialog();
+    WatchSave();
+    ASSERT_TRUE(ip->SaveToFile(PathOf(L"shot.tvh").c_str())) << "the save goes on";
+    EXPECT_EQ(stateDuringSave, OpIdle);
+    EXPECT_EQ(std::wstring(GetErrorDialogText().data()),
+              L"Error Saving Scene in PreSave\r\nLast Operation: Cleaned\r\n\r\nbroken record");
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(HiddenEntries(), 0);
+    ExpectHolderNodeGone();
+    EXPECT_EQ(GetOperationState(), OpIdle);
+}
+
+TEST_F(SceneSaveTest, AFailingPostSaveIsReportedAndTheNextSaveTakesTheLeftoversAway) {
+    INode* local = Dummy(L"Local");
+    Referenced(helper, L"Box", local);
+    BrokenRecord* broken = Broken(L"Broken");
+    broken->failRestore = true;
+    const std::vector<NodeState> before = Snapshot();
+    AnswerErrorDialog();
+    ASSERT_TRUE(ip->SaveToFile(PathOf(L"shot.tvh").c_str()));
+    EXPECT_EQ(std::wstring(GetErrorDialogText().data()),
+              L"Error Saving Reference in PostSave\r\nLast Operation: Linking Restore\r\n\r\n"
+              L"broken record");
+    EXPECT_EQ(GetOperationState(), OpIdle);
+    EXPECT_EQ(Snapshot(), before) << "the nodes were given back before the failure";
+
+    broken->failRestore = false;
+    ASSERT_TRUE(ip->SaveToFile(PathOf(L"again.tvh").c_str()));
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(HiddenEntries(), 0);
+    EXPECT_EQ(ip->GetINodeByName(L"QZHN"), nullptr);
+    EXPECT_FALSE(ip->IsSceneSaveRequired());
     EXPECT_EQ(GetOperationState(), OpIdle);
 }
 

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "broken_record.h"
+
 #include "core/EmptyBaseObject.h"
 #include "core/EmptyController.h"
 #include "core/codes.h"
+#include "core/errors.h"
 #include "core/opstate.h"
 #include "core/settings.h"
 #include "helper/TorvanesHelper.h"
+#include "helper/bracket.h"
 #include "helper/loadreference.h"
 #include "helper/unloadreference.h"
 #include "records/RefNode.h"
@@ -70,6 +74,33 @@ TEST_F(UnloadReferenceTest, TheContentLeavesAndTheRecordsStay) {
     UnloadReference(helper);
     EXPECT_EQ(Broadcasts(UnloadBeginNotification), 1);
     EXPECT_EQ(Broadcasts(UnloadEndNotification), 1);
+}
+
+TEST_F(UnloadReferenceTest, AFailureIsReportedWithItsStepAndLeavesTheContent) {
+    TorvanesHelper* helper = LoadBoxes();
+    helpertest::BrokenRecord* broken =
+        helpertest::AddBrokenRecord(helper, Dummy(L"Broken"), Dummy(L"Spare"));
+    broken->failCollect = true;
+    ClearNotifications();
+    AnswerErrorDialog();
+    UnloadReference(helper);
+    const std::wstring text = GetErrorDialogText().str();
+    EXPECT_EQ(text.rfind(L"Error Unloading Reference\r\nName: Ref\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find(L"\r\nLastOperation: Hold Checked\r\n\r\nbroken record"),
+              std::wstring::npos)
+        << text;
+    EXPECT_EQ(Broadcasts(UnloadBeginNotification), 1);
+    EXPECT_EQ(Broadcasts(UnloadEndNotification), 0);
+    EXPECT_EQ(GetOperationState(), OpIdle);
+    EXPECT_EQ(GetOperationOpenFlag(), 0) << "the bracket this unload began is ended";
+    EXPECT_FALSE(theHold.Holding());
+    EXPECT_EQ(CountNodes(L"Box"), 1) << "nothing was deleted";
+    EXPECT_EQ(helper->IsLoaded(), 1);
+
+    // Once the record works again the reference reloads as usual.
+    broken->failCollect = false;
+    EXPECT_EQ(helper->Reload(), 1);
+    EXPECT_EQ(CountNodes(L"Box"), 1);
 }
 
 TEST_F(UnloadReferenceTest, InsideAnOpenHoldTheUnloadIsOneNestedStep) {

@@ -17,7 +17,10 @@
 #include "core/opstate.h"
 #include "core/plugin.h"
 #include "merged_scene.h"
+#include "node_record_fill.h"
+#include "refanim/factory.h"
 #include "sdk/classdesc.h"
+#include "sdk/layer.h"
 #include "sdk/scenefile.h"
 #include "sdk/scenehost.h"
 #include "sdk/standardclasses.h"
@@ -255,6 +258,49 @@ protected:
         ip->CreateObjectNode(holder, L"Holder");
     }
 
+    // A node record whose saved data holds every chunk of its class (FillNode, an empty
+    // world-space slot, a tracked animatable), of a persisted reference, on a node of its own,
+    // its references on real targets where the list entries allow one, kept by a holder.
+    void BuildNodeSeed() {
+        TorvanesHelper* helper = NewHelper(L"Ref");
+        helper->GetParamBlock(0)->SetValue(kHelperPersistRef, 0, 1);
+        auto* record = new RefNode(FALSE);
+        record->SetHelper(helper);
+        record->ReplaceReference(0, Dummy(L"Box001"));
+        FillNode(record);
+        RefModifier* empty = nullptr;
+        record->WSRefMods.Append(1, &empty);
+        RefAnim* tracked = CreateRefAnim(0x10001);
+        NamePath names;
+        const WStr level(L"TM");
+        names.Append(1, &level);
+        tracked->SetPath(names);
+        Tab<int> numbers;
+        int three = 3;
+        numbers.Append(1, &three);
+        tracked->SetPathByNumber(numbers, FALSE);
+        record->AppendRefAnim(tracked);
+
+        const int own = record->FirstOwnRef();
+        int slot = own;
+        record->ReplaceReference(slot++, NewMaterial(L"Paint"));
+        record->ReplaceReference(slot++, Dummy(L"Rig"));
+        for (const wchar_t* child : {L"Child1", L"Child2"})
+            record->ReplaceReference(slot++, Dummy(child));
+        record->ReplaceReference(slot++, ip->GetLayerManager()->CreateLayer(WStr(L"Shot")));
+        slot += record->WSRefMods.Count() + record->OSRefMods.Count();
+        for (int i = 0; i < record->ExclLights.Count(); ++i) {
+            LightObject* light = host::NewOmniLight();
+            ip->CreateObjectNode(light, (L"Key" + std::to_wstring(i)).c_str());
+            record->ReplaceReference(slot++, light);
+        }
+        record->ReplaceReference(slot++, Dummy(L"Local")->GetObjectRef());
+
+        auto* holder = new RefHolder(1);
+        holder->ReplaceReference(0, record);
+        ip->CreateObjectNode(holder, L"NodeRecord");
+    }
+
     // Saves the scene where the seeds go (the corpus folder that TORVANES_WRITE_FUZZ_SEEDS
     // names, else beside the test's source file) and answers the bytes.
     std::vector<std::uint8_t> SaveSeed(const wchar_t* name) {
@@ -277,6 +323,12 @@ protected:
     std::vector<std::uint8_t> EveryClassSeed() {
         BuildEveryClassSeed();
         std::vector<std::uint8_t> bytes = SaveSeed(L"records_every_class.tvh");
+        host::test::ResetSceneForTest();
+        return bytes;
+    }
+    std::vector<std::uint8_t> NodeSeed() {
+        BuildNodeSeed();
+        std::vector<std::uint8_t> bytes = SaveSeed(L"records_node_every_chunk.tvh");
         host::test::ResetSceneForTest();
         return bytes;
     }
@@ -307,8 +359,74 @@ TEST_F(RecordSeeds, TheCommittedSeedsLoadWithEveryRecordClass) {
         loaded.insert(here.begin(), here.end());
         host::test::ResetSceneForTest();
     }
-    EXPECT_EQ(seeds, 2);
+    EXPECT_EQ(seeds, 3);
     EXPECT_EQ(Missing(loaded, RecordClasses()), std::set<std::string>{});
+}
+
+// The node seed's record writes every chunk of its class, and the file brings it back with its
+// values and its references on the scene's items.
+TEST_F(RecordSeeds, TheNodeSeedHoldsEveryChunkOfANodeRecord) {
+    const std::set<USHORT> every = {
+        0x0000, 0x0007, 0x0008, 0x000A, 0x000B, 0x000C, 0x000D, 0x000E, 0x000F, 0x0010, 0x0011,
+        0x0012, 0x0013, 0x0014, 0x0015, 0x0016, 0x0017, 0x0018, 0x0019, 0x001A, 0x001C, 0x001D,
+        0x001E, 0x001F, 0x0020, 0x0021, 0x0022, 0x0024, 0x0028, 0x0029, 0x002A, 0x002B, 0x002C};
+    std::vector<std::uint8_t> now = NodeSeed();
+    const std::filesystem::path committed = CorpusFolder() / "records_node_every_chunk.tvh";
+    ASSERT_TRUE(std::filesystem::exists(committed)) << committed;
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } seeds[] = {{"written now", std::move(now)}, {"committed", ReadFile(committed)}};
+    for (const auto& seed : seeds) {
+        SCOPED_TRACE(seed.name);
+        const std::optional<ObjectData> where = DataOf(seed.bytes, REFNODE_CLASS_ID);
+        ASSERT_TRUE(where.has_value());
+        std::set<USHORT> ids;
+        for (const Chunk& c : Chunks(seed.bytes, where->data.content, where->data.end))
+            ids.insert(c.id);
+        EXPECT_EQ(ids, every);
+
+        ASSERT_TRUE(host::test::LoadSceneFromBytes(seed.bytes.data(), seed.bytes.size()))
+            << host::LastSceneFileError().data();
+        INode* holder = ip->GetINodeByName(L"NodeRecord");
+        ASSERT_NE(holder, nullptr);
+        auto* record = dynamic_cast<RefNode*>(holder->GetObjectRef()->GetReference(0));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->GetNode(), ip->GetINodeByName(L"Box001"));
+        EXPECT_EQ(record->OverriddenFlags, 0x1ffffffu);
+        EXPECT_EQ(record->LocalName, WStr(L"MyBox"));
+        EXPECT_EQ(record->UserProps, WStr(L"a = 1\r\nb = two"));
+        EXPECT_EQ(record->WSModCount, 1);
+        EXPECT_EQ(record->OSModCount, 3);
+        ASSERT_EQ(record->WSRefMods.Count(), 2);
+        EXPECT_EQ(record->WSRefMods[1], nullptr);
+        ASSERT_EQ(record->OSRefMods.Count(), 4);
+        EXPECT_EQ(record->OSRefMods[2], nullptr);
+        EXPECT_EQ(record->DeletedMods.Count(), 1);
+        EXPECT_EQ(record->RenamedMods.Count(), 1);
+        EXPECT_EQ(record->ToggledMods.Count(), 1);
+        ASSERT_NE(record->GetOverriddenMaterial(), nullptr);
+        EXPECT_EQ(record->GetOverriddenMaterial()->GetName(), WStr(L"Paint"));
+        EXPECT_EQ(record->Parent, ip->GetINodeByName(L"Rig"));
+        ASSERT_NE(record->Layer, nullptr);
+        EXPECT_EQ(static_cast<ILayer*>(record->Layer)->GetName(), WStr(L"Shot"));
+        EXPECT_EQ(record->LocDepObject, ip->GetINodeByName(L"Local")->GetObjectRef());
+        ASSERT_EQ(record->Children.Count(), 2);
+        EXPECT_EQ(record->Children[0], ip->GetINodeByName(L"Child1"));
+        EXPECT_EQ(record->Children[1], ip->GetINodeByName(L"Child2"));
+        ASSERT_EQ(record->ExclLights.Count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            INode* key = ip->GetINodeByName((L"Key" + std::to_wstring(i)).c_str());
+            ASSERT_NE(key, nullptr);
+            EXPECT_EQ(record->ExclLights[i], key->GetObjectRef()) << i;
+        }
+        EXPECT_EQ(record->ExclEffects.Count(), 2);
+        ASSERT_EQ(record->NumRefAnims(), 1);
+        auto* tracked = static_cast<RefAnim*>(record->GetRefAnim(0));
+        ASSERT_NE(tracked, nullptr);
+        EXPECT_EQ(tracked->GetOwner(), record);
+        host::test::ResetSceneForTest();
+    }
 }
 
 // A corrupt chunk in a record's data fails the open or merge of the whole file with an error
@@ -316,6 +434,7 @@ TEST_F(RecordSeeds, TheCommittedSeedsLoadWithEveryRecordClass) {
 TEST_F(RecordSeeds, ACorruptRecordChunkIsALoadErrorThatChangesNothing) {
     const std::vector<std::uint8_t> merged = MergedSeed();
     const std::vector<std::uint8_t> everyClass = EveryClassSeed();
+    const std::vector<std::uint8_t> node = NodeSeed();
     using Corruption = std::function<bool(std::vector<std::uint8_t>&, const ObjectData&)>;
     // Sets the 32-bit content of the first chunk id in the object's data to v.
     auto setInt = [](USHORT id, std::uint32_t v) -> Corruption {
@@ -367,6 +486,17 @@ TEST_F(RecordSeeds, ACorruptRecordChunkIsALoadErrorThatChangesNothing) {
          setInt(0x2a, 0xfffffff0u)},
         {"second-generation block record with a cut base chunk", merged, Class_ID(0x30004, 0),
          cut(0x29, 1, 39)},
+        {"node record with a negative children count", node, REFNODE_CLASS_ID,
+         setInt(0x000C, 0xffffffffu)},
+        {"node record with a cut render chunk", node, REFNODE_CLASS_ID, cut(0x0012, 4)},
+        {"node record with a modifier entry without its state", node, REFNODE_CLASS_ID,
+         cut(0x0018, 1, 0x0000)},
+        {"node record with a renamed modifier's cut index", node, REFNODE_CLASS_ID,
+         cut(0x001F, 2, 0x0001)},
+        {"node record with a count of modifier entries past the limit", node, REFNODE_CLASS_ID,
+         setInt(0x0016, 0x7fffffffu)},
+        {"node record with a cut selection-set list", node, REFNODE_CLASS_ID, cut(0x002B, 4)},
+        {"node record with a cut effect list", node, REFNODE_CLASS_ID, cut(0x002C, 2)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

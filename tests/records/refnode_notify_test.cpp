@@ -16,6 +16,7 @@
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
 #include "sdk/objectproperties.h"
+#include "watcher.h"
 
 namespace {
 
@@ -275,6 +276,23 @@ TEST_F(RefNodeNotifyTest, AUserDeletionNotesTheNodeAndDropsTheRecord) {
     ASSERT_EQ(helper->GetNodesToDelete().Count(), 1);
     EXPECT_EQ(*helper->GetNodesToDelete()[0], WStr(L"Box"));
     EXPECT_EQ(helper->GetRefNode(0), nullptr);
+}
+
+TEST_F(RefNodeNotifyTest, ANodeDeletedDuringALoadIsToldToTheRecordsDependents) {
+    for (int state : {OpLoad, OpIdle}) {
+        SCOPED_TRACE(state);
+        INode* node = Dummy(L"Merged");
+        RefNode* r = helper->AddRefNode(node);
+        auto* watcher = new Watcher;
+        watcher->ReplaceReference(0, r);
+        SetOperationState(state);
+        ip->DeleteNode(node);
+        SetOperationState(OpIdle);
+        EXPECT_EQ(watcher->Heard(RefMsgNodeDeletedDuringLoad), state == OpLoad);
+        // Only the user's deletion is noted for the next load.
+        EXPECT_EQ(helper->GetNodesToDelete().Count(), state == OpLoad ? 0 : 1);
+        watcher->DeleteMe();
+    }
 }
 
 TEST_F(RefNodeNotifyTest, AnOpenResetOrNewSceneDropsTheNode) {

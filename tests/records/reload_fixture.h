@@ -1,57 +1,43 @@
 #pragma once
-// A referenced file merged into the scene, its node records made by a helper, and what an
-// unload and a reload do to them, for tests of the node records' collect and overrides:
+// The merge fixture with the unload and reload of a whole reference, for tests of every
+// node-level override across a reload:
 //
 //     WriteContent([&] { ...make the referenced file's nodes... });
 //     LoadContent();            // merged, one record per merged node
 //     ...the user's local changes...
-//     Unload();                 // scans, collect, the merged nodes deleted
-//     Reload();                 // merged again, each record bound to its new node by name
+//     Unload();                 // scans, collect, every merged node deleted
+//     Reload();                 // merged again, each record updated onto its new node
 //
-// Until the helper loads references itself, Unload and Reload do the record side of its unload
-// and load by hand: the same scans, the collect under the unload state, and binding each record
-// to the newly merged node of its name under the load state, then its override.
+// Unlike the merge fixture's own reload, the unload runs the scans of the helper's unload
+// (light exclusions, node lists, named selection sets) and deletes every merged node, also one
+// that local items depend on, so that each override is seen on a node that is truly new; the
+// reload applies the selection-set records after the updates.
 
 #include <functional>
-#include <memory>
-#include <vector>
 
-#include "core/hosttempfile.h"
-#include "records/RefNode.h"
-#include "records_fixture.h"
+#include "merge_fixture.h"
 
 namespace recordstest {
 
-class ReloadFixture : public RecordsFixture {
+class ReloadFixture : public MergeFixture {
 protected:
-    void SetUp() override;
     void TearDown() override;
 
-    // build makes the referenced file's content in an empty scene; the content is saved to a
-    // private file and the scene emptied again.
+    // build makes the referenced file's content in an empty scene; the content is saved and
+    // the scene emptied again.
     void WriteContent(const std::function<void()>& build);
-    // Merges the file under a new helper "Ref" (the load state while it runs) and gives every
-    // merged node a record through the helper.
-    void LoadContent();
+    // Merges the file under a new helper "Ref" and gives every merged node a record.
+    void LoadContent() { Load(); }
     // The merged node whose record has that merged name; null when there is none.
-    INode* Merged(const wchar_t* name);
+    INode* Merged(const wchar_t* name) { return NodeOf(name); }
     // The record with that merged name; null when there is none.
-    RefNode* Record(const wchar_t* name);
+    RefNode* Record(const wchar_t* name) { return RecordOf(name); }
     // Under the unload state: the light and node-list scans, every named selection set that
-    // holds a merged node, the collect of every record, then the merged nodes deleted.
+    // holds a merged node, the collect of every record, then every merged node deleted.
     void Unload();
-    // Under the load state: the file merged again, every record bound to the newly merged node
-    // of its name, then each record's override; the selection-set records are applied last.
+    // The selection-set records renewed, the file merged again with every record updated onto
+    // the new node of its name, then the selection-set records applied.
     void Reload();
-    // Binds record to node and re-applies its overrides as the node record's update does.
-    static void BindAndOverride(RefNode* record, INode* node);
-
-    TorvanesHelper* helper = nullptr;
-    std::unique_ptr<HostTempFile> content;
-
-private:
-    // The nodes the merge added.
-    std::vector<INode*> MergeOnce();
 };
 
 } // namespace recordstest

@@ -177,8 +177,32 @@ TEST_F(RecordTest, ASceneFileKeepsTheAnimatableOnlyOfARecordThatHoldsIt) {
     EXPECT_EQ(r0->GetAnim(), loadedTarget->GetTMController());
     EXPECT_EQ(NamesOf(r0), std::vector<std::wstring>{L"TM"});
     EXPECT_EQ(r0->GetOverriddenState(), REFANIM_MODIFIED);
-    EXPECT_EQ(r1->GetAnim(), nullptr) << "a record without overrides holds its animatable loosely";
+    // A record without overrides holds its animatable loosely: it keeps it here only because
+    // the file holds the node's controller anyway.
+    EXPECT_EQ(r1->GetAnim(), loadedTarget->GetTMController());
     EXPECT_EQ(NumbersOf(r1), std::vector<int>{3});
+}
+
+TEST_F(RecordTest, ASceneFileDropsTheAnimatableThatOnlyARecordWithoutOverridesHolds) {
+    Control* alone = host::NewDefaultController(SCLASS_CTRL_FLOAT);
+    RefAnim* loose = NewRecord({L"TM"}, {3}, 0);
+    loose->SetAnim(alone);
+    auto* holder = new RefHolder(1);
+    holder->ReplaceReference(0, loose);
+    ip->CreateObjectNode(holder, L"holder");
+
+    const std::wstring path = host::CreateUniqueTempFile(L"refanim-", L".tvh");
+    ASSERT_TRUE(ip->SaveToFile(path.c_str()));
+    ip->ResetScene(TRUE);
+    ASSERT_TRUE(ip->LoadFromFile(path.c_str()));
+    std::filesystem::remove(std::filesystem::path(path));
+
+    INode* loadedHolder = ip->GetINodeByName(L"holder");
+    ASSERT_NE(loadedHolder, nullptr);
+    auto* r = dynamic_cast<RefAnim*>(
+        static_cast<RefHolder*>(loadedHolder->GetObjectRef())->GetReference(0));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetAnim(), nullptr) << "nothing else brought the animatable into the file";
 }
 
 class MarkingTest : public RecordTest {

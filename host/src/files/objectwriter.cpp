@@ -45,26 +45,55 @@ std::uint32_t ObjectWriter::ClassIndex(ReferenceTarget* target) {
 }
 
 bool ObjectWriter::WriteObjects(ChunkWriter& out, std::wstring& error) {
-    out.BeginChunk(OBJECTS);
-    // Objects found while writing are appended to objects_ and written in turn.
+    // First every object saves itself and names what it references: the targets of real
+    // dependencies join the objects (and are saved in turn), the others are kept aside. Only
+    // when nothing more joins is it known which of those others are written anyway: a
+    // reference that is no real dependency keeps its target when the file holds that target
+    // for another reason, else it is written as null.
+    std::vector<SavedObject> saved;
     for (std::size_t id = 0; id < objects_.size(); ++id) {
-        if (!WriteObject(out, static_cast<std::int32_t>(id), error)) return false;
+        saved.emplace_back();
+        if (!SaveObject(static_cast<std::int32_t>(id), saved.back(), error)) return false;
+    }
+    out.BeginChunk(OBJECTS);
+    for (std::size_t id = 0; id < saved.size(); ++id) {
+        const SavedObject& s = saved[id];
+        out.BeginChunk(OBJECT);
+        WriteU32(out, s.classIndex);
+        WriteI32(out, static_cast<std::int32_t>(id));
+        out.BeginChunk(DATA);
+        out.Write(s.data.data(), static_cast<ULONG>(s.data.size()), nullptr);
+        out.EndChunk();
+        out.BeginChunk(REFS);
+        WriteU32(out, static_cast<std::uint32_t>(s.refs.size()));
+        for (std::size_t i = 0; i < s.refs.size(); ++i) {
+            std::int32_t r = s.refs[i];
+            if (ReferenceTarget* weak = s.weak[i]) {
+                auto it = ids_.find(weak);
+                r = it != ids_.end() ? it->second : -1;
+            }
+            WriteI32(out, r);
+        }
+        out.EndChunk();
+        if (s.hasCustAttribs) {
+            out.BeginChunk(CUSTATTRIBS);
+            for (std::int32_t a : s.custAttribs)
+                WriteI32(out, a);
+            out.EndChunk();
+        }
+        out.EndChunk();
     }
     out.EndChunk();
     return true;
 }
 
-bool ObjectWriter::WriteObject(ChunkWriter& out, std::int32_t id, std::wstring& error) {
+bool ObjectWriter::SaveObject(std::int32_t id, SavedObject& saved, std::wstring& error) {
     ReferenceTarget* object = objects_[static_cast<std::size_t>(id)];
-    out.BeginChunk(OBJECT);
-    WriteU32(out, ClassIndex(object));
-    WriteI32(out, id);
-
-    out.BeginChunk(DATA);
-    const int depth = out.OpenDepth();
-    IOResult saved = IO_ERROR;
-    std::wstring reason = CallGuarded([&] { saved = object->Save(&out); });
-    if (saved != IO_OK || out.OpenDepth() != depth) {
+    saved.classIndex = ClassIndex(object);
+    ChunkWriter data;
+    IOResult result = IO_ERROR;
+    std::wstring reason = CallGuarded([&] { result = object->Save(&data); });
+    if (result != IO_OK || data.OpenDepth() != 0) {
         WStr name;
         object->GetClassName(name, false);
         WStr text;
@@ -73,31 +102,27 @@ bool ObjectWriter::WriteObject(ChunkWriter& out, std::int32_t id, std::wstring& 
         error = text.str();
         return false;
     }
-    out.EndChunk();
+    saved.data = data.TakeBytes();
 
     // The reference count may depend on what Save did.
     const int count = object->NumRefs();
-    std::vector<std::int32_t> refs(static_cast<std::size_t>(count > 0 ? count : 0), -1);
+    const auto n = static_cast<std::size_t>(count > 0 ? count : 0);
+    saved.refs.assign(n, -1);
+    saved.weak.assign(n, nullptr);
     for (int i = 0; i < count; ++i) {
         ReferenceTarget* target = object->GetReference(i);
-        if (target && object->IsRealDependency(target))
-            refs[static_cast<std::size_t>(i)] = Id(target);
+        if (!target) continue;
+        if (object->IsRealDependency(target))
+            saved.refs[static_cast<std::size_t>(i)] = Id(target);
+        else if (!(skip_ && skip_(target)))
+            saved.weak[static_cast<std::size_t>(i)] = target;
     }
-    out.BeginChunk(REFS);
-    WriteU32(out, static_cast<std::uint32_t>(refs.size()));
-    for (std::int32_t r : refs)
-        WriteI32(out, r);
-    out.EndChunk();
-
     // The custom attributes go with their owner (the container itself is no reference).
     if (ICustAttribContainer* container = object->GetCustAttribContainer()) {
-        out.BeginChunk(CUSTATTRIBS);
+        saved.hasCustAttribs = true;
         for (int i = 0; i < container->GetNumCustAttribs(); ++i)
-            WriteI32(out, Id(container->GetCustAttrib(i)));
-        out.EndChunk();
+            saved.custAttribs.push_back(Id(container->GetCustAttrib(i)));
     }
-
-    out.EndChunk();
     return true;
 }
 

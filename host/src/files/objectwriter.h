@@ -34,8 +34,9 @@ public:
     }
 
     // Saves every queued object and, transitively, the targets of its references for which
-    // the maker's IsRealDependency answers true (the others are written as null), into one
-    // OBJECTS chunk. False with a reason when an object's Save fails.
+    // the maker's IsRealDependency answers true, into one OBJECTS chunk. A reference that is no
+    // real dependency keeps its target when the file holds that target anyway, else it is
+    // written as null. False with a reason when an object's Save fails.
     bool WriteObjects(ChunkWriter& out, std::wstring& error);
     // The CLASSES chunk for the objects written.
     void WriteClasses(ChunkWriter& out) const;
@@ -48,8 +49,18 @@ private:
         Class_ID id;
         std::wstring name;
     };
+    // One object as its Save wrote it, with its references: object ids of real dependencies
+    // (-1 for none), and the targets of the others, resolved once every object is known.
+    struct SavedObject {
+        std::uint32_t classIndex = 0;
+        std::vector<std::uint8_t> data;
+        std::vector<std::int32_t> refs;
+        std::vector<ReferenceTarget*> weak;
+        bool hasCustAttribs = false;
+        std::vector<std::int32_t> custAttribs; // object ids, in the container's order
+    };
     std::uint32_t ClassIndex(ReferenceTarget* target);
-    bool WriteObject(ChunkWriter& out, std::int32_t id, std::wstring& error);
+    bool SaveObject(std::int32_t id, SavedObject& saved, std::wstring& error);
 
     std::function<bool(ReferenceTarget*)> skip_;
     std::vector<ReferenceTarget*> objects_;                  // by id

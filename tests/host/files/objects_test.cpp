@@ -156,7 +156,9 @@ TEST_F(SceneObjects, ReferencesBeyondTheLoadedCountAreNotSet) {
     // The second target, reached by nothing, was freed (TearDown checks the count).
 }
 
-TEST_F(SceneObjects, NoRealDependencyIsWrittenAsNullAndNotWritten) {
+// A reference that is no real dependency does not bring its target into the file; it keeps the
+// target when the file holds it anyway.
+TEST_F(SceneObjects, NoRealDependencyIsKeptOnlyWhenItsTargetIsWrittenAnyway) {
     auto* owner = Own(new Item(0));
     auto* mirror = new Item(1); // only a mirror: not a real dependency
     auto* shared = new Item(2); // a mirror here, but a real dependency of `other`
@@ -175,10 +177,12 @@ TEST_F(SceneObjects, NoRealDependencyIsWrittenAsNullAndNotWritten) {
     auto* loaded = dynamic_cast<Item*>(Own(Load(bytes)));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetReference(0), nullptr);
-    EXPECT_EQ(loaded->GetReference(1), nullptr);
     auto* other2 = dynamic_cast<Item*>(loaded->GetReference(2));
     ASSERT_NE(other2, nullptr);
-    EXPECT_EQ(dynamic_cast<Item*>(other2->GetReference(0))->value, 2);
+    auto* shared2 = dynamic_cast<Item*>(other2->GetReference(0));
+    ASSERT_NE(shared2, nullptr);
+    EXPECT_EQ(shared2->value, 2);
+    EXPECT_EQ(loaded->GetReference(1), shared2) << "the same object as the real dependency's";
 }
 
 TEST_F(SceneObjects, SkippedTargetsAreWrittenAsNull) {

@@ -38,6 +38,8 @@ const BadCase kSyntaxErrors[] = {
     {L"/* open", L"-- Syntax error: at end of script, expected */ (comment opened here)"},
     {L"x = 1 ?", L"-- Syntax error: unexpected character '?'"},
     {L"if true ]", L"-- Syntax error: at ], expected then or do"},
+    {L"case 1 of (1 #a)", L"-- Syntax error: at #a, expected :"},
+    {L"case 1 of (1: 2", L"-- Syntax error: at end of script, expected ) (case opened in line 1)"},
     {L"for i = 1 do 2", L"-- Syntax error: at do, expected to"},
     {L"for i in #() ]", L"-- Syntax error: at ], expected do or collect"},
     {L"while true ]", L"-- Syntax error: at ], expected do"},

@@ -1,0 +1,152 @@
+// The user's edits of a referenced node, each made as the user makes it (one undo step, the
+// node's own messages recording it), then undone, or undone and redone, before the reference
+// is reloaded: an undone edit leaves the file's value on the node merged again, a redone edit
+// comes back.
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "helper/helperlists.h"
+#include "helper/notifications.h"
+#include "merge_fixture.h"
+#include "sdk/control.h"
+#include "sdk/hold.h"
+#include "sdk/layer.h"
+#include "sdk/notify.h"
+#include "sdk/objectproperties.h"
+#include "sdk/scenehost.h"
+
+namespace recordstest {
+namespace {
+
+// The shot's own items that edits point the node at.
+struct Shot {
+    INode* rig = nullptr;
+    ILayer* layer = nullptr;
+    Mtl* paint = nullptr;
+};
+
+struct EditCase {
+    const char* name;
+    // The user's edit of the referenced node.
+    std::function<void(INode*, const Shot&)> edit;
+    // What the tests compare of the node, as text.
+    std::function<std::wstring(INode*)> read;
+};
+
+std::wstring Text(const Point3& p) {
+    std::wostringstream out;
+    out << p.x << L"," << p.y << L"," << p.z;
+    return out.str();
+}
+
+// An edit through the object-properties dialog of the host, which announces each group.
+std::function<void(INode*, const Shot&)> ByDialog(std::function<void(INode*)> edit) {
+    return [edit](INode* node, const Shot&) {
+        INodeTab nodes;
+        nodes.AppendNode(node);
+        host::ui::SetObjectProperties(nodes, edit);
+    };
+}
+
+const EditCase kCases[] = {
+    {"name", [](INode* n, const Shot&) { n->SetName(L"Hero"); },
+     [](INode* n) { return std::wstring(n->GetName()); }},
+    {"wire colour", [](INode* n, const Shot&) { n->SetWireColor(0x00336699); },
+     [](INode* n) { return std::to_wstring(n->GetWireColor()); }},
+    {"hidden", [](INode* n, const Shot&) { n->Hide(TRUE); },
+     [](INode* n) { return std::to_wstring(n->IsHidden()); }},
+    {"frozen", [](INode* n, const Shot&) { n->Freeze(TRUE); },
+     [](INode* n) { return std::to_wstring(n->IsFrozen()); }},
+    {"material", [](INode* n, const Shot& s) { n->SetMtl(s.paint); },
+     [](INode* n) { return std::wstring(n->GetMtl() ? n->GetMtl()->GetName().data() : L"-"); }},
+    {"parent", [](INode* n, const Shot& s) { s.rig->AttachChild(n, TRUE); },
+     [](INode* n) { return std::wstring(n->GetParentNode()->GetName()); }},
+    {"layer", [](INode* n, const Shot& s) { s.layer->AddToLayer(n); },
+     [](INode* n) { return std::wstring(n->GetLayer()->GetName().data()); }},
+    {"display", ByDialog([](INode* n) { n->BoxMode(TRUE); }),
+     [](INode* n) { return std::to_wstring(n->GetBoxMode()); }},
+    {"render", ByDialog([](INode* n) { n->SetRenderable(FALSE); }),
+     [](INode* n) { return std::to_wstring(n->Renderable()); }},
+    {"bone", ByDialog([](INode* n) { n->SetBoneNodeOnOff(TRUE, 0); }),
+     [](INode* n) { return std::to_wstring(n->GetBoneNodeOnOff()); }},
+    {"user properties", ByDialog([](INode* n) { n->SetUserPropBuffer(WStr(L"speed = 3")); }),
+     [](INode* n) {
+         WStr props;
+         n->GetUserPropBuffer(props);
+         return std::wstring(props.data());
+     }},
+    // What no message reports, found by the collect's comparisons.
+    {"position",
+     [](INode* n, const Shot&) {
+         Matrix3 moved = TransMatrix(Point3(10, -20, 30));
+         n->SetNodeTM(0, moved);
+     },
+     [](INode* n) { return Text(n->GetNodeTM(0).GetTrans()); }},
+    {"object offset", [](INode* n, const Shot&) { n->SetObjOffsetPos(Point3(1, 2, 3)); },
+     [](INode* n) { return Text(n->GetObjOffsetPos()); }},
+    {"transform lock",
+     [](INode* n, const Shot&) { n->SetTransformLock(INODE_LOCKPOS, INODE_LOCK_Z, TRUE); },
+     [](INode* n) { return std::to_wstring(n->GetTransformLock(INODE_LOCKPOS, INODE_LOCK_Z)); }},
+};
+
+class UndoneEditsReload : public MergeFixture,
+                          public ::testing::WithParamInterface<std::tuple<int, bool>> {
+protected:
+    void SetUp() override {
+        MergeFixture::SetUp();
+        RegisterSceneWideCallbacks();
+    }
+    void TearDown() override {
+        ResetGlobalCallbacks(nullptr, nullptr);
+        AllHelpers().ZeroCount();
+        MergeFixture::TearDown();
+    }
+};
+
+TEST_P(UndoneEditsReload, TheFileValueComesBackUnlessTheEditWasRedone) {
+    const EditCase& c = kCases[std::get<0>(GetParam())];
+    const bool redone = std::get<1>(GetParam());
+    ip->CreateObjectNode(host::NewDummyObject(), L"Base");
+    SaveReferencedFile();
+    Load();
+    Shot shot;
+    shot.rig = Dummy(L"Rig");
+    shot.layer = ip->GetLayerManager()->CreateLayer(WStr(L"Shot"));
+    shot.paint = NewMaterial(L"Paint");
+
+    INode* node = NodeOf(L"Base");
+    ASSERT_NE(node, nullptr);
+    const std::wstring file = c.read(node);
+    theHold.Begin();
+    c.edit(node, shot);
+    theHold.Accept(L"Edit");
+    const std::wstring edited = c.read(node);
+    ASSERT_NE(edited, file) << "the edit changes the node";
+    ASSERT_TRUE(host::Undo());
+    ASSERT_EQ(c.read(node), file);
+    if (redone) {
+        ASSERT_TRUE(host::Redo());
+        ASSERT_EQ(c.read(node), edited);
+    }
+
+    Reload();
+    INode* merged = NodeOf(L"Base");
+    ASSERT_NE(merged, nullptr);
+    EXPECT_NE(merged, node) << "the node was merged again";
+    EXPECT_EQ(c.read(merged), redone ? edited : file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, UndoneEditsReload,
+    ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kCases))), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
+        std::string name = kCases[std::get<0>(info.param)].name;
+        for (char& ch : name)
+            if (ch == ' ') ch = '_';
+        return name + (std::get<1>(info.param) ? "_redone" : "_undone");
+    });
+
+} // namespace
+} // namespace recordstest

@@ -1,0 +1,1 @@
+cksum street.max >street.sum

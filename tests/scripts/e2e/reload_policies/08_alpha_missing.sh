@@ -1,0 +1,2 @@
+# The reference that reloads always loses its file.
+mv alpha.max alpha.keep

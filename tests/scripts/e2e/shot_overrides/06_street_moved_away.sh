@@ -1,0 +1,2 @@
+# The referenced file goes missing.
+mv street.max street.keep

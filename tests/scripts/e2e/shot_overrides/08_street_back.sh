@@ -1,0 +1,2 @@
+# The file comes back.
+mv street.keep street.max
