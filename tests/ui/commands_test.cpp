@@ -298,6 +298,22 @@ TEST_P(Commands, DuplicateCopiesInTableOrderWithTheOverrides) {
     EXPECT_TRUE(Boxes().empty()) << "asks nothing";
 }
 
+// A helper linked under a dummy that came first is listed, and numbered, before the helpers made
+// earlier at the root.
+TEST_P(Commands, DuplicateFindsTheReferenceOfAHelperLinkedUnderADummy) {
+    INode* square = Dummy(L"Square");
+    Load(files.town);
+    INode* linked = Load(files.twins, L"", false);
+    square->AttachChild(linked);
+    Open();
+    ASSERT_EQ(RowTexts(4), (std::vector<std::wstring>{files.twins, files.town}));
+    Select({0});
+    Duplicate();
+    std::vector<std::wstring> shown = RowTexts(4);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), files.twins), 2);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), files.town), 1);
+}
+
 // The table lists a helper wrapped by a modifier, which the list of references leaves out: the
 // row below it is still duplicated by its own place in that list.
 TEST_P(Commands, DuplicateFindsTheReferenceOfARowBelowAWrappedHelper) {
