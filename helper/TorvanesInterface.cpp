@@ -15,7 +15,10 @@
 #include "core/windowutil.h"
 #include "helper/TorvanesHelper.h"
 #include "helper/bracket.h"
+#include "helper/debugactions.h"
+#include "helper/helperdialogs.h"
 #include "helper/loadreference.h"
+#include "helper/referencetools.h"
 #include "resources/resource.h"
 #include "sdk/fp.h"
 #include "sdk/interface.h"
@@ -248,10 +251,16 @@ public:
             SetShowDuplicatedNamesWarning((*p)[0].i ? 1 : 0);
             break;
         case kDuplicateTorvanes:
+            DuplicateTorvanes(IndexList(p, 0, none));
+            break;
         case kAbout:
+            ShowAboutBox();
+            break;
         case kAction:
+            RunStaticAction((*p)[0].i, (*p)[1].r, (*p)[2].fpi, (*p)[3].i, (*p)[4].i, (*p)[5].f);
+            break;
         case kAdvancedReset:
-            // Declared here; what they do comes with the duplication, reset and debug tools.
+            AdvancedReset((*p)[0].i, (*p)[1].bits, (*p)[2].bits, (*p)[3].i_tab, (*p)[4].n_tab);
             break;
         default:
             return FPS_NO_SUCH_FUNCTION;

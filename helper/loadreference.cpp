@@ -14,6 +14,7 @@
 #include "helper/TorvanesHelper.h"
 #include "helper/bracket.h"
 #include "helper/diagnostics.h"
+#include "helper/helperdialogs.h"
 #include "helper/notifications.h"
 #include "helper/optiming.h"
 #include "helper/reflayers.h"
@@ -463,6 +464,6 @@ int LoadReference(TorvanesHelper* helper) {
     BroadcastNotification(LoadEndNotification, helper);
 
     if (load.duplicatedNames && IsHostNotQuiet() && GetShowDuplicatedNamesWarning())
-        helper->ShowDupNames();
+        WarnDuplicatedNames(helper, load.merged);
     return succeeded ? 1 : 0;
 }

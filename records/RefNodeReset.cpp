@@ -88,6 +88,10 @@ void RefNode::Reset(DWORD mask) {
     if (mask & kResetTransform) {
         SetOverrideFlags(OvrObjOffset, FALSE, TRUE);
         SetOverrideFlags(OvrSkinPose, FALSE, TRUE);
+        // The collect compares the node with these: a change made since the last collect must
+        // not come back as an override at the reload that follows.
+        StoreObjectOffset();
+        StoreSkinPose();
     }
 
     if (mask & kResetMaterial) {
@@ -102,6 +106,7 @@ void RefNode::Reset(DWORD mask) {
         for (DWORD bit : {OvrDisplayProps, OvrRenderProps, OvrUserProps, OvrBoneProps, OvrWireColor,
                           OvrFrozen, OvrHidden})
             SetOverrideFlags(bit, FALSE, TRUE);
+        StoreUserProps(); // compared at the collect, as the transform above
     }
 
     if (mask & kResetParenting) {

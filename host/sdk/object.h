@@ -199,10 +199,12 @@ constexpr Class_ID HOLDER_A_CLASS_ID(0x4a11a001, 0x0000000c);
 constexpr Class_ID HOLDER_B_CLASS_ID(0x4a11a001, 0x0000000d);
 
 // The stand-in's standard object classes.
-constexpr Class_ID DUMMY_CLASS_ID(0x876234, 0);    // helper (superclass SCLASS_HELPER)
-constexpr Class_ID OMNI_LIGHT_CLASS_ID(0x1011, 0); // light with an exclusion list
+constexpr Class_ID DUMMY_CLASS_ID(0x876234, 0);     // helper (superclass SCLASS_HELPER)
+constexpr Class_ID OMNI_LIGHT_CLASS_ID(0x1011, 0);  // light with an exclusion list
+constexpr Class_ID FREE_CAMERA_CLASS_ID(0x1001, 0); // camera without a target
 
 namespace host {
 HelperObject* NewDummyObject();
 LightObject* NewOmniLight();
+CameraObject* NewFreeCamera();
 } // namespace host

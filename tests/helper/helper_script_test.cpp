@@ -136,9 +136,13 @@ TEST_F(HelperScriptTest, TheRecordListsThroughTheMixin) {
 
     EXPECT_EQ(Call(I::kGetNodes).type, TYPE_INODE_TAB);
 
-    // Not built yet: they answer 0 and do nothing.
+    // An index without an action answers 0 and does nothing.
     EXPECT_EQ(Call(I::kAction, {FPValue::Int(1), FPValue::Null(TYPE_REFTARG)}).i, 0);
+    host::test::QueueMessageBoxAnswer(IDOK);
     Call(I::kShowDupNames);
+    const auto boxes = host::test::UiRequests(host::ui::RequestKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"There are no duplicated names in this reference.");
     Call(99, {}, FPS_NO_SUCH_FUNCTION);
 }
 

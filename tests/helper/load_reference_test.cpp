@@ -384,7 +384,11 @@ TEST_F(LoadReference, TwoMergedNodesOfOneNameGetARecordEach) {
         Dummy(L"Twin");
     });
     TorvanesHelper* helper = AddHelper(file);
+    // The load warns about the name.
+    host::test::QueueDialogAnswer(IDD_DUPLICATED_NAMES,
+                                  {{host::ui::DialogAction::Type::Command, IDC_OK}});
     ASSERT_EQ(::LoadReference(helper), 1);
+    ASSERT_EQ(host::test::UiRequests(host::ui::RequestKind::Dialog).size(), 1u);
     ASSERT_EQ(helper->NumRefNodes(), 2);
     EXPECT_NE(helper->GetRefNode(0)->GetTarget(), helper->GetRefNode(1)->GetTarget());
     EXPECT_EQ(helper->GetRefNode(0)->GetNodeName(), WStr(L"Twin"));

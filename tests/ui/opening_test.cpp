@@ -98,8 +98,7 @@ TEST_F(ManagerTest, TheStaticInterfacesQuestionsFollowTheWindow) {
     EXPECT_TRUE(IniWrites().empty());
 }
 
-// Needs the static interface "Torvanes" (built with the reference operations).
-TEST_F(ManagerTest, DISABLED_TheStaticInterfaceAsksTheWindow) {
+TEST_F(ManagerTest, TheStaticInterfaceAsksTheWindow) {
     EXPECT_EQ(Run(L"Torvanes.IsManagerOpen()"), L"false");
     EXPECT_EQ(Run(L"Torvanes.CloseManager()"), L"OK");
     Run(L"Torvanes.OpenManager()");
@@ -189,7 +188,6 @@ TEST_F(SceneChanges, AFileMerged) {
     EXPECT_EQ(table->rowCount(), 4);
 }
 
-// Need the reference operations (adding, deleting, duplicating and removing references).
 struct OperationCase {
     const char* name;
     const wchar_t* script;
@@ -212,7 +210,7 @@ TEST_P(SceneOperations, TheTableFollows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_Operations, SceneOperations,
+    Operations, SceneOperations,
     ::testing::Values(OperationCase{"AddTorvane", L"Torvanes.AddTorvane townScene", 3},
                       OperationCase{"NodeDeleted", L"delete (getNodeByName \"corner\")", 1},
                       OperationCase{"DuplicateTorvanes", L"Torvanes.DuplicateTorvanes #(1, 2)", 4},

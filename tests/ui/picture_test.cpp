@@ -3,13 +3,20 @@
 #include "ui_fixture.h"
 
 #include "qt/windowimage.h"
+#include "ui/TorvanesQtAdvancedReset.h"
 #include "ui/TorvanesQtManager.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QFrame>
+#include <QGroupBox>
 #include <QImage>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <iostream>
@@ -31,6 +38,50 @@ int MarkedPixels(const QImage& image, const QRect& rect) {
         for (int x = rect.left(); x <= rect.right(); ++x)
             marked += image.pixel(x, y) != background ? 1 : 0;
     return marked;
+}
+
+// A click on a box's indicator (a box stretched by its grid takes clicks there and on its text).
+void ClickBox(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(std::min(8, button->width() / 2), button->height() / 2));
+}
+
+// The saved structure against the expected file, line by line.
+void ExpectStructure(const QString& file, const QString& expectedName) {
+    const QString expected = ReadText(QStringLiteral(TORVANES_TESTS_DIR) +
+                                      QStringLiteral("/ui/expected/") + expectedName);
+    const QString actual = ReadText(file + QStringLiteral(".structure.txt"));
+    ASSERT_FALSE(expected.isEmpty()) << expectedName.toStdString();
+    const QStringList want = expected.split(QLatin1Char('\n'));
+    const QStringList got = actual.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < std::max(want.size(), got.size()); ++i)
+        EXPECT_EQ(got.value(i).toStdString(), want.value(i).toStdString()) << "line " << i + 1;
+}
+
+TEST_F(ManagerTest, PicturesOfTheAdvancedResetWindowInBothModes) {
+    Open();
+    window->actionAdvancedReset->trigger();
+    TorvanesQtAdvancedReset* dialog = AdvancedResetWindow;
+    ASSERT_NE(dialog, nullptr);
+    ClickBox(dialog->parameterBoxes[1]); // Modifiers off
+    for (const bool nodes : {false, true}) {
+        ClickBox(nodes ? dialog->radioNodes : dialog->radioReferences);
+        const QString name = nodes ? QStringLiteral("advanced-reset-nodes.png")
+                                   : QStringLiteral("advanced-reset-references.png");
+        const QString file = Artefacts() + QLatin1Char('/') + name;
+        ASSERT_TRUE(host::qt::SaveWindowImage(dialog, file));
+        std::cout << "picture of the advanced-reset window: " << file.toStdString() << "\n";
+        ExpectStructure(file, name + QStringLiteral(".structure.txt"));
+        const QImage image(file);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), dialog->size() * dialog->devicePixelRatio());
+        EXPECT_GT(MarkedPixels(image, image.rect()), image.width() * image.height() / 20)
+            << "a blank picture";
+        // Top to bottom: the selection, the categories, the parameters, the buttons.
+        EXPECT_LT(dialog->selectionGroup->y(), dialog->categoryGroup->y());
+        EXPECT_LT(dialog->categoryGroup->y(), dialog->parametersGroup->y());
+        EXPECT_LT(dialog->parametersGroup->y(), dialog->buttonReset->y());
+    }
 }
 
 TEST_F(ManagerTest, PictureWithTheTableFilledAndOneRowSelected) {

@@ -504,7 +504,7 @@ TEST_F(UndoKeys, KeysOfAnotherWindowDoNotReachTheManager) {
     for (const QKeyCombination key : UndoBindings()) {
         scripts->Clear();
         Press(AdvancedResetWindow, key);
-        EXPECT_LE(Scripts().size(), 1u);
+        EXPECT_EQ(Scripts().size(), 1u);
     }
 }
 

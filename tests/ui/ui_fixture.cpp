@@ -4,6 +4,7 @@
 #include "core/plugin.h"
 #include "core/scriptliteral.h"
 #include "core/settings.h"
+#include "helper/TorvanesInterface.h"
 #include "maxscript/maxscript.h"
 #include "qt/qtbridge.h"
 #include "qt/qthelpers.h"
@@ -12,6 +13,7 @@
 #include "sdk/hold.h"
 #include "sdk/inode.h"
 #include "sdk/iparamb2.h"
+#include "sdk/matrix3.h"
 #include "sdk/plugin.h"
 #include "sdk/scenehost.h"
 #include "sdk/tempdir.h"
@@ -126,6 +128,7 @@ ReferencedFiles ManagerTest::MakeReferencedFiles() {
         L"addModifier tower (Bend angle:15)\n"
         L"Omnilight name:\"Lamp\" pos:[0,0,50]\n"
         L"Dummy name:\"Marker\"\n"
+        L"Freecamera name:\"View\" pos:[0,-100,20]\n"
         L"saveMaxFile " +
         literal(files.town) +
         L"\n"
@@ -247,6 +250,72 @@ std::vector<std::wstring> ManagerTest::IniWrites() {
     for (const std::wstring& text : scripts->Texts())
         if (text.rfind(L"SetINISetting", 0) == 0) writes.push_back(text);
     return writes;
+}
+
+INode* ManagerTest::Load(const std::wstring& file, const std::wstring& proxy, bool active,
+                         bool proxyViewport) {
+    return AddTorvane(WStr(file), WStr(proxy), TRUE, active ? TRUE : FALSE,
+                      proxyViewport ? TRUE : FALSE, FALSE);
+}
+
+std::vector<INode*> ManagerTest::Content(INode* helperNode) {
+    std::vector<INode*> nodes;
+    TorvanesHelper* helper = GetTorvanesHelperOf(helperNode);
+    if (!helper) return nodes;
+    const Tab<INode*> own = helper->GetNodes();
+    for (int i = 0; i < own.Count(); ++i)
+        if (own[i]) nodes.push_back(own[i]);
+    return nodes;
+}
+
+INode* ManagerTest::ContentNamed(INode* helperNode, const std::wstring& name) {
+    for (INode* node : Content(helperNode))
+        if (name == node->GetName()) return node;
+    return nullptr;
+}
+
+namespace {
+constexpr DWORD kLocalWire = 0x00123456;
+const Point3 kLocalLampPos(7, 8, 50);
+} // namespace
+
+void ManagerTest::Override(INode* helperNode) {
+    INode* base = ContentNamed(helperNode, L"Base");
+    INode* tower = ContentNamed(helperNode, L"Tower");
+    INode* lamp = ContentNamed(helperNode, L"Lamp");
+    ASSERT_TRUE(base && tower && lamp);
+    theHold.Begin();
+    base->SetName(L"Base local");
+    theHold.Accept(L"Rename");
+    theHold.Begin();
+    tower->SetWireColor(kLocalWire);
+    theHold.Accept(L"Wire colour");
+    theHold.Begin();
+    Matrix3 tm = lamp->GetNodeTM(0);
+    tm.SetTrans(kLocalLampPos);
+    lamp->SetNodeTM(0, tm);
+    theHold.Accept(L"Move");
+}
+
+bool ManagerTest::HasOverrides(INode* helperNode) {
+    INode* tower = ContentNamed(helperNode, L"Tower");
+    INode* lamp = ContentNamed(helperNode, L"Lamp");
+    return ContentNamed(helperNode, L"Base local") && !ContentNamed(helperNode, L"Base") && tower &&
+           tower->GetWireColor() == kLocalWire && lamp &&
+           lamp->GetNodeTM(0).GetTrans() == kLocalLampPos;
+}
+
+std::vector<INode*> ManagerTest::SceneNodes() {
+    std::vector<INode*> out;
+    std::vector<INode*> stack{ip->GetRootNode()};
+    while (!stack.empty()) {
+        INode* node = stack.back();
+        stack.pop_back();
+        if (node != ip->GetRootNode()) out.push_back(node);
+        for (int i = node->NumberOfChildren() - 1; i >= 0; --i)
+            stack.push_back(node->GetChildNode(i));
+    }
+    return out;
 }
 
 QString ManagerTest::Artefacts() {

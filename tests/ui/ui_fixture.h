@@ -38,7 +38,8 @@ struct RefSpec {
 };
 
 // Scene files to reference, made by a script with the host's classes: a town (two boxes, one
-// bent, a light and a dummy), its proxy (one box) and a file with two nodes of the same name.
+// bent, a light, a dummy and a camera), its proxy (one box) and a file with two nodes of the same
+// name.
 struct ReferencedFiles {
     std::wstring town;
     std::wstring townProxy;
@@ -79,6 +80,19 @@ protected:
     void SetIni(const wchar_t* key, int value);
     // The texts of the INI writes in the script log since the fixture started it.
     std::vector<std::wstring> IniWrites();
+
+    // A reference made and loaded as the static interface's AddTorvane makes it.
+    static INode* Load(const std::wstring& file, const std::wstring& proxy = L"",
+                       bool active = true, bool proxyViewport = false);
+    // The scene nodes that a reference merged (its node records' nodes).
+    static std::vector<INode*> Content(INode* helperNode);
+    static INode* ContentNamed(INode* helperNode, const std::wstring& name);
+    // The shot's overrides on a loaded town, each its own undo step: "Base" renamed "Base
+    // local", "Tower" coloured, "Lamp" moved. HasOverrides tells whether all three are there.
+    static void Override(INode* helperNode);
+    static bool HasOverrides(INode* helperNode);
+    // Every node of the scene, root excluded, depth first.
+    std::vector<INode*> SceneNodes();
 
     // The folder where the tests leave their pictures.
     static QString Artefacts();

@@ -1,5 +1,5 @@
-// The stand-in's standard helper and lights: the dummy, the omni light and the other standard
-// light classes.
+// The stand-in's standard helper, camera and lights: the dummy, the free camera, the omni light
+// and the other standard light classes.
 
 #include "sdk/inode.h"
 #include "sdk/object.h"
@@ -16,6 +16,19 @@ public:
     void InitNodeName(WStr& name) override { name = WStr(L"Dummy"); }
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new DummyObject();
+        BaseClone(this, copy, remap);
+        return copy;
+    }
+};
+
+// A camera without a target; nothing of its own but its class.
+class FreeCamera final : public CameraObject {
+public:
+    Class_ID ClassID() override { return FREE_CAMERA_CLASS_ID; }
+    void GetClassName(WStr& s, bool) const override { s = WStr(L"Freecamera"); }
+    void InitNodeName(WStr& name) override { name = WStr(L"Camera"); }
+    RefTargetHandle Clone(RemapDir& remap) override {
+        auto* copy = new FreeCamera();
         BaseClone(this, copy, remap);
         return copy;
     }
@@ -125,6 +138,10 @@ constexpr StandardLightClass kStandardLights[] = {
 
 HelperObject* NewDummyObject() {
     return new DummyObject();
+}
+
+CameraObject* NewFreeCamera() {
+    return new FreeCamera();
 }
 
 LightObject* NewOmniLight() {

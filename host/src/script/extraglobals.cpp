@@ -10,6 +10,7 @@ void InstallExtraGlobals() {
     InstallToolGlobals();
     InstallSceneFlagGlobals();
     InstallHostTestGlobals();
+    InstallBipedGlobal();
 }
 
 } // namespace host::script

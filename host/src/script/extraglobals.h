@@ -14,5 +14,6 @@ void InstallMtlEditorGlobals();
 void InstallToolGlobals();
 void InstallSceneFlagGlobals();
 void InstallHostTestGlobals();
+void InstallBipedGlobal();
 
 } // namespace host::script

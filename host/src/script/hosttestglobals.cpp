@@ -96,6 +96,27 @@ void InstallHostTestGlobals() {
             names.push_back(Value::String(name));
         return Value::Array(std::move(names));
     });
+    // `hostAnswer "<line>"`: queues the answer that a line of an answers file gives
+    // ("dialog 131 check 1008 command 1", "messagebox no", ...).
+    SetSceneFunction(L"hostAnswer", [](const Args& args) {
+        args.ExpectCount(1);
+        if (!args[0].IsString()) maxscript::ThrowConversionError(args[0], L"String");
+        try {
+            ui::LoadAnswersText(args[0].AsString(), "hostAnswer");
+        } catch (const ui::RecorderError& e) {
+            const std::string what = e.what();
+            maxscript::ThrowRuntimeError(L"hostAnswer: " + std::wstring(what.begin(), what.end()));
+        }
+        return Value::Ok();
+    });
+    // Every user-interface request recorded so far, oldest first, as its description.
+    SetSceneFunction(L"hostUiRequests", [](const Args& args) {
+        args.ExpectCount(0);
+        std::vector<Value> requests;
+        for (const ui::Request& request : test::UiLog())
+            requests.push_back(Value::String(ui::Describe(request)));
+        return Value::Array(std::move(requests));
+    });
     SetSceneFunction(L"hostToolCallLog", [](const Args& args) {
         args.ExpectCount(0);
         std::vector<Value> calls;

@@ -126,6 +126,7 @@ Value CreateNodeWithKeywords(Object* obj, const Keywords& keywords) {
 void InstallStandardScriptClasses() {
     RegisterScriptClass(L"Dummy", SCLASS_HELPER, DUMMY_CLASS_ID);
     RegisterScriptClass(L"Omnilight", SCLASS_LIGHT, OMNI_LIGHT_CLASS_ID);
+    RegisterScriptClass(L"Freecamera", SCLASS_CAMERA, FREE_CAMERA_CLASS_ID);
 }
 
 } // namespace host::script
