@@ -58,13 +58,20 @@ public:
     }
 };
 
-// A helper that notes when a load asks it for the duplicated-names warning.
-class WarnedHelper : public TorvanesHelper {
-public:
-    WarnedHelper() : TorvanesHelper(FALSE) {}
-    void ShowDupNames() override { ++warnings; }
-    int warnings = 0;
-};
+// How many duplicated-names warnings the headless user interface has shown so far.
+int DuplicatedNamesWarnings() {
+    int shown = 0;
+    for (const host::ui::Request& r : host::test::UiRequests(host::ui::RequestKind::Dialog))
+        if (r.templateId == static_cast<int>(IDD_DUPLICATED_NAMES)) ++shown;
+    return shown;
+}
+
+// Answers the next `count` warnings with OK.
+void AnswerWarnings(int count) {
+    for (int i = 0; i < count; ++i)
+        host::test::QueueDialogAnswer(
+            IDD_DUPLICATED_NAMES, {{host::ui::DialogAction::Type::Command, IDC_OK}});
+}
 
 class LoadReference : public ReferenceTest {
 protected:
@@ -418,20 +425,23 @@ TEST_F(LoadReference, MergedNodesOfOneNameAskForTheWarningUnlessHiddenOrQuiet) {
         host::test::ResetSceneForTest();
         SetShowDuplicatedNamesWarning(c.hidden ? 0 : 1);
         ip->SetQuietMode(c.quiet);
-        auto* helper = new WarnedHelper;
+        auto* helper = new TorvanesHelper(FALSE);
         GetTorvanesHelperDesc()->MakeAutoParamBlocks(helper);
         ip->CreateObjectNode(helper, L"Ref");
         SetParam(helper, kHelperFileName, c.file);
+        AnswerWarnings(c.warnings);
+        int before = DuplicatedNamesWarnings();
         EXPECT_EQ(::LoadReference(helper), 1);
-        EXPECT_EQ(helper->warnings, c.warnings);
+        EXPECT_EQ(DuplicatedNamesWarnings() - before, c.warnings);
         // Records with overrides wait through a reload: the second node meets the first
         // record with its node back before it finds its own. The same answer.
         for (int i = 0; i < helper->NumRefNodes(); ++i)
             helper->GetRefNode(i)->SetOverrideFlags(OvrWireColor, TRUE, FALSE);
-        helper->warnings = 0;
         const int records = helper->NumRefNodes();
+        AnswerWarnings(c.warnings);
+        before = DuplicatedNamesWarnings();
         EXPECT_EQ(helper->Reload(), 1);
-        EXPECT_EQ(helper->warnings, c.warnings);
+        EXPECT_EQ(DuplicatedNamesWarnings() - before, c.warnings);
         EXPECT_EQ(helper->NumRefNodes(), records) << "the waiting records were taken again";
         ip->SetQuietMode(FALSE);
     }
