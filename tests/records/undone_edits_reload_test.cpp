@@ -119,6 +119,8 @@ TEST_P(UndoneEditsReload, TheFileValueComesBackUnlessTheEditWasRedone) {
     INode* node = NodeOf(L"Base");
     ASSERT_NE(node, nullptr);
     const std::wstring file = c.read(node);
+    RefNode* record = RecordOf(L"Base");
+    const DWORD untouched = record->TestOverrideFlags(0xffffffff);
     theHold.Begin();
     c.edit(node, shot);
     theHold.Accept(L"Edit");
@@ -136,6 +138,9 @@ TEST_P(UndoneEditsReload, TheFileValueComesBackUnlessTheEditWasRedone) {
     ASSERT_NE(merged, nullptr);
     EXPECT_NE(merged, node) << "the node was merged again";
     EXPECT_EQ(c.read(merged), redone ? edited : file);
+    // An undone edit leaves no override behind, not even one that would write the file's value
+    // (and so hide the file's later changes).
+    if (!redone) EXPECT_EQ(record->TestOverrideFlags(0xffffffff), untouched);
 }
 
 INSTANTIATE_TEST_SUITE_P(
