@@ -1,7 +1,7 @@
 // The user's edits of a referenced node, each made as the user makes it (one undo step, the
-// node's own messages recording it), then undone, or undone and redone, before the reference
-// is reloaded: an undone edit leaves the file's value on the node merged again, a redone edit
-// comes back.
+// node's own messages recording it), then undone, and then left undone, redone or made again by
+// hand before the reference is reloaded: an undone edit leaves the file's value on the node
+// merged again and no override behind; a redone edit, or one made again, comes back.
 
 #include <functional>
 #include <sstream>
@@ -92,7 +92,7 @@ const EditCase kCases[] = {
 };
 
 class UndoneEditsReload : public MergeFixture,
-                          public ::testing::WithParamInterface<std::tuple<int, bool>> {
+                          public ::testing::WithParamInterface<std::tuple<int, int>> {
 protected:
     void SetUp() override {
         MergeFixture::SetUp();
@@ -105,9 +105,14 @@ protected:
     }
 };
 
-TEST_P(UndoneEditsReload, TheFileValueComesBackUnlessTheEditWasRedone) {
+// After the undo: nothing, a redo, or the same edit made again by hand.
+enum After { kUndone, kRedone, kMadeAgain };
+const char* const kAfterNames[] = {"undone", "redone", "made_again"};
+
+TEST_P(UndoneEditsReload, TheFileValueComesBackUnlessTheEditIsBack) {
     const EditCase& c = kCases[std::get<0>(GetParam())];
-    const bool redone = std::get<1>(GetParam());
+    const int after = std::get<1>(GetParam());
+    const bool back = after != kUndone;
     ip->CreateObjectNode(host::NewDummyObject(), L"Base");
     SaveReferencedFile();
     Load();
@@ -128,30 +133,34 @@ TEST_P(UndoneEditsReload, TheFileValueComesBackUnlessTheEditWasRedone) {
     ASSERT_NE(edited, file) << "the edit changes the node";
     ASSERT_TRUE(host::Undo());
     ASSERT_EQ(c.read(node), file);
-    if (redone) {
-        ASSERT_TRUE(host::Redo());
-        ASSERT_EQ(c.read(node), edited);
+    if (after == kRedone) ASSERT_TRUE(host::Redo());
+    if (after == kMadeAgain) {
+        theHold.Begin();
+        c.edit(node, shot);
+        theHold.Accept(L"Edit");
     }
+    if (back) ASSERT_EQ(c.read(node), edited);
 
     Reload();
     INode* merged = NodeOf(L"Base");
     ASSERT_NE(merged, nullptr);
     EXPECT_NE(merged, node) << "the node was merged again";
-    EXPECT_EQ(c.read(merged), redone ? edited : file);
+    EXPECT_EQ(c.read(merged), back ? edited : file);
     // An undone edit leaves no override behind, not even one that would write the file's value
     // (and so hide the file's later changes).
-    if (!redone) EXPECT_EQ(record->TestOverrideFlags(0xffffffff), untouched);
+    if (!back) EXPECT_EQ(record->TestOverrideFlags(0xffffffff), untouched);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edits, UndoneEditsReload,
-    ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kCases))), ::testing::Bool()),
-    [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
-        std::string name = kCases[std::get<0>(info.param)].name;
-        for (char& ch : name)
-            if (ch == ' ') ch = '_';
-        return name + (std::get<1>(info.param) ? "_redone" : "_undone");
-    });
+INSTANTIATE_TEST_SUITE_P(Edits, UndoneEditsReload,
+                         ::testing::Combine(::testing::Range(0,
+                                                             static_cast<int>(std::size(kCases))),
+                                            ::testing::Range(0, 3)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             std::string name = kCases[std::get<0>(info.param)].name;
+                             for (char& ch : name)
+                                 if (ch == ' ') ch = '_';
+                             return name + "_" + kAfterNames[std::get<1>(info.param)];
+                         });
 
 } // namespace
 } // namespace recordstest
