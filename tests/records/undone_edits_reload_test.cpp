@@ -4,8 +4,10 @@
 // merged again and no override behind; a redone edit, or one made again, comes back.
 
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "helper/helperlists.h"
 #include "helper/notifications.h"
@@ -133,13 +135,17 @@ TEST_P(UndoneEditsReload, TheFileValueComesBackUnlessTheEditIsBack) {
     ASSERT_NE(edited, file) << "the edit changes the node";
     ASSERT_TRUE(host::Undo());
     ASSERT_EQ(c.read(node), file);
-    if (after == kRedone) ASSERT_TRUE(host::Redo());
+    if (after == kRedone) {
+        ASSERT_TRUE(host::Redo());
+    }
     if (after == kMadeAgain) {
         theHold.Begin();
         c.edit(node, shot);
         theHold.Accept(L"Edit");
     }
-    if (back) ASSERT_EQ(c.read(node), edited);
+    if (back) {
+        ASSERT_EQ(c.read(node), edited);
+    }
 
     Reload();
     INode* merged = NodeOf(L"Base");
@@ -148,7 +154,9 @@ TEST_P(UndoneEditsReload, TheFileValueComesBackUnlessTheEditIsBack) {
     EXPECT_EQ(c.read(merged), back ? edited : file);
     // An undone edit leaves no override behind, not even one that would write the file's value
     // (and so hide the file's later changes).
-    if (!back) EXPECT_EQ(record->TestOverrideFlags(0xffffffff), untouched);
+    if (!back) {
+        EXPECT_EQ(record->TestOverrideFlags(0xffffffff), untouched);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, UndoneEditsReload,
