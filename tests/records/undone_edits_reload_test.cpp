@@ -15,6 +15,7 @@
 #include "sdk/control.h"
 #include "sdk/hold.h"
 #include "sdk/layer.h"
+#include "sdk/nodeinterfaces.h"
 #include "sdk/notify.h"
 #include "sdk/objectproperties.h"
 #include "sdk/scenehost.h"
@@ -79,7 +80,8 @@ const EditCase kCases[] = {
          n->GetUserPropBuffer(props);
          return std::wstring(props.data());
      }},
-    // What no message reports, found by the collect's comparisons.
+    // What no node message reports: the transform controller's record and the collect's
+    // comparisons find it.
     {"position",
      [](INode* n, const Shot&) {
          Matrix3 moved = TransMatrix(Point3(10, -20, 30));
@@ -88,6 +90,13 @@ const EditCase kCases[] = {
      [](INode* n) { return Text(n->GetNodeTM(0).GetTrans()); }},
     {"object offset", [](INode* n, const Shot&) { n->SetObjOffsetPos(Point3(1, 2, 3)); },
      [](INode* n) { return Text(n->GetObjOffsetPos()); }},
+    {"skin pose",
+     [](INode* n, const Shot&) {
+         static_cast<ISkinPose*>(n->GetInterface(SKINPOSE_INTERFACE))->SetSkinPos(Point3(4, 5, 6));
+     },
+     [](INode* n) {
+         return Text(static_cast<ISkinPose*>(n->GetInterface(SKINPOSE_INTERFACE))->SkinPos());
+     }},
     {"transform lock",
      [](INode* n, const Shot&) { n->SetTransformLock(INODE_LOCKPOS, INODE_LOCK_Z, TRUE); },
      [](INode* n) { return std::to_wstring(n->GetTransformLock(INODE_LOCKPOS, INODE_LOCK_Z)); }},
