@@ -1,7 +1,8 @@
 // The user's edits of a referenced node, each made as the user makes it (one undo step, the
 // node's own messages recording it), then undone, and then left undone, redone or made again by
 // hand before the reference is reloaded: an undone edit leaves the file's value on the node
-// merged again and no override behind; a redone edit, or one made again, comes back.
+// merged again and no override behind; a redone edit, or one made again, comes back. Of two
+// edits of one property, an undone second one leaves the first.
 
 #include <functional>
 #include <iterator>
@@ -102,8 +103,9 @@ const EditCase kCases[] = {
      [](INode* n) { return std::to_wstring(n->GetTransformLock(INODE_LOCKPOS, INODE_LOCK_Z)); }},
 };
 
-class UndoneEditsReload : public MergeFixture,
-                          public ::testing::WithParamInterface<std::tuple<int, int>> {
+// The merge fixture with the helper's scene-wide notifications, so that the records hear the
+// host's announcements of the user's edits.
+class EditsFixture : public MergeFixture {
 protected:
     void SetUp() override {
         MergeFixture::SetUp();
@@ -115,6 +117,9 @@ protected:
         MergeFixture::TearDown();
     }
 };
+
+class UndoneEditsReload : public EditsFixture,
+                          public ::testing::WithParamInterface<std::tuple<int, int>> {};
 
 // After the undo: nothing, a redo, or the same edit made again by hand.
 enum After { kUndone, kRedone, kMadeAgain };
@@ -177,6 +182,78 @@ INSTANTIATE_TEST_SUITE_P(Edits, UndoneEditsReload,
                              for (char& ch : name)
                                  if (ch == ' ') ch = '_';
                              return name + "_" + kAfterNames[std::get<1>(info.param)];
+                         });
+
+// Two edits of one property, each in its own step, and the second undone: the node merged again
+// has the first edit's value.
+struct TwoEditsCase {
+    const char* name;
+    std::function<void(INode*)> first;
+    std::function<void(INode*)> second;
+    std::function<std::wstring(INode*)> read;
+};
+
+std::function<void(INode*)> Dialog(std::function<void(INode*)> edit) {
+    return [edit](INode* node) { ByDialog(edit)(node, Shot()); };
+}
+
+std::wstring BoneText(INode* n) {
+    return std::to_wstring(n->GetBoneNodeOnOff()) + L"," + std::to_wstring(n->GetBoneAxis());
+}
+
+const TwoEditsCase kTwoEdits[] = {
+    {"wire_colour", [](INode* n) { n->SetWireColor(0x00000011); },
+     [](INode* n) { n->SetWireColor(0x00000022); },
+     [](INode* n) { return std::to_wstring(n->GetWireColor()); }},
+    {"display", Dialog([](INode* n) { n->BoxMode(TRUE); }),
+     Dialog([](INode* n) { n->XRayMtl(TRUE); }),
+     [](INode* n) { return std::to_wstring(n->GetBoxMode()) + std::to_wstring(n->HasXRayMtl()); }},
+    {"render", Dialog([](INode* n) { n->SetRenderable(FALSE); }),
+     Dialog([](INode* n) { n->SetGBufID(9); }),
+     [](INode* n) { return std::to_wstring(n->Renderable()) + std::to_wstring(n->GetGBufID()); }},
+    {"bone", Dialog([](INode* n) { n->SetBoneNodeOnOff(TRUE, 0); }),
+     Dialog([](INode* n) { n->SetBoneAxis(NODE_BONE_AXIS_Z); }), BoneText},
+    {"user_properties", Dialog([](INode* n) { n->SetUserPropBuffer(WStr(L"a = 1")); }),
+     Dialog([](INode* n) { n->SetUserPropBuffer(WStr(L"b = 2")); }),
+     [](INode* n) {
+         WStr props;
+         n->GetUserPropBuffer(props);
+         return std::wstring(props.data());
+     }},
+    {"name", [](INode* n) { n->SetName(L"Hero"); }, [](INode* n) { n->SetName(L"Villain"); },
+     [](INode* n) { return std::wstring(n->GetName()); }},
+};
+
+class SecondEditUndone : public EditsFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SecondEditUndone, TheFirstEditComesBack) {
+    const TwoEditsCase& c = kTwoEdits[GetParam()];
+    ip->CreateObjectNode(host::NewDummyObject(), L"Base");
+    SaveReferencedFile();
+    Load();
+    INode* node = NodeOf(L"Base");
+    ASSERT_NE(node, nullptr);
+    for (const auto& edit : {c.first, c.second}) {
+        theHold.Begin();
+        edit(node);
+        theHold.Accept(L"Edit");
+    }
+    const std::wstring second = c.read(node);
+    ASSERT_TRUE(host::Undo());
+    const std::wstring first = c.read(node);
+    ASSERT_NE(first, second);
+
+    Reload();
+    INode* merged = NodeOf(L"Base");
+    ASSERT_NE(merged, nullptr);
+    EXPECT_NE(merged, node);
+    EXPECT_EQ(c.read(merged), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, SecondEditUndone,
+                         ::testing::Range(0, static_cast<int>(std::size(kTwoEdits))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(kTwoEdits[info.param].name);
                          });
 
 } // namespace
