@@ -139,6 +139,9 @@ void RefNode::Collect() {
             StoreTMLocks();
         else
             CompareTMLocks();
+        // Bone edits reach the record only through the host's notification, which neither undo
+        // nor redo sends: a recorded bone override takes the node's own values at every collect.
+        if (OverriddenFlags & OvrBoneProps) StoreBoneProps();
         SyncExclLights();
         SyncExclEffects();
         if (OverriddenFlags & OvrModStackTracked) CollectModifiers();

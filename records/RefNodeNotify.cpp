@@ -5,12 +5,14 @@
 // operation state.
 
 #include <cmath>
+#include <cstdint>
 
 #include "core/codes.h"
 #include "core/names.h"
 #include "core/opstate.h"
 #include "helper/TorvanesHelper.h"
 #include "records/RefNode.h"
+#include "sdk/animatable.h"
 #include "sdk/control.h"
 #include "sdk/hold.h"
 #include "sdk/inode.h"
@@ -30,6 +32,32 @@ constexpr PartID kPartPending = NOTIFY_SUBANIM_STRUCTURE_CHANGE_PENDING;
 bool FloatsDiffer(float a, float b) {
     return std::isnan(a) || std::isnan(b) || a != b;
 }
+
+// Undo of the user-defined text a record took from its node with an edit. The collect compares
+// the node's text with the taken one while the override bit is clear: without this, the undo of
+// the edit (which clears the bit) would leave the edited text taken, and the next collect would
+// record the text from before the edit as an override that hides later changes of the file.
+class UserPropsRestore : public RestoreObj {
+public:
+    explicit UserPropsRestore(RefNode* record)
+        : record_(record), serial_(record->HostSerial()), undo_(record->UserProps) {}
+    void Restore(int isUndo) override {
+        if (!host::IsLive(record_, serial_)) return;
+        if (isUndo) redo_ = record_->UserProps;
+        record_->UserProps = undo_;
+    }
+    void Redo() override {
+        if (host::IsLive(record_, serial_)) record_->UserProps = redo_;
+    }
+    int Size() override { return 24 + 2 * static_cast<int>(undo_.Length() + redo_.Length()); }
+    WStr Description() override { return WStr(L"Recorded user properties"); }
+
+private:
+    RefNode* record_;
+    std::uint64_t serial_;
+    WStr undo_;
+    WStr redo_;
+};
 
 int FindModifier(const Tab<RefModifier*>& list, ReferenceTarget* target) {
     for (int i = 0; i < list.Count(); ++i)
@@ -197,7 +225,10 @@ void RefNode::OnNodeMessage(RefMessage message, PartID partID) {
         return;
     case RefMsgForward132:
         SetFlagIfClear(OvrUserProps);
-        if (node) node->GetUserPropBuffer(UserProps);
+        if (node) {
+            if (theHold.Holding()) theHold.Put(new UserPropsRestore(this));
+            node->GetUserPropBuffer(UserProps);
+        }
         return;
     case RefMsgForward130:
         SetFlagIfClear(OvrBoneProps);

@@ -1,11 +1,7 @@
 #include "merged_scene.h"
 
-#include <atomic>
-#include <filesystem>
 #include <string>
 
-#include "sdk/scenefile.h"
-#include "sdk/scenehost.h"
 #include "sdk/standardclasses.h"
 
 namespace recordstest {
@@ -13,13 +9,6 @@ namespace {
 
 template <class T> T* NewOf(SClass_ID sc, Class_ID id) {
     return static_cast<T*>(static_cast<Animatable*>(GetCOREInterface()->CreateInstance(sc, id)));
-}
-
-INode* SelectedNamed(const wchar_t* name) {
-    Interface* ip = GetCOREInterface();
-    for (int i = 0; i < ip->GetSelNodeCount(); ++i)
-        if (std::wstring(ip->GetSelNode(i)->GetName()) == name) return ip->GetSelNode(i);
-    return nullptr;
 }
 
 } // namespace
@@ -56,27 +45,16 @@ void MergedSceneTest::SetUp() {
     paint->GetCustAttribContainer()->AppendCustAttrib(
         NewOf<CustAttrib>(SCLASS_CUSTATTRIB, PARAM_ATTRIB_CLASS_ID));
     ball->SetMtl(paint);
-
-    // Private to the process (the host's temporary folder) and unique per test.
-    static std::atomic<int> counter{0};
-    file = (std::filesystem::path(ip->GetDir(APP_TEMP_DIR)) /
-            (L"merged_scene_" + std::to_wstring(++counter) + L".max"))
-               .wstring();
-    ASSERT_TRUE(ip->SaveToFile(file.c_str())) << host::LastSceneFileError().data();
-    host::test::ResetSceneForTest();
-}
-
-void MergedSceneTest::TearDown() {
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-    RecordsFixture::TearDown();
+    SaveReferencedFile();
 }
 
 MergedCopy MergedSceneTest::Merge() {
     MergedCopy copy;
-    EXPECT_TRUE(ip->MergeFromFile(file.c_str(), FALSE, TRUE)) << host::LastSceneFileError().data();
-    copy.ball = SelectedNamed(L"Ball");
-    copy.twin = SelectedNamed(L"Twin");
+    for (INode* node : MergeFile()) {
+        const std::wstring name = node->GetName();
+        if (name == L"Ball") copy.ball = node;
+        if (name == L"Twin") copy.twin = node;
+    }
     EXPECT_NE(copy.ball, nullptr);
     EXPECT_NE(copy.twin, nullptr);
     return copy;

@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "merge_fixture.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
-#include "records_fixture.h"
 #include "sdk/control.h"
 #include "sdk/custattrib.h"
 #include "sdk/derivedobject.h"
@@ -42,18 +42,15 @@ struct MergedCopy {
     IParamBlock2* AttributeBlock() const { return Attribute()->GetParamBlock(0); }
 };
 
-class MergedSceneTest : public RecordsFixture {
+class MergedSceneTest : public MergeFixture {
 protected:
-    // Builds the scene, saves it to a private file and empties the scene again.
+    // Builds the scene, saves it as the referenced file and empties the scene again.
     void SetUp() override;
-    void TearDown() override;
 
     // Merges the file once more (the merged nodes keep their names).
     MergedCopy Merge();
     // A helper with records for a copy's two nodes and its material.
     TorvanesHelper* Reference(const MergedCopy& copy);
-
-    std::wstring file;
 };
 
 // The table index of the map that the file holds in the material's map table.

@@ -2,6 +2,11 @@
 // edits the stack, the file changes (a modifier inserted below, one removed, one renamed) and is
 // merged again, and the node record rebuilds the stack and its image of it.
 
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "core/modstack.h"
 #include "modreload_fixture.h"
 #include "records/RefModsRestore.h"
@@ -449,5 +454,76 @@ TEST_F(ModOverride, AFailedOverrideLeavesNoOverrideStateBehind) {
     EXPECT_EQ(StackNames(recB->GetNode()), (Names{L"K"}));
     host::UnregisterHostClass(&touchyClass);
 }
+
+// ---- Undone stack edits ------------------------------------------------------------------------
+
+// Stack edits on a node merged with the object-space stack Top, Low and the world-space W1 (so
+// positions from the top: W1 0, Top 1, Low 2), each in an undo step of its own, undone (and
+// redone) before the reload: an undone edit is not re-applied, a redone one is.
+class UndoneStackEdit : public ModReloadFixture,
+                        public ::testing::WithParamInterface<std::tuple<int, bool>> {
+public:
+    struct Case {
+        const char* name;
+        std::function<void(INode*)> edit;
+    };
+    static const std::vector<Case>& Cases() {
+        static const std::vector<Case> cases = {
+            {"object_space_added_on_top",
+             [](INode* n) { host::ui::AddModifier(n, Bend(L"L"), 1); }},
+            {"object_space_added_between",
+             [](INode* n) { host::ui::AddModifier(n, Bend(L"B"), 2); }},
+            {"merged_object_space_deleted", [](INode* n) { host::ui::DeleteModifier(n, 1); }},
+            {"world_space_added", [](INode* n) { host::ui::AddModifier(n, Displace(L"D"), 0); }},
+            {"merged_world_space_deleted", [](INode* n) { host::ui::DeleteModifier(n, 0); }},
+        };
+        return cases;
+    }
+};
+
+TEST_P(UndoneStackEdit, TheFileStackComesBackUnlessTheEditWasRedone) {
+    const Case& c = Cases()[static_cast<std::size_t>(std::get<0>(GetParam()))];
+    const bool redone = std::get<1>(GetParam());
+    const std::wstring v1 = WriteScene([&] {
+        StackedNode(L"Box", {Bend(L"Top"), Bend(L"Low")}, {Displace(L"W1")});
+    });
+    RefNode* record = Load(v1, {L"Box"})[0];
+    INode* node = record->GetNode();
+    const Names file = StackNames(node);
+    const Names entries = Entries(record->OSRefMods);
+    const Names wsEntries = Entries(record->WSRefMods);
+    Edit([&] { c.edit(node); });
+    const Names edited = StackNames(node);
+    ASSERT_NE(edited, file) << "the edit changes the stack";
+    ASSERT_TRUE(host::Undo());
+    ASSERT_EQ(StackNames(node), file);
+    EXPECT_EQ(Entries(record->OSRefMods), entries);
+    EXPECT_EQ(Entries(record->WSRefMods), wsEntries);
+    if (redone) {
+        ASSERT_TRUE(host::Redo());
+        ASSERT_EQ(StackNames(node), edited);
+    }
+
+    Reload(v1);
+    ASSERT_NE(record->GetNode(), node) << "the node was merged again";
+    EXPECT_EQ(StackNames(record->GetNode()), redone ? edited : file);
+    if (!redone) {
+        EXPECT_EQ(Entries(record->OSRefMods), entries);
+        EXPECT_EQ(Entries(record->WSRefMods), wsEntries);
+        EXPECT_EQ(record->DeletedMods.Count(), 0);
+    }
+    EXPECT_TRUE(ReferencesKept(record));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModOverride, UndoneStackEdit,
+    ::testing::Combine(::testing::Range(0, static_cast<int>(UndoneStackEdit::Cases().size())),
+                       ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
+        return std::string(
+                   UndoneStackEdit::Cases()[static_cast<std::size_t>(std::get<0>(info.param))]
+                       .name) +
+               (std::get<1>(info.param) ? "_redone" : "_undone");
+    });
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "core/RefHolder.h"
 #include "core/classids.h"

@@ -1,11 +1,14 @@
 // The user's edits of a referenced node, each made as the user makes it (one undo step, the
-// node's own messages recording it), then undone, or undone and redone, before the reference
-// is reloaded: an undone edit leaves the file's value on the node merged again, a redone edit
-// comes back.
+// node's own messages recording it), then undone, and then left undone, redone or made again by
+// hand before the reference is reloaded: an undone edit leaves the file's value on the node
+// merged again and no override behind; a redone edit, or one made again, comes back. Of two
+// edits of one property, an undone second one leaves the first.
 
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "helper/helperlists.h"
 #include "helper/notifications.h"
@@ -13,6 +16,7 @@
 #include "sdk/control.h"
 #include "sdk/hold.h"
 #include "sdk/layer.h"
+#include "sdk/nodeinterfaces.h"
 #include "sdk/notify.h"
 #include "sdk/objectproperties.h"
 #include "sdk/scenehost.h"
@@ -77,7 +81,8 @@ const EditCase kCases[] = {
          n->GetUserPropBuffer(props);
          return std::wstring(props.data());
      }},
-    // What no message reports, found by the collect's comparisons.
+    // What no node message reports: the transform controller's record and the collect's
+    // comparisons find it.
     {"position",
      [](INode* n, const Shot&) {
          Matrix3 moved = TransMatrix(Point3(10, -20, 30));
@@ -86,13 +91,21 @@ const EditCase kCases[] = {
      [](INode* n) { return Text(n->GetNodeTM(0).GetTrans()); }},
     {"object offset", [](INode* n, const Shot&) { n->SetObjOffsetPos(Point3(1, 2, 3)); },
      [](INode* n) { return Text(n->GetObjOffsetPos()); }},
+    {"skin pose",
+     [](INode* n, const Shot&) {
+         static_cast<ISkinPose*>(n->GetInterface(SKINPOSE_INTERFACE))->SetSkinPos(Point3(4, 5, 6));
+     },
+     [](INode* n) {
+         return Text(static_cast<ISkinPose*>(n->GetInterface(SKINPOSE_INTERFACE))->SkinPos());
+     }},
     {"transform lock",
      [](INode* n, const Shot&) { n->SetTransformLock(INODE_LOCKPOS, INODE_LOCK_Z, TRUE); },
      [](INode* n) { return std::to_wstring(n->GetTransformLock(INODE_LOCKPOS, INODE_LOCK_Z)); }},
 };
 
-class UndoneEditsReload : public MergeFixture,
-                          public ::testing::WithParamInterface<std::tuple<int, bool>> {
+// The merge fixture with the helper's scene-wide notifications, so that the records hear the
+// host's announcements of the user's edits.
+class EditsFixture : public MergeFixture {
 protected:
     void SetUp() override {
         MergeFixture::SetUp();
@@ -105,9 +118,17 @@ protected:
     }
 };
 
-TEST_P(UndoneEditsReload, TheFileValueComesBackUnlessTheEditWasRedone) {
+class UndoneEditsReload : public EditsFixture,
+                          public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+// After the undo: nothing, a redo, or the same edit made again by hand.
+enum After { kUndone, kRedone, kMadeAgain };
+const char* const kAfterNames[] = {"undone", "redone", "made_again"};
+
+TEST_P(UndoneEditsReload, TheFileValueComesBackUnlessTheEditIsBack) {
     const EditCase& c = kCases[std::get<0>(GetParam())];
-    const bool redone = std::get<1>(GetParam());
+    const int after = std::get<1>(GetParam());
+    const bool back = after != kUndone;
     ip->CreateObjectNode(host::NewDummyObject(), L"Base");
     SaveReferencedFile();
     Load();
@@ -119,6 +140,8 @@ TEST_P(UndoneEditsReload, TheFileValueComesBackUnlessTheEditWasRedone) {
     INode* node = NodeOf(L"Base");
     ASSERT_NE(node, nullptr);
     const std::wstring file = c.read(node);
+    RefNode* record = RecordOf(L"Base");
+    const DWORD untouched = record->TestOverrideFlags(0xffffffff);
     theHold.Begin();
     c.edit(node, shot);
     theHold.Accept(L"Edit");
@@ -126,8 +149,15 @@ TEST_P(UndoneEditsReload, TheFileValueComesBackUnlessTheEditWasRedone) {
     ASSERT_NE(edited, file) << "the edit changes the node";
     ASSERT_TRUE(host::Undo());
     ASSERT_EQ(c.read(node), file);
-    if (redone) {
+    if (after == kRedone) {
         ASSERT_TRUE(host::Redo());
+    }
+    if (after == kMadeAgain) {
+        theHold.Begin();
+        c.edit(node, shot);
+        theHold.Accept(L"Edit");
+    }
+    if (back) {
         ASSERT_EQ(c.read(node), edited);
     }
 
@@ -135,18 +165,96 @@ TEST_P(UndoneEditsReload, TheFileValueComesBackUnlessTheEditWasRedone) {
     INode* merged = NodeOf(L"Base");
     ASSERT_NE(merged, nullptr);
     EXPECT_NE(merged, node) << "the node was merged again";
-    EXPECT_EQ(c.read(merged), redone ? edited : file);
+    EXPECT_EQ(c.read(merged), back ? edited : file);
+    // An undone edit leaves no override behind, not even one that would write the file's value
+    // (and so hide the file's later changes).
+    if (!back) {
+        EXPECT_EQ(record->TestOverrideFlags(0xffffffff), untouched);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edits, UndoneEditsReload,
-    ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kCases))), ::testing::Bool()),
-    [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
-        std::string name = kCases[std::get<0>(info.param)].name;
-        for (char& ch : name)
-            if (ch == ' ') ch = '_';
-        return name + (std::get<1>(info.param) ? "_redone" : "_undone");
-    });
+INSTANTIATE_TEST_SUITE_P(Edits, UndoneEditsReload,
+                         ::testing::Combine(::testing::Range(0,
+                                                             static_cast<int>(std::size(kCases))),
+                                            ::testing::Range(0, 3)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             std::string name = kCases[std::get<0>(info.param)].name;
+                             for (char& ch : name)
+                                 if (ch == ' ') ch = '_';
+                             return name + "_" + kAfterNames[std::get<1>(info.param)];
+                         });
+
+// Two edits of one property, each in its own step, and the second undone: the node merged again
+// has the first edit's value.
+struct TwoEditsCase {
+    const char* name;
+    std::function<void(INode*)> first;
+    std::function<void(INode*)> second;
+    std::function<std::wstring(INode*)> read;
+};
+
+std::function<void(INode*)> Dialog(std::function<void(INode*)> edit) {
+    return [edit](INode* node) { ByDialog(edit)(node, Shot()); };
+}
+
+std::wstring BoneText(INode* n) {
+    return std::to_wstring(n->GetBoneNodeOnOff()) + L"," + std::to_wstring(n->GetBoneAxis());
+}
+
+const TwoEditsCase kTwoEdits[] = {
+    {"wire_colour", [](INode* n) { n->SetWireColor(0x00000011); },
+     [](INode* n) { n->SetWireColor(0x00000022); },
+     [](INode* n) { return std::to_wstring(n->GetWireColor()); }},
+    {"display", Dialog([](INode* n) { n->BoxMode(TRUE); }),
+     Dialog([](INode* n) { n->XRayMtl(TRUE); }),
+     [](INode* n) { return std::to_wstring(n->GetBoxMode()) + std::to_wstring(n->HasXRayMtl()); }},
+    {"render", Dialog([](INode* n) { n->SetRenderable(FALSE); }),
+     Dialog([](INode* n) { n->SetGBufID(9); }),
+     [](INode* n) { return std::to_wstring(n->Renderable()) + std::to_wstring(n->GetGBufID()); }},
+    {"bone", Dialog([](INode* n) { n->SetBoneNodeOnOff(TRUE, 0); }),
+     Dialog([](INode* n) { n->SetBoneAxis(NODE_BONE_AXIS_Z); }), BoneText},
+    {"user_properties", Dialog([](INode* n) { n->SetUserPropBuffer(WStr(L"a = 1")); }),
+     Dialog([](INode* n) { n->SetUserPropBuffer(WStr(L"b = 2")); }),
+     [](INode* n) {
+         WStr props;
+         n->GetUserPropBuffer(props);
+         return std::wstring(props.data());
+     }},
+    {"name", [](INode* n) { n->SetName(L"Hero"); }, [](INode* n) { n->SetName(L"Villain"); },
+     [](INode* n) { return std::wstring(n->GetName()); }},
+};
+
+class SecondEditUndone : public EditsFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SecondEditUndone, TheFirstEditComesBack) {
+    const TwoEditsCase& c = kTwoEdits[GetParam()];
+    ip->CreateObjectNode(host::NewDummyObject(), L"Base");
+    SaveReferencedFile();
+    Load();
+    INode* node = NodeOf(L"Base");
+    ASSERT_NE(node, nullptr);
+    for (const auto& edit : {c.first, c.second}) {
+        theHold.Begin();
+        edit(node);
+        theHold.Accept(L"Edit");
+    }
+    const std::wstring second = c.read(node);
+    ASSERT_TRUE(host::Undo());
+    const std::wstring first = c.read(node);
+    ASSERT_NE(first, second);
+
+    Reload();
+    INode* merged = NodeOf(L"Base");
+    ASSERT_NE(merged, nullptr);
+    EXPECT_NE(merged, node);
+    EXPECT_EQ(c.read(merged), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, SecondEditUndone,
+                         ::testing::Range(0, static_cast<int>(std::size(kTwoEdits))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(kTwoEdits[info.param].name);
+                         });
 
 } // namespace
 } // namespace recordstest
