@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cwchar>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 struct Module {
     std::string name;
     const host::ResourceTable* resources;
+    // The string table by id, made on first use: scripts look class names up by their string
+    // ids every time they name a class.
+    std::unordered_map<UINT, const wchar_t*> strings = {};
 };
 
 // The handle of a module is the address of its record, so every plug-in gets a distinct handle
@@ -50,6 +54,17 @@ const ResourceTable* ModuleResources(HINSTANCE handle) {
     return m->resources;
 }
 
+const wchar_t* ModuleString(HINSTANCE handle, UINT id) {
+    const ResourceTable* table = ModuleResources(handle);
+    if (!table) return nullptr;
+    auto& strings = const_cast<Module*>(FindModule(handle))->strings;
+    if (strings.empty())
+        for (int i = table->numStrings - 1; i >= 0; --i) // the first entry of an id wins
+            if (table->strings[i].text) strings[table->strings[i].id] = table->strings[i].text;
+    const auto found = strings.find(id);
+    return found == strings.end() ? nullptr : found->second;
+}
+
 } // namespace host::detail
 
 namespace host {
@@ -63,11 +78,7 @@ const DialogTemplate* FindDialogTemplate(HINSTANCE module, UINT id) {
 }
 
 const wchar_t* FindStringResource(HINSTANCE module, UINT id) {
-    const ResourceTable* table = detail::ModuleResources(module);
-    if (!table) return nullptr;
-    for (int i = 0; i < table->numStrings; ++i)
-        if (table->strings[i].id == id && table->strings[i].text) return table->strings[i].text;
-    return nullptr;
+    return detail::ModuleString(module, id);
 }
 
 } // namespace host

@@ -12,5 +12,7 @@ void DestroyModule(HINSTANCE module);
 bool IsModule(HINSTANCE module);
 // The module's resource table, or null for an unknown module or one without resources.
 const ResourceTable* ModuleResources(HINSTANCE module);
+// The module's string of that id, or null.
+const wchar_t* ModuleString(HINSTANCE module, UINT id);
 
 } // namespace host::detail
