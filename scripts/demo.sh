@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTORVANES_TESTS=OFF
 cmake --build build/release
-build/release/host/maxhost --fresh-work build/release/demo examples/demo.ms
+bash examples/run_demo.sh build/release/host/maxhost build/release/demo
