@@ -44,29 +44,41 @@ std::atomic<long long> g_liveBytes{0};
 void* Allocate(std::size_t size) {
     void* p = std::malloc(size ? size : 1);
     if (!p) throw std::bad_alloc();
-    g_liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)),
-                          std::memory_order_relaxed);
+    g_liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
     return p;
 }
 
 void Release(void* p) noexcept {
     if (!p) return;
-    g_liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)),
-                          std::memory_order_relaxed);
+    g_liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
     std::free(p);
 }
 } // namespace
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void operator delete(void* p) noexcept {
+    Release(p);
+}
+void operator delete[](void* p) noexcept {
+    Release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    Release(p);
+}
 
 namespace {
 
-Interface13* Core() { return GetCOREInterface13(); }
+Interface13* Core() {
+    return GetCOREInterface13();
+}
 
 template <class T> T* Make(SClass_ID sclass, Class_ID id) {
     return static_cast<T*>(static_cast<Animatable*>(Core()->CreateInstance(sclass, id)));
@@ -94,9 +106,15 @@ void LoadPluginOnce() {
     if (!loaded) std::abort();
 }
 
-std::wstring NodeName(int i) { return L"node" + std::to_wstring(i); }
-std::wstring ShotName(int i) { return L"shot" + std::to_wstring(i); }
-bool IsOverridden(int i) { return i % 10 == 5; }
+std::wstring NodeName(int i) {
+    return L"node" + std::to_wstring(i);
+}
+std::wstring ShotName(int i) {
+    return L"shot" + std::to_wstring(i);
+}
+bool IsOverridden(int i) {
+    return i % 10 == 5;
+}
 
 // The referenced file of n nodes, written once per size.
 std::wstring ReferencedFile(int n) {
@@ -158,7 +176,6 @@ public:
     }
     void TearDown(benchmark::State& state) override {
         state.SetItemsProcessed(state.iterations() * n_);
-        state.SetComplexityN(n_);
         host::test::ResetSceneForTest();
     }
 
@@ -283,7 +300,7 @@ private:
 };
 
 void Sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+    b->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 }
 
 const bool registered = [] {
