@@ -10,13 +10,32 @@ endforeach()
 if(TORVANES_SOURCES)
     add_library(torvanes_code STATIC ${TORVANES_SOURCES})
     target_include_directories(torvanes_code PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(torvanes_code PUBLIC host_sdk)
+    target_link_libraries(torvanes_code PUBLIC host_sdk host_qt)
+    # The manager windows are Qt classes.
+    set_target_properties(torvanes_code PROPERTIES AUTOMOC ON)
     target_precompile_headers(torvanes_code PRIVATE <string> <vector> <memory> <functional>
         <map> <algorithm>)
 
     add_library(Torvanes MODULE ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-    target_link_libraries(Torvanes PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,torvanes_code>" host_sdk)
+    target_link_libraries(Torvanes PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,torvanes_code>" host_sdk
+                                           host_qt)
     set_target_properties(Torvanes PROPERTIES
         PREFIX "" SUFFIX ".dlo"
         LIBRARY_OUTPUT_DIRECTORY ${TORVANES_PLUGIN_DIR})
 endif()
+
+# The tool-button icons: installed in the host's icon folder, beside maxhost (the host's
+# installation folder, directory 20), as UI_ln/Icons/<Theme>/Torvanes/<Name>_<edge>.png.
+file(GLOB TORVANES_ICON_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/icons/*/*.png)
+set(TORVANES_INSTALLED_ICONS)
+foreach(icon IN LISTS TORVANES_ICON_FILES)
+    get_filename_component(theme_dir ${icon} DIRECTORY)
+    get_filename_component(theme ${theme_dir} NAME)
+    get_filename_component(name ${icon} NAME)
+    set(installed ${TORVANES_HOST_ROOT}/UI_ln/Icons/${theme}/Torvanes/${name})
+    add_custom_command(OUTPUT ${installed}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${icon} ${installed}
+        DEPENDS ${icon} VERBATIM)
+    list(APPEND TORVANES_INSTALLED_ICONS ${installed})
+endforeach()
+add_custom_target(torvanes_icons ALL DEPENDS ${TORVANES_INSTALLED_ICONS})

@@ -8,25 +8,20 @@
 namespace {
 
 bool guardArmed = false;
-IKCreationCallback* armedCallback = nullptr;
-
-// The host's scene event manager delivers the selection event. This host offers none, so an
-// armed guard stays armed without callback until the host exits (the script still runs).
-bool RegisterWithSceneEvents(IKCreationCallback*) {
-    return false;
-}
-void UnregisterFromSceneEvents(IKCreationCallback*) {}
+// The scene event manager's key of the armed guard's callback; 0 when none is registered.
+CallbackKey guardKey = 0;
 
 } // namespace
 
 void ArmIKCreationGuard() {
     if (GetOperationState() == OpLoad || guardArmed) return;
     guardArmed = true;
-    auto* callback = new IKCreationCallback();
-    if (RegisterWithSceneEvents(callback))
-        armedCallback = callback;
-    else
-        delete callback;
+    // Without a scene event manager the guard stays armed until the host exits.
+    if (ISceneEventManager* events = GetISceneEventManager()) {
+        auto* callback = new IKCreationCallback();
+        guardKey = events->RegisterCallback(callback, FALSE, 0, TRUE);
+        if (guardKey == 0) delete callback;
+    }
     ExecuteMAXScriptScript(L"undo off select selection");
 }
 
@@ -34,12 +29,12 @@ bool IsIKCreationGuardArmed() {
     return guardArmed;
 }
 
-void IKCreationCallback::SelectionChanged() {
+void IKCreationCallback::SelectionChanged(NodeKeyTab&) {
     guardArmed = false;
-    if (armedCallback == this) {
-        UnregisterFromSceneEvents(this);
-        armedCallback = nullptr;
-    }
+    const CallbackKey key = guardKey;
+    guardKey = 0;
+    if (ISceneEventManager* events = GetISceneEventManager(); events && key != 0)
+        events->UnRegisterCallback(key);
     delete this;
     if (IsHostNotQuiet())
         MessageBoxW(GetMAXHWnd(), L"An IK Solver can't be assigned to a refed node.",

@@ -1,20 +1,46 @@
 #include "ui/TorvanesManager.h"
 
+#include "ui/TorvanesQtManager.h"
+#include "ui/hostwidgets.h"
+
 #include "sdk/mxs.h"
+
+TorvanesQtManager* ManagerWindow = nullptr;
 
 maxscript::Value OpenTorvanesManager(const maxscript::Args& args) {
     const std::size_t given = args.Count() + args.keywords.size();
     if (given != 0) throw ArgCountError(L"OpenTorvanesManager", 0, given);
+    if (!ManagerWindow) {
+        ManagerWindow = new TorvanesQtManager(HostMainWidget());
+        ManagerWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+        // The host deletes its main window, and this one with it, only at its very end; from
+        // then on nothing may reach the window.
+        QObject::connect(ManagerWindow, &QObject::destroyed, [] { ManagerWindow = nullptr; });
+    } else if (ManagerWindow->isVisible()) {
+        ManagerWindow->saveGeometry();
+    }
+    ManagerWindow->show();
+    ManagerWindow->raise();
+    ManagerWindow->activateWindow();
+    ManagerWindow->PopulateReferences();
     return maxscript::Value::Ok();
 }
 
-void RefreshIfVisible() {}
-
-bool IsManagerWindowVisible() {
-    return false;
+void RefreshIfVisible(void*, NotifyInfo*) {
+    if (ManagerWindow && ManagerWindow->isVisible()) ManagerWindow->PopulateReferences();
 }
 
-void CloseManagerWindow() {}
+void SaveGeometryOnNotify(void*, NotifyInfo*) {
+    if (ManagerWindow) ManagerWindow->saveGeometry();
+}
+
+bool IsManagerWindowVisible() {
+    return ManagerWindow && ManagerWindow->isVisible();
+}
+
+void CloseManagerWindow() {
+    if (ManagerWindow && ManagerWindow->isVisible()) ManagerWindow->close();
+}
 
 namespace {
 Primitive openTorvanesManager(L"OpenTorvanesManager", &OpenTorvanesManager, 0);

@@ -1,15 +1,29 @@
 #pragma once
-// The manager window's entry points. The window itself is not built yet: opening it answers ok,
-// refreshing and closing it do nothing, and it never counts as visible.
+// The manager window's entry points: the MAXScript primitive that opens it, the refresh that the
+// rest of the plug-in and the host's notifications ask for, and what the static script interface
+// asks of the window.
 
 #include "maxscript/value.h"
 
+class TorvanesQtManager;
+struct NotifyInfo;
+
+// The one manager window: null until the first OpenTorvanesManager; then kept (closing only
+// hides it). The host's main window owns it and deletes it at the end of the host.
+extern TorvanesQtManager* ManagerWindow;
+
 // The MAXScript primitive "OpenTorvanesManager": takes no arguments (any argument raises the
-// argument-count error) and answers ok.
+// argument-count error). Creates the window on first use, stores the geometry of a window that
+// is already visible, shows, raises and activates it, fills its table and answers ok.
 maxscript::Value OpenTorvanesManager(const maxscript::Args& args);
 
-// Fills the window's table of references again when the window exists and is visible.
-void RefreshIfVisible();
+// Fills the window's table of references again when the window exists and is visible. A host
+// notification callback (registered while the window is shown); the plug-in calls it directly
+// without arguments.
+void RefreshIfVisible(void* param = nullptr, NotifyInfo* info = nullptr);
+// The host's shut-down notification: stores the window's geometry (a minimized one keeps what
+// was stored before).
+void SaveGeometryOnNotify(void* param, NotifyInfo* info);
 
 // Whether the manager window exists and is visible.
 bool IsManagerWindowVisible();

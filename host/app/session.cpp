@@ -1,6 +1,8 @@
 #include "app/session.h"
 
 #include "maxscript/maxscript.h"
+#include "qt/qtbridge.h"
+#include "qt/windowimage.h"
 #include "sdk/fpscript.h"
 #include "sdk/interface.h"
 #include "sdk/plugin.h"
@@ -32,6 +34,7 @@ host::HostOptions Absolute(host::HostOptions options) {
     fix(options.answersFile);
     fix(options.workDir);
     fix(options.freshWorkDir);
+    fix(options.windowImagesDir);
     for (auto& script : options.scripts)
         fix(script);
     return options;
@@ -166,13 +169,22 @@ void RunListener() {
     if (!pending.empty()) RunListenerInput(pending, true);
 }
 
+// The end of the host, in its order: the shut-down notification and the plug-ins' shut-down
+// while their windows still exist, then the main window with every window parented to it, then
+// Qt itself.
+void ShutDownHost() {
+    host::Shutdown();
+    host::qt::Shutdown();
+}
+
 } // namespace
 
 int RunSession(const host::HostOptions& given) {
     const host::HostOptions options = Absolute(given);
     host::Options() = options;
+    host::qt::SetGuiMode(options.gui);
     if (!StartUp(options)) {
-        host::Shutdown();
+        ShutDownHost();
         return 2;
     }
     int status = 0;
@@ -188,8 +200,11 @@ int RunSession(const host::HostOptions& given) {
             }
         }
     }
+    if (!options.windowImagesDir.empty())
+        host::qt::SaveAllWindowImages(QString::fromStdString(options.windowImagesDir.string()));
+    if (options.gui) host::qt::RunUntilNoWindowIsVisible();
     maxscript::Listener().flush();
-    host::Shutdown();
+    ShutDownHost();
     return status;
 }
 

@@ -7,6 +7,7 @@
 #include "maxscript/text.h"
 
 #include <fstream>
+#include <vector>
 #include <sstream>
 #include <utility>
 
@@ -30,6 +31,54 @@ void AddScriptClasses(Runtime& rt) {
     };
     for (const auto& c : kClasses)
         rt.AddHostValue(c[0], MakeClassValue(c[0], c[1]));
+}
+
+// The script files running now, innermost last: fileIn finds a relative name beside the file
+// that asks for it.
+std::vector<std::filesystem::path>& RunningFiles() {
+    static auto* files = new std::vector<std::filesystem::path>;
+    return *files;
+}
+
+// Reads a script file as UTF-8; false when it cannot be read (a folder cannot).
+bool ReadScriptFile(const std::filesystem::path& path, std::wstring& source) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    source = host::FromUtf8(bytes.str());
+    return true;
+}
+
+// Runs a file's program while the file counts as running.
+Value RunSource(const std::filesystem::path& path, const std::wstring& source) {
+    RunningFiles().push_back(path);
+    struct Pop {
+        ~Pop() { RunningFiles().pop_back(); }
+    } pop;
+    return Execute(source);
+}
+
+// `fileIn <name>`: runs another script file in the global scope, as if its text stood here; a
+// relative name is looked for beside the running script first, then in the current folder.
+Value FileIn(const Args& args) {
+    args.ExpectCount(1);
+    const std::wstring name = args[0].ToString();
+    std::filesystem::path path(host::ToUtf8(name));
+    std::vector<std::filesystem::path> candidates;
+    if (path.is_relative() && !RunningFiles().empty())
+        candidates.push_back(RunningFiles().back().parent_path() / path);
+    candidates.push_back(path);
+    for (const auto& candidate : candidates) {
+        std::wstring source;
+        if (ReadScriptFile(candidate, source)) {
+            RunSource(candidate, source);
+            return Value();
+        }
+    }
+    ThrowRuntimeError(L"fileIn cannot open the script file: " + name);
 }
 
 } // namespace
@@ -61,6 +110,7 @@ Runtime& TheRuntime() {
         AddCoreBuiltins(*rt);
         AddStringBuiltins(*rt);
         AddIniBuiltins(*rt);
+        rt->AddHostFunction(L"fileIn", FileIn);
         return rt;
     }();
     return *runtime;
@@ -128,17 +178,14 @@ bool RunFile(const std::filesystem::path& path) {
                                                         host::FromUtf8(path.string())));
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::wstring source;
+    if (!detail::ReadScriptFile(path, source)) {
         ReportError(ScriptError(ErrorKind::Runtime,
                                 L"cannot open script file: " + host::FromUtf8(path.string())));
         return false;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    std::wstring source = host::FromUtf8(bytes.str());
     try {
-        Execute(source);
+        detail::RunSource(path, source);
         return true;
     } catch (const ScriptError& e) {
         ReportError(e);

@@ -17,6 +17,8 @@ struct HostOptions {
     bool quiet = false;
     bool networkServer = false;
     bool help = false;
+    bool gui = false;                           // Qt on a real display; the seams call Qt itself
+    std::filesystem::path windowImagesDir;      // where the visible Qt windows are saved at the end
     std::vector<std::filesystem::path> scripts; // none: read the listener from standard input
 };
 

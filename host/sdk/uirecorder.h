@@ -2,7 +2,9 @@
 // The headless user interface: every modal request (message box, dialog, open-file dialog) is
 // recorded and answered from a scripted queue of its kind; beeps, prompts, cursors, shell calls
 // and window destruction are recorded too. A request with no scripted answer takes the default
-// answer of its kind, or fails when the test asks for that.
+// answer of its kind, or fails when the test asks for that. The Qt bridge (host_qt) records its
+// modal and outside calls here as well (Qt message boxes, file dialogs, context menus, process
+// starts, addresses opened, files revealed), so this library stays free of Qt.
 
 #include "sdk/winui.h"
 
@@ -25,6 +27,23 @@ enum class RequestKind {
     Cursor,
     ShellExecute,
     DestroyWindow,
+    SaveFile,         // a Qt save-file dialog
+    Menu,             // a Qt context menu run modally
+    StartProcess,     // a detached process start (nothing starts)
+    OpenUrl,          // an address opened in the desktop's browser (nothing opens)
+    RevealFile,       // a file shown in the desktop's file manager (nothing starts)
+    UnexpectedWindow, // a modal Qt dialog or popup that opened outside the seams: rejected
+};
+
+// One entry of a recorded menu: a command, a separator or a submenu (entries not empty).
+struct MenuEntry {
+    std::wstring text;
+    bool separator = false;
+    bool enabled = true;
+    bool checkable = false;
+    bool checked = false;
+    std::vector<MenuEntry> entries;
+    bool operator==(const MenuEntry&) const = default;
 };
 
 // A dialog control whose text, visibility, check state, list or place was set, as the dialog
@@ -59,6 +78,11 @@ struct Request {
     bool defaulted = false;   // nothing scripted answered it: it took its kind's default
     std::intptr_t result = 0; // what the caller received
     std::uint32_t error = 0;  // open-file failure code (CommDlgExtendedError)
+    // Qt requests: the title of the parent window, a process's arguments and the menu shown.
+    bool fromQt = false;
+    std::wstring ownerTitle;
+    std::vector<std::wstring> arguments;
+    std::vector<MenuEntry> menu;
 };
 
 // One user action in a headless dialog, replayed after WM_INITDIALOG until the dialog ends.
@@ -133,6 +157,9 @@ std::wstring Describe(const Request& request);
 //                                        several files chosen in one folder
 //   openfile cancel                      the dialog is cancelled
 //   openfile-error <code>                the dialog fails with this code
+//   savefile <path> | savefile cancel    a Qt save-file dialog's answer
+//   menu <entry path> | menu none        a context menu's choice: the entry texts from the top
+//                                        down separated by "/" ("&File/&Open"), or no choice
 //   unanswered default|fail              what a request without an answer does
 // Words are separated by blanks; a word holding blanks is written in double quotes, and ""
 // inside quotes stands for one quote. Numbers may be decimal or 0x hexadecimal.
@@ -141,6 +168,31 @@ std::wstring Describe(const Request& request);
 void LoadAnswers(const std::string& path);
 // The same for text already in memory; `origin` names it in error messages.
 void LoadAnswersText(const std::wstring& text, const std::string& origin);
+
+// ---- The Qt bridge's requests -------------------------------------------------------------
+// A Qt message box: recorded with its caption, text, style (MB_ICONQUESTION or
+// MB_ICONWARNING with MB_YESNO, plus MB_DEFBUTTON2 for a default No) and the title of its
+// parent window, answered from the message-box queue. Answers the button.
+int AskQtMessageBox(const std::wstring& ownerTitle, const std::wstring& caption,
+                    const std::wstring& text, std::uint32_t style);
+// A Qt open-file (kind OpenFile, from the open-file queue) or save-file dialog (kind SaveFile,
+// from the save-file queue) with its caption, starting file or folder and Qt filter text.
+// Answers the chosen path, or an empty text when cancelled.
+std::wstring AskQtFileName(RequestKind kind, const std::wstring& ownerTitle,
+                           const std::wstring& caption, const std::wstring& start,
+                           const std::wstring& filter);
+// A context menu: answers the path of the chosen entry ("&File/&Open"), or an empty text for no
+// choice. Choosing an entry the menu lacks, a disabled one, a separator or a submenu raises
+// RecorderError.
+std::wstring AskQtMenu(const std::wstring& ownerTitle, std::vector<MenuEntry> menu);
+// Calls that start or open something outside the host: recorded and printed, nothing happens;
+// they answer success. StartProcess: the program in `text`, its arguments and working folder;
+// OpenUrl: the address in `text`; RevealFile: the path in `text` and as the one argument.
+void NoteQtCall(RequestKind kind, const std::wstring& text,
+                const std::vector<std::wstring>& arguments = {}, const std::wstring& folder = {});
+// A modal Qt window that opened outside the seams, with its class name and title: recorded as
+// unanswered and printed; it never raises (the caller is inside Qt's event handling).
+void NoteUnexpectedWindow(const std::wstring& className, const std::wstring& title);
 
 } // namespace host::ui
 
@@ -151,9 +203,14 @@ namespace host::test {
 void QueueMessageBoxAnswer(int button);
 void QueueDialogAnswer(int templateId, std::vector<ui::DialogAction> actions);
 void QueueOpenFileAnswer(ui::OpenFileAnswer answer);
+// A Qt save-file dialog's answer: a path, or an empty text to cancel.
+void QueueSaveFileAnswer(std::wstring path);
+// A context menu's choice: an entry path ("&File/&Open"), or an empty text for none.
+void QueueMenuAnswer(std::wstring path);
 
 // Defaults for requests the queue does not answer. Message boxes: 0 takes the box's default
-// button. Dialogs: an empty list presses OK, then closes the window. Open-file: cancel.
+// button. Dialogs: an empty list presses OK, then closes the window. Open-file: cancel. Qt
+// save-file dialogs cancel and menus choose nothing; both without a default of their own.
 void SetDefaultMessageBoxAnswer(int button);
 void SetDefaultDialogActions(std::vector<ui::DialogAction> actions);
 void SetDefaultOpenFileAnswer(ui::OpenFileAnswer answer);

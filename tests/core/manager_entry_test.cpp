@@ -10,7 +10,10 @@ TEST(ManagerEntry, PrimitiveIsRegisteredByStaticInitialisation) {
     const Primitive* primitive = host::FindPrimitive(L"OpenTorvanesManager");
     ASSERT_NE(primitive, nullptr);
     EXPECT_EQ(primitive->Flags(), 0);
-    EXPECT_TRUE(primitive->Call(maxscript::Args{}).IsOk());
+    // An argument is refused before any window exists (opening it is the UI tests' business).
+    maxscript::Args args;
+    args.positional.push_back(maxscript::Value::Integer(1));
+    EXPECT_THROW(primitive->Call(args), maxscript::ScriptError);
 }
 
 } // namespace

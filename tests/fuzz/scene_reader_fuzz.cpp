@@ -1,24 +1,53 @@
 // Feeds arbitrary bytes to the scene-file reader, as an open and as a merge into a scene that
-// has content of its own. Every input must end in a clean error or a loaded scene: no crash,
-// no sanitizer report, no leak.
+// has content of its own, with the plug-in loaded as maxhost loads it (its records are read
+// by their own loaders). Every input must end in a clean error or a loaded scene: no crash, no
+// sanitizer report, no leak.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
+#include "core/opstate.h"
+#include "core/plugin.h"
 #include "maxscript/maxscript.h"
+#include "resources/resources.h"
+#include "sdk/hold.h"
 #include "sdk/interface.h"
 #include "sdk/object.h"
+#include "sdk/plugin.h"
 #include "sdk/scenefile.h"
 #include "sdk/scenehost.h"
+#include "sdk/uirecorder.h"
+
+namespace {
+
+void LoadTorvanes() {
+    host::PluginExports e;
+    e.name = "Torvanes.dlo";
+    e.DllMain = &DllMain;
+    e.LibDescription = &LibDescription;
+    e.LibNumberClasses = &LibNumberClasses;
+    e.LibClassDesc = &LibClassDesc;
+    e.LibVersion = &LibVersion;
+    e.LibInitialize = &LibInitialize;
+    e.LibShutdown = &LibShutdown;
+    e.CanAutoDefer = &CanAutoDefer;
+    e.HostResourceTable = &HostResourceTable;
+    if (!host::LoadPlugin(e).loaded) std::abort();
+    host::BroadcastSystemStartup();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quietListener = [] {
+    static const bool ready = [] {
         // Error texts would flood the output; the fuzzer only looks at crashes and reports.
         maxscript::SetListenerSink([](const std::wstring&) {});
+        LoadTorvanes();
         return true;
     }();
-    (void)quietListener;
+    (void)ready;
 
     host::test::LoadSceneFromBytes(data, size);
     host::test::ResetSceneForTest();
@@ -26,5 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GetCOREInterface()->CreateObjectNode(host::NewDummyObject(), L"own");
     host::test::MergeSceneFromBytes(data, size);
     host::test::ResetSceneForTest();
+    // Whatever a record left behind stays out of the next input.
+    SetOperationState(OpIdle);
+    host::ClearUndoBuffer();
+    host::test::ClearUi();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "helper/helperlists.h"
 #include "helper/loadreference.h"
 #include "records/RefNode.h"
+#include "resources/resource.h"
 #include "scenework_fixture.h"
 #include "sdk/control.h"
 #include "sdk/filefaults.h"
@@ -19,6 +20,7 @@
 #include "sdk/notify.h"
 #include "sdk/object.h"
 #include "sdk/objectproperties.h"
+#include "sdk/uirecorder.h"
 
 namespace {
 
@@ -47,8 +49,7 @@ protected:
     }
 };
 
-// Needs the load and reload of a reference and the appliers of the node records.
-TEST_F(ReloadFlowsTest, DISABLED_UndoneEditsComeBackAfterAReload) {
+TEST_F(ReloadFlowsTest, UndoneEditsComeBackAfterAReload) {
     for (bool earlier : {false, true}) {
         SCOPED_TRACE(earlier ? "on top of an earlier override" : "first override");
         TorvanesHelper* helper = LoadStreet();
@@ -78,8 +79,7 @@ TEST_F(ReloadFlowsTest, DISABLED_UndoneEditsComeBackAfterAReload) {
     }
 }
 
-// Needs the load and reload of a reference and the helper's proxy choice.
-TEST_F(ReloadFlowsTest, DISABLED_ARenderSwapsProxiesInOneBracketUnlessOnARenderServer) {
+TEST_F(ReloadFlowsTest, ARenderSwapsProxiesInOneBracketUnlessOnARenderServer) {
     TorvanesHelper* helper = LoadStreet();
     helper->GetParamBlock(0)->SetValue(kHelperUseProxyInRender, 0, 1);
     ASSERT_TRUE(helper->NeedsProxySwap());
@@ -102,8 +102,7 @@ TEST_F(ReloadFlowsTest, DISABLED_ARenderSwapsProxiesInOneBracketUnlessOnARenderS
     ip->SetNetworkRenderServer(FALSE);
 }
 
-// Needs the collect of the node records and the placeholders of an unload.
-TEST_F(ReloadFlowsTest, DISABLED_ANodeThatLocalItemsUseIsWrittenAsAPlaceholder) {
+TEST_F(ReloadFlowsTest, ANodeThatLocalItemsUseIsWrittenAsAPlaceholder) {
     LoadStreet();
     INode* box = ip->GetINodeByName(L"Box");
     auto* holder = new RefHolder(1);
@@ -116,9 +115,22 @@ TEST_F(ReloadFlowsTest, DISABLED_ANodeThatLocalItemsUseIsWrittenAsAPlaceholder) 
 
     AllHelpers().ZeroCount();
     ip->ResetScene(TRUE);
-    host::test::InjectFileFault(host::test::FileOperation::Merge); // no reload on open
+    // The load on open fails in its merge: the error is reported and the file's state stays.
+    host::test::InjectFileFault(host::test::FileOperation::Merge);
+    host::test::QueueDialogAnswer(IDD_REFERENCE_ERROR,
+                                  {{host::ui::DialogAction::Type::Command, IDC_OK}});
     ASSERT_TRUE(ip->LoadFromFile(PathOf(L"shot.tvh").c_str()));
     host::test::ClearFileFaults();
+    std::vector<std::wstring> errors;
+    for (const host::ui::Request& r : host::test::UiRequests(host::ui::RequestKind::Dialog))
+        if (r.templateId == static_cast<int>(IDD_REFERENCE_ERROR))
+            errors.push_back(r.controls.count(IDC_TEXT) ? r.controls.at(IDC_TEXT).text : L"");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], L"Error Loading Reference\r\nMerged Nodes: 0\r\nName: Ref\r\n"
+                         L"RefNodes: 1, RefMaterials: 0, RefLayers: 0\r\n"
+                         L"NodesToDelete: 0, RenamedLayers: 0\r\nLastOperation: Cleaned\r\n\r\n"
+                         L"Error Merging File\r\nLastOperation: Scene Mtls\r\n\r\n"
+                         L"Injected merge failure");
     INode* written = ip->GetINodeByName(L"Box");
     ASSERT_NE(written, nullptr);
     EXPECT_EQ(written->GetTMController()->ClassID(), EmptyController::kClassID);

@@ -189,14 +189,15 @@ TEST_F(SceneSaveTest, TheFileKeepsTheRecordsThatHoldOverrides) {
     EXPECT_EQ(SaveAndReopen(), L"Ref<root\n");
     TorvanesHelper* loaded = GetTorvanesHelperOf(ip->GetINodeByName(L"Ref"));
     ASSERT_NE(loaded, nullptr);
-    ASSERT_EQ(loaded->NumRefNodes(), 2);
+    // The file holds both records; the load on open releases the one without overrides (it
+    // would be made anew from the merged node) and keeps the one that waits for its node.
+    ASSERT_EQ(loaded->NumRefNodes(), 1);
     RefNode* kept = loaded->GetRefNode(0);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->GetNodeName(), WStr(L"Box"));
     EXPECT_TRUE(kept->TestOverrideFlags(OvrWireColor));
     EXPECT_EQ(kept->WireColor, 0x00AA0000u);
     EXPECT_EQ(kept->GetNode(), nullptr) << "the referenced node itself is not in the file";
-    EXPECT_EQ(loaded->GetRefNode(1), nullptr) << "a record without overrides is made anew";
 }
 
 TEST_F(SceneSaveTest, AReferenceKeptInTheSceneIsWrittenWithItsContent) {

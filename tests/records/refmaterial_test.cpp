@@ -230,6 +230,60 @@ TEST_F(RefMaterialTest, ACollectFailureReportsTheRecordAndDropsTheMaterial) {
     EXPECT_EQ(record->IsBusy(), 0);
 }
 
+// A record whose override fails; it holds an override, so an update keeps it.
+class FailingOverride : public RefAnim {
+public:
+    FailingOverride() { SetOverriddenState(REFANIM_MODIFIED); }
+    void Override(Animatable*) override { throw MAXException(L"broken %s%d"); }
+    WStr GetDataText() override { return WStr(L"Failing record"); }
+};
+
+TEST_F(RefMaterialTest, AnUpdateFailureReportsTheRecordAroundTheOverrideError) {
+    record->AppendRefAnim(new FailingOverride);
+    Mtl* merged = NewMaterial(L"%s%n%d");
+    SetOperationState(OpLoad);
+    try {
+        record->Update(merged);
+        FAIL() << "no error";
+    } catch (const MAXException& e) {
+        const std::wstring text = e.message.str();
+        EXPECT_EQ(text.rfind(L"Error Updating RefMaterial\nMaterial Name: Wood - ", 0), 0u) << text;
+        const std::wstring tail = L"\n\nError Overriding RefAnim\nFailing record\n\nbroken %s%d";
+        ASSERT_GE(text.size(), tail.size());
+        EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+    }
+    SetOperationState(OpIdle);
+    EXPECT_EQ(record->GetTarget(), nullptr);
+    EXPECT_EQ(record->IsBusy(), 0);
+}
+
+// A material whose sub-animatables cannot be read.
+class UnreadableMtl : public Mtl {
+public:
+    Class_ID ClassID() override { return Class_ID(0x7e57ba0d, 1); }
+    int NumSubs() override { return 1; }
+    Animatable* SubAnim(int) override { throw MAXException(L"unreadable"); }
+};
+
+// Taking the material already reads its tree, before the record knows the material's name.
+TEST_F(RefMaterialTest, ACreationFailureReportsTheMaterialAndLeavesNoReference) {
+    auto* broken = new UnreadableMtl;
+    broken->SetName(L"%s%n%d");
+    Dummy(L"Painted")->SetMtl(broken);
+    RefMaterial* failed = nullptr;
+    try {
+        failed = new RefMaterial(broken, nullptr);
+        FAIL() << "no error";
+    } catch (const MAXException& e) {
+        const std::wstring text = e.message.str();
+        EXPECT_EQ(text.rfind(L"Error Creating RefMaterial\nMaterial Name:  - ", 0), 0u) << text;
+        const std::wstring tail = L"\n\nunreadable";
+        EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+    }
+    EXPECT_EQ(failed, nullptr);
+    EXPECT_EQ(GetRefBaseOf(broken), nullptr) << "the record let go of the material";
+}
+
 TEST_F(RefMaterialTest, ACloneKeepsTheNamesAndTheWord) {
     record->SetOverrideWordFlags(OvrMtlName | OvrMtlLocDep, TRUE, FALSE);
     wood->SetName(L"Oak");

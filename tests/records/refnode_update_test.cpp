@@ -142,7 +142,9 @@ TEST_F(RefNodeUpdateTest, ReleasedLocalModifiersStayOnTopOfTheNewBaseObject) {
     Load();
     RefNode* record = RecordOf(L"Box");
     INode* oldNode = record->GetNode();
-    // Two levels of local modifiers over the merged box.
+    // A cloth simulation takes the object-space stack over: the records let it go, and the
+    // stack below the node is the user's from then on (two levels of local modifiers).
+    record->ReleaseOSModifiers();
     auto* bend = static_cast<Modifier*>(
         static_cast<Animatable*>(ip->CreateInstance(SCLASS_OSMODIFIER, BEND_CLASS_ID)));
     auto* twist = static_cast<Modifier*>(
@@ -152,9 +154,10 @@ TEST_F(RefNodeUpdateTest, ReleasedLocalModifiersStayOnTopOfTheNewBaseObject) {
     IDerivedObject* upper = CreateDerivedObject(lower);
     upper->AddModifier(twist);
     oldNode->SetObjectRef(upper);
+    ASSERT_FALSE(record->TestOverrideFlags(OvrOSStackWhole));
 
     CollectRecords();
-    record->SetOverrideFlags(OvrLocalDependents | OvrOSModsReleased, TRUE, FALSE);
+    ASSERT_TRUE(record->HasLocalDependents());
     DeleteMergedNodes();
     const std::vector<INode*> merged = MergeFile();
     ASSERT_EQ(merged.size(), 1u);

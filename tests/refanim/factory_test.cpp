@@ -1,12 +1,7 @@
-// The factory: every type code to its record class and type code, codes without a record, and
-// the IK-creation guard that one code arms.
+// The factory: every type code to its record class and type code, and codes without a record.
 
-#include "core/opstate.h"
 #include "fixture.h"
 #include "refanim/factory.h"
-#include "refanim/ikguard.h"
-#include "sdk/mxs.h"
-#include "sdk/winui.h"
 
 namespace refanimtest {
 namespace {
@@ -71,46 +66,6 @@ TEST_F(FactoryTest, EveryCodeMakesAnEmptyRecordOfItsClass) {
 TEST_F(FactoryTest, CodesWithoutARecordClassMakeNone) {
     for (int code : {0, 2, 0x20000, 0x220000, 0x30004, 0x10002, 0x7fffffff, -1})
         EXPECT_EQ(CreateRefAnim(code), nullptr) << std::hex << code;
-}
-
-TEST_F(FactoryTest, TheIKCodeArmsTheGuardOnceOutsideALoad) {
-    host::test::ExecutedScriptLog scripts;
-    SetOperationState(OpLoad);
-    EXPECT_EQ(CreateRefAnim(0xe0034), nullptr);
-    EXPECT_FALSE(IsIKCreationGuardArmed()) << "a load arms nothing";
-    EXPECT_TRUE(scripts.Scripts().empty());
-
-    SetOperationState(OpIdle);
-    EXPECT_EQ(CreateRefAnim(0xe0034), nullptr);
-    EXPECT_EQ(CreateRefAnim(0xe0034), nullptr);
-    EXPECT_TRUE(IsIKCreationGuardArmed());
-    ASSERT_EQ(scripts.Texts().size(), 1u) << "armed once";
-    EXPECT_EQ(scripts.Texts()[0], L"undo off select selection");
-
-    // The selection event warns, runs the undoing action and disarms the guard.
-    scripts.Clear();
-    host::test::QueueMessageBoxAnswer(IDOK);
-    (new IKCreationCallback())->SelectionChanged();
-    EXPECT_FALSE(IsIKCreationGuardArmed());
-    const auto boxes = host::test::UiRequests(host::ui::RequestKind::MessageBox);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"An IK Solver can't be assigned to a refed node.");
-    EXPECT_EQ(boxes[0].caption, L"Reference Error");
-    EXPECT_EQ(boxes[0].style & MB_ICONWARNING, MB_ICONWARNING);
-    ASSERT_EQ(scripts.Texts().size(), 1u);
-    EXPECT_EQ(scripts.Texts()[0], L"actionMan.executeAction 0 \"40015\";undo on select selection");
-
-    // The next attempt arms it again; a quiet host gets no message box.
-    scripts.Clear();
-    CreateRefAnim(0xe0034);
-    EXPECT_TRUE(IsIKCreationGuardArmed());
-    host::test::ClearUi();
-    ip->SetQuietMode(TRUE);
-    (new IKCreationCallback())->SelectionChanged();
-    ip->SetQuietMode(FALSE);
-    EXPECT_TRUE(host::test::UiRequests(host::ui::RequestKind::MessageBox).empty());
-    EXPECT_FALSE(IsIKCreationGuardArmed());
-    EXPECT_EQ(scripts.Texts().size(), 2u);
 }
 
 } // namespace

@@ -21,7 +21,14 @@ const char* CommandLineUsage() {
            "  --fresh-work DIR   make DIR (or empty one an earlier --fresh-work made) and use it\n"
            "                     as the scene and work folder, with DIR/3dsmax.ini as the INI\n"
            "                     file unless --ini is given\n"
-           "  --help             this text\n";
+           "  --window-images DIR  at the end of the run, save every visible Qt window as\n"
+           "                     DIR/<title>.png with DIR/<title>.png.structure.txt beside it\n"
+           "  --gui              show the Qt windows on a display (QT_QPA_PLATFORM or X11;\n"
+           "                     e.g. under xvfb-run -a); dialogs and menus wait for a user,\n"
+           "                     and after its scripts maxhost runs until no window is visible\n"
+           "  --help             this text\n"
+           "Scripts may call hostSaveWindowImage <title> <file> to save one visible Qt window\n"
+           "the same way (true when saved, false when no such window is visible).\n";
 }
 
 HostOptions ParseCommandLine(const std::vector<std::string>& args,
@@ -43,6 +50,10 @@ HostOptions ParseCommandLine(const std::vector<std::string>& args,
             options.answersFile = value();
         else if (arg == "--fresh-work")
             options.freshWorkDir = value();
+        else if (arg == "--window-images")
+            options.windowImagesDir = value();
+        else if (arg == "--gui")
+            options.gui = true;
         else if (arg == "--quiet")
             options.quiet = true;
         else if (arg == "--server")

@@ -4,7 +4,9 @@
 //   "TVHSCENE", u32 format version
 //   CLASSES  { CLASS { u32 superclass, u32 class id part A, u32 part B; CLASS_NAME } ... }
 //   OBJECTS  { OBJECT { u32 class index, u32 object id; DATA { the object's Save };
-//                       REFS { u32 count, then per index a target (see below) } } ... }
+//                       REFS { u32 count, then per index a target (see below) }
+//                       [CUSTATTRIBS { per attribute of the object's custom-attribute
+//                                      container: its object id or -1 }] } ... }
 //   SCENE    { ROOT { object id of each top-level node, in child order }
 //              HIERARCHY { per other node: node id, parent id (parents come first) }
 //              LAYERS { LAYER { layer id, parent layer id or -1, u32 flags } ... }
@@ -35,6 +37,7 @@ enum ChunkId : USHORT {
     OBJECT = 0x0201,
     DATA = 0x0202,
     REFS = 0x0203,
+    CUSTATTRIBS = 0x0204,
     SCENE = 0x0300,
     ROOT = 0x0301,
     HIERARCHY = 0x0302,

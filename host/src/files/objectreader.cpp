@@ -5,6 +5,7 @@
 
 #include "format.h"
 #include "guard.h"
+#include "sdk/custattrib.h"
 #include "sdk/hold.h"
 #include "sdk/wstr.h"
 
@@ -102,6 +103,8 @@ bool StagedObjects::ReadObject(ChunkReader& in, const ClassFactory& create, std:
     std::unique_ptr<ChunkReader> data;
     std::vector<std::int32_t> refs;
     bool haveRefs = false;
+    std::vector<std::int32_t> attributes;
+    bool haveAttributes = false;
     for (;;) {
         IOResult r = in.OpenChunkDirect();
         if (r == IO_END) break;
@@ -121,6 +124,15 @@ bool StagedObjects::ReadObject(ChunkReader& in, const ClassFactory& create, std:
             for (std::int32_t& ref : refs)
                 ReadI32(in, ref);
             haveRefs = true;
+        } else if (in.CurChunkID() == CUSTATTRIBS && !haveAttributes) {
+            if (in.Remaining() % 4 != 0) {
+                error = Format(L"the custom attributes of object %d are damaged", id);
+                return false;
+            }
+            attributes.resize(in.Remaining() / 4);
+            for (std::int32_t& attribute : attributes)
+                ReadI32(in, attribute);
+            haveAttributes = true;
         }
         in.CloseChunk();
     }
@@ -138,7 +150,7 @@ bool StagedObjects::ReadObject(ChunkReader& in, const ClassFactory& create, std:
                        reason.empty() ? L"" : L": ", reason.c_str());
         return false;
     }
-    objects_.push_back({object, std::move(refs)});
+    objects_.push_back({object, std::move(refs), std::move(attributes), haveAttributes});
 
     // The end of the object's chunks counts as success.
     IOResult loaded = IO_ERROR;
@@ -158,6 +170,14 @@ bool StagedObjects::CheckReferences(std::wstring& error) const {
             if (ref != kNullRef && !IsId(ref) &&
                 !(ref < kNullRef && ExternalOf(ref) < kExternalCount)) {
                 error = Format(L"object %d refers to missing object %d", static_cast<int>(i), ref);
+                return false;
+            }
+        }
+        for (std::int32_t attribute : objects_[i].attributes) {
+            if (attribute != kNullRef &&
+                !(IsId(attribute) && dynamic_cast<CustAttrib*>(Get(attribute)))) {
+                error = Format(L"object %d names object %d as a custom attribute",
+                               static_cast<int>(i), attribute);
                 return false;
             }
         }
@@ -188,6 +208,16 @@ void StagedObjects::RestoreReferences(const std::vector<ReferenceTarget*>& exter
             if (ReferenceTarget* target = Resolve(e.refs[i], externals))
                 host::RestoreReference(e.object, static_cast<int>(i), target);
         }
+        if (!e.hasContainer) continue;
+        e.object->AllocCustAttribContainer();
+        ICustAttribContainer* container = e.object->GetCustAttribContainer();
+        if (!container) continue;
+        for (std::int32_t attribute : e.attributes) {
+            const int slot = container->GetNumCustAttribs();
+            container->InsertSlot(slot);
+            if (ReferenceTarget* target = Resolve(attribute, externals))
+                host::RestoreReference(container, slot, target);
+        }
     }
 }
 
@@ -203,8 +233,10 @@ void StagedObjects::Keep(const std::vector<ReferenceTarget*>& roots) {
         pending.pop_back();
         if (!t || !visited.insert(t).second) continue;
         if (auto it = index.find(t); it != index.end()) objects_[it->second].kept = true;
+        // Only what is there: a target may have millions of empty slots.
         for (int i = 0; i < t->NumRefs(); ++i)
-            pending.push_back(t->GetReference(i));
+            if (ReferenceTarget* r = t->GetReference(i)) pending.push_back(r);
+        if (ICustAttribContainer* c = t->GetCustAttribContainer()) pending.push_back(c);
     }
     FreeUnkept();
 }

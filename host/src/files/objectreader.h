@@ -32,7 +32,7 @@ public:
     // unknown class, a Load that answers IO_ERROR or throws, and malformed object chunks.
     bool ReadObjects(ChunkReader& in, const ClassFactory& create, std::wstring& error);
     // Checks that every saved reference names an object of the file or one of the scene's
-    // own objects.
+    // own objects, and every saved custom attribute a custom attribute of the file.
     bool CheckReferences(std::wstring& error) const;
 
     int Count() const { return static_cast<int>(objects_.size()); }
@@ -50,10 +50,12 @@ public:
                              const std::vector<ReferenceTarget*>& externals) const;
 
     // Restores the saved references (SetReference(i, t) for saved non-null targets with
-    // i < NumRefs() asked after Load), in object order and index order.
+    // i < NumRefs() asked after Load), in object order and index order, and gives every
+    // object with saved custom attributes its container holding them.
     void RestoreReferences(const std::vector<ReferenceTarget*>& externals = {});
-    // Hands over the objects that the given roots reach through references (the roots
-    // included); frees the rest. Call once, after RestoreReferences.
+    // Hands over the objects that the given roots reach through references and
+    // custom-attribute containers (the roots included); frees the rest. Call once, after
+    // RestoreReferences.
     void Keep(const std::vector<ReferenceTarget*>& roots);
 
 private:
@@ -65,6 +67,9 @@ private:
     struct Entry {
         ReferenceTarget* object = nullptr;
         std::vector<std::int32_t> refs;
+        // Object ids of the custom attributes; absent when the object had no container.
+        std::vector<std::int32_t> attributes;
+        bool hasContainer = false;
         ReferenceTarget* substitute = nullptr;
         bool kept = false;
     };

@@ -2,6 +2,7 @@
 
 #include "format.h"
 #include "guard.h"
+#include "sdk/custattrib.h"
 #include "sdk/wstr.h"
 
 namespace host::files {
@@ -87,6 +88,14 @@ bool ObjectWriter::WriteObject(ChunkWriter& out, std::int32_t id, std::wstring& 
     for (std::int32_t r : refs)
         WriteI32(out, r);
     out.EndChunk();
+
+    // The custom attributes go with their owner (the container itself is no reference).
+    if (ICustAttribContainer* container = object->GetCustAttribContainer()) {
+        out.BeginChunk(CUSTATTRIBS);
+        for (int i = 0; i < container->GetNumCustAttribs(); ++i)
+            WriteI32(out, Id(container->GetCustAttrib(i)));
+        out.EndChunk();
+    }
 
     out.EndChunk();
     return true;

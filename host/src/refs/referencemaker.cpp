@@ -29,9 +29,13 @@ RefResult ReferenceMaker::DeleteReference(int i) {
 
 RefResult ReferenceMaker::DeleteAllRefs() {
     const std::uint64_t serial = HostSerial();
-    for (int i = 0; IsLive(this, serial) && i < NumRefs(); ++i)
-        if (GetReference(i)) DeleteReference(i);
-    if (!IsLive(this, serial)) return REF_SUCCEED;
+    // Only a deletion can free the maker, so liveness is asked after each one (a maker may
+    // have millions of empty slots).
+    for (int i = 0; i < NumRefs(); ++i) {
+        if (!GetReference(i)) continue;
+        DeleteReference(i);
+        if (!IsLive(this, serial)) return REF_SUCCEED;
+    }
     // Links that no index accounts for any more (the maker changed its layout on its own).
     for (ReferenceTarget* target : RefGraph::Targets(this)) {
         if (!RefGraph::IsDependent(this, target)) continue;

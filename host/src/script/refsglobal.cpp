@@ -1,5 +1,6 @@
 // The refs global of scripts: a target's references by number, as the reference graph holds
-// them (`refs.getNumRefs obj`, `refs.getReference obj i` with i from 1).
+// them (`refs.getNumRefs obj`, `refs.getReference obj i`, `refs.replaceReference obj i t`, with
+// i from 1).
 
 #include "sdk/reference.h"
 #include "src/script/registry.h"
@@ -31,6 +32,22 @@ public:
             // An index outside the maker's references holds nothing.
             if (i < 0 || i >= maker->NumRefs()) return Value();
             return Wrap(maker->GetReference(i));
+        }
+        if (SameName(name, L"replaceReference")) {
+            // `refs.replaceReference maker i target`: the maker's reference i (from 1) now holds
+            // target (undefined empties it), as the maker's own ReplaceReference does it.
+            expect(3);
+            ReferenceMaker* maker = Maker(args[0]);
+            const int i = args[1].ToInteger() - 1;
+            if (i < 0 || i >= maker->NumRefs())
+                maxscript::ThrowRuntimeError(L"refs.replaceReference: no reference " +
+                                             std::to_wstring(i + 1));
+            ReferenceTarget* target = nullptr;
+            if (!args[2].IsUndefined()) {
+                target = Unwrap(args[2], L"MAXWrapper");
+                if (!target) maxscript::ThrowConversionError(args[2], L"MAXWrapper");
+            }
+            return Value::Bool(maker->ReplaceReference(i, target) == REF_SUCCEED);
         }
         return HostObject::CallMethod(name, args, keywords);
     }

@@ -1,11 +1,13 @@
-// The host's tools as scripts see them: `actionMan`, `particleFlow`, `TrackViewNodes` and
-// `deleteTrackViewController`. Calls are recorded; the track sets are a list of tracks that
-// tests fill.
+// The host's tools as scripts see them: `actionMan`, `particleFlow`, `TrackViewNodes`,
+// `deleteTrackViewController` and `systemTools.getEnvVariable`. Calls of the first four are
+// recorded; the track sets are a list of tracks that tests fill.
 
+#include <cstdlib>
 #include <map>
 
 #include "sdk/control.h"
 #include "sdk/hosttools.h"
+#include "sdk/textconv.h"
 #include "sdk/ui.h"
 #include "sdk/uirecorder.h"
 #include "src/script/extraglobals.h"
@@ -201,6 +203,14 @@ void InstallToolGlobals() {
 
     SetSceneGlobal(L"TrackViewNodes", Value::Object(std::make_shared<TrackViewNodes>()));
     SetSceneFunction(L"deleteTrackViewController", DeleteTrackViewController);
+
+    auto systemTools = MakeInterfaceObject(L"systemTools");
+    systemTools->Method(L"getEnvVariable", 1, [](const std::vector<Value>& a, const auto&) {
+        if (!a[0].IsString()) maxscript::ThrowConversionError(a[0], L"String");
+        const char* value = std::getenv(ToUtf8(a[0].AsString()).c_str());
+        return value ? Value::String(FromUtf8(value)) : Value::Undefined();
+    });
+    SetSceneGlobal(L"systemTools", Value::Object(systemTools));
 }
 
 } // namespace script

@@ -150,6 +150,18 @@ std::function<void()> Parse(const std::vector<std::wstring>& w) {
         auto answer = OpenFileAnswer::Failure(static_cast<std::uint32_t>(Number(w[1])));
         return [answer] { host::test::QueueOpenFileAnswer(answer); };
     }
+    if (kind == L"savefile") {
+        Expect(w.size() == 2, "savefile takes one path or cancel");
+        return [path = w[1] == L"cancel" ? std::wstring() : w[1]] {
+            host::test::QueueSaveFileAnswer(path);
+        };
+    }
+    if (kind == L"menu") {
+        Expect(w.size() == 2, "menu takes one entry path or none");
+        Expect(!w[1].empty(), "menu takes one entry path or none");
+        return
+            [path = w[1] == L"none" ? std::wstring() : w[1]] { host::test::QueueMenuAnswer(path); };
+    }
     if (kind == L"unanswered") {
         Expect(w.size() == 2 && (w[1] == L"default" || w[1] == L"fail"),
                "unanswered takes default or fail");

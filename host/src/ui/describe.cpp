@@ -48,17 +48,75 @@ std::wstring DescribeOpenFile(const Request& r) {
     return out;
 }
 
+std::wstring Over(const Request& r) {
+    return r.ownerTitle.empty() ? L"" : L" over " + Quoted(r.ownerTitle);
+}
+
+std::wstring DescribeQtFile(const Request& r) {
+    std::wstring out =
+        (r.kind == RequestKind::SaveFile ? L"save-file dialog " : L"open-file dialog ") +
+        Quoted(r.caption) + L" at " + Quoted(r.folder) + L" filter " + Quoted(r.parameters) +
+        Over(r) + L"\n-> ";
+    out += r.result ? r.text : L"cancelled";
+    if (r.defaulted) out += L" (default answer)";
+    return out;
+}
+
+void DescribeMenu(const std::vector<MenuEntry>& entries, const std::wstring& indent,
+                  std::wstring& out) {
+    for (const MenuEntry& e : entries) {
+        out += L"\n" + indent;
+        if (e.separator) {
+            out += L"----";
+            continue;
+        }
+        out += Quoted(e.text);
+        if (!e.enabled) out += L" [disabled]";
+        if (e.checkable) out += e.checked ? L" [checked]" : L" [unchecked]";
+        DescribeMenu(e.entries, indent + L"  ", out);
+    }
+}
+
+std::wstring DescribeQtMenu(const Request& r) {
+    std::wstring out = L"menu" + Over(r);
+    DescribeMenu(r.menu, L"  ", out);
+    out += L"\n-> " + (r.result ? Quoted(r.text) : std::wstring(L"none"));
+    if (r.defaulted) out += L" (default answer)";
+    return out;
+}
+
+std::wstring QuotedList(const std::vector<std::wstring>& words) {
+    std::wstring out;
+    for (const auto& w : words)
+        out += L" " + Quoted(w);
+    return out;
+}
+
 } // namespace
 
 std::wstring Describe(const Request& r) {
     switch (r.kind) {
     case RequestKind::MessageBox:
-        return L"message box " + Quoted(r.caption) + L" (style " + Hex(r.style) + L")\n" + r.text +
-               L"\n" + Outcome(r);
+        return L"message box " + Quoted(r.caption) + L" (style " + Hex(r.style) + L")" + Over(r) +
+               L"\n" + r.text + L"\n" + Outcome(r);
     case RequestKind::Dialog:
         return DescribeDialog(r);
     case RequestKind::OpenFile:
-        return DescribeOpenFile(r);
+        return r.fromQt ? DescribeQtFile(r) : DescribeOpenFile(r);
+    case RequestKind::SaveFile:
+        return DescribeQtFile(r);
+    case RequestKind::Menu:
+        return DescribeQtMenu(r);
+    case RequestKind::StartProcess:
+        return L"start process " + Quoted(r.text) + QuotedList(r.arguments) + L" in " +
+               Quoted(r.folder);
+    case RequestKind::OpenUrl:
+        return L"open url " + Quoted(r.text);
+    case RequestKind::RevealFile:
+        return L"reveal file " + Quoted(r.text);
+    case RequestKind::UnexpectedWindow:
+        return L"unexpected window " + r.text + L" " + Quoted(r.caption) +
+               L" rejected (no seam answers it)";
     case RequestKind::Beep:
         return L"beep " + Hex(r.style);
     case RequestKind::Prompt:

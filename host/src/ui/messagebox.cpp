@@ -40,28 +40,37 @@ bool Has(const std::vector<int>& buttons, int button) {
 
 } // namespace
 
-int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
-    using namespace host::ui;
-    const std::size_t index = detail::Record({.kind = RequestKind::MessageBox,
-                                              .owner = owner,
-                                              .style = style,
-                                              .caption = caption ? caption : L"Error",
-                                              .text = text ? text : L""});
+namespace host::ui::detail {
+
+int AnswerMessageBox(Request request) {
+    const auto style = static_cast<UINT>(request.style);
+    const std::size_t index = Record(std::move(request));
     const std::vector<int> buttons = ButtonsOf(style);
     int answer = 0;
-    if (auto scripted = detail::TakeMessageBoxAnswer()) {
+    if (auto scripted = TakeMessageBoxAnswer()) {
         answer = *scripted;
         if (!Has(buttons, answer))
             throw RecorderError("scripted answer " + std::to_string(answer) +
-                                " is not a button of " + host::ToUtf8(Describe(detail::At(index))));
+                                " is not a button of " + host::ToUtf8(Describe(At(index))));
     } else {
-        detail::NoteUnanswered(index);
-        const int configured = detail::DefaultMessageBoxAnswer();
+        NoteUnanswered(index);
+        const int configured = DefaultMessageBoxAnswer();
         answer = Has(buttons, configured) ? configured : DefaultButton(style, buttons);
     }
-    detail::At(index).result = answer;
-    detail::Finish(index);
+    At(index).result = answer;
+    Finish(index);
     return answer;
+}
+
+} // namespace host::ui::detail
+
+int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
+    using namespace host::ui;
+    return detail::AnswerMessageBox({.kind = RequestKind::MessageBox,
+                                     .owner = owner,
+                                     .style = style,
+                                     .caption = caption ? caption : L"Error",
+                                     .text = text ? text : L""});
 }
 
 BOOL MessageBeep(UINT type) {

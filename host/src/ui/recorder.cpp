@@ -14,6 +14,8 @@ struct State {
     std::deque<int> messageBoxAnswers;
     std::deque<DialogAnswer> dialogAnswers;
     std::deque<OpenFileAnswer> openFileAnswers;
+    std::deque<std::wstring> saveFileAnswers;
+    std::deque<std::wstring> menuAnswers;
     int defaultMessageBox = 0;
     std::vector<DialogAction> defaultDialogActions;
     OpenFileAnswer defaultOpenFile;
@@ -28,9 +30,29 @@ State& TheState() {
     return *state;
 }
 
-bool IsModal(RequestKind kind) {
-    return kind == RequestKind::MessageBox || kind == RequestKind::Dialog ||
-           kind == RequestKind::OpenFile;
+// Requests the printer hears of: the modal ones and the calls that would leave the host.
+bool IsPrinted(RequestKind kind) {
+    switch (kind) {
+    case RequestKind::MessageBox:
+    case RequestKind::Dialog:
+    case RequestKind::OpenFile:
+    case RequestKind::SaveFile:
+    case RequestKind::Menu:
+    case RequestKind::StartProcess:
+    case RequestKind::OpenUrl:
+    case RequestKind::RevealFile:
+    case RequestKind::UnexpectedWindow:
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <class T> std::optional<T> TakeFront(std::deque<T>& queue) {
+    if (queue.empty()) return std::nullopt;
+    T answer = std::move(queue.front());
+    queue.pop_front();
+    return answer;
 }
 
 } // namespace
@@ -66,11 +88,15 @@ std::optional<DialogAnswer> TakeDialogAnswer(int templateId) {
 }
 
 std::optional<OpenFileAnswer> TakeOpenFileAnswer() {
-    auto& queue = TheState().openFileAnswers;
-    if (queue.empty()) return std::nullopt;
-    OpenFileAnswer answer = std::move(queue.front());
-    queue.pop_front();
-    return answer;
+    return TakeFront(TheState().openFileAnswers);
+}
+
+std::optional<std::wstring> TakeSaveFileAnswer() {
+    return TakeFront(TheState().saveFileAnswers);
+}
+
+std::optional<std::wstring> TakeMenuAnswer() {
+    return TakeFront(TheState().menuAnswers);
 }
 
 int DefaultMessageBoxAnswer() {
@@ -101,7 +127,7 @@ void NoteUnanswered(std::size_t index) {
 void Finish(std::size_t index) {
     const State& state = TheState();
     const Request& request = At(index);
-    if (state.printer && IsModal(request.kind)) state.printer(Describe(request));
+    if (state.printer && IsPrinted(request.kind)) state.printer(Describe(request));
 }
 
 } // namespace host::ui::detail
@@ -110,6 +136,17 @@ namespace host::ui {
 
 void SetPrinter(std::function<void(const std::wstring&)> printer) {
     detail::TheState().printer = std::move(printer);
+}
+
+void NoteUnexpectedWindow(const std::wstring& className, const std::wstring& title) {
+    detail::State& state = detail::TheState();
+    const std::size_t index = detail::Record({.kind = RequestKind::UnexpectedWindow,
+                                              .caption = title,
+                                              .text = className,
+                                              .defaulted = true,
+                                              .fromQt = true});
+    ++state.unanswered;
+    detail::Finish(index);
 }
 
 } // namespace host::ui
@@ -128,6 +165,14 @@ void QueueDialogAnswer(int templateId, std::vector<ui::DialogAction> actions) {
 
 void QueueOpenFileAnswer(ui::OpenFileAnswer answer) {
     TheState().openFileAnswers.push_back(std::move(answer));
+}
+
+void QueueSaveFileAnswer(std::wstring path) {
+    TheState().saveFileAnswers.push_back(std::move(path));
+}
+
+void QueueMenuAnswer(std::wstring path) {
+    TheState().menuAnswers.push_back(std::move(path));
 }
 
 void SetDefaultMessageBoxAnswer(int button) {
@@ -153,7 +198,8 @@ int UnansweredCount() {
 int PendingAnswerCount() {
     const auto& s = TheState();
     return static_cast<int>(s.messageBoxAnswers.size() + s.dialogAnswers.size() +
-                            s.openFileAnswers.size());
+                            s.openFileAnswers.size() + s.saveFileAnswers.size() +
+                            s.menuAnswers.size());
 }
 
 const std::vector<ui::Request>& UiLog() {

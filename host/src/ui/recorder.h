@@ -18,6 +18,11 @@ Request& At(std::size_t index);
 std::optional<int> TakeMessageBoxAnswer();
 std::optional<DialogAnswer> TakeDialogAnswer(int templateId);
 std::optional<OpenFileAnswer> TakeOpenFileAnswer();
+std::optional<std::wstring> TakeSaveFileAnswer();
+std::optional<std::wstring> TakeMenuAnswer();
+
+// Records a message box and answers it from the queue (or its default); prints it.
+int AnswerMessageBox(Request request);
 
 int DefaultMessageBoxAnswer();
 std::vector<DialogAction> DefaultDialogActions();

@@ -14,19 +14,24 @@ TEST(CommandLine, DefaultsAndScripts) {
     EXPECT_TRUE(o.iniFile.empty());
     EXPECT_FALSE(o.quiet);
     EXPECT_FALSE(o.networkServer);
+    EXPECT_FALSE(o.gui);
+    EXPECT_TRUE(o.windowImagesDir.empty());
     ASSERT_EQ(o.scripts.size(), 2u);
     EXPECT_EQ(o.scripts[1], "b.ms");
 }
 
 TEST(CommandLine, EveryOption) {
     const host::HostOptions o = host::ParseCommandLine(
-        {"--plugins", "p", "--ini", "x.ini", "--quiet", "--server", "--answers", "a.txt", "s.ms"},
+        {"--plugins", "p", "--ini", "x.ini", "--quiet", "--server", "--answers", "a.txt", "--gui",
+         "--window-images", "pictures", "s.ms"},
         "d");
     EXPECT_EQ(o.pluginDir, "p");
     EXPECT_EQ(o.iniFile, "x.ini");
     EXPECT_EQ(o.answersFile, "a.txt");
     EXPECT_TRUE(o.quiet);
     EXPECT_TRUE(o.networkServer);
+    EXPECT_TRUE(o.gui);
+    EXPECT_EQ(o.windowImagesDir, "pictures");
     EXPECT_FALSE(o.help);
     EXPECT_EQ(o.scripts.size(), 1u);
     EXPECT_TRUE(host::ParseCommandLine({"--help"}, "d").help);
@@ -50,6 +55,7 @@ TEST(CommandLine, BadArgumentsAreNamed) {
     } cases[] = {
         {{"--plugins"}, "option --plugins needs a value"},
         {{"--ini", ""}, "option --ini needs a value"},
+        {{"--window-images"}, "option --window-images needs a value"},
         {{"--verbose"}, "unknown option --verbose"},
     };
     for (const auto& c : cases) {

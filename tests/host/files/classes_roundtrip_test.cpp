@@ -6,6 +6,7 @@
 #include "host/files/fileitems.h"
 #include "host/files/scenefiles.h"
 #include "sdk/control.h"
+#include "sdk/custattrib.h"
 #include "sdk/derivedobject.h"
 #include "sdk/iparamb2.h"
 #include "sdk/mtl.h"
@@ -170,6 +171,48 @@ TEST_F(ClassesRoundTrip, MergeAddsEachMergedMaterialToTheLibraryOnItsOwn) {
     EXPECT_EQ((*host::GetSceneMtls())[1]->GetName(), WStr(L"Stone"));
     ExpectRichNode(ip->GetINodeByName(L"one"), L"Wood");
     ExpectRichNode(ip->GetINodeByName(L"two"), L"Stone");
+}
+
+// Custom attributes are saved with the animatable whose container holds them, in their order
+// and with an empty slot kept, and come back in a container of the loaded or merged copy.
+TEST_F(ClassesRoundTrip, CustomAttributesGoWithTheirOwner) {
+    auto attribute = [&](float value) {
+        auto* ca = static_cast<CustAttrib*>(
+            static_cast<Animatable*>(ip->CreateInstance(SCLASS_CUSTATTRIB, PARAM_ATTRIB_CLASS_ID)));
+        ca->GetParamBlock(0)->SetValue(0, 0, value);
+        return ca;
+    };
+    INode* node = MakeRichNode(L"rich", L"Wood");
+    Mtl* mtl = node->GetMtl();
+    mtl->AllocCustAttribContainer();
+    mtl->GetCustAttribContainer()->AppendCustAttrib(attribute(1.5f));
+    mtl->GetCustAttribContainer()->AppendCustAttrib(attribute(2.5f));
+    mtl->GetCustAttribContainer()->AppendCustAttrib(attribute(3.5f));
+    mtl->GetCustAttribContainer()->SetCustAttrib(1, nullptr);
+    ip->CreateObjectNode(host::NewDummyObject(), L"plain");
+    const std::wstring path = PathOf(L"attributes.tvh");
+    ASSERT_TRUE(ip->SaveToFile(path.c_str()));
+
+    auto expect = [](INode* loaded) {
+        ASSERT_NE(loaded, nullptr);
+        ICustAttribContainer* container = loaded->GetMtl()->GetCustAttribContainer();
+        ASSERT_NE(container, nullptr);
+        EXPECT_EQ(container->GetOwner(), loaded->GetMtl());
+        ASSERT_EQ(container->GetNumCustAttribs(), 3);
+        ASSERT_NE(container->GetCustAttrib(0), nullptr);
+        EXPECT_EQ(container->GetCustAttrib(0)->GetParamBlock(0)->GetFloat(0), 1.5f);
+        EXPECT_EQ(container->GetCustAttrib(1), nullptr);
+        ASSERT_NE(container->GetCustAttrib(2), nullptr);
+        EXPECT_EQ(container->GetCustAttrib(2)->GetParamBlock(0)->GetFloat(0), 3.5f);
+        EXPECT_EQ(loaded->GetCustAttribContainer(), nullptr) << "no container made where none was";
+    };
+    ip->ResetScene(TRUE);
+    ASSERT_TRUE(ip->LoadFromFile(path.c_str()));
+    expect(ip->GetINodeByName(L"rich"));
+    EXPECT_EQ(ip->GetINodeByName(L"plain")->GetCustAttribContainer(), nullptr);
+    ip->ResetScene(TRUE);
+    ASSERT_TRUE(ip->MergeFromFile(path.c_str()));
+    expect(ip->GetINodeByName(L"rich"));
 }
 
 } // namespace

@@ -58,9 +58,13 @@ TEST_F(UiTest, AnswersTextQueuesEveryKind) {
                               L"openfile /scenes/a.max\n"
                               L"openfile-multi \"/my scenes\" a.max \"b \"\"x\"\".max\"\n"
                               L"openfile cancel\n"
-                              L"openfile-error 0xFFFF\n",
+                              L"openfile-error 0xFFFF\n"
+                              L"savefile \"/out/my copy.max\"\n"
+                              L"savefile cancel\n"
+                              L"menu \"&File/&Open\"\n"
+                              L"menu none\n",
                               "inline");
-    EXPECT_EQ(host::test::PendingAnswerCount(), 7);
+    EXPECT_EQ(host::test::PendingAnswerCount(), 11);
     EXPECT_EQ(MessageBoxW(nullptr, L"", L"", MB_YESNO), IDYES);
     EXPECT_EQ(MessageBoxW(nullptr, L"", L"", MB_YESNO), IDNO);
 
@@ -78,6 +82,15 @@ TEST_F(UiTest, AnswersTextQueuesEveryKind) {
               (std::vector<std::wstring>{L"/my scenes", L"a.max", L"b \"x\".max"}));
     EXPECT_EQ(OpenFile(kSingle), (std::vector<std::wstring>{L"<none 0>"}));
     EXPECT_EQ(OpenFile(kSingle), (std::vector<std::wstring>{L"<none 65535>"}));
+
+    using host::ui::RequestKind;
+    EXPECT_EQ(host::ui::AskQtFileName(RequestKind::SaveFile, L"", L"", L"", L""),
+              L"/out/my copy.max");
+    EXPECT_EQ(host::ui::AskQtFileName(RequestKind::SaveFile, L"", L"", L"", L""), L"");
+    const std::vector<host::ui::MenuEntry> menu{
+        {.text = L"&File", .entries = {{.text = L"&Open"}}}};
+    EXPECT_EQ(host::ui::AskQtMenu(L"", menu), L"&File/&Open");
+    EXPECT_EQ(host::ui::AskQtMenu(L"", menu), L"");
     EXPECT_EQ(host::test::UnansweredCount(), 0);
 }
 
@@ -121,7 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{L"openfile-multi /dir", "openfile-multi takes a folder and one or more names"},
         BadLine{L"openfile \"/open", "unterminated quote"},
         BadLine{L"unanswered sometimes", "unanswered takes default or fail"},
-        BadLine{L"menu 3", "unknown answer kind: menu"}),
+        BadLine{L"menu", "menu takes one entry path or none"},
+        BadLine{L"menu \"&File/&Open\" extra", "menu takes one entry path or none"},
+        BadLine{L"savefile", "savefile takes one path or cancel"},
+        BadLine{L"popup 3", "unknown answer kind: popup"}),
     [](const auto& info) { return "Line" + std::to_string(info.index); });
 
 TEST_F(UiTest, AnswersFileIsReadFromDiskAndSetsTheUnansweredMode) {

@@ -1,0 +1,229 @@
+// The reference table: rows in depth-first order with the helpers' settings, the row selection
+// kept in each helper's SelectedInManager under the host's undo, and the delegate's painting.
+#include "ui_fixture.h"
+
+#include "sdk/hold.h"
+#include "sdk/inode.h"
+#include "sdk/iparamb2.h"
+#include "sdk/modifier.h"
+#include "sdk/standardclasses.h"
+#include "sdk/superclasses.h"
+#include "ui/TorvanesManager.h"
+#include "ui/TorvanesQtManager.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QSignalSpy>
+#include <QStyleOptionViewItem>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace {
+
+using uitest::ManagerTest;
+using uitest::RefSpec;
+
+std::vector<std::wstring> Names(const std::vector<INode*>& nodes) {
+    std::vector<std::wstring> names;
+    for (INode* n : nodes)
+        names.push_back(n->GetName());
+    return names;
+}
+
+// A scene of references: a dummy "Block" holds a helper and a dummy with another below it, and
+// a helper carrying a modifier (the table counts it by its base object).
+class ReferenceTable : public ManagerTest {
+protected:
+    void SetUp() override {
+        ManagerTest::SetUp();
+        street = AddRef({.name = L"street", .fileName = L"C:/refs/street.max"});
+        INode* block = Dummy(L"Block");
+        corner = AddRef({.name = L"corner",
+                         .fileName = L"C:/refs/corner.max",
+                         .proxyFileName = L"C:/refs/corner_proxy.max",
+                         .proxyViewport = 1,
+                         .parent = block});
+        INode* inner = Dummy(L"Inner", block);
+        lamp = AddRef({.name = L"lamp",
+                       .fileName = L"C:/refs/lamp.max",
+                       .active = 0,
+                       .proxyRender = 1,
+                       .parent = inner});
+        bent = AddRef({.name = L"bent", .fileName = L"C:/refs/bent.max"});
+        Modifier* bend = static_cast<Modifier*>(
+            static_cast<Animatable*>(ip->CreateInstance(SCLASS_OSMODIFIER, BEND_CLASS_ID)));
+        EXPECT_TRUE(host::ui::AddModifier(bent, bend));
+        // Linked after the others, yet listed inside its parent's subtree.
+        late = AddRef({.name = L"late", .parent = block});
+    }
+    INode* street = nullptr;
+    INode* corner = nullptr;
+    INode* lamp = nullptr;
+    INode* bent = nullptr;
+    INode* late = nullptr;
+};
+
+TEST_F(ReferenceTable, RowsFollowTheDepthFirstWalkWithTheHelpersSettings) {
+    Open();
+    EXPECT_EQ(Names(window->rowNodes), Names(HelperNodesInOrder()));
+    EXPECT_EQ(RowTexts(0),
+              (std::vector<std::wstring>{L"street", L"corner", L"lamp", L"late", L"bent"}));
+    EXPECT_EQ(RowTexts(1), (std::vector<std::wstring>{L"Yes", L"Yes", L"No", L"Yes", L"Yes"}));
+    EXPECT_EQ(RowTexts(2), (std::vector<std::wstring>{L"No", L"Yes", L"No", L"No", L"No"}));
+    EXPECT_EQ(RowTexts(3), (std::vector<std::wstring>{L"No", L"No", L"Yes", L"No", L"No"}));
+    EXPECT_EQ(RowTexts(4),
+              (std::vector<std::wstring>{L"C:/refs/street.max", L"C:/refs/corner.max",
+                                         L"C:/refs/lamp.max", L"", L"C:/refs/bent.max"}));
+    EXPECT_EQ(RowTexts(5),
+              (std::vector<std::wstring>{L"", L"C:/refs/corner_proxy.max", L"", L"", L""}));
+    for (int row = 0; row < table->rowCount(); ++row)
+        for (int column = 0; column < 6; ++column) {
+            const QTableWidgetItem* item = table->item(row, column);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->type(), 0);
+            const int expected = column >= 1 && column <= 3 ? int(Qt::AlignCenter)
+                                                            : QTableWidgetItem().textAlignment();
+            EXPECT_EQ(item->textAlignment(), expected) << row << "," << column;
+            EXPECT_FALSE(item->flags() & Qt::ItemIsEditable && table->editTriggers() != 0);
+        }
+}
+
+TEST_F(ManagerTest, EmptySceneGivesNoRowsDisabledCommandsAndPanel) {
+    AddRef({.name = L"gone", .selected = 1});
+    Open();
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_TRUE(window->actionReload->isEnabled());
+    Run(L"resetMaxFile #noPrompt");
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_TRUE(window->rowNodes.empty());
+    for (QToolButton* b : {window->buttonReload, window->buttonRemove, window->buttonReset,
+                           window->buttonDuplicate, window->buttonMerge})
+        EXPECT_FALSE(b->isEnabled());
+    for (QAction* a : {window->actionReload, window->actionRemove, window->actionReset,
+                       window->actionDuplicate, window->actionMerge})
+        EXPECT_FALSE(a->isEnabled());
+    EXPECT_TRUE(window->buttonAdd->isEnabled());
+    EXPECT_TRUE(window->actionAdd->isEnabled());
+    EXPECT_FALSE(window->propertiesPanel->isEnabled());
+}
+
+TEST_F(ReferenceTable, ClicksWriteTheSelectionAsOneUndoStep) {
+    Open();
+    EXPECT_TRUE(SelectedRows().empty());
+    const int entries = host::test::UndoEntryCount();
+
+    ClickRow(1);
+    EXPECT_EQ(SelectedFlags(), (std::vector<int>{0, 1, 0, 0, 0}));
+    EXPECT_EQ(host::test::UndoEntryCount(), entries + 1);
+    EXPECT_EQ(host::test::UndoLabel(0), WStr(L"Torvane Selection Change"));
+    EXPECT_TRUE(window->buttonReload->isEnabled());
+    EXPECT_TRUE(window->actionMerge->isEnabled());
+
+    ClickRow(4, Qt::ControlModifier);
+    EXPECT_EQ(SelectedFlags(), (std::vector<int>{0, 1, 0, 0, 1}));
+    ClickRow(3, Qt::ShiftModifier); // the range from the last click
+    EXPECT_EQ(SelectedFlags(), (std::vector<int>{0, 1, 0, 1, 1}));
+    EXPECT_EQ(host::test::UndoEntryCount(), entries + 3);
+
+    // The host's undo restores the earlier selections, and the table follows.
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(SelectedFlags(), (std::vector<int>{0, 1, 0, 0, 1}));
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{1, 4}));
+    ASSERT_TRUE(host::Undo());
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(SelectedFlags(), (std::vector<int>{0, 0, 0, 0, 0}));
+    EXPECT_TRUE(SelectedRows().empty());
+    EXPECT_FALSE(window->buttonReload->isEnabled());
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{1}));
+}
+
+TEST_F(ReferenceTable, ASelectedHelperIsSelectedAgainAtEveryRebuild) {
+    Open();
+    // A new helper starts selected in the manager.
+    INode* fresh =
+        ip->CreateObjectNode(static_cast<Object*>(static_cast<Animatable*>(
+                                 ip->CreateInstance(SCLASS_HELPER, TORVANESHELPER_CLASS_ID))),
+                             L"fresh");
+    EXPECT_EQ(Param(fresh, kHelperSelectedInManager), 1);
+    RefreshIfVisible();
+    ASSERT_EQ(table->rowCount(), 6);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{5}));
+    RefreshIfVisible();
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{5}));
+    EXPECT_EQ(window->editName->text(), QStringLiteral("fresh"));
+}
+
+TEST_F(ReferenceTable, WritingTheSelectionDoesNotRebuildTheTable) {
+    Open();
+    QSignalSpy rebuilds(table->model(), &QAbstractItemModel::rowsInserted);
+    // A parameter written elsewhere makes the helper ask for a refresh: one rebuild.
+    WriteParam(street, kHelperOverlay, 1);
+    EXPECT_EQ(rebuilds.count(), 1);
+    // Writing the selection asks for one per helper written; none of them rebuilds.
+    ClickRow(0);
+    ClickRow(2, Qt::ControlModifier);
+    EXPECT_EQ(SelectedFlags(), (std::vector<int>{1, 0, 1, 0, 0}));
+    EXPECT_EQ(rebuilds.count(), 1);
+}
+
+// The style the table's delegate paints with, recording the options of every row it draws.
+class RecordingStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_ItemViewItem)
+            seen.push_back(*qstyleoption_cast<const QStyleOptionViewItem*>(option));
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable std::vector<QStyleOptionViewItem> seen;
+};
+
+TEST_F(ReferenceTable, DelegatePaintsSelectedRowsWhiteWithoutHoverOrFocus) {
+    Open();
+    ClickRow(1);
+    RecordingStyle recording; // outlives the widget that paints with it
+    RecordingStyle* style = &recording;
+    QWidget painted;
+    painted.setStyle(style);
+    QPixmap pixmap(200, 20);
+    QPainter painter(&pixmap);
+    for (const bool selected : {true, false}) {
+        QStyleOptionViewItem option;
+        option.initFrom(table);
+        option.widget = &painted;
+        option.rect = QRect(0, 0, 200, 20);
+        option.state |= QStyle::State_MouseOver | QStyle::State_HasFocus | QStyle::State_Enabled;
+        if (selected) option.state |= QStyle::State_Selected;
+        option.palette.setColor(QPalette::Text, Qt::black);
+        option.palette.setColor(QPalette::HighlightedText, Qt::black);
+        style->seen.clear();
+        table->itemDelegate()->paint(&painter, option, table->model()->index(1, 0));
+        ASSERT_EQ(style->seen.size(), 1u);
+        const QStyleOptionViewItem& drawn = style->seen.front();
+        EXPECT_FALSE(drawn.state & QStyle::State_MouseOver);
+        EXPECT_FALSE(drawn.state & QStyle::State_HasFocus);
+        EXPECT_EQ(bool(drawn.state & QStyle::State_Selected), selected);
+        const QColor white(255, 255, 255, 255);
+        const struct {
+            QPalette::ColorGroup group;
+            QPalette::ColorRole role;
+        } whites[] = {{QPalette::Active, QPalette::HighlightedText},
+                      {QPalette::Inactive, QPalette::HighlightedText},
+                      {QPalette::Disabled, QPalette::HighlightedText},
+                      {QPalette::Active, QPalette::Text},
+                      {QPalette::Inactive, QPalette::Text}};
+        for (const auto& w : whites) {
+            const QBrush brush = drawn.palette.brush(w.group, w.role);
+            EXPECT_EQ(brush.color() == white && brush.style() == Qt::SolidPattern, selected)
+                << w.group << "/" << w.role;
+        }
+        EXPECT_EQ(drawn.text, QStringLiteral("corner"));
+    }
+    painter.end();
+}
+
+} // namespace

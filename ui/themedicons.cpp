@@ -1,0 +1,61 @@
+#include "ui/themedicons.h"
+
+#include "core/pathutil.h"
+#include "qt/qthelpers.h"
+#include "sdk/interface.h"
+
+#include <QFile>
+#include <QPixmap>
+#include <QSize>
+
+#ifdef _WIN32
+#include <QImage>
+#endif
+
+namespace {
+
+constexpr const char* kThemes[] = {"Dark", "Light"};
+constexpr int kEdges[] = {16, 20, 24, 30, 36, 48};
+
+// The host icon system's icon, or an empty one. Its handles are Windows icons.
+QIcon HostIcon(const QString& name) {
+    int count = 0;
+    const std::wstring resource = (QStringLiteral("Torvanes/") + name).toStdWString();
+    HICON* handles = QtHelpers::CreateHIconsFromMultiResIcon(resource.c_str(), count);
+    QIcon icon;
+    if (!handles) return icon;
+#ifdef _WIN32
+    for (int i = 0; i < count; ++i) {
+        if (!handles[i]) continue;
+        const QImage image = QImage::fromHICON(handles[i]);
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal, QIcon::Off);
+        DestroyIcon(handles[i]);
+    }
+#endif
+    delete[] handles;
+    return icon;
+}
+
+} // namespace
+
+QIcon LoadThemedIcon(const QString& name) {
+    QIcon hostIcon = HostIcon(name);
+    if (!hostIcon.isNull()) return hostIcon;
+
+    Interface* ip = GetCOREInterface();
+    const wchar_t* root = ip ? ip->GetDir(APP_MAXROOT_DIR) : nullptr;
+    if (!root || !*root) return QIcon();
+    for (const char* theme : kThemes) {
+        QIcon icon;
+        for (const int edge : kEdges) {
+            const QString relative = QStringLiteral("UI_ln/Icons/%1/Torvanes/%2_%3.png")
+                                         .arg(QLatin1String(theme), name, QString::number(edge));
+            const QString path = QString::fromStdWString(
+                JoinPath(WStr(root), WStr(relative.toStdWString().c_str())).data());
+            if (QFile::exists(path))
+                icon.addFile(path, QSize(edge, edge), QIcon::Normal, QIcon::Off);
+        }
+        if (!icon.isNull()) return icon;
+    }
+    return QIcon();
+}
