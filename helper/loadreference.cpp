@@ -32,6 +32,10 @@
 #include "sdk/notify.h"
 #include "sdk/ui.h"
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 namespace {
 
 // The most renames one new material may take to find a name the library does not hold.
@@ -272,27 +276,62 @@ void SetAsideDeletedNodes(LoadState& load) {
     }
 }
 
+// The node records of a helper by merged name, in slot order. A load names tens of thousands
+// of nodes; finding each one's records by a scan of every slot would grow with the square.
+class RecordsByName {
+public:
+    // Takes slots from first on.
+    RecordsByName(TorvanesHelper* helper, int first) : helper_(helper), taken_(first) {}
+    // Adds the slots from the last one taken up to end.
+    void TakeUpTo(int end) {
+        for (; taken_ < end; ++taken_)
+            if (RefNode* record = helper_->GetRefNode(taken_))
+                slots_[record->GetNodeName().str()].push_back(taken_);
+    }
+    // The slots whose record had that name when taken, in slot order.
+    const std::vector<int>& Find(const WStr& name) const {
+        static const std::vector<int> none;
+        auto found = slots_.find(name.str());
+        return found == slots_.end() ? none : found->second;
+    }
+
+private:
+    TorvanesHelper* helper_;
+    int taken_;
+    std::unordered_map<std::wstring, std::vector<int>> slots_;
+};
+
 void BindNodes(LoadState& load) {
     TorvanesHelper* helper = load.helper;
     const int earlier = helper->NumRefNodes();
+    // The records from before this load, and those it makes, taken as they appear. A record's
+    // merged name is set when it is made and stays while the load runs.
+    RecordsByName before(helper, 0);
+    before.TakeUpTo(earlier);
+    RecordsByName made(helper, earlier);
+    auto matches = [&](RefNode* record, const WStr& name) {
+        return record && record->GetNodeName() == name;
+    };
     // The list grows while records are applied (nodes the records create).
     for (int i = 0; i < load.merged.Count(); ++i) {
         INode* node = load.merged[i];
         if (GetRefBaseOf(node)) continue;
         const WStr name(node->GetName());
         RefNode* waiting = nullptr;
-        for (int j = 0; j < earlier && !waiting; ++j) {
+        for (int j : before.Find(name)) {
             RefNode* record = helper->GetRefNode(j);
-            if (!record || !(record->GetNodeName() == name)) continue;
+            if (!matches(record, name)) continue;
             if (record->IsNodeLoaded())
                 load.duplicatedNames = true;
-            else
+            else {
                 waiting = record;
+                break;
+            }
         }
-        for (int j = earlier; j < helper->NumRefNodes(); ++j) {
+        made.TakeUpTo(helper->NumRefNodes());
+        for (int j : made.Find(name)) {
             RefNode* record = helper->GetRefNode(j);
-            if (record && record->IsNodeLoaded() && record->GetNodeName() == name)
-                load.duplicatedNames = true;
+            if (matches(record, name) && record->IsNodeLoaded()) load.duplicatedNames = true;
         }
         if (waiting)
             waiting->Update(node);

@@ -225,6 +225,24 @@ protected:
         std::vector<WStr> names;
         std::vector<int> numbers;
         WalkPath Plus(const WStr& name, int number) const;
+        // Extends this path in place for the length of a scope; a walk of a whole tree takes
+        // one path instead of a copy per node.
+        class Step {
+        public:
+            Step(WalkPath& path, const WStr& name, int number) : path_(path) {
+                path_.names.push_back(name);
+                path_.numbers.push_back(number);
+            }
+            ~Step() {
+                path_.names.pop_back();
+                path_.numbers.pop_back();
+            }
+            Step(const Step&) = delete;
+            Step& operator=(const Step&) = delete;
+
+        private:
+            WalkPath& path_;
+        };
         // Copies for the record operations.
         NamePath NameTab() const;
         Tab<int> NumberTab() const;
@@ -235,7 +253,7 @@ protected:
     void SetReference(int i, RefTargetHandle target) override;
     // The snapshot walks (RefBaseSubAnims.cpp).
     void BuildSubAnimNode(RefSubAnim* parentNode, Animatable* anim, Animatable* parent,
-                          const WalkPath& path, int pseudoIndex);
+                          WalkPath& path, int pseudoIndex);
     void RefreshSubAnimNode(RefSubAnim* parentNode, Animatable* anim, Animatable* parent,
                             int pseudoIndex, int depth);
     void MatchSubAnimTree(RefSubAnim* node, Animatable* parent, const WalkPath& path,

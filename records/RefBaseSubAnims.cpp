@@ -94,12 +94,14 @@ void RefBase::BuildSubAnimTree() {
     for (int i = 0; i < count; ++i) {
         WStr name;
         Animatable* child = GetPathSubAnim(root, nullptr, i, name, -1);
-        BuildSubAnimNode(SubAnimTree, child, root, WalkPath().Plus(name, i), -1);
+        WalkPath path;
+        const WalkPath::Step step(path, name, i);
+        BuildSubAnimNode(SubAnimTree, child, root, path, -1);
     }
 }
 
 void RefBase::BuildSubAnimNode(RefSubAnim* parentNode, Animatable* anim, Animatable* parent,
-                               const WalkPath& path, int pseudoIndex) {
+                               WalkPath& path, int pseudoIndex) {
     if (static_cast<int>(path.names.size()) > REFBASE_MAX_BUILD_DEPTH) return;
     if (!anim) {
         RefSubAnim* empty = nullptr;
@@ -134,7 +136,8 @@ void RefBase::BuildSubAnimNode(RefSubAnim* parentNode, Animatable* anim, Animata
             auto* leaf = new RefSubAnim(child);
             node->Children.Append(1, &leaf);
         } else {
-            BuildSubAnimNode(node, child, anim, path.Plus(name, i), child == anim ? i - 1 : -1);
+            const WalkPath::Step step(path, name, i);
+            BuildSubAnimNode(node, child, anim, path, child == anim ? i - 1 : -1);
         }
     }
 }

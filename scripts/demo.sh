@@ -5,6 +5,6 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTORVANES_TESTS=OFF
 cmake --build build/release
-build/release/host/maxhost --fresh-work build/release/demo examples/demo.ms
+bash examples/run_demo.sh build/release/host/maxhost build/release/demo
 echo "The manager window, opened offscreen at the end of the demonstration, is pictured in"
 echo "build/release/demo/manager.png (its widgets are listed in manager.png.structure.txt)."

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the whole test suite with AddressSanitizer and
 # UndefinedBehaviorSanitizer (clang), runs it, then fuzzes the scene-file reader for 30 seconds.
+# The benchmarks are built too, to show they still compile, but not run (speed is measured only
+# in an optimised build, see docs/benchmarks.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_COMPILER=clang++ -DTORVANES_SANITIZE=ON -DTORVANES_FUZZ=ON -DTORVANES_WERROR=ON
+    -DCMAKE_CXX_COMPILER=clang++ -DTORVANES_SANITIZE=ON -DTORVANES_FUZZ=ON -DTORVANES_WERROR=ON \
+    -DTORVANES_BENCH=ON
 cmake --build build/test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -1,8 +1,11 @@
 #include "sdk/notify.h"
 
+#include <cstddef>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "sdk/interface.h"
 #include "sdk/notifycodes.h"
@@ -20,8 +23,34 @@ struct Entry {
 
 using EntryList = std::vector<std::shared_ptr<Entry>>;
 
+struct Key {
+    NOTIFYPROC fn;
+    void* param;
+    bool operator==(const Key& o) const { return fn == o.fn && param == o.param; }
+};
+
+struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+        return std::hash<NOTIFYPROC>()(k.fn) * 31 ^ std::hash<void*>()(k.param);
+    }
+};
+
+// The registrations of one code. Plug-ins register one entry per object (thousands at once)
+// and unregister them in any order, so an unregistration finds its entries through the index
+// and leaves them in the list, marked, until they are the larger part of it.
+struct CodeEntries {
+    EntryList entries; // registration order; may hold removed entries
+    std::unordered_multimap<Key, Entry*, KeyHash> live;
+    std::size_t removed = 0;
+
+    void Compact() {
+        std::erase_if(entries, [](const std::shared_ptr<Entry>& e) { return e->removed; });
+        removed = 0;
+    }
+};
+
 struct Registry {
-    std::unordered_map<int, EntryList> byCode;
+    std::unordered_map<int, CodeEntries> byCode;
     std::vector<int> log;
     std::uint64_t nextSerial = 1;
 };
@@ -37,8 +66,10 @@ Registry& TheRegistry() {
 int RegisterNotification(NOTIFYPROC fn, void* param, int code) {
     if (!fn) return 0;
     Registry& registry = TheRegistry();
-    registry.byCode[code].push_back(
-        std::make_shared<Entry>(Entry{fn, param, registry.nextSerial++}));
+    CodeEntries& codeEntries = registry.byCode[code];
+    auto entry = std::make_shared<Entry>(Entry{fn, param, registry.nextSerial++});
+    codeEntries.live.emplace(Key{fn, param}, entry.get());
+    codeEntries.entries.push_back(std::move(entry));
     return 1;
 }
 
@@ -46,15 +77,19 @@ int UnRegisterNotification(NOTIFYPROC fn, void* param, int code) {
     auto& byCode = TheRegistry().byCode;
     auto found = byCode.find(code);
     if (found == byCode.end()) return 0;
-    EntryList& entries = found->second;
-    const auto matches = [&](const std::shared_ptr<Entry>& e) {
-        if (e->fn != fn || e->param != param) return false;
-        e->removed = true;
-        return true;
-    };
-    const auto removed = std::erase_if(entries, matches);
-    if (entries.empty()) byCode.erase(found);
-    return removed > 0 ? 1 : 0;
+    CodeEntries& codeEntries = found->second;
+    const auto range = codeEntries.live.equal_range(Key{fn, param});
+    if (range.first == range.second) return 0;
+    for (auto it = range.first; it != range.second; ++it) {
+        it->second->removed = true;
+        ++codeEntries.removed;
+    }
+    codeEntries.live.erase(range.first, range.second);
+    if (codeEntries.live.empty())
+        byCode.erase(found);
+    else if (codeEntries.removed > codeEntries.entries.size() / 2)
+        codeEntries.Compact();
+    return 1;
 }
 
 void BroadcastNotification(int code, void* callParam) {
@@ -63,7 +98,7 @@ void BroadcastNotification(int code, void* callParam) {
     auto found = registry.byCode.find(code);
     if (found == registry.byCode.end()) return;
     // The snapshot keeps the entries alive even when a callback unregisters them.
-    const EntryList snapshot = found->second;
+    const EntryList snapshot = found->second.entries;
     for (const auto& entry : snapshot) {
         if (entry->removed) continue;
         NotifyInfo info{code, callParam};
@@ -84,12 +119,14 @@ std::uint64_t NotificationMark() {
 void UnregisterNotificationsSince(std::uint64_t mark) {
     auto& byCode = TheRegistry().byCode;
     for (auto it = byCode.begin(); it != byCode.end();) {
-        std::erase_if(it->second, [mark](const std::shared_ptr<Entry>& e) {
-            if (e->serial < mark) return false;
-            e->removed = true;
-            return true;
-        });
-        it = it->second.empty() ? byCode.erase(it) : std::next(it);
+        CodeEntries& codeEntries = it->second;
+        for (const auto& e : codeEntries.entries)
+            if (e->serial >= mark) e->removed = true;
+        codeEntries.Compact();
+        codeEntries.live.clear();
+        for (const auto& e : codeEntries.entries)
+            codeEntries.live.emplace(Key{e->fn, e->param}, e.get());
+        it = codeEntries.live.empty() ? byCode.erase(it) : std::next(it);
     }
 }
 
@@ -108,7 +145,7 @@ void ClearNotificationLog() {
 int RegisteredNotificationCount(int code) {
     const auto& byCode = TheRegistry().byCode;
     auto found = byCode.find(code);
-    return found == byCode.end() ? 0 : static_cast<int>(found->second.size());
+    return found == byCode.end() ? 0 : static_cast<int>(found->second.live.size());
 }
 
 namespace {

@@ -1,0 +1,320 @@
+// The reference workflow against the host's own work on the same content. The referenced file
+// holds n nodes, each a box under a PRS controller with a Bend modifier and one of n/10
+// Standard materials with a bitmap map, ten nodes to a parent. The shot references it, and one
+// node in ten carries overrides (its name, transform, wire colour and material).
+//
+//   ReferenceBareMerge/n   the host merges the file into an empty scene
+//   ReferenceLoad/n        LoadReference into the shot, whose records wait unloaded
+//   ReferenceReload/n      Reload: the records collect, the content goes, the file is merged
+//                          again and the overrides are re-applied
+//   ReferencePlainSave/n   the host saves the same n nodes as a plain scene
+//   ReferenceSave/n        the host saves the shot (the referenced content set aside)
+//
+// Times are per node (items processed). ReferenceLoad also reports the bytes per node that the
+// records take and that the merged content takes, counted by this program's allocator hooks.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <string>
+
+#include "core/plugin.h"
+#include "helper/TorvanesHelper.h"
+#include "helper/loadreference.h"
+#include "resources/resources.h"
+#include "sdk/derivedobject.h"
+#include "sdk/interface.h"
+#include "sdk/iparamb2.h"
+#include "sdk/mtl.h"
+#include "sdk/plugin.h"
+#include "sdk/scenehost.h"
+#include "sdk/standardclasses.h"
+#include "sdk/tempdir.h"
+
+// ---- Live heap bytes of the whole process ----------------------------------------------------
+
+namespace {
+std::atomic<long long> g_liveBytes{0};
+
+void* Allocate(std::size_t size) {
+    void* p = std::malloc(size ? size : 1);
+    if (!p) throw std::bad_alloc();
+    g_liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    return p;
+}
+
+void Release(void* p) noexcept {
+    if (!p) return;
+    g_liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    std::free(p);
+}
+} // namespace
+
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void operator delete(void* p) noexcept {
+    Release(p);
+}
+void operator delete[](void* p) noexcept {
+    Release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    Release(p);
+}
+
+namespace {
+
+Interface13* Core() {
+    return GetCOREInterface13();
+}
+
+template <class T> T* Make(SClass_ID sclass, Class_ID id) {
+    return static_cast<T*>(static_cast<Animatable*>(Core()->CreateInstance(sclass, id)));
+}
+
+void LoadPluginOnce() {
+    static const bool loaded = [] {
+        host::PluginExports e;
+        e.name = "Torvanes.dlo";
+        e.DllMain = &DllMain;
+        e.LibDescription = &LibDescription;
+        e.LibNumberClasses = &LibNumberClasses;
+        e.LibClassDesc = &LibClassDesc;
+        e.LibVersion = &LibVersion;
+        e.LibInitialize = &LibInitialize;
+        e.LibShutdown = &LibShutdown;
+        e.CanAutoDefer = &CanAutoDefer;
+        e.HostResourceTable = &HostResourceTable;
+        const bool ok = host::LoadPlugin(e).loaded;
+        host::BroadcastSystemStartup();
+        // No dialog waits for an answer.
+        Core()->SetQuietMode(TRUE);
+        return ok;
+    }();
+    if (!loaded) std::abort();
+}
+
+std::wstring NodeName(int i) {
+    return L"node" + std::to_wstring(i);
+}
+std::wstring ShotName(int i) {
+    return L"shot" + std::to_wstring(i);
+}
+bool IsOverridden(int i) {
+    return i % 10 == 5;
+}
+
+// The referenced file of n nodes, written once per size.
+std::wstring ReferencedFile(int n) {
+    static std::map<int, std::wstring> files;
+    if (auto it = files.find(n); it != files.end()) return it->second;
+    host::test::ResetSceneForTest();
+    std::vector<Mtl*> materials;
+    for (int m = 0; m < n / 10; ++m) {
+        auto* mtl = Make<Mtl>(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
+        mtl->SetName((L"mat" + std::to_wstring(m)).c_str());
+        auto* map = Make<Texmap>(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID);
+        map->GetParamBlock(0)->SetValue(BITMAPTEX_FILENAME, 0,
+                                        (L"maps/m" + std::to_wstring(m) + L".png").c_str());
+        mtl->SetSubTexmap(0, map);
+        materials.push_back(mtl);
+    }
+    INode* parent = nullptr;
+    for (int i = 0; i < n; ++i) {
+        auto* box = Make<Object>(SCLASS_GEOMOBJECT, BOX_CLASS_ID);
+        box->GetParamBlock(0)->SetValue(BOX_LENGTH, 0, 1.0f + float(i % 100));
+        IDerivedObject* derived = CreateDerivedObject(box);
+        auto* bend = Make<Modifier>(SCLASS_OSMODIFIER, BEND_CLASS_ID);
+        bend->GetParamBlock(0)->SetValue(BEND_ANGLE, 0, float(i % 90));
+        derived->AddModifier(bend);
+        INode* node = Core()->CreateObjectNode(derived, NodeName(i).c_str());
+        node->SetMtl(materials[i % materials.size()]);
+        Matrix3 tm;
+        tm.SetTrans(Point3(float(i), 0, 0));
+        node->SetNodeTM(0, tm);
+        if (i % 10 == 0)
+            parent = node;
+        else
+            parent->AttachChild(node, FALSE);
+    }
+    const std::wstring path =
+        host::PrivateTempDir() + L"/reference_bench_" + std::to_wstring(n) + L".max";
+    if (!Core()->SaveToFile(path.c_str())) std::abort();
+    host::test::ResetSceneForTest();
+    files[n] = path;
+    return path;
+}
+
+std::wstring ShotFile(int n) {
+    return host::PrivateTempDir() + L"/reference_bench_shot_" + std::to_wstring(n) + L".max";
+}
+
+// The one fixture of every case: the referenced file of the case's size, the scene emptied
+// before and after.
+class ReferenceBench : public benchmark::Fixture {
+public:
+    using Case = void (ReferenceBench::*)(benchmark::State&);
+    ReferenceBench(const char* name, Case body) : body_(body) { SetName(name); }
+
+    void SetUp(benchmark::State& state) override {
+        LoadPluginOnce();
+        n_ = static_cast<int>(state.range(0));
+        file_ = ReferencedFile(n_);
+        host::test::ResetSceneForTest();
+    }
+    void TearDown(benchmark::State& state) override {
+        state.SetItemsProcessed(state.iterations() * n_);
+        host::test::ResetSceneForTest();
+    }
+
+    void BareMerge(benchmark::State& state) {
+        Merge(); // the allocator warmed as for the other cases
+        for (auto _ : state) {
+            state.PauseTiming();
+            host::test::ResetSceneForTest();
+            state.ResumeTiming();
+            if (!Merge()) state.SkipWithError("merge failed");
+        }
+    }
+
+    void Load(benchmark::State& state) {
+        MeasureMemory(state);
+        TorvanesHelper* helper = MakeShot();
+        for (auto _ : state) {
+            state.PauseTiming();
+            helper->Unload();
+            state.ResumeTiming();
+            if (LoadReference(helper) != 1) state.SkipWithError("load failed");
+        }
+        if (!OverridesInPlace()) state.SkipWithError("overrides lost");
+    }
+
+    void Reload(benchmark::State& state) {
+        TorvanesHelper* helper = MakeShot();
+        for (auto _ : state)
+            if (helper->Reload() != 1) state.SkipWithError("reload failed");
+        if (!OverridesInPlace()) state.SkipWithError("overrides lost");
+    }
+
+    void PlainSave(benchmark::State& state) {
+        Merge();
+        SaveEach(state);
+    }
+
+    void Save(benchmark::State& state) {
+        MakeShot();
+        SaveEach(state);
+        if (!OverridesInPlace()) state.SkipWithError("overrides lost");
+    }
+
+protected:
+    void BenchmarkCase(benchmark::State& state) override { (this->*body_)(state); }
+
+private:
+    bool Merge() { return Core()->MergeFromFile(file_.c_str(), TRUE) != FALSE; }
+
+    TorvanesHelper* NewHelper() {
+        auto* helper = Make<TorvanesHelper>(SCLASS_HELPER, TORVANESHELPER_CLASS_ID);
+        Core()->CreateObjectNode(helper, L"Ref");
+        helper->SetAccessorEnabled(0);
+        helper->GetBlock()->SetValue(kHelperFileName, 0, file_.c_str());
+        helper->SetAccessorEnabled(1);
+        return helper;
+    }
+
+    // The reference loaded, and one node in ten overridden.
+    TorvanesHelper* MakeShot() {
+        host::test::ResetSceneForTest();
+        TorvanesHelper* helper = NewHelper();
+        if (LoadReference(helper) != 1) std::abort();
+        Mtl* paint = Make<Mtl>(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
+        paint->SetName(L"ShotPaint");
+        for (int i = 0; i < n_; ++i) {
+            if (!IsOverridden(i)) continue;
+            INode* node = Core()->GetINodeByName(NodeName(i).c_str());
+            node->SetName(ShotName(i).c_str());
+            Matrix3 tm = node->GetNodeTM(0);
+            tm.SetTrans(Point3(float(i), 5, 0));
+            node->SetNodeTM(0, tm);
+            node->SetWireColor(0x0000FF00);
+            node->SetMtl(paint);
+        }
+        return helper;
+    }
+
+    // Every override is on its node and no node carries the merged name of an overridden one.
+    bool OverridesInPlace() {
+        for (int i = 0; i < n_; ++i) {
+            if (!IsOverridden(i)) continue;
+            INode* node = Core()->GetINodeByName(ShotName(i).c_str());
+            if (!node || Core()->GetINodeByName(NodeName(i).c_str())) return false;
+            if (node->GetWireColor() != 0x0000FF00 || !node->GetMtl() ||
+                !(WStr(node->GetMtl()->GetName()) == L"ShotPaint") ||
+                node->GetNodeTM(0).GetTrans().y != 5.0f)
+                return false;
+        }
+        return true;
+    }
+
+    void SaveEach(benchmark::State& state) {
+        const std::wstring path = ShotFile(n_);
+        for (auto _ : state)
+            if (!Core()->SaveToFile(path.c_str())) state.SkipWithError("save failed");
+        std::filesystem::remove(std::filesystem::path(path));
+    }
+
+    // Live bytes per node after a bare merge and after a first load (records included), each
+    // into an empty scene.
+    void MeasureMemory(benchmark::State& state) {
+        host::test::ResetSceneForTest();
+        Merge();
+        host::test::ResetSceneForTest();
+        long long before = g_liveBytes.load();
+        Merge();
+        const long long content = g_liveBytes.load() - before;
+        host::test::ResetSceneForTest();
+        TorvanesHelper* helper = NewHelper();
+        before = g_liveBytes.load();
+        if (LoadReference(helper) != 1) std::abort();
+        const long long records = g_liveBytes.load() - before - content;
+        state.counters["content_bytes_per_node"] = double(content) / n_;
+        state.counters["record_bytes_per_node"] = double(records) / n_;
+        host::test::ResetSceneForTest();
+    }
+
+    Case body_;
+    int n_ = 0;
+    std::wstring file_;
+};
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+}
+
+const bool registered = [] {
+    const std::pair<const char*, ReferenceBench::Case> cases[] = {
+        {"ReferenceBareMerge", &ReferenceBench::BareMerge},
+        {"ReferenceLoad", &ReferenceBench::Load},
+        {"ReferenceReload", &ReferenceBench::Reload},
+        {"ReferencePlainSave", &ReferenceBench::PlainSave},
+        {"ReferenceSave", &ReferenceBench::Save},
+    };
+    for (const auto& [name, body] : cases)
+        benchmark::internal::RegisterBenchmarkInternal(new ReferenceBench(name, body))
+            ->Apply(Sizes);
+    return true;
+}();
+
+} // namespace
