@@ -8,22 +8,15 @@ namespace maxscript::detail {
 
 namespace {
 
-void RefuseStreams(const Args& args) {
-    if (args.keywords.Has(L"to"))
-        ThrowRuntimeError(args.name + L": output streams (to:) are not supported");
-}
-
 Value Print(const Args& args) {
     args.ExpectCount(1);
-    RefuseStreams(args);
-    Listener().puts(args[0].Print() + L"\n");
+    WriteOutput(args, args[0].Print() + L"\n");
     return args[0];
 }
 
 // `%` takes the next argument's displayed form; `\%` is a literal percent sign.
 Value Format(const Args& args) {
     if (args.Count() == 0) ThrowArgCountError(args.name, 1, 0);
-    RefuseStreams(args);
     std::wstring format = args[0].ToString();
     std::wstring out;
     std::size_t next = 1;
@@ -40,7 +33,7 @@ Value Format(const Args& args) {
             out += format[i];
         }
     }
-    Listener().puts(out);
+    WriteOutput(args, out);
     return Value::Ok();
 }
 
@@ -127,6 +120,18 @@ void AddAssertions(Runtime& rt) {
         args.ExpectCount(2);
         if (args[0] == args[1])
             AssertionFailed(args, L"expected a value other than " + args[0].Print());
+        return Value::Bool(true);
+    });
+    // `assert <expr> [message:]`: a false expression stops the script with the message.
+    rt.AddHostFunction(L"assert", [](const Args& args) {
+        args.ExpectCount(1);
+        if (!args[0].IsBool())
+            ThrowTypeError(L"assert requires BooleanClass, got: " + args[0].Print());
+        if (!args[0].AsBool()) {
+            const Value* message = args.keywords.Find(L"message");
+            ThrowRuntimeError(L"Assert failed" +
+                              (message ? L": " + message->Display() : std::wstring()));
+        }
         return Value::Bool(true);
     });
     rt.AddHostFunction(L"assert_undefined", [](const Args& args) {

@@ -3,8 +3,10 @@
 // them back from whoever replaced them.
 
 #include "src/classes/class_scripting.h"
+#include "src/script/everydayglobals.h"
 #include "src/script/extraglobals.h"
 #include "src/script/registry.h"
+#include "src/script/scenecontexts.h"
 
 namespace host::script {
 
@@ -30,10 +32,13 @@ void InstallSceneScripting() {
         InstallRefsGlobal();
         InstallStandardScriptClasses();
         InstallExtraGlobals();
+        InstallEverydayGlobals();
         AddScriptNameResolver(FindSceneGlobal);
     }
     InstallClassScripting();
+    InstallClassAliases();
     InstallSceneHooks();
+    InstallSceneContexts();
     // The scene's global names are answered through the bridge's resolver.
     InstallScriptBridge();
     installing = false;

@@ -8,6 +8,7 @@
 #include "sdk/interface.h"
 #include "sdk/layer.h"
 #include "sdk/mtl.h"
+#include "src/script/modifierarray.h"
 #include "src/script/registry.h"
 #include "src/script/scriptvalues.h"
 
@@ -23,14 +24,6 @@ struct NodeProperty {
     std::function<Value(INode*)> get;
     std::function<void(INode*, const Value&)> set; // empty: read-only
 };
-
-// The node's whole stack from the top (world-space modifiers first).
-Value ModifiersOf(INode* node) {
-    std::vector<Value> mods;
-    for (int i = 0; i < host::ui::NumStackModifiers(node); ++i)
-        mods.push_back(Wrap(host::ui::GetStackModifier(node, i)));
-    return Value::Array(std::move(mods));
-}
 
 void SetPosition(INode* node, const Value& v) {
     TimeValue t = GetCOREInterface()->GetTime();
@@ -122,7 +115,7 @@ const std::vector<NodeProperty>& NodeProperties() {
              return Wrap(obj ? obj->FindBaseObject() : nullptr);
          },
          nullptr},
-        {L"modifiers", ModifiersOf, nullptr},
+        {L"modifiers", MakeModifierArray, nullptr},
     };
     return props;
 }

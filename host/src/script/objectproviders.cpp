@@ -1,5 +1,6 @@
 // Script properties of modifiers, layers, lights and materials' names.
 
+#include "sdk/interface.h"
 #include "sdk/layer.h"
 #include "sdk/modifier.h"
 #include "sdk/mtl.h"
@@ -48,6 +49,10 @@ Provider LayerProvider() {
         auto* layer = static_cast<ILayer*>(t);
         if (SameName(name, L"name")) return Value::String(layer->GetName().str());
         if (SameName(name, L"isHidden")) return Value::Bool(layer->IsHidden());
+        // `on` is the layer's visibility switch: an "off" layer is hidden.
+        if (SameName(name, L"on")) return Value::Bool(!layer->IsHidden());
+        if (SameName(name, L"current"))
+            return Value::Bool(GetCOREInterface13()->GetLayerManager()->GetCurrentLayer() == layer);
         if (SameName(name, L"isFrozen")) return Value::Bool(layer->IsFrozen());
         if (SameName(name, L"parent")) return Wrap(layer->GetParentLayer());
         if (SameName(name, L"nodes")) {
@@ -67,6 +72,12 @@ Provider LayerProvider() {
                 maxscript::ThrowRuntimeError(L"Layer name in use or empty: " + v.ToString());
         } else if (SameName(name, L"isHidden")) {
             layer->Hide(v.ToBool());
+        } else if (SameName(name, L"on")) {
+            layer->Hide(!v.ToBool());
+        } else if (SameName(name, L"current")) {
+            // Only making a layer current is meaningful; another layer takes over otherwise.
+            if (v.ToBool())
+                GetCOREInterface13()->GetLayerManager()->SetCurrentLayer(layer->GetName());
         } else if (SameName(name, L"isFrozen")) {
             layer->Freeze(v.ToBool());
         } else if (SameName(name, L"parent")) {

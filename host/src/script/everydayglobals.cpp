@@ -1,0 +1,196 @@
+// Globals that everyday user scripts rely on: node validity, named selection sets by number,
+// theHold, the colour constants, copies and instances, `move`, `rotate`, `scale`, and
+// showTextureMap (the stand-in has no viewports, so it only checks its arguments).
+
+#include <functional>
+
+#include "sdk/hold.h"
+#include "sdk/interface.h"
+#include "sdk/mtl.h"
+#include "sdk/namedsel.h"
+#include "src/classes/script_color.h"
+#include "src/script/everydayglobals.h"
+#include "src/script/geomvalues.h"
+#include "src/script/interfaceobject.h"
+#include "src/script/registry.h"
+#include "src/script/scriptvalues.h"
+
+namespace host::script {
+
+using maxscript::Args;
+using maxscript::SameName;
+using maxscript::Value;
+
+namespace {
+
+// A node value whose node still exists (not deleted, not parked by undo).
+bool IsLiveNode(const Value& v) {
+    if (!v.IsObject()) return false;
+    try {
+        return UnwrapNode(v) != nullptr;
+    } catch (const maxscript::ScriptError&) {
+        return false;
+    }
+}
+
+bool IsDeletedObject(const Value& v) {
+    if (!v.IsObject()) return false;
+    try {
+        Unwrap(v);
+        return false;
+    } catch (const maxscript::ScriptError& e) {
+        return e.Message().find(L"deleted") != std::wstring::npos;
+    }
+}
+
+INamedSelectionSetManager& NamedSets() {
+    return *INamedSelectionSetManager::GetInstance();
+}
+
+// Changes the world transform of every node of a node or collection value.
+void TransformEach(const Value& nodes, const std::function<void(Matrix3&)>& change) {
+    TimeValue t = GetCOREInterface()->GetTime();
+    for (INode* node : ToNodes(nodes)) {
+        Matrix3 tm = node->GetNodeTM(t);
+        change(tm);
+        node->SetNodeTM(t, tm);
+    }
+}
+
+// copy/instance/reference of a node clone it as the clone tool does; copy of an array is a new
+// array of the same items, of other scene objects a clone.
+Value Clone(const Args& args, CloneType type) {
+    args.ExpectCount(1);
+    const Value& v = args[0];
+    if (v.IsArray()) return Value::Array(v.AsArray());
+    if (!v.IsObject()) return v;
+    if (INode* node = dynamic_cast<INode*>(Unwrap(v))) {
+        INodeTab nodes, clones;
+        nodes.AppendNode(node);
+        Point3 offset(0, 0, 0);
+        if (!GetCOREInterface()->CloneNodes(nodes, offset, false, type, nullptr, &clones) ||
+            clones.Count() == 0)
+            maxscript::ThrowRuntimeError(L"Cannot clone " + v.Print());
+        return Wrap(clones[0]);
+    }
+    if (type != NODE_COPY) maxscript::ThrowConversionError(v, L"node");
+    return Wrap(CloneRefHierarchy(Unwrap(v)));
+}
+
+void InstallHoldGlobal() {
+    auto hold = MakeInterfaceObject(L"theHold");
+    hold->Method(L"Begin", 0,
+                 [](const std::vector<Value>&, const maxscript::Keywords&) {
+                     theHold.Begin();
+                     return Value::Ok();
+                 })
+        .Method(L"Accept", 1,
+                [](const std::vector<Value>& args, const maxscript::Keywords&) {
+                    theHold.Accept(args[0].ToString().c_str());
+                    return Value::Ok();
+                })
+        .Method(L"Cancel", 0,
+                [](const std::vector<Value>&, const maxscript::Keywords&) {
+                    theHold.Cancel();
+                    return Value::Ok();
+                })
+        .Method(L"Holding", 0, [](const std::vector<Value>&, const maxscript::Keywords&) {
+            return Value::Bool(theHold.Holding() != 0);
+        });
+    SetSceneGlobal(L"theHold", Value::Object(hold));
+}
+
+} // namespace
+
+void InstallEverydayGlobals() {
+    SetSceneFunction(L"isValidNode", [](const Args& args) {
+        args.ExpectCount(1);
+        return Value::Bool(IsLiveNode(args[0]));
+    });
+    SetSceneFunction(L"isDeleted", [](const Args& args) {
+        args.ExpectCount(1);
+        return Value::Bool(IsDeletedObject(args[0]));
+    });
+    SetSceneFunction(L"getNumNamedSelSets", [](const Args& args) {
+        args.ExpectCount(0);
+        return Value::Integer(NamedSets().GetNumNamedSelSets());
+    });
+    // 1-based, as scripts count.
+    SetSceneFunction(L"getNamedSelSetName", [](const Args& args) {
+        args.ExpectCount(1);
+        const wchar_t* name = NamedSets().GetNamedSelSetName(args[0].ToInteger() - 1);
+        if (!name)
+            maxscript::ThrowRuntimeError(L"Named selection set index out of range: " +
+                                         args[0].Print());
+        return Value::String(name);
+    });
+    SetSceneFunction(L"getNamedSelSetItemCount", [](const Args& args) {
+        args.ExpectCount(1);
+        return Value::Integer(NamedSets().GetNamedSelSetItemCount(args[0].ToInteger() - 1));
+    });
+    SetSceneFunction(L"getNamedSelSetItem", [](const Args& args) {
+        args.ExpectCount(2);
+        return Wrap(
+            NamedSets().GetNamedSelSetItem(args[0].ToInteger() - 1, args[1].ToInteger() - 1));
+    });
+    SetSceneFunction(L"copy", [](const Args& args) { return Clone(args, NODE_COPY); });
+    SetSceneFunction(L"instance", [](const Args& args) { return Clone(args, NODE_INSTANCE); });
+    SetSceneFunction(L"reference", [](const Args& args) { return Clone(args, NODE_REFERENCE); });
+    // move <node or nodes> <offset>: in world space.
+    SetSceneFunction(L"move", [](const Args& args) {
+        args.ExpectCount(2);
+        Point3 offset = ToPoint3(args[1]);
+        TransformEach(args[0], [&](Matrix3& tm) { tm.SetTrans(tm.GetTrans() + offset); });
+        return Value::Ok();
+    });
+    // rotate <nodes> <quat | eulerAngles>: about each node's own pivot, in world space.
+    SetSceneFunction(L"rotate", [](const Args& args) {
+        args.ExpectCount(2);
+        Matrix3 rotation;
+        ToRotation(args[1]).MakeMatrix(rotation);
+        TransformEach(args[0], [&](Matrix3& tm) {
+            Point3 pivot = tm.GetTrans();
+            tm.SetTrans(Point3(0, 0, 0));
+            tm = tm * rotation;
+            tm.SetTrans(pivot);
+        });
+        return Value::Ok();
+    });
+    // scale <nodes> <factors>: about each node's own pivot, along the world axes.
+    SetSceneFunction(L"scale", [](const Args& args) {
+        args.ExpectCount(2);
+        Matrix3 factors = ScaleMatrix(ToPoint3(args[1]));
+        TransformEach(args[0], [&](Matrix3& tm) {
+            Point3 pivot = tm.GetTrans();
+            tm.SetTrans(Point3(0, 0, 0));
+            tm = tm * factors;
+            tm.SetTrans(pivot);
+        });
+        return Value::Ok();
+    });
+    SetSceneFunction(L"showTextureMap", [](const Args& args) {
+        args.ExpectCount(2, 3);
+        ReferenceTarget* mtl = Unwrap(args[0], L"material");
+        if (!mtl || mtl->SuperClassID() != SCLASS_MATERIAL)
+            maxscript::ThrowConversionError(args[0], L"material");
+        args[args.Count() - 1].ToBool();
+        return Value::Ok();
+    });
+    const struct {
+        const wchar_t* name;
+        float r, g, b;
+    } colors[] = {{L"red", 255, 0, 0},       {L"green", 0, 255, 0},    {L"blue", 0, 0, 255},
+                  {L"white", 255, 255, 255}, {L"black", 0, 0, 0},      {L"gray", 128, 128, 128},
+                  {L"yellow", 255, 255, 0},  {L"orange", 255, 128, 0}, {L"brown", 128, 64, 0}};
+    for (const auto& c : colors)
+        SetSceneGlobal(c.name, MakeColorValue(c.r, c.g, c.b));
+    InstallHoldGlobal();
+}
+
+void InstallClassAliases() {
+    // The standard material's second script name.
+    if (auto standard = FindSceneGlobal(L"Standardmaterial"))
+        SetSceneGlobal(L"Standard", *standard);
+}
+
+} // namespace host::script
