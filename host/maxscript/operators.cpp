@@ -123,6 +123,10 @@ Value Arithmetic(const std::wstring& op, const Value& a, const Value& b) {
     if (a.IsNumber() && b.IsNumber())
         return Value::Float(FloatArithmetic(o, a.ToFloat(), b.ToFloat()));
     if (auto t = TimeArithmetic(op, a, b)) return *t;
+    if (a.IsObject())
+        if (auto v = a.AsObject()->Arithmetic(op, b, true)) return *v;
+    if (b.IsObject())
+        if (auto v = b.AsObject()->Arithmetic(op, a, false)) return *v;
     if (a.IsString() && o == L'+') {
         if (!b.IsString()) ThrowConversionError(b, L"String");
         return Value::String(a.AsString() + b.AsString());

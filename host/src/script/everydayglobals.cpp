@@ -12,6 +12,7 @@
 #include "src/script/everydayglobals.h"
 #include "src/script/geomvalues.h"
 #include "src/script/interfaceobject.h"
+#include "src/script/matrixvalue.h"
 #include "src/script/registry.h"
 #include "src/script/scriptvalues.h"
 
@@ -160,6 +161,8 @@ void InstallEverydayGlobals() {
     SetSceneFunction(L"scale", [](const Args& args) {
         args.ExpectCount(2);
         Matrix3 factors = ScaleMatrix(ToPoint3(args[1]));
+        // scale <matrix3> <factors>: the matrix followed by the scaling.
+        if (const Matrix3* m = MatrixOf(args[0])) return MakeMatrixValue(*m * factors);
         TransformEach(args[0], [&](Matrix3& tm) {
             Point3 pivot = tm.GetTrans();
             tm.SetTrans(Point3(0, 0, 0));

@@ -5,6 +5,7 @@
 #include "src/classes/class_scripting.h"
 #include "src/script/everydayglobals.h"
 #include "src/script/extraglobals.h"
+#include "src/script/matrixvalue.h"
 #include "src/script/registry.h"
 #include "src/script/scenecontexts.h"
 
@@ -33,6 +34,7 @@ void InstallSceneScripting() {
         InstallStandardScriptClasses();
         InstallExtraGlobals();
         InstallEverydayGlobals();
+        InstallMatrixValues();
         AddScriptNameResolver(FindSceneGlobal);
     }
     InstallClassScripting();

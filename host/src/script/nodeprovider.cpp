@@ -8,6 +8,7 @@
 #include "sdk/interface.h"
 #include "sdk/layer.h"
 #include "sdk/mtl.h"
+#include "src/script/matrixvalue.h"
 #include "src/script/modifierarray.h"
 #include "src/script/registry.h"
 #include "src/script/scriptvalues.h"
@@ -116,6 +117,14 @@ const std::vector<NodeProperty>& NodeProperties() {
          },
          nullptr},
         {L"modifiers", MakeModifierArray, nullptr},
+        {L"transform",
+         [](INode* n) { return MakeMatrixValue(n->GetNodeTM(GetCOREInterface()->GetTime())); },
+         [](INode* n, const Value& v) {
+             const Matrix3* m = MatrixOf(v);
+             if (!m) maxscript::ThrowConversionError(v, L"Matrix3");
+             Matrix3 tm = *m;
+             n->SetNodeTM(GetCOREInterface()->GetTime(), tm);
+         }},
     };
     return props;
 }
