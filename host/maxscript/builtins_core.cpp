@@ -2,7 +2,10 @@
 // that the MAXScript test programs use.
 
 #include "maxscript/class_value.h"
+#include "maxscript/evaluator.h"
 #include "maxscript/runtime.h"
+
+#include <cwchar>
 
 namespace maxscript::detail {
 
@@ -187,6 +190,45 @@ void AddCoreBuiltins(Runtime& rt) {
         return Value::String(handled ? handled->Text() : L"");
     });
     AddAssertions(rt);
+    // Properties by name: getProperty v #name, setProperty v #name x, hasProperty/isProperty.
+    rt.AddHostFunction(L"getProperty", [](const Args& args) {
+        args.ExpectCount(2);
+        return GetValueProperty(args[0], args[1].ToString());
+    });
+    rt.AddHostFunction(L"setProperty", [](const Args& args) {
+        args.ExpectCount(3);
+        SetValueProperty(args[0], args[1].ToString(), args[2]);
+        return args[2];
+    });
+    for (const wchar_t* name : {L"hasProperty", L"isProperty"})
+        rt.AddHostFunction(name, [](const Args& args) {
+            args.ExpectCount(2);
+            try {
+                GetValueProperty(args[0], args[1].ToString());
+                return Value::Bool(true);
+            } catch (const ScriptError& e) {
+                if (e.Kind() != ErrorKind::UnknownProperty) throw;
+                return Value::Bool(false);
+            }
+        });
+    // formattedPrint <number> format:"<printf flags, width, precision and type>".
+    rt.AddHostFunction(L"formattedPrint", [](const Args& args) {
+        args.ExpectCount(1);
+        std::wstring spec = args.keywords.Get(L"format", Value::String(L"")).ToString();
+        if (spec.empty()) return Value::String(args[0].Display());
+        if (spec.find_first_not_of(L"-+ #0123456789.") != spec.size() - 1)
+            ThrowRuntimeError(L"formattedPrint: bad format: " + spec);
+        const wchar_t type = spec.back();
+        wchar_t buf[256];
+        const std::wstring format = L"%" + spec;
+        if (std::wstring(L"diuxXoc").find(type) != std::wstring::npos)
+            std::swprintf(buf, 256, format.c_str(), args[0].ToInteger());
+        else if (std::wstring(L"fFeEgGaA").find(type) != std::wstring::npos)
+            std::swprintf(buf, 256, format.c_str(), static_cast<double>(args[0].ToFloat()));
+        else
+            ThrowRuntimeError(L"formattedPrint: bad format: " + spec);
+        return Value::String(buf);
+    });
     rt.AddHostValue(L"pi", Value::Float(3.14159265f));
     rt.AddHostValue(L"e", Value::Float(2.71828183f));
     rt.AddHostValue(L"x_axis", Value::Point3(1, 0, 0));

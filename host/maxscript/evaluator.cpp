@@ -243,6 +243,7 @@ private:
             if (!rt.pathResolver) return Value();
             return Guarded([&] { return rt.pathResolver(n.name); });
         case NodeKind::Property:
+            if (IsTrackAccess(n)) return EvalTrackAccess(n, env);
             return GetPropertyOf(Eval(*n.Child(0), env), n.name);
         case NodeKind::Index: {
             Value container = Eval(*n.Child(0), env);
@@ -335,6 +336,28 @@ private:
         }
         }
         ThrowRuntimeError(L"unknown syntax node");
+    }
+
+    // `$b.pos.controller`, `$b.pos.keys`: the track behind a property, not a property of its
+    // value. Host objects answer "<property>.<part>" when they know the track.
+    static bool IsTrackAccess(const Node& n) {
+        return n.Child(0)->kind == NodeKind::Property && !IsTrackAccess(*n.Child(0)) &&
+               (SameName(n.name, L"controller") || SameName(n.name, L"keys") ||
+                SameName(n.name, L"track") || SameName(n.name, L"isAnimated"));
+    }
+
+    Value EvalTrackAccess(const Node& n, const EnvPtr& env) {
+        const Node& property = *n.Child(0);
+        Value owner = Eval(*property.Child(0), env);
+        if (owner.IsObject()) {
+            try {
+                return Guarded(
+                    [&] { return owner.AsObject()->GetProperty(property.name + L"." + n.name); });
+            } catch (const ScriptError& e) {
+                if (e.Kind() != ErrorKind::UnknownProperty) throw;
+            }
+        }
+        return GetPropertyOf(GetPropertyOf(owner, property.name), n.name);
     }
 
     Value EvalCase(const Node& n, const EnvPtr& env) {
@@ -865,6 +888,15 @@ Value CallValue(const Value& callee, const Args& args) {
         if (callee.IsFunction()) return callee.AsFunction()->Call(args);
         return callee.AsObject()->Call(args);
     });
+}
+
+Value GetValueProperty(const Value& v, const std::wstring& name) {
+    return GetPropertyOf(v, name);
+}
+
+void SetValueProperty(const Value& v, const std::wstring& name, const Value& value) {
+    if (!v.IsObject()) ThrowUnknownProperty(name, v);
+    Guarded([&] { v.AsObject()->SetProperty(name, value); });
 }
 
 Value RunProgram(const std::shared_ptr<const Program>& program) {

@@ -3,6 +3,7 @@
 // them back from whoever replaced them.
 
 #include "src/classes/class_scripting.h"
+#include "src/script/controllerprops.h"
 #include "src/script/everydayglobals.h"
 #include "src/script/extraglobals.h"
 #include "src/script/matrixvalue.h"
@@ -35,6 +36,7 @@ void InstallSceneScripting() {
         InstallExtraGlobals();
         InstallEverydayGlobals();
         InstallMatrixValues();
+        InstallControllerProperties();
         AddScriptNameResolver(FindSceneGlobal);
     }
     InstallClassScripting();

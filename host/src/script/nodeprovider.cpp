@@ -26,11 +26,17 @@ struct NodeProperty {
     std::function<void(INode*, const Value&)> set; // empty: read-only
 };
 
+// Only the position track changes (in animate mode only it gets a key), as when the user moves
+// the node; without a position track the whole transform is set.
 void SetPosition(INode* node, const Value& v) {
     TimeValue t = GetCOREInterface()->GetTime();
     Matrix3 tm = node->GetNodeTM(t);
     tm.SetTrans(ToPoint3(v));
-    node->SetNodeTM(t, tm);
+    Control* tmc = node->GetTMController();
+    Control* position = tmc ? tmc->GetPositionController() : nullptr;
+    if (!position) return node->SetNodeTM(t, tm);
+    Point3 local = (tm * Inverse(node->GetParentTM(t))).GetTrans();
+    position->SetValue(t, &local);
 }
 
 void SetParent(INode* node, const Value& v) {
