@@ -61,6 +61,12 @@ private:
 // `Unable to convert: <value's printed form> to type: <typeName>`.
 [[noreturn]] void ThrowConversionError(const Value& value, const std::wstring& typeName);
 
+// `quitMax`: unwinds every script (no `try` catches it) up to the host, which ends the session
+// with the exit code.
+struct QuitRequest {
+    int exitCode = 0;
+};
+
 // ---- Listener -------------------------------------------------------------------------------
 
 // The listener's output stream. printf follows Windows wide-format rules: in the wide format

@@ -188,6 +188,26 @@ void InstallEverydayGlobals() {
     for (const auto& c : colors)
         SetSceneGlobal(c.name, MakeColorValue(c.r, c.g, c.b));
     InstallHoldGlobal();
+    // quitMax [#noPrompt] [quiet:<bool>] [exitCode:<int>]: asks to save a changed scene first
+    // (as checkForSave) unless told not to; a refused question leaves the host running.
+    SetSceneFunction(L"quitMax", [](const Args& args) {
+        args.ExpectCount(0, 1);
+        bool prompt = !args.keywords.Get(L"quiet", Value::Bool(false)).ToBool();
+        if (args.Count() == 1) {
+            if (!args[0].IsName() || !SameName(args[0].AsName(), L"noPrompt"))
+                maxscript::ThrowRuntimeError(L"quitMax: unknown option: " + args[0].Print());
+            prompt = false;
+        }
+        const int exitCode = args.keywords.Get(L"exitCode", Value::Integer(0)).ToInteger();
+        if (prompt)
+            if (auto check = FindSceneGlobal(L"checkForSave")) {
+                maxscript::Args none;
+                none.name = L"checkForSave";
+                if (check->IsFunction() && !check->AsFunction()->Call(none).ToBool())
+                    return Value::Bool(false);
+            }
+        throw maxscript::QuitRequest{exitCode};
+    });
 }
 
 void InstallClassAliases() {

@@ -5,6 +5,7 @@
 #include "sdk/modifier.h"
 #include "sdk/mtl.h"
 #include "sdk/object.h"
+#include "src/materials/multimtl.h"
 #include "src/script/registry.h"
 #include "src/script/scriptvalues.h"
 
@@ -122,6 +123,40 @@ Provider LayerProvider() {
     return p;
 }
 
+// A multi/sub-object material: `numsubs` and its sub-materials as `mm[i]`.
+Provider MultiMaterialProvider() {
+    Provider p;
+    p.get = [](ReferenceTarget* t, const std::wstring& name) -> std::optional<Value> {
+        if (SameName(name, L"numsubs")) return Value::Integer(static_cast<Mtl*>(t)->NumSubMtls());
+        return std::nullopt;
+    };
+    p.set = [](ReferenceTarget* t, const std::wstring& name, const Value& v) {
+        if (!SameName(name, L"numsubs")) return false;
+        const int count = v.ToInteger();
+        if (count < 1 || count > 1000)
+            maxscript::ThrowRuntimeError(L"numsubs out of range: " + v.Print());
+        SetMultiMaterialCount(static_cast<Mtl*>(t), count);
+        return true;
+    };
+    auto slot = [](ReferenceTarget* t, const Value& index) {
+        const int i = index.ToInteger();
+        if (i < 1 || i > static_cast<Mtl*>(t)->NumSubMtls())
+            maxscript::ThrowRuntimeError(L"Multimaterial index out of range: " + index.Print());
+        return i - 1;
+    };
+    p.getIndexed = [slot](ReferenceTarget* t, const Value& index) -> std::optional<Value> {
+        return Wrap(static_cast<Mtl*>(t)->GetSubMtl(slot(t, index)));
+    };
+    p.setIndexed = [slot](ReferenceTarget* t, const Value& index, const Value& v) {
+        ReferenceTarget* m = Unwrap(v, L"material");
+        if (m && m->SuperClassID() != SCLASS_MATERIAL)
+            maxscript::ThrowConversionError(v, L"material");
+        static_cast<Mtl*>(t)->SetSubMtl(slot(t, index), static_cast<Mtl*>(m));
+        return true;
+    };
+    return p;
+}
+
 Provider LightProvider() {
     Provider p;
     p.get = [](ReferenceTarget* t, const std::wstring& name) -> std::optional<Value> {
@@ -197,6 +232,7 @@ void InstallObjectProviders() {
     RegisterProvider(SCLASS_WSMODIFIER, ModifierProvider());
     RegisterProvider(SCLASS_LAYER, LayerProvider());
     RegisterProvider(SCLASS_LIGHT, LightProvider());
+    RegisterProvider(SCLASS_MATERIAL, MULTI_MATERIAL_CLASS_ID, MultiMaterialProvider());
     RegisterProvider(SCLASS_MATERIAL, MtlBaseNameProvider());
     RegisterProvider(SCLASS_TEXMAP, MtlBaseNameProvider());
 }
