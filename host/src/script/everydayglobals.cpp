@@ -101,9 +101,63 @@ void InstallHoldGlobal() {
     SetSceneGlobal(L"theHold", Value::Object(hold));
 }
 
+std::wstring Slashed(std::wstring path) {
+    for (wchar_t& c : path)
+        if (c == L'\\') c = L'/';
+    return path;
+}
+
+std::wstring WithoutTrailingSlash(std::wstring path) {
+    while (path.size() > 1 && path.back() == L'/')
+        path.pop_back();
+    return path;
+}
+
+// pathConfig's path functions; paths come back with `/`, as every path of the stand-in.
+void InstallPathConfigGlobal() {
+    using Positional = std::vector<Value>;
+    using Keywords = maxscript::Keywords;
+    auto paths = MakeInterfaceObject(L"pathConfig");
+    paths
+        ->Method(L"removePathLeaf", 1,
+                 [](const Positional& args, const Keywords&) {
+                     std::wstring path = WithoutTrailingSlash(Slashed(args[0].ToString()));
+                     const std::size_t slash = path.rfind(L'/');
+                     return Value::String(slash == std::wstring::npos ? L""
+                                                                      : path.substr(0, slash));
+                 })
+        .Method(L"stripPathToLeaf", 1,
+                [](const Positional& args, const Keywords&) {
+                    std::wstring path = WithoutTrailingSlash(Slashed(args[0].ToString()));
+                    const std::size_t slash = path.rfind(L'/');
+                    return Value::String(slash == std::wstring::npos ? path
+                                                                     : path.substr(slash + 1));
+                })
+        .Method(L"appendPath", 2,
+                [](const Positional& args, const Keywords&) {
+                    std::wstring a = WithoutTrailingSlash(Slashed(args[0].ToString()));
+                    std::wstring b = Slashed(args[1].ToString());
+                    while (!b.empty() && b.front() == L'/')
+                        b.erase(0, 1);
+                    if (a.empty()) return Value::String(b);
+                    return Value::String(b.empty() ? a : a + L"/" + b);
+                })
+        .Method(L"normalizePath", 1,
+                [](const Positional& args, const Keywords&) {
+                    return Value::String(WithoutTrailingSlash(Slashed(args[0].ToString())));
+                })
+        .Method(L"isAbsolutePath", 1, [](const Positional& args, const Keywords&) {
+            const std::wstring path = Slashed(args[0].ToString());
+            const bool drive = path.size() >= 3 && path[1] == L':' && path[2] == L'/';
+            return Value::Bool(drive || (!path.empty() && path[0] == L'/'));
+        });
+    SetSceneGlobal(L"pathConfig", Value::Object(paths));
+}
+
 } // namespace
 
 void InstallEverydayGlobals() {
+    InstallPathConfigGlobal();
     SetSceneFunction(L"isValidNode", [](const Args& args) {
         args.ExpectCount(1);
         return Value::Bool(IsLiveNode(args[0]));
@@ -188,6 +242,25 @@ void InstallEverydayGlobals() {
     for (const auto& c : colors)
         SetSceneGlobal(c.name, MakeColorValue(c.r, c.g, c.b));
     InstallHoldGlobal();
+    // The superclasses as script values (`superClassOf o == light`, `isKindOf o GeometryClass`).
+    // Answered through the scene's resolver, so blocks and functions still make locals of these
+    // common words.
+    const struct {
+        const wchar_t* name;
+        const wchar_t* parent;
+    } superclasses[] = {{L"MAXWrapper", L"Value"},
+                        {L"node", L"MAXWrapper"},
+                        {L"GeometryClass", L"node"},
+                        {L"camera", L"node"},
+                        {L"light", L"node"},
+                        {L"shape", L"node"},
+                        {L"helper", L"node"},
+                        {L"modifier", L"MAXWrapper"},
+                        {L"SpacewarpModifier", L"MAXWrapper"},
+                        {L"material", L"MAXWrapper"},
+                        {L"textureMap", L"MAXWrapper"}};
+    for (const auto& c : superclasses)
+        SetSceneGlobal(c.name, maxscript::MakeClassValue(c.name, c.parent));
     // quitMax [#noPrompt] [quiet:<bool>] [exitCode:<int>]: asks to save a changed scene first
     // (as checkForSave) unless told not to; a refused question leaves the host running.
     SetSceneFunction(L"quitMax", [](const Args& args) {
