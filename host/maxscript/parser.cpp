@@ -510,7 +510,7 @@ private:
             FailAt(t, L"<context>");
         // A coordinate system or pivot given by name is written without '#' (`coordsys world`).
         if ((kind == L"coordsys" || kind == L"about") && Peek().kind == TokenKind::Identifier &&
-            !IsReserved(Peek()) && !Peek(1).IsPunct(L".") && !Peek(1).IsPunct(L"[")) {
+            !Peek(1).IsPunct(L".") && !Peek(1).IsPunct(L"[")) { // `local` is a reserved word
             const Token& word2 = Peek();
             static const wchar_t* const kNamed[] = {L"world",  L"local",     L"parent",
                                                     L"screen", L"grid",      L"gimbal",

@@ -14,6 +14,7 @@
 #include "src/script/interfaceobject.h"
 #include "src/script/matrixvalue.h"
 #include "src/script/registry.h"
+#include "src/script/scenecontexts.h"
 #include "src/script/scriptvalues.h"
 
 namespace host::script {
@@ -195,7 +196,13 @@ void InstallEverydayGlobals() {
     SetSceneFunction(L"move", [](const Args& args) {
         args.ExpectCount(2);
         Point3 offset = ToPoint3(args[1]);
-        TransformEach(args[0], [&](Matrix3& tm) { tm.SetTrans(tm.GetTrans() + offset); });
+        TimeValue t = GetCOREInterface()->GetTime();
+        for (INode* node : ToNodes(args[0])) {
+            // Along the axes of the current coordinate system.
+            Matrix3 tm = node->GetNodeTM(t);
+            tm.SetTrans(tm.GetTrans() + VectorTransform(CoordSysTM(node, t), offset));
+            node->SetNodeTM(t, tm);
+        }
         return Value::Ok();
     });
     // rotate <nodes> <quat | eulerAngles>: about each node's own pivot, in world space.

@@ -11,6 +11,7 @@
 #include "src/script/matrixvalue.h"
 #include "src/script/modifierarray.h"
 #include "src/script/registry.h"
+#include "src/script/scenecontexts.h"
 #include "src/script/scriptvalues.h"
 
 namespace host::script {
@@ -26,12 +27,18 @@ struct NodeProperty {
     std::function<void(INode*, const Value&)> set; // empty: read-only
 };
 
+// In the current coordinate system (`in coordsys parent`, ...); world space by default.
+Value GetPosition(INode* node) {
+    TimeValue t = GetCOREInterface()->GetTime();
+    return ToValue(node->GetNodeTM(t).GetTrans() * Inverse(CoordSysTM(node, t)));
+}
+
 // Only the position track changes (in animate mode only it gets a key), as when the user moves
 // the node; without a position track the whole transform is set.
 void SetPosition(INode* node, const Value& v) {
     TimeValue t = GetCOREInterface()->GetTime();
     Matrix3 tm = node->GetNodeTM(t);
-    tm.SetTrans(ToPoint3(v));
+    tm.SetTrans(ToPoint3(v) * CoordSysTM(node, t));
     Control* tmc = node->GetTMController();
     Control* position = tmc ? tmc->GetPositionController() : nullptr;
     if (!position) return node->SetNodeTM(t, tm);
@@ -93,12 +100,8 @@ const std::vector<NodeProperty>& NodeProperties() {
          nullptr},
         {L"material", [](INode* n) { return Wrap(n->GetMtl()); }, SetMaterial},
         {L"controller", [](INode* n) { return Wrap(n->GetTMController()); }, SetController},
-        {L"position",
-         [](INode* n) { return ToValue(n->GetNodeTM(GetCOREInterface()->GetTime()).GetTrans()); },
-         SetPosition},
-        {L"pos",
-         [](INode* n) { return ToValue(n->GetNodeTM(GetCOREInterface()->GetTime()).GetTrans()); },
-         SetPosition},
+        {L"position", GetPosition, SetPosition},
+        {L"pos", GetPosition, SetPosition},
         {L"wirecolor", [](INode* n) { return FromColorRef(n->GetWireColor()); },
          [](INode* n, const Value& v) { n->SetWireColor(ToColorRef(v)); }},
         {L"isHidden", [](INode* n) { return Value::Bool(n->IsHidden() != 0); },

@@ -5,6 +5,7 @@
 #include "src/script/scenecontexts.h"
 #include "sdk/control.h"
 #include "sdk/interface.h"
+#include "sdk/scriptwrap.h"
 
 #include "maxscript/maxscript.h"
 #include "maxscript/timevalue.h"
@@ -68,6 +69,17 @@ Value CurrentCoordSys() {
 
 Value CurrentAboutCenter() {
     return AboutCenter();
+}
+
+Matrix3 CoordSysTM(INode* node, TimeValue t) {
+    const Value& cs = CoordSys();
+    if (cs.IsName()) {
+        if (maxscript::SameName(cs.AsName(), L"parent")) return node->GetParentTM(t);
+        if (maxscript::SameName(cs.AsName(), L"local")) return node->GetNodeTM(t);
+        return Matrix3();
+    }
+    if (INode* other = UnwrapNode(cs)) return other->GetNodeTM(t);
+    return Matrix3();
 }
 
 void InstallSceneContexts() {
