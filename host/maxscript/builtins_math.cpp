@@ -1,6 +1,6 @@
 // Built-in number and array functions: the arithmetic functions (mod, abs, floor, sqrt, the
-// trigonometric ones in degrees), random numbers, and sorting, joining and the extremes of
-// arrays.
+// trigonometric ones in degrees), random numbers, and sorting, joining, copying and the
+// extremes of arrays.
 
 #include "maxscript/runtime.h"
 #include "maxscript/text.h"
@@ -61,9 +61,23 @@ std::vector<Value>& ArrayOf(const Args& args, std::size_t i) {
     return args[i].AsArray();
 }
 
+// Arrays inside arrays are copied too; other values are shared, as `copy` shares them.
+Value DeepCopy(const Value& v, int depth) {
+    if (!v.IsArray()) return v;
+    if (depth > 100) ThrowRuntimeError(L"deepCopy: arrays nested too deeply");
+    std::vector<Value> items;
+    for (const Value& item : v.AsArray())
+        items.push_back(DeepCopy(item, depth + 1));
+    return Value::Array(std::move(items));
+}
+
 } // namespace
 
 void AddMathBuiltins(Runtime& rt) {
+    rt.AddHostFunction(L"deepCopy", [](const Args& args) {
+        args.ExpectCount(1);
+        return DeepCopy(args[0], 0);
+    });
     rt.AddHostFunction(L"mod", [](const Args& args) {
         args.ExpectCount(2);
         const double divisor = Number(args, 1);

@@ -2,6 +2,8 @@
 // theHold, the colour constants, copies and instances, `move`, `rotate`, `scale`, and
 // showTextureMap (the stand-in has no viewports, so it only checks its arguments).
 
+#include <cstdint>
+#include <cwchar>
 #include <functional>
 
 #include "sdk/hold.h"
@@ -155,10 +157,54 @@ void InstallPathConfigGlobal() {
     SetSceneGlobal(L"pathConfig", Value::Object(paths));
 }
 
+// bit.and, bit.or, bit.xor, bit.not, bit.shift (left for a positive count), bit.get and bit.set
+// (bits counted from 1), bit.intAsHex.
+void InstallBitGlobal() {
+    using Positional = std::vector<Value>;
+    using Keywords = maxscript::Keywords;
+    auto u = [](const Value& v) { return static_cast<std::uint32_t>(v.ToInteger()); };
+    auto bitIndex = [](const Value& v) {
+        const int i = v.ToInteger();
+        if (i < 1 || i > 32) maxscript::ThrowRuntimeError(L"bit index out of range: " + v.Print());
+        return i - 1;
+    };
+    auto result = [](std::uint32_t v) { return Value::Integer(static_cast<int>(v)); };
+    auto bits = MakeInterfaceObject(L"bit");
+    bits->Method(L"and", 2,
+                 [=](const Positional& a, const Keywords&) { return result(u(a[0]) & u(a[1])); })
+        .Method(L"or", 2,
+                [=](const Positional& a, const Keywords&) { return result(u(a[0]) | u(a[1])); })
+        .Method(L"xor", 2,
+                [=](const Positional& a, const Keywords&) { return result(u(a[0]) ^ u(a[1])); })
+        .Method(L"not", 1, [=](const Positional& a, const Keywords&) { return result(~u(a[0])); })
+        .Method(L"shift", 2,
+                [=](const Positional& a, const Keywords&) {
+                    const int n = a[1].ToInteger();
+                    if (n >= 32 || n <= -32) return result(0);
+                    return result(n >= 0 ? u(a[0]) << n : u(a[0]) >> -n);
+                })
+        .Method(L"get", 2,
+                [=](const Positional& a, const Keywords&) {
+                    return Value::Bool(((u(a[0]) >> bitIndex(a[1])) & 1u) != 0);
+                })
+        .Method(L"set", 3,
+                [=](const Positional& a, const Keywords&) {
+                    const std::uint32_t mask = 1u << bitIndex(a[1]);
+                    return result(a[2].ToBool() ? (u(a[0]) | mask) : (u(a[0]) & ~mask));
+                })
+        .Method(L"intAsHex", 1, [=](const Positional& a, const Keywords&) {
+            wchar_t buf[16];
+            std::swprintf(buf, 16, L"%x", u(a[0]));
+            return Value::String(buf);
+        });
+    SetSceneGlobal(L"bit", Value::Object(bits));
+}
+
 } // namespace
 
 void InstallEverydayGlobals() {
     InstallPathConfigGlobal();
+    InstallBitGlobal();
     SetSceneFunction(L"isValidNode", [](const Args& args) {
         args.ExpectCount(1);
         return Value::Bool(IsLiveNode(args[0]));
