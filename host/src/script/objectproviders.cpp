@@ -5,6 +5,7 @@
 #include "sdk/modifier.h"
 #include "sdk/mtl.h"
 #include "sdk/object.h"
+#include "src/classes/script_color.h"
 #include "src/materials/multimtl.h"
 #include "src/script/registry.h"
 #include "src/script/scriptvalues.h"
@@ -163,6 +164,13 @@ Provider LightProvider() {
         auto* light = static_cast<LightObject*>(t);
         if (SameName(name, L"enabled") || SameName(name, L"on"))
             return Value::Bool(light->GetUseLight());
+        const TimeValue now = GetCOREInterface()->GetTime();
+        if (SameName(name, L"multiplier")) return Value::Float(light->GetIntensity(now));
+        if (SameName(name, L"rgb") || SameName(name, L"color")) {
+            Point3 c = light->GetRGBColor(now);
+            return FromColor(Color(c.x, c.y, c.z));
+        }
+        if (SameName(name, L"castShadows")) return Value::Bool(light->GetShadow() != 0);
         if (SameName(name, L"excludeList")) {
             ExclList* excl = light->GetExclList();
             if (!excl) return Value();
@@ -177,6 +185,20 @@ Provider LightProvider() {
         auto* light = static_cast<LightObject*>(t);
         if (SameName(name, L"enabled") || SameName(name, L"on")) {
             light->SetUseLight(v.ToBool());
+            return true;
+        }
+        const TimeValue now = GetCOREInterface()->GetTime();
+        if (SameName(name, L"multiplier")) {
+            light->SetIntensity(now, v.ToFloat());
+            return true;
+        }
+        if (SameName(name, L"rgb") || SameName(name, L"color")) {
+            Color c = ToColor(v);
+            light->SetRGBColor(now, Point3(c.r, c.g, c.b));
+            return true;
+        }
+        if (SameName(name, L"castShadows")) {
+            light->SetShadow(v.ToBool() ? 1 : 0);
             return true;
         }
         if (SameName(name, L"excludeList")) {
