@@ -188,17 +188,22 @@ int RunSession(const host::HostOptions& given) {
         return 2;
     }
     int status = 0;
-    if (options.scripts.empty()) {
-        RunListener();
-    } else {
-        for (const auto& script : options.scripts) {
-            const bool ran = RunScript(script);
-            Idle();
-            if (!ran) {
-                status = 1;
-                break;
+    try {
+        if (options.scripts.empty()) {
+            RunListener();
+        } else {
+            for (const auto& script : options.scripts) {
+                const bool ran = RunScript(script);
+                Idle();
+                if (!ran) {
+                    status = 1;
+                    break;
+                }
             }
         }
+    } catch (const maxscript::QuitRequest& quit) {
+        // quitMax: the remaining scripts do not run.
+        status = quit.exitCode;
     }
     if (!options.windowImagesDir.empty())
         host::qt::SaveAllWindowImages(QString::fromStdString(options.windowImagesDir.string()));

@@ -42,8 +42,11 @@ enum class NodeKind {
     Exit,        // loop exit
     Continue,    // next loop iteration
     MaxCommand,  // words
-    UndoContext, // children: on/off value, body
-    Case,        // children: test (or null), then label (null: default) and expression pairs
+    Case,        // children[0] test or null, children[i+1] item i's body; declarations[i]:
+                 // ("default", null) or ("", item i's label)
+    StructDef,   // name; declarations: data members (name, initial value or null); children:
+                 // member functions (FunctionDef); keywords: event handlers (`on create do`)
+    Context,     // keywords: (context kind, its value) outermost first; children[0] body
 };
 
 struct Node;

@@ -2,32 +2,27 @@
 // that the MAXScript test programs use.
 
 #include "maxscript/class_value.h"
+#include "maxscript/evaluator.h"
 #include "maxscript/runtime.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 #include <random>
 
 namespace maxscript::detail {
 
 namespace {
 
-void RefuseStreams(const Args& args) {
-    if (args.keywords.Has(L"to"))
-        ThrowRuntimeError(args.name + L": output streams (to:) are not supported");
-}
-
 Value Print(const Args& args) {
     args.ExpectCount(1);
-    RefuseStreams(args);
-    Listener().puts(args[0].Print() + L"\n");
+    WriteOutput(args, args[0].Print() + L"\n");
     return args[0];
 }
 
 // `%` takes the next argument's displayed form; `\%` is a literal percent sign.
 Value Format(const Args& args) {
     if (args.Count() == 0) ThrowArgCountError(args.name, 1, 0);
-    RefuseStreams(args);
     std::wstring format = args[0].ToString();
     std::wstring out;
     std::size_t next = 1;
@@ -44,7 +39,7 @@ Value Format(const Args& args) {
             out += format[i];
         }
     }
-    Listener().puts(out);
+    WriteOutput(args, out);
     return Value::Ok();
 }
 
@@ -131,6 +126,18 @@ void AddAssertions(Runtime& rt) {
         args.ExpectCount(2);
         if (args[0] == args[1])
             AssertionFailed(args, L"expected a value other than " + args[0].Print());
+        return Value::Bool(true);
+    });
+    // `assert <expr> [message:]`: a false expression stops the script with the message.
+    rt.AddHostFunction(L"assert", [](const Args& args) {
+        args.ExpectCount(1);
+        if (!args[0].IsBool())
+            ThrowTypeError(L"assert requires BooleanClass, got: " + args[0].Print());
+        if (!args[0].AsBool()) {
+            const Value* message = args.keywords.Find(L"message");
+            ThrowRuntimeError(L"Assert failed" +
+                              (message ? L": " + message->Display() : std::wstring()));
+        }
         return Value::Bool(true);
     });
     rt.AddHostFunction(L"assert_undefined", [](const Args& args) {
@@ -229,6 +236,45 @@ void AddCoreBuiltins(Runtime& rt) {
         return Value::Ok();
     });
     AddAssertions(rt);
+    // Properties by name: getProperty v #name, setProperty v #name x, hasProperty/isProperty.
+    rt.AddHostFunction(L"getProperty", [](const Args& args) {
+        args.ExpectCount(2);
+        return GetValueProperty(args[0], args[1].ToString());
+    });
+    rt.AddHostFunction(L"setProperty", [](const Args& args) {
+        args.ExpectCount(3);
+        SetValueProperty(args[0], args[1].ToString(), args[2]);
+        return args[2];
+    });
+    for (const wchar_t* name : {L"hasProperty", L"isProperty"})
+        rt.AddHostFunction(name, [](const Args& args) {
+            args.ExpectCount(2);
+            try {
+                GetValueProperty(args[0], args[1].ToString());
+                return Value::Bool(true);
+            } catch (const ScriptError& e) {
+                if (e.Kind() != ErrorKind::UnknownProperty) throw;
+                return Value::Bool(false);
+            }
+        });
+    // formattedPrint <number> format:"<printf flags, width, precision and type>".
+    rt.AddHostFunction(L"formattedPrint", [](const Args& args) {
+        args.ExpectCount(1);
+        std::wstring spec = args.keywords.Get(L"format", Value::String(L"")).ToString();
+        if (spec.empty()) return Value::String(args[0].Display());
+        if (spec.find_first_not_of(L"-+ #0123456789.") != spec.size() - 1)
+            ThrowRuntimeError(L"formattedPrint: bad format: " + spec);
+        const wchar_t type = spec.back();
+        wchar_t buf[256];
+        const std::wstring format = L"%" + spec;
+        if (std::wstring(L"diuxXoc").find(type) != std::wstring::npos)
+            std::swprintf(buf, 256, format.c_str(), args[0].ToInteger());
+        else if (std::wstring(L"fFeEgGaA").find(type) != std::wstring::npos)
+            std::swprintf(buf, 256, format.c_str(), static_cast<double>(args[0].ToFloat()));
+        else
+            ThrowRuntimeError(L"formattedPrint: bad format: " + spec);
+        return Value::String(buf);
+    });
     rt.AddHostValue(L"pi", Value::Float(3.14159265f));
     rt.AddHostValue(L"e", Value::Float(2.71828183f));
     rt.AddHostValue(L"x_axis", Value::Point3(1, 0, 0));

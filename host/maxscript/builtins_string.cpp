@@ -125,9 +125,52 @@ void AddFilenameFunctions(Runtime& rt) {
     });
 }
 
+const std::wstring kBlanks = L" \t\r\n";
+
+Value Trim(const Args& args, bool left) {
+    args.ExpectCount(1, 2);
+    std::wstring s = args[0].ToString();
+    std::wstring chars = args.Count() > 1 ? args[1].ToString() : kBlanks;
+    if (left) {
+        std::size_t first = s.find_first_not_of(chars);
+        return Value::String(first == std::wstring::npos ? L"" : s.substr(first));
+    }
+    std::size_t last = s.find_last_not_of(chars);
+    return Value::String(last == std::wstring::npos ? L"" : s.substr(0, last + 1));
+}
+
+// Every occurrence, left to right, without rescanning what was put in.
+Value SubstituteString(const Args& args) {
+    args.ExpectCount(3);
+    std::wstring s = args[0].ToString();
+    const std::wstring from = args[1].ToString();
+    const std::wstring to = args[2].ToString();
+    if (from.empty()) return Value::String(s);
+    for (std::size_t at = s.find(from); at != std::wstring::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return Value::String(s);
+}
+
+// `replace s start count new`: start is 1-based.
+Value Replace(const Args& args) {
+    args.ExpectCount(4);
+    std::wstring s = args[0].ToString();
+    const int start = args[1].ToInteger();
+    const int count = args[2].ToInteger();
+    if (start < 1 || count < 0 || static_cast<std::size_t>(start - 1 + count) > s.size())
+        ThrowRuntimeError(L"replace: index out of range: " + args[1].Print());
+    s.replace(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count),
+              args[3].ToString());
+    return Value::String(s);
+}
+
 } // namespace
 
 void AddStringBuiltins(Runtime& rt) {
+    rt.AddHostFunction(L"trimLeft", [](const Args& args) { return Trim(args, true); });
+    rt.AddHostFunction(L"trimRight", [](const Args& args) { return Trim(args, false); });
+    rt.AddHostFunction(L"substituteString", SubstituteString);
+    rt.AddHostFunction(L"replace", Replace);
     rt.AddHostFunction(L"substring", Substring);
     rt.AddHostFunction(L"findString", FindString);
     rt.AddHostFunction(L"filterString", FilterString);

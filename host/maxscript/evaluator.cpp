@@ -177,6 +177,9 @@ void SetItem(const Value& container, const Value& index, const Value& value) {
 
 class Evaluator;
 
+Value MakeStructDefinition(std::shared_ptr<const Program> program, const Node* definition,
+                           const EnvPtr& scope);
+
 class ScriptFunction : public Function {
 public:
     ScriptFunction(std::shared_ptr<const Program> program, const Node* definition,
@@ -240,6 +243,7 @@ private:
             if (!rt.pathResolver) return Value();
             return Guarded([&] { return rt.pathResolver(n.name); });
         case NodeKind::Property:
+            if (IsTrackAccess(n)) return EvalTrackAccess(n, env);
             return GetPropertyOf(Eval(*n.Child(0), env), n.name);
         case NodeKind::Index: {
             Value container = Eval(*n.Child(0), env);
@@ -275,8 +279,6 @@ private:
         case NodeKind::If:
             if (Test(Eval(*n.Child(0), env), L"if-test")) return Eval(*n.Child(1), env);
             return n.children.size() > 2 ? Eval(*n.Child(2), env) : Value();
-        case NodeKind::Case:
-            return EvalCase(n, env);
         case NodeKind::While: {
             Value result;
             while (Test(Eval(*n.Child(0), env), L"while-test")) {
@@ -323,14 +325,73 @@ private:
             Guarded([&] { rt.maxCommandHandler(n.words); });
             return Value::Ok();
         }
-        case NodeKind::UndoContext: {
-            bool on = Test(Eval(*n.Child(0), env), L"undo");
-            std::function<Value()> body = [&] { return Eval(*n.Child(1), env); };
-            if (!rt.undoHandler) return body();
-            return Guarded([&] { return rt.undoHandler(on, body); });
+        case NodeKind::Context:
+            return EvalContext(n, 0, env);
+        case NodeKind::Case:
+            return EvalCase(n, env);
+        case NodeKind::StructDef: {
+            Value def = MakeStructDefinition(program_, &n, env);
+            WriteVariable(env, n.name, def);
+            return def;
         }
         }
         ThrowRuntimeError(L"unknown syntax node");
+    }
+
+    // `$b.pos.controller`, `$b.pos.keys`: the track behind a property, not a property of its
+    // value. Host objects answer "<property>.<part>" when they know the track.
+    static bool IsTrackAccess(const Node& n) {
+        return n.Child(0)->kind == NodeKind::Property && !IsTrackAccess(*n.Child(0)) &&
+               (SameName(n.name, L"controller") || SameName(n.name, L"keys") ||
+                SameName(n.name, L"track") || SameName(n.name, L"isAnimated"));
+    }
+
+    Value EvalTrackAccess(const Node& n, const EnvPtr& env) {
+        const Node& property = *n.Child(0);
+        Value owner = Eval(*property.Child(0), env);
+        if (owner.IsObject()) {
+            try {
+                return Guarded(
+                    [&] { return owner.AsObject()->GetProperty(property.name + L"." + n.name); });
+            } catch (const ScriptError& e) {
+                if (e.Kind() != ErrorKind::UnknownProperty) throw;
+            }
+        }
+        return GetPropertyOf(GetPropertyOf(owner, property.name), n.name);
+    }
+
+    // The test is evaluated once; labels are evaluated in order until one equals it (without a
+    // test, until one is true). The default label counts only when none matches.
+    Value EvalCase(const Node& n, const EnvPtr& env) {
+        std::optional<Value> test;
+        if (n.Child(0)) test = Eval(*n.Child(0), env);
+        const Node* fallback = nullptr;
+        for (std::size_t i = 0; i < n.declarations.size(); ++i) {
+            const auto& [kind, label] = n.declarations[i];
+            if (kind == L"default") {
+                if (!fallback) fallback = n.Child(i + 1);
+                continue;
+            }
+            const Value v = Eval(*label, env);
+            if (test ? *test == v : Test(v, L"case")) return Eval(*n.Child(i + 1), env);
+        }
+        return fallback ? Eval(*fallback, env) : Value();
+    }
+
+    // Applies the contexts from `i` on, the first outermost, around the body.
+    Value EvalContext(const Node& n, std::size_t i, const EnvPtr& env) {
+        if (i == n.keywords.size()) return Eval(*n.Child(0), env);
+        Runtime& rt = TheRuntime();
+        const std::wstring& kind = n.keywords[i].first;
+        Value value = Eval(*n.keywords[i].second, env);
+        std::function<Value()> inner = [&] { return EvalContext(n, i + 1, env); };
+        if (kind == L"undo") {
+            bool on = Test(value, L"undo");
+            if (!rt.undoHandler) return inner();
+            return Guarded([&] { return rt.undoHandler(on, inner); });
+        }
+        if (!rt.contextHandler) return inner();
+        return Guarded([&] { return rt.contextHandler(kind, value, inner); });
     }
 
     Value EvalSequence(const Node& n, const EnvPtr& env) {
@@ -372,6 +433,11 @@ private:
         if (slot.local) {
             *slot.local = value;
             return;
+        }
+        if (auto it = rt.hostProperties.find(folded); it != rt.hostProperties.end()) {
+            if (!it->second.second)
+                ThrowRuntimeError(L"Cannot assign to the system global " + name);
+            return Guarded([&] { it->second.second(value); });
         }
         if (!slot.declaredGlobal && !rt.IsGlobalDefined(folded)) {
             for (Environment* e = env.get(); e; e = e->parent.get()) {
@@ -438,8 +504,13 @@ private:
                 AssignTo(*dest.Child(0), ReplaceCharacter(container, index, v), env);
             else if (container.IsPoint2() || container.IsPoint3())
                 AssignTo(*dest.Child(0), ReplaceComponent(container, index, v), env);
-            else
+            else {
                 SetItem(container, index, v);
+                // A property's array is a copy (`m.maps[3] = t`): the changed array goes back
+                // through the property's setter.
+                if (container.IsArray() && dest.Child(0)->kind == NodeKind::Property)
+                    AssignTo(*dest.Child(0), container, env);
+            }
             return v;
         }
         }
@@ -627,25 +698,6 @@ private:
         return ForResult(n, collected, exitValue);
     }
 
-    // The test is evaluated once; labels are evaluated in order until one equals it (without a
-    // test, until one is true). The default label counts only when none matches.
-    Value EvalCase(const Node& n, const EnvPtr& env) {
-        const Node* testNode = n.Child(0);
-        const Value test = testNode ? Eval(*testNode, env) : Value();
-        const Node* fallback = nullptr;
-        for (std::size_t i = 1; i + 1 < n.children.size(); i += 2) {
-            const Node* label = n.Child(i);
-            if (!label) {
-                if (!fallback) fallback = n.Child(i + 1);
-                continue;
-            }
-            const Value v = Eval(*label, env);
-            const bool match = testNode ? Compare(L"==", test, v).AsBool() : Test(v, L"case-label");
-            if (match) return Eval(*n.Child(i + 1), env);
-        }
-        return fallback ? Eval(*fallback, env) : Value();
-    }
-
     Value EvalForIn(const Node& n, const EnvPtr& env) {
         Value source = Eval(*n.Child(0), env);
         std::vector<Value> items;
@@ -720,6 +772,110 @@ Value ScriptFunction::Call(const Args& args) {
     }
 }
 
+// A struct definition: callable to construct instances (`Foo a:1`, or the data members in
+// order: `Foo 1 2`); what classOf answers for its instances.
+class StructDefinition : public HostObject {
+public:
+    StructDefinition(std::shared_ptr<const Program> program, const Node* definition,
+                     const EnvPtr& scope)
+        : program_(std::move(program)), definition_(definition), scope_(scope) {}
+
+    std::wstring ClassName() const override { return L"StructDef"; }
+    std::wstring SuperClassName() const override { return L"Value"; }
+    std::wstring PrintForm() const override { return L"#Struct:" + definition_->name; }
+    const Node& Definition() const { return *definition_; }
+
+    Value Call(const Args& args) override;
+
+private:
+    std::shared_ptr<const Program> program_;
+    const Node* definition_;
+    std::weak_ptr<Environment> scope_;
+};
+
+// An instance: its members live in an environment of their own, so that the member functions
+// (closures over it) read and change them as variables.
+class StructInstance : public HostObject {
+public:
+    StructInstance(std::shared_ptr<StructDefinition> definition, EnvPtr members)
+        : definition_(std::move(definition)), members_(std::move(members)) {}
+
+    std::wstring ClassName() const override { return definition_->Definition().name; }
+    std::wstring SuperClassName() const override { return L"StructDef"; }
+    std::wstring PrintForm() const override {
+        std::wstring text = L"(" + definition_->Definition().name;
+        for (const auto& [name, init] : definition_->Definition().declarations)
+            text += L" " + name + L":" + members_->locals.at(Fold(name)).Print();
+        return text + L")";
+    }
+    Value ClassOf() override { return Value::Object(definition_); }
+    Value SuperClassOf() override { return MakeClassValue(L"StructDef", L"Value"); }
+
+    Value GetProperty(const std::wstring& name) override {
+        if (auto it = members_->locals.find(Fold(name)); it != members_->locals.end())
+            return it->second;
+        return HostObject::GetProperty(name);
+    }
+    void SetProperty(const std::wstring& name, const Value& value) override {
+        auto it = members_->locals.find(Fold(name));
+        if (it == members_->locals.end()) return HostObject::SetProperty(name, value);
+        it->second = value;
+    }
+    Value CallMethod(const std::wstring& name, const std::vector<Value>& positional,
+                     const Keywords& keywords) override {
+        Value member = GetProperty(name);
+        Args args;
+        args.name = name;
+        args.positional = positional;
+        args.keywords = keywords;
+        return CallValue(member, args);
+    }
+
+private:
+    std::shared_ptr<StructDefinition> definition_;
+    EnvPtr members_;
+};
+
+Value StructDefinition::Call(const Args& args) {
+    const Node& def = *definition_;
+    if (args.Count() > def.declarations.size())
+        ThrowArgCountError(def.name, static_cast<int>(def.declarations.size()),
+                           static_cast<int>(args.Count()));
+    auto members = std::make_shared<Environment>(scope_.lock(), false);
+    auto self = std::static_pointer_cast<StructDefinition>(shared_from_this());
+    auto instance = std::make_shared<StructInstance>(self, members);
+    Evaluator evaluator(program_);
+    // Functions first, so that initial values may call them.
+    for (const auto& fn : def.children)
+        members->locals[Fold(fn->name)] =
+            Value::Function(std::make_shared<ScriptFunction>(program_, fn.get(), members));
+    for (std::size_t i = 0; i < def.declarations.size(); ++i) {
+        const auto& [name, init] = def.declarations[i];
+        const std::wstring folded = Fold(name);
+        members->locals[folded] = Value();
+        if (i < args.Count())
+            members->locals[folded] = args.positional[i];
+        else if (const Value* given = args.keywords.Find(name))
+            members->locals[folded] = *given;
+        else if (init)
+            members->locals[folded] = evaluator.Eval(*init, members);
+    }
+    for (const auto& [key, value] : args.keywords) {
+        bool known = false;
+        for (const auto& [name, init] : def.declarations)
+            known = known || SameName(name, key);
+        if (!known) ThrowRuntimeError(L"Unknown struct member: " + key + L" in " + def.name);
+    }
+    for (const auto& [event, body] : def.keywords)
+        if (SameName(event, L"create")) evaluator.Eval(*body, members);
+    return Value::Object(instance);
+}
+
+Value MakeStructDefinition(std::shared_ptr<const Program> program, const Node* definition,
+                           const EnvPtr& scope) {
+    return Value::Object(std::make_shared<StructDefinition>(std::move(program), definition, scope));
+}
+
 } // namespace
 
 Value CallValue(const Value& callee, const Args& args) {
@@ -735,6 +891,15 @@ Value CallValue(const Value& callee, const Args& args) {
         if (callee.IsFunction()) return callee.AsFunction()->Call(args);
         return callee.AsObject()->Call(args);
     });
+}
+
+Value GetValueProperty(const Value& v, const std::wstring& name) {
+    return GetPropertyOf(v, name);
+}
+
+void SetValueProperty(const Value& v, const std::wstring& name, const Value& value) {
+    if (!v.IsObject()) ThrowUnknownProperty(name, v);
+    Guarded([&] { v.AsObject()->SetProperty(name, value); });
 }
 
 Value RunProgram(const std::shared_ptr<const Program>& program) {

@@ -15,4 +15,8 @@ Value RunProgram(const std::shared_ptr<const Program>& program);
 // function or class"); native failures other than script errors become runtime errors.
 Value CallValue(const Value& callee, const Args& args);
 
+// `v.name` and `v.name = value` as the interpreter evaluates them (getProperty, setProperty).
+Value GetValueProperty(const Value& v, const std::wstring& name);
+void SetValueProperty(const Value& v, const std::wstring& name, const Value& value);
+
 } // namespace maxscript::detail

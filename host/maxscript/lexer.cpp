@@ -186,6 +186,19 @@ private:
                 Advance();
         }
         std::wstring text = src_.substr(start, pos_ - start);
+        // Time literals: frames (f), ticks (t) or seconds (s) at 30 frames a second.
+        if (wchar_t unit = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(At(0))));
+            (unit == L'f' || unit == L't' || unit == L's') && !IsIdentifierChar(At(1))) {
+            Advance();
+            const double amount = std::wcstod(text.c_str(), nullptr);
+            const double ticks = unit == L'f'   ? amount * 160
+                                 : unit == L's' ? amount * 4800
+                                                : amount;
+            if (std::fabs(ticks) > 2147483647.0) Fail(L"time out of range: " + text);
+            Push(TokenKind::Time, text + std::wstring(1, unit), space);
+            tokens_.back().intValue = static_cast<int>(std::lround(ticks));
+            return;
+        }
         if (pos_ < src_.size() && IsIdentifierStart(src_[pos_]))
             Fail(L"bad number: " + text + std::wstring(1, src_[pos_]));
         double v = std::wcstod(text.c_str(), nullptr);

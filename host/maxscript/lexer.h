@@ -11,6 +11,7 @@ enum class TokenKind {
     Identifier, // also keywords: the parser tells them apart, case-insensitively
     Integer,
     Float,
+    Time,         // 10f, 2.5f, 80t, 2s: intValue holds the ticks
     String,       // text already unescaped
     Name,         // #foo (text without '#')
     Path,         // $name / $'name' / $ (text without '$' and quotes)

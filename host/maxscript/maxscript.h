@@ -61,6 +61,12 @@ private:
 // `Unable to convert: <value's printed form> to type: <typeName>`.
 [[noreturn]] void ThrowConversionError(const Value& value, const std::wstring& typeName);
 
+// `quitMax`: unwinds every script (no `try` catches it) up to the host, which ends the session
+// with the exit code.
+struct QuitRequest {
+    int exitCode = 0;
+};
+
 // ---- Listener -------------------------------------------------------------------------------
 
 // The listener's output stream. printf follows Windows wide-format rules: in the wide format
@@ -97,6 +103,12 @@ bool RunFile(const std::filesystem::path& path);
 void RegisterGlobalFunction(const std::wstring& name, NativeFn fn);
 void RegisterGlobalValue(const std::wstring& name, Value value);
 
+// A system global: reads call `get`, assignments (also inside blocks and functions, unless a
+// local of that name exists) call `set`; a null `set` makes it read-only.
+using GlobalGetter = std::function<Value()>;
+using GlobalSetter = std::function<void(const Value&)>;
+void RegisterGlobalProperty(const std::wstring& name, GlobalGetter get, GlobalSetter set);
+
 // A script global, else a registered one, else what the global resolver answers.
 std::optional<Value> GetGlobal(const std::wstring& name);
 void SetGlobal(const std::wstring& name, Value value); // a script global
@@ -108,6 +120,13 @@ using GlobalResolver = std::function<std::optional<Value>(const std::wstring& na
 using PathResolver = std::function<Value(const std::wstring& path)>;
 using MaxCommandHandler = std::function<void(const std::vector<std::wstring>& words)>;
 using UndoContextHandler = std::function<Value(bool on, const std::function<Value()>& body)>;
+
+// Runs the body of a context expression other than undo: kind is the context's folded name
+// ("animate", "time", "level", "coordsys", "in", "about", "redraw", "quiet", ...), value what the
+// script gave it (`coordsys world` gives the name #world). Without a handler the body runs.
+using ContextHandler = std::function<Value(const std::wstring& kind, const Value& value,
+                                           const std::function<Value()>& body)>;
+ContextHandler SetContextHandler(ContextHandler handler);
 
 // Answers names that are no variable (core interfaces by published name, class constructors);
 // nullopt when the name is unknown (the script then sees `undefined`).

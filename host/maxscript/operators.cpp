@@ -1,4 +1,5 @@
 #include "maxscript/operators.h"
+#include "maxscript/timevalue.h"
 
 #include "maxscript/maxscript.h"
 
@@ -121,6 +122,11 @@ Value Arithmetic(const std::wstring& op, const Value& a, const Value& b) {
     if (a.IsInteger() && b.IsInteger()) return IntegerArithmetic(o, a.AsInteger(), b.AsInteger());
     if (a.IsNumber() && b.IsNumber())
         return Value::Float(FloatArithmetic(o, a.ToFloat(), b.ToFloat()));
+    if (auto t = TimeArithmetic(op, a, b)) return *t;
+    if (a.IsObject())
+        if (auto v = a.AsObject()->Arithmetic(op, b, true)) return *v;
+    if (b.IsObject())
+        if (auto v = b.AsObject()->Arithmetic(op, a, false)) return *v;
     if (a.IsString() && o == L'+') {
         if (!b.IsString()) ThrowConversionError(b, L"String");
         return Value::String(a.AsString() + b.AsString());
@@ -137,6 +143,7 @@ Value Arithmetic(const std::wstring& op, const Value& a, const Value& b) {
 }
 
 Value Compare(const std::wstring& op, const Value& a, const Value& b) {
+    if (auto t = TimeCompare(op, a, b)) return *t;
     if (op == L"==") return Value::Bool(a == b);
     if (op == L"!=") return Value::Bool(a != b);
     int order;

@@ -3,6 +3,8 @@
 #include "maxscript/lexer.h"
 #include "maxscript/maxscript.h"
 #include "maxscript/stack_room.h"
+#include "maxscript/text.h"
+#include "maxscript/timevalue.h"
 
 #include <array>
 
@@ -166,10 +168,11 @@ private:
         if (IsWord(t, L"do")) return ParseDoWhile();
         if (IsWord(t, L"for")) return ParseFor();
         if (IsWord(t, L"try")) return ParseTry();
-        if (IsWord(t, L"case")) return ParseCase();
         if (IsWord(t, L"fn") || IsWord(t, L"function") || IsWord(t, L"mapped"))
             return ParseFunctionDef();
         if (IsWord(t, L"global") || IsWord(t, L"local")) return ParseDeclare();
+        if (IsWord(t, L"case")) return ParseCase();
+        if (IsWord(t, L"struct")) return ParseStruct();
         if (IsWord(t, L"return")) {
             auto node = MakeNode(NodeKind::Return, Next());
             if (!AtSeparator()) node->children.push_back(ParseExpr());
@@ -189,7 +192,7 @@ private:
             return MakeNode(NodeKind::Continue, Next());
         }
         if (IsWord(t, L"max")) return ParseMaxCommand();
-        if (IsWord(t, L"undo")) return ParseUndo();
+        if (StartsContext()) return ParseContext();
         return ParseAssignmentOrSimple();
     }
 
@@ -251,38 +254,6 @@ private:
         return node;
     }
 
-    // case [<expr>] of ( <factor>: <expr> ... default: <expr> )
-    NodePtr ParseCase() {
-        auto node = MakeNode(NodeKind::Case, Next());
-        node->children.push_back(IsWord(Peek(), L"of") ? nullptr : ParseExpr());
-        SkipNewLines();
-        ExpectWord(L"of");
-        SkipNewLines();
-        const Token& open = Peek();
-        ExpectPunct(L"(");
-        while (true) {
-            SkipSeparators();
-            if (Peek().IsPunct(L")")) {
-                Next();
-                return node;
-            }
-            if (Peek().kind == TokenKind::EndOfInput)
-                throw ScriptError(ErrorKind::Syntax,
-                                  L"at end of script, expected ) (case opened in line " +
-                                      std::to_wstring(open.line) + L")",
-                                  Peek().line, Peek().column);
-            if (IsWord(Peek(), L"default") && Peek(1).IsPunct(L":")) {
-                Next();
-                node->children.push_back(nullptr);
-            } else {
-                node->children.push_back(ParseOperand());
-            }
-            ExpectPunct(L":");
-            SkipNewLines();
-            node->children.push_back(ParseExpr());
-            if (!AtSeparator()) Fail(L")");
-        }
-    }
 
     NodePtr ParseWhile() {
         auto node = MakeNode(NodeKind::While, Next());
@@ -386,6 +357,96 @@ private:
         return node;
     }
 
+    // case [<expr>] of ( <label>: <expr> ... default: <expr> )
+    NodePtr ParseCase() {
+        auto node = MakeNode(NodeKind::Case, Next());
+        if (IsWord(Peek(), L"of"))
+            node->children.push_back(nullptr);
+        else
+            node->children.push_back(ParseExpr());
+        SkipNewLines();
+        ExpectWord(L"of");
+        SkipNewLines();
+        const Token& open = Peek();
+        ExpectPunct(L"(");
+        while (true) {
+            SkipSeparators();
+            if (Peek().IsPunct(L")")) {
+                Next();
+                return node;
+            }
+            if (Peek().kind == TokenKind::EndOfInput)
+                throw ScriptError(ErrorKind::Syntax,
+                                  L"at end of script, expected ) (case opened in line " +
+                                      std::to_wstring(open.line) + L")",
+                                  Peek().line, Peek().column);
+            if (IsWord(Peek(), L"default") && Peek(1).IsPunct(L":")) {
+                Next();
+                node->declarations.emplace_back(L"default", nullptr);
+            } else {
+                NodePtr label;
+                if (Peek().IsPunct(L"-")) {
+                    const Token& at = Next();
+                    label = Unary(NodeKind::Negate, at, ParseOperand());
+                } else {
+                    label = ParseOperand();
+                }
+                node->declarations.emplace_back(L"", std::move(label));
+            }
+            ExpectPunct(L":");
+            SkipNewLines();
+            node->children.push_back(ParseExpr());
+            if (!AtSeparator()) Fail(L")");
+        }
+    }
+
+    // struct <name> ( <member>, ... ): data members with optional initial values, functions,
+    // `on create do` handlers; `public` and `private` are accepted and have no effect.
+    NodePtr ParseStruct() {
+        auto node = MakeNode(NodeKind::StructDef, Next());
+        node->name = ExpectName(L"<struct name>");
+        SkipNewLines();
+        ExpectPunct(L"(");
+        bool needSeparator = false;
+        while (true) {
+            SkipNewLines();
+            const Token& t = Peek();
+            if (t.IsPunct(L")")) {
+                Next();
+                return node;
+            }
+            if (needSeparator) {
+                if (!t.IsPunct(L",")) Fail(L", or )");
+                Next();
+                needSeparator = false;
+                continue;
+            }
+            if (IsWord(t, L"public") || IsWord(t, L"private")) {
+                Next();
+                continue;
+            }
+            if (IsWord(t, L"fn") || IsWord(t, L"function") || IsWord(t, L"mapped")) {
+                node->children.push_back(ParseFunctionDef());
+            } else if (IsWord(t, L"on")) {
+                Next();
+                std::wstring event = ExpectName(L"<event name>");
+                ExpectWord(L"do");
+                SkipNewLines();
+                node->keywords.emplace_back(std::move(event), ParseExpr());
+            } else {
+                std::wstring member = ExpectName(L"<member name>");
+                NodePtr init;
+                if (Peek().IsPunct(L"=")) {
+                    Next();
+                    SkipNewLines();
+                    init = ParseExpr();
+                }
+                node->declarations.emplace_back(std::move(member), std::move(init));
+            }
+            needSeparator = true;
+        }
+    }
+
     NodePtr ParseDeclare() {
         const Token& at = Next();
         auto node = MakeNode(NodeKind::Declare, at);
@@ -414,13 +475,79 @@ private:
         return node;
     }
 
-    NodePtr ParseUndo() {
-        auto node = MakeNode(NodeKind::UndoContext, Next());
-        if (Peek().kind == TokenKind::String)
-            Next(); // the undo record's label: the stand-in's records carry no labels
-        node->children.push_back(ParseOperand());
+    // Context prefixes: `undo on`, `animate on`, `at time t`, `in coordsys world`, `about p`,
+    // `with redraw off` ... (several joined by commas), then the expression they apply to.
+    bool StartsContext() const {
+        const Token& t = Peek();
+        const Token& next = Peek(1);
+        if (IsWord(t, L"undo") || IsWord(t, L"with")) return true;
+        if (IsWord(t, L"at")) return IsWord(next, L"time") || IsWord(next, L"level");
+        if (IsWord(t, L"in")) return true;
+        if (IsWord(t, L"animate") || IsWord(t, L"coordsys") || IsWord(t, L"about"))
+            return StartsOperand(next);
+        return false;
+    }
+
+    // One context: its kind as the host sees it and the node of its value.
+    std::pair<std::wstring, NodePtr> ParseOneContext() {
+        const Token& t = Next();
+        std::wstring word = t.text;
+        if (SameName(word, L"with")) {
+            if (Peek().kind != TokenKind::Identifier) Fail(L"<context>");
+            word = Next().text;
+        }
+        std::wstring kind;
+        if (SameName(word, L"at")) {
+            if (!IsWord(Peek(), L"time") && !IsWord(Peek(), L"level")) Fail(L"time or level");
+            kind = Next().text;
+        } else if (SameName(word, L"in")) {
+            kind = L"in";
+            if (IsWord(Peek(), L"coordsys")) kind = Next().text;
+        } else if (SameName(word, L"undo")) {
+            kind = L"undo";
+            if (Peek().kind == TokenKind::String)
+                Next(); // the undo record's label: the stand-in's records carry no labels
+        } else {
+            kind = word;
+        }
+        kind = Fold(kind);
+        if (kind != L"undo" && kind != L"animate" && kind != L"time" && kind != L"level" &&
+            kind != L"coordsys" && kind != L"in" && kind != L"about" && kind != L"redraw" &&
+            kind != L"quiet" && kind != L"printallelements" && kind != L"defaultaction" &&
+            kind != L"mxscallstackcaptureenabled" && kind != L"dontrepeatmessages")
+            FailAt(t, L"<context>");
+        // A coordinate system or pivot given by name is written without '#' (`coordsys world`).
+        if ((kind == L"coordsys" || kind == L"about") && Peek().kind == TokenKind::Identifier &&
+            !Peek(1).IsPunct(L".") && !Peek(1).IsPunct(L"[")) { // `local` is a reserved word
+            const Token& word2 = Peek();
+            static const wchar_t* const kNamed[] = {L"world",  L"local",     L"parent",
+                                                    L"screen", L"grid",      L"gimbal",
+                                                    L"pivot",  L"selection", L"coordsys"};
+            for (const wchar_t* named : kNamed)
+                if (IsWord(word2, named)) {
+                    Next();
+                    return {kind, LiteralAt(word2, Value::Name(word2.text))};
+                }
+        }
+        return {kind, ParseOperand()};
+    }
+
+    NodePtr ParseContext() {
+        auto node = MakeNode(NodeKind::Context, Peek());
+        while (true) {
+            node->keywords.push_back(ParseOneContext());
+            if (!Peek().IsPunct(L",")) break;
+            Next();
+            SkipNewLines();
+        }
         SkipNewLines();
         node->children.push_back(ParseExpr());
+        return node;
+    }
+
+    static NodePtr LiteralAt(const Token& at, Value v) {
+        auto node = MakeNode(NodeKind::Literal, at);
+        node->value = std::move(v);
         return node;
     }
 
@@ -543,6 +670,7 @@ private:
             return !IsReserved(t);
         case TokenKind::Integer:
         case TokenKind::Float:
+        case TokenKind::Time:
         case TokenKind::String:
         case TokenKind::Name:
         case TokenKind::Path:
@@ -626,6 +754,8 @@ private:
             return Literal(Value::Integer(Next().intValue));
         case TokenKind::Float:
             return Literal(Value::Float(Next().floatValue));
+        case TokenKind::Time:
+            return Literal(MakeTime(Next().intValue));
         case TokenKind::String:
             return Literal(Value::String(Next().text));
         case TokenKind::Name:

@@ -7,9 +7,9 @@
 #include "maxscript/text.h"
 
 #include <fstream>
-#include <vector>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 namespace maxscript {
 
@@ -93,6 +93,8 @@ void Runtime::AddHostValue(const std::wstring& name, Value value) {
 
 std::optional<Value> Runtime::LookupGlobal(const std::wstring& name) const {
     std::wstring folded = Fold(name);
+    if (auto it = hostProperties.find(folded); it != hostProperties.end())
+        return it->second.first();
     if (auto it = scriptGlobals.find(folded); it != scriptGlobals.end()) return it->second;
     if (auto it = hostGlobals.find(folded); it != hostGlobals.end()) return it->second;
     if (globalResolver) return globalResolver(name);
@@ -100,7 +102,7 @@ std::optional<Value> Runtime::LookupGlobal(const std::wstring& name) const {
 }
 
 bool Runtime::IsGlobalDefined(const std::wstring& folded) const {
-    return scriptGlobals.count(folded) || hostGlobals.count(folded);
+    return scriptGlobals.count(folded) || hostGlobals.count(folded) || hostProperties.count(folded);
 }
 
 Runtime& TheRuntime() {
@@ -110,6 +112,9 @@ Runtime& TheRuntime() {
         AddCoreBuiltins(*rt);
         AddStringBuiltins(*rt);
         AddIniBuiltins(*rt);
+        AddMathBuiltins(*rt);
+        AddStreamBuiltins(*rt);
+        AddFileBuiltins(*rt);
         rt->AddHostFunction(L"fileIn", FileIn);
         return rt;
     }();
@@ -154,6 +159,14 @@ MaxCommandHandler SetMaxCommandHandler(MaxCommandHandler handler) {
 
 UndoContextHandler SetUndoContextHandler(UndoContextHandler handler) {
     return std::exchange(TheRuntime().undoHandler, std::move(handler));
+}
+
+void RegisterGlobalProperty(const std::wstring& name, GlobalGetter get, GlobalSetter set) {
+    TheRuntime().hostProperties[detail::Fold(name)] = {std::move(get), std::move(set)};
+}
+
+ContextHandler SetContextHandler(ContextHandler handler) {
+    return std::exchange(TheRuntime().contextHandler, std::move(handler));
 }
 
 std::filesystem::path SetMaxIniFile(const std::filesystem::path& path) {

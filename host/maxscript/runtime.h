@@ -16,11 +16,14 @@ struct Runtime {
     // Keys are folded names (see Fold).
     std::unordered_map<std::wstring, Value> scriptGlobals;
     std::unordered_map<std::wstring, Value> hostGlobals;
+    // System globals read and written through the host (sliderTime ...).
+    std::unordered_map<std::wstring, std::pair<GlobalGetter, GlobalSetter>> hostProperties;
 
     GlobalResolver globalResolver;
     PathResolver pathResolver;
     MaxCommandHandler maxCommandHandler;
     UndoContextHandler undoHandler;
+    ContextHandler contextHandler;
 
     std::filesystem::path iniFile;
     int callDepth = 0;
@@ -41,6 +44,12 @@ Runtime& TheRuntime();
 void AddCoreBuiltins(Runtime& runtime);
 void AddStringBuiltins(Runtime& runtime);
 void AddIniBuiltins(Runtime& runtime);
+void AddMathBuiltins(Runtime& runtime);
+void AddStreamBuiltins(Runtime& runtime);
+void AddFileBuiltins(Runtime& runtime);
+
+// Output of print and format: the listener, or the stream given as `to:`.
+void WriteOutput(const Args& args, const std::wstring& text);
 
 // Calls above this depth fail with a runtime error instead of overflowing the stack.
 constexpr int kMaxCallDepth = 200;

@@ -206,6 +206,16 @@ public:
     virtual Value ClassOf();
     virtual Value SuperClassOf();
 
+    // `a <op> b` with this object on one side (selfFirst: on the left); nullopt when the
+    // object has no such operation, which is the "No function" error.
+    virtual std::optional<Value> Arithmetic(const std::wstring& op, const Value& other,
+                                            bool selfFirst) {
+        (void)op;
+        (void)other;
+        (void)selfFirst;
+        return std::nullopt;
+    }
+
     // `==` between two host objects.
     virtual bool SameObject(const HostObject& other) const { return this == &other; }
     // `obj as <className>` for classes the interpreter does not convert to itself; nullopt

@@ -165,6 +165,13 @@ public:
     virtual ExclList* GetExclList() { return nullptr; }
     virtual BOOL GetUseLight() { return TRUE; }
     virtual void SetUseLight(int onOff) {}
+    // Intensity, colour (0..1 per channel) and the shadow switch; not animated in the stand-in.
+    virtual void SetIntensity(TimeValue t, float f) {}
+    virtual float GetIntensity(TimeValue t) { return 1.0f; }
+    virtual void SetRGBColor(TimeValue t, const Point3& rgb) {}
+    virtual Point3 GetRGBColor(TimeValue t) { return Point3(1, 1, 1); }
+    virtual void SetShadow(int onOff) {}
+    virtual int GetShadow() { return 0; }
 };
 
 // An object that holds one other object and is walked through (superclass 12 or 13): its

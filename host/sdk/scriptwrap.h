@@ -46,6 +46,8 @@ public:
     maxscript::Value CallMethod(const std::wstring& name,
                                 const std::vector<maxscript::Value>& positional,
                                 const maxscript::Keywords& keywords) override;
+    maxscript::Value GetIndexed(const maxscript::Value& index) override;
+    void SetIndexed(const maxscript::Value& index, const maxscript::Value& value) override;
     bool SameObject(const maxscript::HostObject& other) const override;
 
 private:
@@ -75,6 +77,13 @@ struct Provider {
                                                   const std::vector<maxscript::Value>& positional,
                                                   const maxscript::Keywords& keywords)>
         call;
+    // `obj[i]` and `obj[i] = v` (the index as the script wrote it, 1-based).
+    std::function<std::optional<maxscript::Value>(ReferenceTarget* target,
+                                                  const maxscript::Value& index)>
+        getIndexed;
+    std::function<bool(ReferenceTarget* target, const maxscript::Value& index,
+                       const maxscript::Value& value)>
+        setIndexed;
 };
 // Superclass 0 means every target.
 void RegisterProvider(SClass_ID sclass, Provider provider);

@@ -22,7 +22,7 @@ constexpr bool kModelled = false;
 
 // name, superclass, Class_ID, leaf, animation copy, interface, stand-in
 constexpr TrackedClass kTrackedClasses[] = {
-    {L"Multimaterial", SCLASS_MATERIAL, Class_ID(0x200, 0x0), TRUE, TRUE, kNone, kStandIn},
+    {L"Multimaterial", SCLASS_MATERIAL, Class_ID(0x200, 0x0), TRUE, TRUE, kNone, kModelled},
     {L"Material_4B9937E0", SCLASS_MATERIAL, Class_ID(0x4b9937e0, 0x3a1c3da4), TRUE, TRUE, kNone,
      kStandIn},
     {L"XRef_Material", SCLASS_MATERIAL, Class_ID(0x272c0d4b, 0x432a414b), TRUE, TRUE, kNone,

@@ -1,4 +1,5 @@
 // MAXScript built-ins for scene files: saveMaxFile, loadMaxFile, mergeMaxFile, resetMaxFile,
+// saveNodes,
 // and the globals maxFilePath and maxFileName.
 
 #include "script.h"
@@ -7,6 +8,7 @@
 #include "sdk/interface.h"
 #include "sdk/paths.h"
 #include "sdk/scenefile.h"
+#include "src/script/scriptvalues.h"
 
 namespace host::files {
 
@@ -53,6 +55,16 @@ Value MergeMaxFile(const Args& args) {
                                       kMergeDupKeepBoth, nullptr, kMergeDupMtlKeepMerged) != FALSE);
 }
 
+// saveNodes <node or nodes> <file> [quiet:]: the nodes and what they depend on, without
+// changing the scene's file.
+Value SaveNodes(const Args& args) {
+    args.ExpectCount(2);
+    INodeTab nodes;
+    for (INode* n : script::ToNodes(args[0]))
+        nodes.AppendNode(n);
+    return Value::Bool(SaveNodesToFile(&nodes, ScriptPath(args[1]).c_str()) != FALSE);
+}
+
 Value ResetMaxFile(const Args& args) {
     args.ExpectCount(0, 1);
     if (args.Count() == 1 &&
@@ -68,6 +80,7 @@ struct Registration {
         maxscript::RegisterGlobalFunction(L"loadMaxFile", LoadMaxFile);
         maxscript::RegisterGlobalFunction(L"mergeMaxFile", MergeMaxFile);
         maxscript::RegisterGlobalFunction(L"resetMaxFile", ResetMaxFile);
+        maxscript::RegisterGlobalFunction(L"saveNodes", SaveNodes);
         UpdateScriptFileGlobals(L"");
     }
 } registration;

@@ -62,10 +62,29 @@ public:
         NotifyDependents(FOREVER, 3, REFMSG_CHANGE);
     }
 
+    void SetIntensity(TimeValue, float f) override {
+        settings_.multiplier = f;
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    }
+    float GetIntensity(TimeValue) override { return settings_.multiplier; }
+    void SetRGBColor(TimeValue, const Point3& rgb) override {
+        settings_.r = rgb.x;
+        settings_.g = rgb.y;
+        settings_.b = rgb.z;
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    }
+    Point3 GetRGBColor(TimeValue) override { return Point3(settings_.r, settings_.g, settings_.b); }
+    void SetShadow(int onOff) override {
+        settings_.shadow = onOff != 0 ? 1 : 0;
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    }
+    int GetShadow() override { return static_cast<int>(settings_.shadow); }
+
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new StandardLight(id_, className_, nodeName_);
         *copy->GetExclList() = excl_;
         copy->useLight_ = useLight_;
+        copy->settings_ = settings_;
         BaseClone(this, copy, remap);
         return copy;
     }
@@ -75,6 +94,7 @@ public:
         using namespace chunks;
         WriteValue(isave, kExclChunk, ExclHeader{excl_.Count(), excl_.Flags()});
         WriteValue(isave, kUseLightChunk, DWORD(useLight_));
+        WriteValue(isave, kSettingsChunk, settings_);
         return IO_OK;
     }
     IOResult Load(ILoad* iload) override {
@@ -91,6 +111,8 @@ public:
                 DWORD on = 1;
                 if (ReadValue(iload, on) != IO_OK) return IO_ERROR;
                 useLight_ = on != 0;
+            } else if (id == kSettingsChunk) {
+                if (ReadValue(iload, settings_) != IO_OK) return IO_ERROR;
             }
             return IO_OK;
         });
@@ -103,6 +125,12 @@ private:
     enum : USHORT {
         kExclChunk = 0x0100,
         kUseLightChunk = 0x0110,
+        kSettingsChunk = 0x0120,
+    };
+    struct Settings {
+        float multiplier = 1.0f;
+        float r = 1.0f, g = 1.0f, b = 1.0f;
+        DWORD shadow = 0;
     };
     struct ExclHeader {
         int count;
@@ -116,6 +144,7 @@ private:
     const wchar_t* nodeName_;
     ExclList excl_;
     bool useLight_ = true;
+    Settings settings_;
 };
 
 struct StandardLightClass {

@@ -3,8 +3,12 @@
 // them back from whoever replaced them.
 
 #include "src/classes/class_scripting.h"
+#include "src/script/controllerprops.h"
+#include "src/script/everydayglobals.h"
 #include "src/script/extraglobals.h"
+#include "src/script/matrixvalue.h"
 #include "src/script/registry.h"
+#include "src/script/scenecontexts.h"
 
 namespace host::script {
 
@@ -30,10 +34,15 @@ void InstallSceneScripting() {
         InstallRefsGlobal();
         InstallStandardScriptClasses();
         InstallExtraGlobals();
+        InstallEverydayGlobals();
+        InstallMatrixValues();
+        InstallControllerProperties();
         AddScriptNameResolver(FindSceneGlobal);
     }
     InstallClassScripting();
+    InstallClassAliases();
     InstallSceneHooks();
+    InstallSceneContexts();
     // The scene's global names are answered through the bridge's resolver.
     InstallScriptBridge();
     installing = false;

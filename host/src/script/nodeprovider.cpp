@@ -8,7 +8,10 @@
 #include "sdk/interface.h"
 #include "sdk/layer.h"
 #include "sdk/mtl.h"
+#include "src/script/matrixvalue.h"
+#include "src/script/modifierarray.h"
 #include "src/script/registry.h"
+#include "src/script/scenecontexts.h"
 #include "src/script/scriptvalues.h"
 
 namespace host::script {
@@ -24,19 +27,23 @@ struct NodeProperty {
     std::function<void(INode*, const Value&)> set; // empty: read-only
 };
 
-// The node's whole stack from the top (world-space modifiers first).
-Value ModifiersOf(INode* node) {
-    std::vector<Value> mods;
-    for (int i = 0; i < host::ui::NumStackModifiers(node); ++i)
-        mods.push_back(Wrap(host::ui::GetStackModifier(node, i)));
-    return Value::Array(std::move(mods));
+// In the current coordinate system (`in coordsys parent`, ...); world space by default.
+Value GetPosition(INode* node) {
+    TimeValue t = GetCOREInterface()->GetTime();
+    return ToValue(node->GetNodeTM(t).GetTrans() * Inverse(CoordSysTM(node, t)));
 }
 
+// Only the position track changes (in animate mode only it gets a key), as when the user moves
+// the node; without a position track the whole transform is set.
 void SetPosition(INode* node, const Value& v) {
     TimeValue t = GetCOREInterface()->GetTime();
     Matrix3 tm = node->GetNodeTM(t);
-    tm.SetTrans(ToPoint3(v));
-    node->SetNodeTM(t, tm);
+    tm.SetTrans(ToPoint3(v) * CoordSysTM(node, t));
+    Control* tmc = node->GetTMController();
+    Control* position = tmc ? tmc->GetPositionController() : nullptr;
+    if (!position) return node->SetNodeTM(t, tm);
+    Point3 local = (tm * Inverse(node->GetParentTM(t))).GetTrans();
+    position->SetValue(t, &local);
 }
 
 void SetParent(INode* node, const Value& v) {
@@ -93,12 +100,8 @@ const std::vector<NodeProperty>& NodeProperties() {
          nullptr},
         {L"material", [](INode* n) { return Wrap(n->GetMtl()); }, SetMaterial},
         {L"controller", [](INode* n) { return Wrap(n->GetTMController()); }, SetController},
-        {L"position",
-         [](INode* n) { return ToValue(n->GetNodeTM(GetCOREInterface()->GetTime()).GetTrans()); },
-         SetPosition},
-        {L"pos",
-         [](INode* n) { return ToValue(n->GetNodeTM(GetCOREInterface()->GetTime()).GetTrans()); },
-         SetPosition},
+        {L"position", GetPosition, SetPosition},
+        {L"pos", GetPosition, SetPosition},
         {L"wirecolor", [](INode* n) { return FromColorRef(n->GetWireColor()); },
          [](INode* n, const Value& v) { n->SetWireColor(ToColorRef(v)); }},
         {L"isHidden", [](INode* n) { return Value::Bool(n->IsHidden() != 0); },
@@ -122,7 +125,15 @@ const std::vector<NodeProperty>& NodeProperties() {
              return Wrap(obj ? obj->FindBaseObject() : nullptr);
          },
          nullptr},
-        {L"modifiers", ModifiersOf, nullptr},
+        {L"modifiers", MakeModifierArray, nullptr},
+        {L"transform",
+         [](INode* n) { return MakeMatrixValue(n->GetNodeTM(GetCOREInterface()->GetTime())); },
+         [](INode* n, const Value& v) {
+             const Matrix3* m = MatrixOf(v);
+             if (!m) maxscript::ThrowConversionError(v, L"Matrix3");
+             Matrix3 tm = *m;
+             n->SetNodeTM(GetCOREInterface()->GetTime(), tm);
+         }},
     };
     return props;
 }

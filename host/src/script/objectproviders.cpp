@@ -1,9 +1,12 @@
 // Script properties of modifiers, layers, lights and materials' names.
 
+#include "sdk/interface.h"
 #include "sdk/layer.h"
 #include "sdk/modifier.h"
 #include "sdk/mtl.h"
 #include "sdk/object.h"
+#include "src/classes/script_color.h"
+#include "src/materials/multimtl.h"
 #include "src/script/registry.h"
 #include "src/script/scriptvalues.h"
 
@@ -48,6 +51,10 @@ Provider LayerProvider() {
         auto* layer = static_cast<ILayer*>(t);
         if (SameName(name, L"name")) return Value::String(layer->GetName().str());
         if (SameName(name, L"isHidden")) return Value::Bool(layer->IsHidden());
+        // `on` is the layer's visibility switch: an "off" layer is hidden.
+        if (SameName(name, L"on")) return Value::Bool(!layer->IsHidden());
+        if (SameName(name, L"current"))
+            return Value::Bool(GetCOREInterface13()->GetLayerManager()->GetCurrentLayer() == layer);
         if (SameName(name, L"isFrozen")) return Value::Bool(layer->IsFrozen());
         if (SameName(name, L"parent")) return Wrap(layer->GetParentLayer());
         if (SameName(name, L"nodes")) {
@@ -67,6 +74,12 @@ Provider LayerProvider() {
                 maxscript::ThrowRuntimeError(L"Layer name in use or empty: " + v.ToString());
         } else if (SameName(name, L"isHidden")) {
             layer->Hide(v.ToBool());
+        } else if (SameName(name, L"on")) {
+            layer->Hide(!v.ToBool());
+        } else if (SameName(name, L"current")) {
+            // Only making a layer current is meaningful; another layer takes over otherwise.
+            if (v.ToBool())
+                GetCOREInterface13()->GetLayerManager()->SetCurrentLayer(layer->GetName());
         } else if (SameName(name, L"isFrozen")) {
             layer->Freeze(v.ToBool());
         } else if (SameName(name, L"parent")) {
@@ -111,12 +124,53 @@ Provider LayerProvider() {
     return p;
 }
 
+// A multi/sub-object material: `numsubs` and its sub-materials as `mm[i]`.
+Provider MultiMaterialProvider() {
+    Provider p;
+    p.get = [](ReferenceTarget* t, const std::wstring& name) -> std::optional<Value> {
+        if (SameName(name, L"numsubs")) return Value::Integer(static_cast<Mtl*>(t)->NumSubMtls());
+        return std::nullopt;
+    };
+    p.set = [](ReferenceTarget* t, const std::wstring& name, const Value& v) {
+        if (!SameName(name, L"numsubs")) return false;
+        const int count = v.ToInteger();
+        if (count < 1 || count > 1000)
+            maxscript::ThrowRuntimeError(L"numsubs out of range: " + v.Print());
+        SetMultiMaterialCount(static_cast<Mtl*>(t), count);
+        return true;
+    };
+    auto slot = [](ReferenceTarget* t, const Value& index) {
+        const int i = index.ToInteger();
+        if (i < 1 || i > static_cast<Mtl*>(t)->NumSubMtls())
+            maxscript::ThrowRuntimeError(L"Multimaterial index out of range: " + index.Print());
+        return i - 1;
+    };
+    p.getIndexed = [slot](ReferenceTarget* t, const Value& index) -> std::optional<Value> {
+        return Wrap(static_cast<Mtl*>(t)->GetSubMtl(slot(t, index)));
+    };
+    p.setIndexed = [slot](ReferenceTarget* t, const Value& index, const Value& v) {
+        ReferenceTarget* m = Unwrap(v, L"material");
+        if (m && m->SuperClassID() != SCLASS_MATERIAL)
+            maxscript::ThrowConversionError(v, L"material");
+        static_cast<Mtl*>(t)->SetSubMtl(slot(t, index), static_cast<Mtl*>(m));
+        return true;
+    };
+    return p;
+}
+
 Provider LightProvider() {
     Provider p;
     p.get = [](ReferenceTarget* t, const std::wstring& name) -> std::optional<Value> {
         auto* light = static_cast<LightObject*>(t);
         if (SameName(name, L"enabled") || SameName(name, L"on"))
             return Value::Bool(light->GetUseLight());
+        const TimeValue now = GetCOREInterface()->GetTime();
+        if (SameName(name, L"multiplier")) return Value::Float(light->GetIntensity(now));
+        if (SameName(name, L"rgb") || SameName(name, L"color")) {
+            Point3 c = light->GetRGBColor(now);
+            return FromColor(Color(c.x, c.y, c.z));
+        }
+        if (SameName(name, L"castShadows")) return Value::Bool(light->GetShadow() != 0);
         if (SameName(name, L"excludeList")) {
             ExclList* excl = light->GetExclList();
             if (!excl) return Value();
@@ -131,6 +185,20 @@ Provider LightProvider() {
         auto* light = static_cast<LightObject*>(t);
         if (SameName(name, L"enabled") || SameName(name, L"on")) {
             light->SetUseLight(v.ToBool());
+            return true;
+        }
+        const TimeValue now = GetCOREInterface()->GetTime();
+        if (SameName(name, L"multiplier")) {
+            light->SetIntensity(now, v.ToFloat());
+            return true;
+        }
+        if (SameName(name, L"rgb") || SameName(name, L"color")) {
+            Color c = ToColor(v);
+            light->SetRGBColor(now, Point3(c.r, c.g, c.b));
+            return true;
+        }
+        if (SameName(name, L"castShadows")) {
+            light->SetShadow(v.ToBool() ? 1 : 0);
             return true;
         }
         if (SameName(name, L"excludeList")) {
@@ -186,6 +254,7 @@ void InstallObjectProviders() {
     RegisterProvider(SCLASS_WSMODIFIER, ModifierProvider());
     RegisterProvider(SCLASS_LAYER, LayerProvider());
     RegisterProvider(SCLASS_LIGHT, LightProvider());
+    RegisterProvider(SCLASS_MATERIAL, MULTI_MATERIAL_CLASS_ID, MultiMaterialProvider());
     RegisterProvider(SCLASS_MATERIAL, MtlBaseNameProvider());
     RegisterProvider(SCLASS_TEXMAP, MtlBaseNameProvider());
 }

@@ -80,6 +80,21 @@ void TargetObject::SetProperty(const std::wstring& name, const Value& value) {
         maxscript::ThrowUnknownProperty(name, Value::Object(shared_from_this()));
 }
 
+Value TargetObject::GetIndexed(const Value& index) {
+    ReferenceTarget* t = Target();
+    for (const Provider* p : ProvidersFor(t))
+        if (p->getIndexed)
+            if (auto v = p->getIndexed(t, index)) return *v;
+    return HostObject::GetIndexed(index);
+}
+
+void TargetObject::SetIndexed(const Value& index, const Value& value) {
+    ReferenceTarget* t = Target();
+    for (const Provider* p : ProvidersFor(t))
+        if (p->setIndexed && p->setIndexed(t, index, value)) return;
+    HostObject::SetIndexed(index, value);
+}
+
 Value TargetObject::CallMethod(const std::wstring& name, const std::vector<Value>& positional,
                                const maxscript::Keywords& keywords) {
     ReferenceTarget* t = Target();

@@ -118,7 +118,7 @@ const BadCase kRuntimeErrors[] = {
     {L"execute \"1 +\"", L"-- Syntax error: at end of script, expected <factor>"},
     {L"format \"% %\" 1",
      L"-- Runtime error: format: more % in the format string than arguments (1)"},
-    {L"print 1 to:2", L"-- Runtime error: print: output streams (to:) are not supported"},
+    {L"print 1 to:2", L"-- Unable to convert: 2 to type: CharStream"},
     {L"[\"a\", 1, 2]", L"-- Unable to convert: \"a\" to type: Float"},
     {L"fn f n = f (n + 1); f 0", L"-- Runtime error: call stack overflow (deeper than 200 calls)"},
     {L"s = \"execute s\"; execute s",

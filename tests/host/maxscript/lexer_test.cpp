@@ -21,6 +21,9 @@ std::wstring Show(const std::wstring& source) {
         case TokenKind::Float:
             out += L"float:" + t.text;
             break;
+        case TokenKind::Time:
+            out += L"time:" + std::to_wstring(t.intValue);
+            break;
         case TokenKind::String:
             out += L"str:" + t.text;
             break;
@@ -81,6 +84,8 @@ const LexCase kCases[] = {
     {L"a\r\nb", L"id:a EOL id:b END"},
     {L"f key:v", L"id:f id:key : id:v END"},
     {L"#{1..3, 5} 1. .. }", L"#{ int:1 .. int:3 , int:5 } float:1. .. } END"},
+    // Times in ticks: frames, ticks, seconds; a longer word after a number is no unit.
+    {L"10f 2.5F 80t 1s 0f", L"time:1600 time:400 time:80 time:4800 time:0 END"},
 };
 INSTANTIATE_TEST_SUITE_P(Tokens, LexerTest, ::testing::ValuesIn(kCases));
 

@@ -1,0 +1,89 @@
+// The multi/sub-object material: a list of sub-materials with their material ids, names and
+// switches, kept as tables of its parameter block. A new one has ten standard materials with ids
+// 1..10; scripts change the count with `numsubs` and reach the items as `mm[i]`.
+
+#include <atomic>
+
+#include "sdk/interface.h"
+#include "sdk/iparamb2.h"
+#include "sdk/mtl.h"
+#include "src/classes/builtin_class.h"
+#include "src/materials/mtlbase_block_owner.h"
+#include "src/materials/multimtl.h"
+
+namespace host {
+namespace {
+
+enum : ParamID { kMaterials, kIds, kNames, kEnabled };
+
+class MultiMtl : public MtlBaseBlockOwner<Mtl, MultiMtl> {
+public:
+    MultiMtl() {
+        static std::atomic<int> counter{0};
+        WStr name;
+        name.printf(L"Material #%d", ++counter);
+        InitName(name);
+    }
+
+    Class_ID ClassID() override { return MULTI_MATERIAL_CLASS_ID; }
+    void GetClassName(WStr& s, bool) const override { s = L"Multimaterial"; }
+
+    int NumSubMtls() override { return Block() ? Block()->Count(kMaterials) : 0; }
+    Mtl* GetSubMtl(int i) override {
+        return i >= 0 && i < NumSubMtls() ? Block()->GetMtl(kMaterials, 0, i) : nullptr;
+    }
+    void SetSubMtl(int i, Mtl* m) override {
+        if (i >= 0 && i < NumSubMtls()) Block()->SetValue(kMaterials, 0, m, i);
+    }
+    WStr GetSubMtlSlotName(int i) override {
+        WStr name;
+        name.printf(L"(%d)", i + 1);
+        return name;
+    }
+};
+
+BuiltinClassDesc theMultiMtlClass(
+    L"Multimaterial", SCLASS_MATERIAL, MULTI_MATERIAL_CLASS_ID,
+    [](BOOL loading) -> void* {
+        auto* mtl = new MultiMtl;
+        if (!loading) {
+            MakeAutoParamBlocks(&theMultiMtlClass, mtl);
+            SetMultiMaterialCount(mtl, 10);
+        }
+        return static_cast<Animatable*>(mtl);
+    },
+    L"Materials");
+
+ParamBlockDesc2
+    theMultiMtlParams(0, L"parameters", 0, &theMultiMtlClass, P_AUTO_CONSTRUCT, 0,
+                      {
+                          ParamDef(kMaterials, L"materialList", TYPE_MTL_TAB, P_SUBANIM),
+                          ParamDef(kIds, L"materialIDList", TYPE_INT | TYPE_TAB),
+                          ParamDef(kNames, L"names", TYPE_STRING_TAB),
+                          ParamDef(kEnabled, L"mapEnabled", TYPE_BOOL | TYPE_TAB).Default(1),
+                      });
+
+} // namespace
+
+bool IsMultiMaterial(ReferenceTarget* t) {
+    return t && t->SuperClassID() == SCLASS_MATERIAL && t->ClassID() == MULTI_MATERIAL_CLASS_ID;
+}
+
+void SetMultiMaterialCount(Mtl* multi, int count) {
+    IParamBlock2* block = multi->GetParamBlock(0);
+    if (!block || count < 0) return;
+    const int before = block->Count(kMaterials);
+    for (ParamID id : {kMaterials, kIds, kNames, kEnabled})
+        block->SetCount(id, count);
+    // New slots get a standard material and the next free id, switched on.
+    for (int i = before; i < count; ++i) {
+        auto* sub = dynamic_cast<Mtl*>(static_cast<Animatable*>(
+            GetCOREInterface()->CreateInstance(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID)));
+        block->SetValue(kMaterials, 0, sub, i);
+        block->SetValue(kIds, 0, i + 1, i);
+        block->SetValue(kNames, 0, L"", i);
+        block->SetValue(kEnabled, 0, 1, i);
+    }
+}
+
+} // namespace host
