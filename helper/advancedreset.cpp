@@ -45,7 +45,9 @@ void ResetReferences(DWORD mask, const Tab<int>* references) {
         for (int i = 0; i < references->Count(); ++i) {
             const int index = (*references)[i];
             if (index < 0 || index >= nodes.Count()) continue;
-            if (TorvanesHelper* helper = GetTorvanesHelperOf(nodes[index]))
+            // A reference named twice is reset and reloaded once.
+            TorvanesHelper* helper = GetTorvanesHelperOf(nodes[index]);
+            if (helper && std::find(targets.begin(), targets.end(), helper) == targets.end())
                 targets.push_back(helper);
         }
     } else {

@@ -190,14 +190,14 @@ TEST_F(CategoryReset, OtherSelectionsAndInvalidIndicesDoNothing) {
     EXPECT_EQ(GetOperationState(), OpIdle);
 }
 
-TEST_F(CategoryReset, AReferenceNamedTwiceIsResetAndReloadedTwice) {
+TEST_F(CategoryReset, AReferenceNamedTwiceIsResetAndReloadedOnce) {
     LoadRenamed();
     ClearNotifications();
     const Tab<int> twice = Indices({0, 0});
     const BitArray name = Bits({6});
     AdvancedReset(1, nullptr, &name, &twice, nullptr);
     EXPECT_EQ(Restored(), L"GeoShpLgtCamHlpWrpBon");
-    EXPECT_EQ(Broadcasts(LoadEndNotification), 2);
+    EXPECT_EQ(Broadcasts(LoadEndNotification), 1);
     EXPECT_EQ(Broadcasts(OperationBeginNotification), 1);
 }
 
