@@ -65,9 +65,55 @@ Value DeepCopy(const Value& v, int depth) {
     return Value::Array(std::move(items));
 }
 
+// A point argument of the vector functions: a point, or a scene value's position.
+Point3Value VectorOf(const Args& args, std::size_t i) {
+    const Value& v = args[i];
+    if (v.IsObject()) return v.AsObject()->GetProperty(L"pos").ToPoint3();
+    if (!v.IsPoint3() && !v.IsPoint2())
+        throw ScriptError(ErrorKind::NoFunction,
+                          L"No \"\"" + args.name + L"\"\" function for " + v.Print());
+    return v.ToPoint3();
+}
+
+double Length(const Point3Value& p) {
+    return std::sqrt(static_cast<double>(p.x) * p.x + static_cast<double>(p.y) * p.y +
+                     static_cast<double>(p.z) * p.z);
+}
+
 } // namespace
 
 void AddMathBuiltins(Runtime& rt) {
+    // Vectors: length, distance (points or nodes), normalize, dot, cross.
+    rt.AddHostFunction(L"length", [](const Args& args) {
+        args.ExpectCount(1);
+        if (args[0].IsNumber() || args[0].IsArray() || args[0].IsString())
+            throw ScriptError(ErrorKind::NoFunction,
+                              L"No \"\"length\"\" function for " + args[0].Print());
+        return Value::Float(static_cast<float>(Length(VectorOf(args, 0))));
+    });
+    rt.AddHostFunction(L"distance", [](const Args& args) {
+        args.ExpectCount(2);
+        const Point3Value a = VectorOf(args, 0), b = VectorOf(args, 1);
+        return Value::Float(static_cast<float>(Length({a.x - b.x, a.y - b.y, a.z - b.z})));
+    });
+    rt.AddHostFunction(L"normalize", [](const Args& args) {
+        args.ExpectCount(1);
+        const Point3Value p = VectorOf(args, 0);
+        const double n = Length(p);
+        if (n == 0) return Value::Point3(0, 0, 0);
+        return Value::Point3(static_cast<float>(p.x / n), static_cast<float>(p.y / n),
+                             static_cast<float>(p.z / n));
+    });
+    rt.AddHostFunction(L"dot", [](const Args& args) {
+        args.ExpectCount(2);
+        const Point3Value a = VectorOf(args, 0), b = VectorOf(args, 1);
+        return Value::Float(a.x * b.x + a.y * b.y + a.z * b.z);
+    });
+    rt.AddHostFunction(L"cross", [](const Args& args) {
+        args.ExpectCount(2);
+        const Point3Value a = VectorOf(args, 0), b = VectorOf(args, 1);
+        return Value::Point3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    });
     rt.AddHostFunction(L"deepCopy", [](const Args& args) {
         args.ExpectCount(1);
         return DeepCopy(args[0], 0);

@@ -101,6 +101,7 @@ public:
 // The standard classes' ids.
 inline constexpr Class_ID STANDARD_MATERIAL_CLASS_ID{2, 0};
 inline constexpr Class_ID BITMAP_TEXMAP_CLASS_ID{0x240, 0};
+inline constexpr Class_ID CHECKER_TEXMAP_CLASS_ID{0x200, 0};
 
 // Parameters of the standard material's block 0 ("shaderParameters") and the bitmap map's
 // block 0 ("bitmapParameters").

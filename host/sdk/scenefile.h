@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sdk/tab.h"
 #include "sdk/wstr.h"
@@ -21,7 +22,11 @@ namespace host {
 
 // Merge actions the stand-in implements (others are rejected).
 constexpr int kMergeDupKeepBoth = 1;         // duplicate-name nodes: keep both, names unchanged
+constexpr int kMergeDupSkip = 2;             // leave out a node whose name the scene has
+constexpr int kMergeDupDeleteOld = 3;        // delete the scene's nodes of a merged name
+constexpr int kMergeDupRename = 1000;        // rename a merged node whose name is taken
 constexpr int kMergeDupMtlKeepMerged = 1000; // duplicate-name materials: keep the merged one
+constexpr int kMergeDupMtlUseScene = 1001;   // a merged material of a scene one's name: the scene's
 constexpr int kMergeReparentNone = 0;
 
 // Paths may use "\" and "/". Each operation answers TRUE on success. On failure the listener
@@ -40,14 +45,19 @@ BOOL LoadSceneFile(const wchar_t* path);
 // objects, materials (each added to the material library on its own, which tells the
 // library's dependents) and layers (joined by name, see ILayerManager's merge option); clears
 // the undo buffer; 67 per node, then the post-merge notification, before returning (handlers
-// may merge again). With selMerged the merged nodes become the selection. Only dupAction 1
-// and dupMtlAction 1000 and no name list are supported (anything else fails); mergeAll,
-// refresh, reparentAction, includeFullGroup and last change nothing here.
+// may merge again). With selMerged the merged nodes become the selection. A name list merges
+// only the nodes of those names (case-insensitively) and the nodes they depend on through
+// references; a node whose parent is not merged goes under the scene root. dupAction and
+// dupMtlAction take the actions above (anything else fails); mergeAll, refresh,
+// reparentAction, includeFullGroup and last change nothing here.
 BOOL MergeSceneFile(const wchar_t* path, BOOL mergeAll = FALSE, BOOL selMerged = FALSE,
                     BOOL refresh = TRUE, int dupAction = kMergeDupKeepBoth,
                     const Tab<WStr>* mrgList = nullptr, int dupMtlAction = kMergeDupMtlKeepMerged,
                     int reparentAction = kMergeReparentNone, BOOL includeFullGroup = FALSE,
                     BOOL last = FALSE);
+// The names of the file's nodes (parents first), without touching the scene; FALSE for a file
+// that cannot be read, as an open would fail.
+BOOL ReadSceneFileNodeNames(const wchar_t* path, std::vector<std::wstring>& names);
 // Writes the given nodes with what they really depend on; 13/14; the current file path and
 // the save-required flag stay as they are.
 BOOL SaveNodesToFile(const INodeTab* nodes, const wchar_t* path);

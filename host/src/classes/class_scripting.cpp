@@ -5,6 +5,7 @@
 #include "sdk/standardclasses.h"
 #include "src/classes/script_color.h"
 #include "src/classes/script_params.h"
+#include "src/classes/stdmtl_scripting.h"
 #include "src/paramblocks/paramblock1_script.h"
 
 namespace host::script {
@@ -15,6 +16,7 @@ void InstallClassScripting() {
         providersRegistered = true;
         RegisterProvider(0, ParamBlockProvider());
         RegisterProvider(0, ParamBlock1Provider());
+        RegisterProvider(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID, StandardMaterialProvider());
     }
     // Globals are set again on every call (a reset of the interpreter's globals keeps them).
     InstallColorConstructor();
@@ -23,6 +25,7 @@ void InstallClassScripting() {
     RegisterScriptClass(L"Bend", SCLASS_OSMODIFIER, BEND_CLASS_ID);
     RegisterScriptClass(L"Standardmaterial", SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
     RegisterScriptClass(L"Bitmaptexture", SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID);
+    RegisterScriptClass(L"Checker", SCLASS_TEXMAP, CHECKER_TEXMAP_CLASS_ID);
 }
 
 } // namespace host::script

@@ -191,11 +191,13 @@ BOOL Open(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstri
 
 BOOL Merge(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstring error,
            BOOL selMerged, int dupAction, const Tab<WStr>* mrgList, int dupMtlAction) {
-    if (dupAction != kMergeDupKeepBoth || dupMtlAction != kMergeDupMtlKeepMerged)
+    const bool knownDup = dupAction == kMergeDupKeepBoth || dupAction == kMergeDupSkip ||
+                          dupAction == kMergeDupDeleteOld || dupAction == kMergeDupRename;
+    const bool knownMtl =
+        dupMtlAction == kMergeDupMtlKeepMerged || dupMtlAction == kMergeDupMtlUseScene;
+    if (!knownDup || !knownMtl)
         return Fail(L"Cannot merge scene file", file,
-                    L"only duplicate action 1 and material action 1000 are supported");
-    if (mrgList)
-        return Fail(L"Cannot merge scene file", file, L"merging by name list is not supported");
+                    L"duplicate actions 1, 2, 3 and 1000, material actions 1000 and 1001 only");
     files::MaybeFail(test::FileOperation::Merge, test::FaultPoint::Start);
 
     std::vector<INode*> nodes;
@@ -203,7 +205,7 @@ BOOL Merge(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstr
         files::SceneReader reader;
         if (!bytes || !reader.Read(std::move(*bytes), error))
             return Fail(L"Cannot merge scene file", file, error);
-        nodes = reader.Merge();
+        nodes = reader.Merge(files::MergeOptions{mrgList, dupAction, dupMtlAction});
     }
     files::MaybeFail(test::FileOperation::Merge, test::FaultPoint::AfterContent);
     ClearUndoBuffer();
@@ -241,6 +243,19 @@ BOOL MergeSceneFile(const wchar_t* path, BOOL mergeAll, BOOL selMerged, BOOL ref
     std::wstring error;
     bool read = ReadFile(file, bytes, error);
     return Merge(file, read ? &bytes : nullptr, error, selMerged, dupAction, mrgList, dupMtlAction);
+}
+
+BOOL ReadSceneFileNodeNames(const wchar_t* path, std::vector<std::wstring>& names) {
+    std::wstring file = NormalizePath(path ? path : L"");
+    std::vector<std::uint8_t> bytes;
+    std::wstring error;
+    bool read = false;
+    {
+        files::SceneReader reader; // frees what it read: nothing joins the scene
+        read = ReadFile(file, bytes, error) && reader.Read(std::move(bytes), error);
+        if (read) names = reader.NodeNames();
+    }
+    return read ? TRUE : Fail(L"Cannot open scene file", file, error);
 }
 
 BOOL LoadXRefTree(int entry) {

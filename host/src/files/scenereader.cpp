@@ -1,5 +1,6 @@
 #include "scenereader.h"
 
+#include <cwctype>
 #include <set>
 #include <unordered_map>
 
@@ -24,6 +25,17 @@ ReferenceTarget* CreateForLoading(SClass_ID superclass, Class_ID id) {
     if (!target) anim->DeleteThis();
     return target;
 }
+
+namespace {
+
+// Node names compare without case, as the host's name lookups in merge lists do.
+bool SameNodeName(const wchar_t* a, const wchar_t* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::towlower(*a) != std::towlower(*b)) return false;
+    return *a == *b;
+}
+
+} // namespace
 
 template <class T> T* SceneReader::As(std::int32_t id) {
     StagedObjects& objects = file_.Objects();
@@ -229,12 +241,18 @@ void SceneReader::RestoreReferences() {
     file_.Objects().RestoreReferences(externals);
 }
 
-std::vector<INode*> SceneReader::LinkNodes(INode* top) {
+std::vector<INode*> SceneReader::LinkNodes(INode* top, const std::vector<bool>* chosen,
+                                           const std::function<void(INode*)>& beforeLink) {
     StagedObjects& objects = file_.Objects();
     std::vector<bool> linked(static_cast<std::size_t>(objects.Count()), false);
     std::vector<INode*> nodes;
+    auto isChosen = [&](std::int32_t id) {
+        return !chosen || (objects.IsId(id) && (*chosen)[static_cast<std::size_t>(id)]);
+    };
     auto link = [&](std::int32_t id, INode* parent) {
+        if (!isChosen(id)) return;
         INode* node = As<INode>(id);
+        if (beforeLink) beforeLink(node);
         AddLoadedNode(node, parent);
         linked[static_cast<std::size_t>(id)] = true;
         nodes.push_back(node);
@@ -242,12 +260,71 @@ std::vector<INode*> SceneReader::LinkNodes(INode* top) {
     for (std::int32_t id : top_)
         link(id, top);
     for (auto [id, parent] : hierarchy_)
-        link(id, As<INode>(parent));
+        link(id, isChosen(parent) ? As<INode>(parent) : top);
     // Nodes that something in the file depends on but that are outside its hierarchy (saved
     // with SaveNodes) go to the top level.
     for (std::int32_t id = 0; id < objects.Count(); ++id)
         if (!linked[static_cast<std::size_t>(id)] && As<INode>(id)) link(id, top);
     return nodes;
+}
+
+std::vector<std::wstring> SceneReader::NodeNames() {
+    std::vector<std::wstring> names;
+    std::vector<bool> listed(static_cast<std::size_t>(file_.Objects().Count()), false);
+    auto add = [&](std::int32_t id) {
+        INode* node = As<INode>(id);
+        if (!node || listed[static_cast<std::size_t>(id)]) return;
+        listed[static_cast<std::size_t>(id)] = true;
+        names.push_back(node->GetName());
+    };
+    for (std::int32_t id : top_)
+        add(id);
+    for (auto [id, parent] : hierarchy_)
+        add(id);
+    for (std::int32_t id = 0; id < file_.Objects().Count(); ++id)
+        add(id);
+    return names;
+}
+
+std::vector<bool> SceneReader::ChooseNodes(const MergeOptions& options) {
+    StagedObjects& objects = file_.Objects();
+    const std::size_t count = static_cast<std::size_t>(objects.Count());
+    std::vector<bool> chosen(count, false);
+    Interface* ip = GetCOREInterface();
+    for (std::int32_t id = 0; id < objects.Count(); ++id) {
+        INode* node = As<INode>(id);
+        if (!node) continue;
+        bool take = true;
+        if (options.names) {
+            take = false;
+            for (int i = 0; i < options.names->Count(); ++i)
+                if (SameNodeName((*options.names)[i].data(), node->GetName())) take = true;
+        }
+        if (take && options.dupAction == kMergeDupSkip && ip->GetINodeByName(node->GetName()))
+            take = false;
+        chosen[static_cast<std::size_t>(id)] = take;
+    }
+    // What a chosen node depends on comes along (a target camera's target, say).
+    std::unordered_map<ReferenceTarget*, std::int32_t> ids;
+    for (std::int32_t id = 0; id < objects.Count(); ++id)
+        if (objects.Get(id)) ids.emplace(objects.Get(id), id);
+    std::vector<bool> seen(count, false);
+    std::vector<std::int32_t> pending;
+    for (std::int32_t id = 0; id < objects.Count(); ++id)
+        if (chosen[static_cast<std::size_t>(id)]) pending.push_back(id);
+    while (!pending.empty()) {
+        const std::int32_t id = pending.back();
+        pending.pop_back();
+        if (seen[static_cast<std::size_t>(id)]) continue;
+        seen[static_cast<std::size_t>(id)] = true;
+        if (As<INode>(id)) chosen[static_cast<std::size_t>(id)] = true;
+        ReferenceTarget* t = objects.Get(id);
+        for (int i = 0; t && i < t->NumRefs(); ++i) {
+            auto found = ids.find(t->GetReference(i));
+            if (found != ids.end()) pending.push_back(found->second);
+        }
+    }
+    return chosen;
 }
 
 void SceneReader::KeepWhatTheSceneHolds(const std::vector<INode*>& nodes) {
@@ -303,15 +380,59 @@ std::vector<INode*> SceneReader::Open() {
     return nodes;
 }
 
-std::vector<INode*> SceneReader::Merge() {
+std::vector<INode*> SceneReader::Merge(const MergeOptions& options) {
+    Interface* ip = GetCOREInterface();
     ILayerManager* manager = GetCOREInterface13()->GetLayerManager();
     theHold.Suspend();
     SubstituteLayers(manager->GetDuplicateLayerWithoutSameHierarchyOnMerge());
     RestoreReferences();
-    std::vector<INode*> nodes = LinkNodes();
+    const std::vector<bool> chosen = ChooseNodes(options);
+
+    // The scene's materials by name, before the merge adds its own.
+    std::vector<Mtl*> sceneMtls;
+    if (options.dupMtlAction == kMergeDupMtlUseScene) {
+        std::vector<INode*> pending{ip->GetRootNode()};
+        while (!pending.empty()) {
+            INode* n = pending.back();
+            pending.pop_back();
+            if (Mtl* m = n->GetMtl()) sceneMtls.push_back(m);
+            for (int i = 0; i < n->NumberOfChildren(); ++i)
+                pending.push_back(n->GetChildNode(i));
+        }
+    }
+    if (options.dupAction == kMergeDupDeleteOld) {
+        for (std::int32_t id = 0; id < file_.Objects().Count(); ++id) {
+            if (!chosen[static_cast<std::size_t>(id)]) continue;
+            while (INode* old = ip->GetINodeByName(As<INode>(id)->GetName()))
+                ip->DeleteNode(old, TRUE, FALSE);
+        }
+    }
+    auto rename = [&](INode* node) {
+        if (options.dupAction != kMergeDupRename || !ip->GetINodeByName(node->GetName())) return;
+        std::wstring base = node->GetName();
+        while (!base.empty() && std::iswdigit(base.back()))
+            base.pop_back();
+        for (int n = 1;; ++n) {
+            WStr candidate;
+            candidate.printf(L"%s%03d", base.c_str(), n);
+            if (!ip->GetINodeByName(candidate)) {
+                node->SetName(candidate);
+                return;
+            }
+        }
+    };
+    std::vector<INode*> nodes = LinkNodes(nullptr, &chosen, rename);
     AddLayers();
     KeepWhatTheSceneHolds(nodes);
 
+    for (INode* node : nodes) {
+        Mtl* mtl = node->GetMtl();
+        for (Mtl* scene : sceneMtls)
+            if (mtl && scene != mtl && scene->GetName() == mtl->GetName()) {
+                node->SetMtl(scene);
+                break;
+            }
+    }
     // One addition at a time: each tells the library's dependents.
     MtlBaseLib* library = GetSceneMtls();
     for (INode* node : nodes)

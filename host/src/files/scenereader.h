@@ -4,15 +4,25 @@
 // scene is touched, so a bad file changes nothing.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "fileimage.h"
+#include "sdk/scenefile.h"
 
 class INode;
 class ILayer;
 
 namespace host::files {
+
+// What a merge takes from the file and what it does with names the scene has already.
+struct MergeOptions {
+    // Only the nodes of these names (and the nodes they depend on); null for every node.
+    const Tab<WStr>* names = nullptr;
+    int dupAction = kMergeDupKeepBoth;
+    int dupMtlAction = kMergeDupMtlKeepMerged;
+};
 
 class SceneReader {
 public:
@@ -26,7 +36,10 @@ public:
     // Adds the file's nodes under the scene root with their layers (joined with the scene's
     // by name, see the layer manager's merge option) and adds the materials of the merged
     // nodes to the material library one at a time. Answers the nodes made, parents first.
-    std::vector<INode*> Merge();
+    // The options choose the nodes and what happens to duplicate names (see MergeSceneFile).
+    std::vector<INode*> Merge(const MergeOptions& options = {});
+    // The names of the file's nodes, in the order a merge links them.
+    std::vector<std::wstring> NodeNames();
     // Puts the file's nodes under the tree root of an external-reference entry; the file's
     // layers stand for the scene's default layer, its materials stay out of the library.
     // Answers the nodes made, parents first.
@@ -57,8 +70,14 @@ private:
     void SubstituteLayers(bool sameHierarchy);
     std::vector<ILayer*> AddLayers();
     // Links the nodes (top level under top, the scene root for null; nodes the file holds
-    // outside its hierarchy, too); answers them parents first.
-    std::vector<INode*> LinkNodes(INode* top = nullptr);
+    // outside its hierarchy, too); answers them parents first. With chosen, only the chosen
+    // ids are linked, a chosen node under an unchosen parent at the top level; beforeLink sees
+    // each node before it joins the scene.
+    std::vector<INode*> LinkNodes(INode* top = nullptr, const std::vector<bool>* chosen = nullptr,
+                                  const std::function<void(INode*)>& beforeLink = {});
+    // The chosen nodes of a merge: by name, without skipped duplicates, with every staged node
+    // that a chosen one reaches through references.
+    std::vector<bool> ChooseNodes(const MergeOptions& options);
     void RestoreReferences();
     // Frees what the scene does not reach now.
     void KeepWhatTheSceneHolds(const std::vector<INode*>& nodes);

@@ -4,10 +4,18 @@
 
 #include "script.h"
 
+#include <filesystem>
+#include <set>
+
 #include "maxscript/maxscript.h"
 #include "sdk/interface.h"
 #include "sdk/paths.h"
 #include "sdk/scenefile.h"
+#include "sdk/scenehost.h"
+#include "sdk/scriptwrap.h"
+#include "sdk/tempdir.h"
+#include "sdk/ui.h"
+#include "sdk/winui.h"
 #include "src/script/scriptvalues.h"
 
 namespace host::files {
@@ -37,22 +45,70 @@ Value LoadMaxFile(const Args& args) {
     return Value::Bool(LoadSceneFile(ScriptPath(args[0]).c_str()) != FALSE);
 }
 
+// mergeMaxFile <file> [<names>] [#select] [duplicate action] [material action] [reparent
+// action] [#noRedraw] [mergedNodes:<array>] [quiet:]
 Value MergeMaxFile(const Args& args) {
-    args.ExpectCount(1, 8);
+    args.ExpectCount(1, 10);
     BOOL select = FALSE;
+    int dupAction = kMergeDupKeepBoth;
+    int mtlAction = kMergeDupMtlKeepMerged;
+    Tab<WStr> names;
+    bool byName = false;
+    static const std::pair<const wchar_t*, int> dupActions[] = {
+        {L"mergeDups", kMergeDupKeepBoth},
+        {L"skipDups", kMergeDupSkip},
+        {L"deleteOldDups", kMergeDupDeleteOld},
+        {L"autoRenameDups", kMergeDupRename}};
+    static const std::pair<const wchar_t*, int> mtlActions[] = {
+        {L"useMergedMtlDups", kMergeDupMtlKeepMerged}, {L"useSceneMtlDups", kMergeDupMtlUseScene}};
     for (std::size_t i = 1; i < args.Count(); ++i) {
         const Value& flag = args[i];
+        if (i == 1 && flag.IsArray()) {
+            byName = true;
+            for (const Value& name : flag.AsArray()) {
+                const WStr text(name.ToString().c_str());
+                names.Append(1, &text);
+            }
+            continue;
+        }
         if (!flag.IsName()) maxscript::ThrowConversionError(flag, L"Name");
         const std::wstring& name = flag.AsName();
+        bool known = false;
+        for (const auto& [text, action] : dupActions)
+            if (maxscript::SameName(name, text)) known = true, dupAction = action;
+        for (const auto& [text, action] : mtlActions)
+            if (maxscript::SameName(name, text)) known = true, mtlAction = action;
         if (maxscript::SameName(name, L"select"))
             select = TRUE;
-        else if (!maxscript::SameName(name, L"mergeDups") &&
-                 !maxscript::SameName(name, L"useMergedMtlDups") &&
-                 !maxscript::SameName(name, L"noRedraw"))
+        else if (!known && !maxscript::SameName(name, L"noRedraw") &&
+                 !maxscript::SameName(name, L"neverReparent") &&
+                 !maxscript::SameName(name, L"alwaysReparent"))
             maxscript::ThrowRuntimeError(L"mergeMaxFile: #" + name + L" is not supported");
     }
-    return Value::Bool(MergeSceneFile(ScriptPath(args[0]).c_str(), TRUE, select, FALSE,
-                                      kMergeDupKeepBoth, nullptr, kMergeDupMtlKeepMerged) != FALSE);
+    const Value* mergedNodes = args.keywords.Find(L"mergedNodes");
+    if (mergedNodes && !mergedNodes->IsArray())
+        maxscript::ThrowConversionError(*mergedNodes, L"Array");
+    std::set<INode*> before;
+    for (INode* n : script::SceneNodes())
+        before.insert(n);
+    const BOOL merged = MergeSceneFile(ScriptPath(args[0]).c_str(), TRUE, select, FALSE, dupAction,
+                                       byName ? &names : nullptr, mtlAction);
+    if (merged && mergedNodes)
+        for (INode* n : script::SceneNodes())
+            if (!before.count(n)) mergedNodes->AsArray().push_back(script::Wrap(n));
+    return Value::Bool(merged != FALSE);
+}
+
+// getMAXFileObjectNames <file> [quiet:]: the names of the file's nodes.
+Value GetMaxFileObjectNames(const Args& args) {
+    args.ExpectCount(1);
+    std::vector<std::wstring> names;
+    if (!ReadSceneFileNodeNames(ScriptPath(args[0]).c_str(), names))
+        maxscript::ThrowRuntimeError(LastSceneFileError().data());
+    std::vector<Value> items;
+    for (const std::wstring& name : names)
+        items.push_back(Value::String(name));
+    return Value::Array(std::move(items));
 }
 
 // saveNodes <node or nodes> <file> [quiet:]: the nodes and what they depend on, without
@@ -63,6 +119,43 @@ Value SaveNodes(const Args& args) {
     for (INode* n : script::ToNodes(args[0]))
         nodes.AppendNode(n);
     return Value::Bool(SaveNodesToFile(&nodes, ScriptPath(args[1]).c_str()) != FALSE);
+}
+
+// The hold file: one per process, in the private temporary folder.
+std::wstring HoldFile() {
+    return PathJoin(PrivateTempDir(), L"maxhold.mx");
+}
+
+// holdMaxFile(): the scene into the hold file; the scene's file name and save flag stay.
+Value HoldMaxFile(const Args& args) {
+    args.ExpectCount(0);
+    Interface* ip = GetCOREInterface();
+    const std::wstring current = ip->GetCurFilePath().data();
+    const BOOL required = ip->IsSceneSaveRequired();
+    const BOOL saved = SaveSceneFile(HoldFile().c_str());
+    SetCurFilePath(std::filesystem::path(current));
+    UpdateScriptFileGlobals(current);
+    ip->SetSaveRequiredFlag(required);
+    return Value::Bool(saved != FALSE);
+}
+
+// fetchMaxFile [quiet:]: the held scene in place of the open one, under the file name the
+// scene had; asks first unless quiet. False when nothing is held or the user declines.
+Value FetchMaxFile(const Args& args) {
+    args.ExpectCount(0);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(ToNativePath(HoldFile()), ec)) return Value::Bool(false);
+    if (!args.keywords.Get(L"quiet", Value::Bool(false)).ToBool() &&
+        MessageBoxW(GetCOREInterface()->GetMAXHWnd(), L"About to Fetch. OK?", L"Fetch",
+                    MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return Value::Bool(false);
+    Interface* ip = GetCOREInterface();
+    const std::wstring current = ip->GetCurFilePath().data();
+    if (!LoadSceneFile(HoldFile().c_str())) return Value::Bool(false);
+    SetCurFilePath(std::filesystem::path(current));
+    UpdateScriptFileGlobals(current);
+    ip->SetSaveRequiredFlag(TRUE);
+    return Value::Bool(true);
 }
 
 Value ResetMaxFile(const Args& args) {
@@ -79,7 +172,10 @@ struct Registration {
         maxscript::RegisterGlobalFunction(L"saveMaxFile", SaveMaxFile);
         maxscript::RegisterGlobalFunction(L"loadMaxFile", LoadMaxFile);
         maxscript::RegisterGlobalFunction(L"mergeMaxFile", MergeMaxFile);
+        maxscript::RegisterGlobalFunction(L"getMAXFileObjectNames", GetMaxFileObjectNames);
         maxscript::RegisterGlobalFunction(L"resetMaxFile", ResetMaxFile);
+        maxscript::RegisterGlobalFunction(L"holdMaxFile", HoldMaxFile);
+        maxscript::RegisterGlobalFunction(L"fetchMaxFile", FetchMaxFile);
         maxscript::RegisterGlobalFunction(L"saveNodes", SaveNodes);
         UpdateScriptFileGlobals(L"");
     }

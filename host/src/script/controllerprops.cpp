@@ -70,7 +70,53 @@ Value ValueAt(Control* c, TimeValue t) {
     }
 }
 
-// One key: its time and the controller's value there.
+// Writes v at time t as the controller's own kind of value (absolute).
+void SetValueAt(Control* c, TimeValue t, const Value& v) {
+    switch (c->SuperClassID()) {
+    case SCLASS_CTRL_FLOAT: {
+        float f = v.ToFloat();
+        c->SetValue(t, &f, 1, CTRL_ABSOLUTE);
+        return;
+    }
+    case SCLASS_CTRL_POINT3:
+    case SCLASS_CTRL_POSITION: {
+        Point3 p = ToPoint3(v);
+        c->SetValue(t, &p, 1, CTRL_ABSOLUTE);
+        return;
+    }
+    case SCLASS_CTRL_ROTATION: {
+        Quat q = ToRotation(v);
+        c->SetValue(t, &q, 1, CTRL_ABSOLUTE);
+        return;
+    }
+    case SCLASS_CTRL_SCALE: {
+        ScaleValue sv(ToPoint3(v));
+        c->SetValue(t, &sv, 1, CTRL_ABSOLUTE);
+        return;
+    }
+    default:
+        maxscript::ThrowRuntimeError(L"Cannot set a key value of this controller");
+    }
+}
+
+// Sets a key at t holding v, whatever the animate mode. The first key of a controller is its
+// only one (animating one without keys keeps its constant as a key at 0 too).
+void SetKey(Control* c, TimeValue t, const Value& v) {
+    const bool first = c->NumKeys() == 0;
+    const bool animating = IsAnimating();
+    SetAnimating(true);
+    try {
+        SetValueAt(c, t, v);
+    } catch (...) {
+        SetAnimating(animating);
+        throw;
+    }
+    SetAnimating(animating);
+    if (first && t != 0 && c->IsKeyAtTime(0)) c->DeleteKeyAtTime(0);
+}
+
+// One key: its time and the controller's value there. Setting `value` rewrites the key,
+// setting `time` moves it (its value goes with it).
 class KeyObject : public maxscript::HostObject {
 public:
     KeyObject(Value controller, TimeValue time) : controller_(std::move(controller)), time_(time) {}
@@ -84,6 +130,22 @@ public:
         if (SameName(name, L"value"))
             return ValueAt(AsControl(Unwrap(controller_, L"controller")), time_);
         return HostObject::GetProperty(name);
+    }
+    void SetProperty(const std::wstring& name, const Value& value) override {
+        Control* c = AsControl(Unwrap(controller_, L"controller"));
+        if (!c->IsKeyAtTime(time_)) maxscript::ThrowRuntimeError(L"The key has been deleted");
+        if (SameName(name, L"value")) {
+            SetKey(c, time_, value);
+        } else if (SameName(name, L"time")) {
+            const TimeValue to = maxscript::TicksOf(value);
+            if (to == time_) return;
+            const Value held = ValueAt(c, time_);
+            c->DeleteKeyAtTime(time_);
+            SetKey(c, to, held);
+            time_ = to;
+        } else {
+            HostObject::SetProperty(name, value);
+        }
     }
 
 private:
@@ -188,6 +250,15 @@ void InstallControllerProperties() {
         if (i < 1 || i > c->NumKeys())
             maxscript::ThrowRuntimeError(L"Key index out of range: " + args[1].Print());
         return maxscript::MakeTime(c->GetKeyTime(i - 1));
+    });
+    // addNewKey <controller> <time> [#select] [#interpolate]: a key holding the value the
+    // controller has there (an existing key at that time is answered as it is).
+    SetSceneFunction(L"addNewKey", [](const Args& args) {
+        args.ExpectCount(2, 4);
+        Control* c = ControlArgument(args, 0);
+        const TimeValue t = maxscript::TicksOf(args[1]);
+        if (!c->IsKeyAtTime(t)) SetKey(c, t, ValueAt(c, t));
+        return Value::Object(std::make_shared<KeyObject>(args[0], t));
     });
     SetSceneFunction(L"deleteKeys", [](const Args& args) {
         args.ExpectCount(1, 2);

@@ -51,12 +51,62 @@ INamedSelectionSetManager& NamedSets() {
     return *INamedSelectionSetManager::GetInstance();
 }
 
-// Changes the world transform of every node of a node or collection value.
-void TransformEach(const Value& nodes, const std::function<void(Matrix3&)>& change) {
-    TimeValue t = GetCOREInterface()->GetTime();
-    for (INode* node : ToNodes(nodes)) {
+// The unit axes of the current coordinate system for a node (no translation).
+Matrix3 CoordAxes(INode* node, TimeValue t) {
+    const Matrix3 c = CoordSysTM(node, t);
+    Matrix3 axes;
+    for (int i = 0; i < 3; ++i) {
+        const Point3 row = c.GetRow(i);
+        const float length = row.Length();
+        axes.SetRow(i, length > 0 ? row / length : row);
+    }
+    axes.SetTrans(Point3(0, 0, 0));
+    axes.ValidateFlags();
+    return axes;
+}
+
+// The centre a rotation or scaling keeps in place: the node's pivot unless `about` gives a
+// point, a node (its pivot), #world or #coordsys (the coordinate system's origin) or #selection
+// (the mean of the selected nodes' pivots).
+Point3 AboutPoint(INode* node, TimeValue t) {
+    const Value about = CurrentAboutCenter();
+    if (about.IsPoint3() || about.IsPoint2()) return ToPoint3(about);
+    if (about.IsObject())
+        if (INode* other = UnwrapNode(about)) return other->GetNodeTM(t).GetTrans();
+    if (about.IsName()) {
+        if (SameName(about.AsName(), L"world")) return Point3(0, 0, 0);
+        if (SameName(about.AsName(), L"coordsys")) return CoordSysTM(node, t).GetTrans();
+        Interface* ip = GetCOREInterface();
+        if (SameName(about.AsName(), L"selection") && ip->GetSelNodeCount() > 0) {
+            Point3 sum(0, 0, 0);
+            for (int i = 0; i < ip->GetSelNodeCount(); ++i)
+                sum = sum + ip->GetSelNode(i)->GetNodeTM(t).GetTrans();
+            return sum / static_cast<float>(ip->GetSelNodeCount());
+        }
+    }
+    return node->GetNodeTM(t).GetTrans();
+}
+
+// Applies change (a rotation or scaling about the origin) to each node along the current
+// coordinate system's axes, keeping the `about` centre in place.
+void TransformAbout(const Value& nodes, const Matrix3& change) {
+    const TimeValue t = GetCOREInterface()->GetTime();
+    const std::vector<INode*> list = ToNodes(nodes);
+    // Every centre before any node moves (the selection's centre moves with its nodes).
+    std::vector<Point3> centres;
+    for (INode* node : list)
+        centres.push_back(AboutPoint(node, t));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        INode* node = list[i];
+        const Matrix3 axes = CoordAxes(node, t);
+        const Point3 centre = centres[i];
+        Matrix3 linear = Inverse(axes) * change * axes;
+        linear.SetTrans(Point3(0, 0, 0));
         Matrix3 tm = node->GetNodeTM(t);
-        change(tm);
+        const Point3 offset = tm.GetTrans() - centre; // exactly zero about the pivot
+        tm.SetTrans(Point3(0, 0, 0));
+        tm = tm * linear;
+        tm.SetTrans(offset * linear + centre);
         node->SetNodeTM(t, tm);
     }
 }
@@ -251,31 +301,23 @@ void InstallEverydayGlobals() {
         }
         return Value::Ok();
     });
-    // rotate <nodes> <quat | eulerAngles>: about each node's own pivot, in world space.
+    // rotate <nodes> <quat | eulerAngles>: along the current coordinate system's axes, about
+    // the `about` centre (each node's own pivot by default).
     SetSceneFunction(L"rotate", [](const Args& args) {
         args.ExpectCount(2);
         Matrix3 rotation;
         ToRotation(args[1]).MakeMatrix(rotation);
-        TransformEach(args[0], [&](Matrix3& tm) {
-            Point3 pivot = tm.GetTrans();
-            tm.SetTrans(Point3(0, 0, 0));
-            tm = tm * rotation;
-            tm.SetTrans(pivot);
-        });
+        TransformAbout(args[0], rotation);
         return Value::Ok();
     });
-    // scale <nodes> <factors>: about each node's own pivot, along the world axes.
+    // scale <nodes> <factors>: along the current coordinate system's axes, about the `about`
+    // centre (each node's own pivot by default).
     SetSceneFunction(L"scale", [](const Args& args) {
         args.ExpectCount(2);
         Matrix3 factors = ScaleMatrix(ToPoint3(args[1]));
         // scale <matrix3> <factors>: the matrix followed by the scaling.
         if (const Matrix3* m = MatrixOf(args[0])) return MakeMatrixValue(*m * factors);
-        TransformEach(args[0], [&](Matrix3& tm) {
-            Point3 pivot = tm.GetTrans();
-            tm.SetTrans(Point3(0, 0, 0));
-            tm = tm * factors;
-            tm.SetTrans(pivot);
-        });
+        TransformAbout(args[0], factors);
         return Value::Ok();
     });
     SetSceneFunction(L"showTextureMap", [](const Args& args) {

@@ -3,6 +3,7 @@
 // them back from whoever replaced them.
 
 #include "src/classes/class_scripting.h"
+#include "src/objects/splineshape.h"
 #include "src/script/controllerprops.h"
 #include "src/script/everydayglobals.h"
 #include "src/script/extraglobals.h"
@@ -37,6 +38,7 @@ void InstallSceneScripting() {
         InstallEverydayGlobals();
         InstallMatrixValues();
         InstallControllerProperties();
+        InstallSplineFunctions();
         AddScriptNameResolver(FindSceneGlobal);
     }
     InstallClassScripting();

@@ -1,7 +1,10 @@
 // The script value of a reference target: a weak handle that reports deleted targets.
 
+#include <cwchar>
+
 #include "sdk/classdesc.h"
 #include "sdk/inode.h"
+#include "sdk/interface.h"
 #include "sdk/object.h"
 #include "src/scene/scenenode.h"
 #include "src/script/registry.h"
@@ -57,9 +60,12 @@ std::wstring TargetObject::PrintForm() const {
     if (!t) return L"<Deleted scene object>";
     if (t->SuperClassID() == SCLASS_NODE) {
         auto* node = static_cast<INode*>(t);
-        Point3 p = node->GetNodeTM(0).GetTrans();
-        return L"$" + ClassName() + L":" + node->GetName() + L" @ " +
-               Value::Point3(p.x, p.y, p.z).Print();
+        // The position at the scene's time, each component with six decimals.
+        Point3 p = node->GetNodeTM(GetCOREInterface()->GetTime()).GetTrans();
+        wchar_t at[160];
+        std::swprintf(at, sizeof at / sizeof at[0], L" @ [%f,%f,%f]", static_cast<double>(p.x),
+                      static_cast<double>(p.y), static_cast<double>(p.z));
+        return L"$" + ClassName() + L":" + node->GetName() + at;
     }
     auto name = ProvidedGet(t, L"name");
     if (name && name->IsString()) return ClassName() + L":" + name->AsString();

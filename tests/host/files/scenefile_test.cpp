@@ -341,9 +341,11 @@ TEST_F(SceneFiles, MergeRejectsActionsItDoesNotImplement) {
     ASSERT_TRUE(ip->SaveToFile(path.c_str()));
     const std::wstring before = DescribeScene();
     Tab<WStr> names;
-    EXPECT_FALSE(ip->MergeFromFile(path.c_str(), TRUE, FALSE, FALSE, 2));
+    EXPECT_FALSE(ip->MergeFromFile(path.c_str(), TRUE, FALSE, FALSE, 4));
     EXPECT_FALSE(ip->MergeFromFile(path.c_str(), TRUE, FALSE, FALSE, 1, nullptr, 3));
-    EXPECT_FALSE(ip->MergeFromFile(path.c_str(), TRUE, FALSE, FALSE, 1, &names));
+    EXPECT_EQ(DescribeScene(), before);
+    // An empty name list merges nothing.
+    EXPECT_TRUE(ip->MergeFromFile(path.c_str(), TRUE, FALSE, FALSE, 1, &names));
     EXPECT_EQ(DescribeScene(), before);
 }
 

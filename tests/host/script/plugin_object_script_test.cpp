@@ -89,7 +89,7 @@ TEST_F(PluginObjectScriptTest, ParametersAndMixinFunctionsAnswerOnTheNode) {
     Run(L"$Torvane001.name = \"Renamed\"");
     EXPECT_STREQ(node->GetName(), L"Renamed");
     EXPECT_EQ(ErrorOf(L"$Renamed.NoSuchParameter = 1"),
-              L"\"NoSuchParameter\" in $TestRefHelper:Renamed @ [0,0,0]");
+              L"\"NoSuchParameter\" in $TestRefHelper:Renamed @ [0.000000,0.000000,0.000000]");
 }
 
 } // namespace
