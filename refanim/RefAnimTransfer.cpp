@@ -9,6 +9,7 @@
 #include "core/transfer.h"
 #include "refanim/RefAnim.h"
 #include "sdk/custattrib.h"
+#include "sdk/refslots.h"
 
 namespace {
 
@@ -59,10 +60,16 @@ std::vector<std::pair<ReferenceMaker*, std::uint64_t>> DirectDependents(Referenc
 
 // Points every reference of maker that holds oldTarget and that maker lets move at newTarget;
 // answers whether one moved.
+// The slots come from the host's graph: a dependent may hold thousands of references (a layer,
+// the scene's node holder), of which only a few hold oldTarget.
 bool Repoint(ReferenceMaker* maker, ReferenceTarget* oldTarget, ReferenceTarget* newTarget) {
     bool moved = false;
-    for (int k = 0; k < maker->NumRefs(); ++k) {
-        if (maker->GetReference(k) != oldTarget || !maker->MayTransferReference(k)) continue;
+    const std::uint64_t serial = maker->HostSerial();
+    for (int k : host::ReferenceSlotsOf(maker, oldTarget)) {
+        if (!host::IsLive(maker, serial)) break;
+        if (k >= maker->NumRefs() || maker->GetReference(k) != oldTarget ||
+            !maker->MayTransferReference(k))
+            continue;
         maker->ReplaceReference(k, newTarget, FALSE);
         moved = true;
     }

@@ -52,7 +52,8 @@ Animatable::Animatable() {
     auto& registry = host::Registry();
     serial_ = registry.nextSerial++;
     registry.serialOf.emplace(this, serial_);
-    registry.bySerial.emplace(serial_, this);
+    // Serials only grow: the new entry goes last without a search of the tree.
+    registry.bySerial.emplace_hint(registry.bySerial.end(), serial_, this);
 }
 
 Animatable::~Animatable() {

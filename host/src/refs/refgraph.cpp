@@ -3,12 +3,18 @@
 #include <algorithm>
 
 #include "sdk/hold.h"
+#include "sdk/refslots.h"
 #include "src/refs/refrestore.h"
 
 namespace host {
 
 ReferenceTarget* ReferenceAt(ReferenceMaker* maker, int i) {
     return i >= 0 && i < maker->NumRefs() ? maker->GetReference(i) : nullptr;
+}
+
+std::vector<int> ReferenceSlotsOf(ReferenceMaker* maker, ReferenceTarget* target) {
+    if (!maker || !target) return {};
+    return RefGraph::IndicesOf(maker, target);
 }
 
 RefLink* RefGraph::FindLink(const ReferenceMaker* maker, const ReferenceTarget* target) {

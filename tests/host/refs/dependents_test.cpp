@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/refs/refitems.h"
+#include "sdk/refslots.h"
 
 using namespace reftest;
 
@@ -65,6 +66,28 @@ TEST_F(DependentsTest, NumRefsIsReadAfreshEachTime) {
     EXPECT_EQ(t->NumDependents(), 1);
     m->DeleteAllRefs();
     EXPECT_TRUE(log.Destroyed("t"));
+}
+
+TEST_F(DependentsTest, SlotsOfATargetFollowTheMakersReferences) {
+    Item* t = items.Make("t");
+    Item* other = items.Make("other");
+    Item* m = items.Make("m", 8);
+    Item* stranger = items.Make("stranger", 2);
+    m->ReplaceReference(5, t);
+    m->ReplaceReference(1, t);
+    m->ReplaceReference(3, other);
+    EXPECT_EQ(host::ReferenceSlotsOf(m, t), (std::vector<int>{1, 5}));
+    EXPECT_EQ(host::ReferenceSlotsOf(m, other), (std::vector<int>{3}));
+    EXPECT_TRUE(host::ReferenceSlotsOf(stranger, t).empty());
+    EXPECT_TRUE(host::ReferenceSlotsOf(nullptr, t).empty());
+
+    // A maker that moves a reference between its slots on its own is read whole.
+    m->refs[6] = t;
+    m->refs[5] = nullptr;
+    EXPECT_EQ(host::ReferenceSlotsOf(m, t), (std::vector<int>{1, 6}));
+    m->DeleteReference(1);
+    EXPECT_EQ(host::ReferenceSlotsOf(m, t), (std::vector<int>{6}));
+    EXPECT_EQ(t->NumDependents(), 1);
 }
 
 TEST_F(DependentsTest, ChangingReferencesSendsNoMessage) {
