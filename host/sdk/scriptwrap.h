@@ -26,6 +26,9 @@ namespace host::script {
 class TargetObject : public maxscript::HostObject {
 public:
     explicit TargetObject(ReferenceTarget* target);
+    ~TargetObject() override;
+    TargetObject(const TargetObject&) = delete;
+    TargetObject& operator=(const TargetObject&) = delete;
 
     // Target(): a deleted target cannot be passed on either.
     ReferenceTarget* GetTarget() const { return Target(); }

@@ -4,6 +4,7 @@
 #include "sdk/reference.h"
 #include "src/refs/refgraph.h"
 #include "src/refs/refrestore.h"
+#include "src/refs/scriptholds.h"
 
 using host::IsLive;
 using host::RefGraph;
@@ -71,7 +72,7 @@ void ReferenceTarget::TransferReferences(RefTargetHandle newTarget) {
 
 void ReferenceTarget::MaybeAutoDelete() {
     if (parked_ || deleting_ || TestAFlag(A_LOCK_TARGET) || RefGraph::NumDependents(this) > 0 ||
-        KeptByOwner())
+        KeptByOwner() || host::HasScriptHold(HostSerial()))
         return;
     DeleteMe();
 }

@@ -1,4 +1,5 @@
-// The script value of a reference target: a weak handle that reports deleted targets.
+// The script value of a reference target: a handle that keeps the target from being auto-deleted
+// and reports targets deleted otherwise.
 
 #include <cwchar>
 
@@ -6,6 +7,7 @@
 #include "sdk/inode.h"
 #include "sdk/interface.h"
 #include "sdk/object.h"
+#include "src/refs/scriptholds.h"
 #include "src/scene/scenenode.h"
 #include "src/script/registry.h"
 
@@ -28,7 +30,15 @@ ReferenceTarget* ClassSource(ReferenceTarget* target) {
 } // namespace
 
 TargetObject::TargetObject(ReferenceTarget* target)
-    : target_(target), serial_(target->HostSerial()) {}
+    : target_(target), serial_(target->HostSerial()) {
+    AddScriptHold(serial_);
+}
+
+// Letting go deletes nothing at once: like the host's garbage collection, a target that nothing
+// else holds goes with the scene.
+TargetObject::~TargetObject() {
+    RemoveScriptHold(serial_);
+}
 
 ReferenceTarget* TargetObject::TryTarget() const {
     if (!IsLive(target_, serial_) || target_->IsParked()) return nullptr;
