@@ -254,7 +254,6 @@ private:
         return node;
     }
 
-
     NodePtr ParseWhile() {
         auto node = MakeNode(NodeKind::While, Next());
         node->children.push_back(ParseExpr());
