@@ -23,18 +23,16 @@
 #include <new>
 #include <string>
 
-#include "core/plugin.h"
 #include "helper/TorvanesHelper.h"
 #include "helper/loadreference.h"
-#include "resources/resources.h"
 #include "sdk/derivedobject.h"
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
 #include "sdk/mtl.h"
-#include "sdk/plugin.h"
 #include "sdk/scenehost.h"
 #include "sdk/standardclasses.h"
 #include "sdk/tempdir.h"
+#include "support/torvanes_plugin.h"
 
 // ---- Live heap bytes of the whole process ----------------------------------------------------
 
@@ -86,19 +84,7 @@ template <class T> T* Make(SClass_ID sclass, Class_ID id) {
 
 void LoadPluginOnce() {
     static const bool loaded = [] {
-        host::PluginExports e;
-        e.name = "Torvanes.dlo";
-        e.DllMain = &DllMain;
-        e.LibDescription = &LibDescription;
-        e.LibNumberClasses = &LibNumberClasses;
-        e.LibClassDesc = &LibClassDesc;
-        e.LibVersion = &LibVersion;
-        e.LibInitialize = &LibInitialize;
-        e.LibShutdown = &LibShutdown;
-        e.CanAutoDefer = &CanAutoDefer;
-        e.HostResourceTable = &HostResourceTable;
-        const bool ok = host::LoadPlugin(e).loaded;
-        host::BroadcastSystemStartup();
+        const bool ok = testsupport::LoadTorvanesOnce().loaded;
         // No dialog waits for an answer.
         Core()->SetQuietMode(TRUE);
         return ok;

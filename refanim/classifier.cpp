@@ -9,7 +9,6 @@
 #include "sdk/inode.h"
 #include "sdk/iparamb2.h"
 #include "sdk/pfobject.h"
-#include "sdk/pfobject.h"
 #include "types/typequeries.h"
 
 namespace {

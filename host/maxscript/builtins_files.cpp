@@ -2,9 +2,9 @@
 // files and making folders. Paths take `\` and `/` alike; answers use `/`.
 
 #include "maxscript/runtime.h"
+#include "maxscript/text.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <system_error>
 
 namespace maxscript::detail {
@@ -22,33 +22,9 @@ fs::path PathArgument(const Args& args, std::size_t i) {
     return fs::path(Normalised(args[i].ToString()));
 }
 
-std::wstring Lower(std::wstring s) {
-    for (wchar_t& c : s)
-        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-    return s;
-}
-
 // `*` and `?` as in file dialogs, case-insensitively (file names on the host's system are).
-bool WildcardMatch(const std::wstring& name, const std::wstring& pattern) {
-    std::wstring s = Lower(name), p = Lower(pattern);
-    std::size_t i = 0, j = 0, star = std::wstring::npos, resume = 0;
-    while (i < s.size()) {
-        if (j < p.size() && (p[j] == L'?' || p[j] == s[i])) {
-            ++i;
-            ++j;
-        } else if (j < p.size() && p[j] == L'*') {
-            star = j++;
-            resume = i;
-        } else if (star != std::wstring::npos) {
-            j = star + 1;
-            i = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (j < p.size() && p[j] == L'*')
-        ++j;
-    return j == p.size();
+bool NameMatches(const std::wstring& name, const std::wstring& pattern) {
+    return WildcardMatch(Fold(name), Fold(pattern));
 }
 
 // The entries of the pattern's folder whose names match its last part, sorted by name.
@@ -65,8 +41,7 @@ Value List(const Args& args, bool folders) {
         std::error_code typeError;
         if (it->is_directory(typeError) != folders) continue;
         std::wstring name = it->path().filename().wstring();
-        if (WildcardMatch(name, namePattern))
-            found.push_back(folder + name + (folders ? L"/" : L""));
+        if (NameMatches(name, namePattern)) found.push_back(folder + name + (folders ? L"/" : L""));
     }
     std::sort(found.begin(), found.end());
     std::vector<Value> items;

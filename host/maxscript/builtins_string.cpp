@@ -2,6 +2,7 @@
 // file-name parts.
 
 #include "maxscript/runtime.h"
+#include "maxscript/text.h"
 
 #include <cwctype>
 
@@ -61,28 +62,6 @@ Value FilterString(const Args& args) {
     return Value::Array(std::move(parts));
 }
 
-// `*` matches any run of characters, `?` any one character.
-bool Matches(const std::wstring& s, const std::wstring& p) {
-    std::size_t i = 0, j = 0, star = std::wstring::npos, resume = 0;
-    while (i < s.size()) {
-        if (j < p.size() && (p[j] == L'?' || p[j] == s[i])) {
-            ++i;
-            ++j;
-        } else if (j < p.size() && p[j] == L'*') {
-            star = j++;
-            resume = i;
-        } else if (star != std::wstring::npos) {
-            j = star + 1;
-            i = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (j < p.size() && p[j] == L'*')
-        ++j;
-    return j == p.size();
-}
-
 Value MatchPattern(const Args& args) {
     args.ExpectCount(1);
     std::wstring s = args[0].ToString();
@@ -91,7 +70,7 @@ Value MatchPattern(const Args& args) {
         s = Lower(s);
         pattern = Lower(pattern);
     }
-    return Value::Bool(Matches(s, pattern));
+    return Value::Bool(WildcardMatch(s, pattern));
 }
 
 // Both separators count, so Windows paths written in scripts split the same on Linux.

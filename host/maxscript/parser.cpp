@@ -254,7 +254,6 @@ private:
         return node;
     }
 
-
     NodePtr ParseWhile() {
         auto node = MakeNode(NodeKind::While, Next());
         node->children.push_back(ParseExpr());
@@ -370,16 +369,7 @@ private:
         const Token& open = Peek();
         ExpectPunct(L"(");
         while (true) {
-            SkipSeparators();
-            if (Peek().IsPunct(L")")) {
-                Next();
-                return node;
-            }
-            if (Peek().kind == TokenKind::EndOfInput)
-                throw ScriptError(ErrorKind::Syntax,
-                                  L"at end of script, expected ) (case opened in line " +
-                                      std::to_wstring(open.line) + L")",
-                                  Peek().line, Peek().column);
+            if (AtClose(open, L"case")) return node;
             if (IsWord(Peek(), L"default") && Peek(1).IsPunct(L":")) {
                 Next();
                 node->declarations.emplace_back(L"default", nullptr);
@@ -880,20 +870,27 @@ private:
         return node;
     }
 
+    // Past the separators: consumes the `)` that closes what open began (a "case" or a
+    // "block") and answers true; the end of the script there is an error naming where it began.
+    bool AtClose(const Token& open, const wchar_t* what) {
+        SkipSeparators();
+        if (Peek().IsPunct(L")")) {
+            Next();
+            return true;
+        }
+        if (Peek().kind == TokenKind::EndOfInput)
+            throw ScriptError(ErrorKind::Syntax,
+                              L"at end of script, expected ) (" + std::wstring(what) +
+                                  L" opened in line " + std::to_wstring(open.line) + L")",
+                              Peek().line, Peek().column);
+        return false;
+    }
+
     NodePtr ParseBlock() {
         const Token& open = Next();
         auto node = MakeNode(NodeKind::Block, open);
         while (true) {
-            SkipSeparators();
-            if (Peek().IsPunct(L")")) {
-                Next();
-                return node;
-            }
-            if (Peek().kind == TokenKind::EndOfInput)
-                throw ScriptError(ErrorKind::Syntax,
-                                  L"at end of script, expected ) (block opened in line " +
-                                      std::to_wstring(open.line) + L")",
-                                  Peek().line, Peek().column);
+            if (AtClose(open, L"block")) return node;
             node->children.push_back(ParseExpr());
             if (!AtSeparator()) Fail(L")");
         }

@@ -11,4 +11,25 @@ std::wstring Fold(std::wstring_view name) {
     return out;
 }
 
+bool WildcardMatch(std::wstring_view s, std::wstring_view p) {
+    std::size_t i = 0, j = 0, star = std::wstring_view::npos, resume = 0;
+    while (i < s.size()) {
+        if (j < p.size() && (p[j] == L'?' || p[j] == s[i])) {
+            ++i;
+            ++j;
+        } else if (j < p.size() && p[j] == L'*') {
+            star = j++;
+            resume = i;
+        } else if (star != std::wstring_view::npos) {
+            j = star + 1;
+            i = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (j < p.size() && p[j] == L'*')
+        ++j;
+    return j == p.size();
+}
+
 } // namespace maxscript::detail

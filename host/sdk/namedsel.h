@@ -34,6 +34,6 @@ public:
 
 protected:
     INamedSelectionSetManager()
-        : FPInterfaceDesc(NAMED_SEL_SET_MANAGER_INTERFACE, L"NamedSelectionSetManager", 0,
-                          nullptr, FP_CORE) {}
+        : FPInterfaceDesc(NAMED_SEL_SET_MANAGER_INTERFACE, L"NamedSelectionSetManager", 0, nullptr,
+                          FP_CORE) {}
 };

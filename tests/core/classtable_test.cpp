@@ -7,7 +7,7 @@
 #include "core/plugin.h"
 #include "sdk/classdesc.h"
 #include "sdk/reference.h"
-#include "torvanes_loaded.h"
+#include "support/torvanes_loaded.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "sdk/notifycodes.h"
 #include "sdk/scenefile.h"
 #include "sdk/tempdir.h"
-#include "torvanes_loaded.h"
+#include "support/torvanes_loaded.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "sdk/interface.h"
 #include "sdk/object.h"
 #include "sdk/scenehost.h"
-#include "torvanes_loaded.h"
+#include "support/torvanes_loaded.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

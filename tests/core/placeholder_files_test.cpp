@@ -15,7 +15,7 @@
 #include "sdk/interface.h"
 #include "sdk/scenefile.h"
 #include "sdk/scenehost.h"
-#include "torvanes_loaded.h"
+#include "support/torvanes_loaded.h"
 
 namespace {
 

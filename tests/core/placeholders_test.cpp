@@ -9,7 +9,7 @@
 #include "core/classids.h"
 #include "sdk/interface.h"
 #include "sdk/object.h"
-#include "torvanes_loaded.h"
+#include "support/torvanes_loaded.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
 #include "sdk/plugin.h"
-#include "torvanes_loaded.h"
+#include "support/torvanes_loaded.h"
 
 namespace {
 

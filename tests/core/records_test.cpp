@@ -7,7 +7,7 @@
 #include "core/plugin.h"
 #include "refanim/RefAnimPblock2.h"
 #include "sdk/classdesc.h"
-#include "torvanes_loaded.h"
+#include "support/torvanes_loaded.h"
 #include "types/RefAnimPFSource.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "sdk/chunkbuffer.h"
 #include "sdk/classdesc.h"
 #include "sdk/hold.h"
-#include "torvanes_loaded.h"
+#include "support/torvanes_loaded.h"
 
 namespace {
 

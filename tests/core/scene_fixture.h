@@ -9,7 +9,7 @@
 #include "sdk/object.h"
 #include "sdk/scenehost.h"
 #include "sdk/uirecorder.h"
-#include "torvanes_loaded.h"
+#include "support/torvanes_loaded.h"
 
 namespace coretest {
 

@@ -7,7 +7,7 @@
 #include "maxscript/maxscript.h"
 #include "sdk/mxs.h"
 #include "sdk/tempdir.h"
-#include "torvanes_loaded.h"
+#include "support/torvanes_loaded.h"
 
 #include <gtest/gtest.h>
 

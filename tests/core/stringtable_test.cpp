@@ -10,7 +10,7 @@
 #include "core/plugin.h"
 #include "core/stringtable.h"
 #include "sdk/resources.h"
-#include "torvanes_loaded.h"
+#include "support/torvanes_loaded.h"
 
 namespace {
 

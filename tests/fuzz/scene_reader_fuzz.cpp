@@ -9,42 +9,20 @@
 #include <string>
 
 #include "core/opstate.h"
-#include "core/plugin.h"
 #include "maxscript/maxscript.h"
-#include "resources/resources.h"
 #include "sdk/hold.h"
 #include "sdk/interface.h"
 #include "sdk/object.h"
-#include "sdk/plugin.h"
 #include "sdk/scenefile.h"
 #include "sdk/scenehost.h"
 #include "sdk/uirecorder.h"
-
-namespace {
-
-void LoadTorvanes() {
-    host::PluginExports e;
-    e.name = "Torvanes.dlo";
-    e.DllMain = &DllMain;
-    e.LibDescription = &LibDescription;
-    e.LibNumberClasses = &LibNumberClasses;
-    e.LibClassDesc = &LibClassDesc;
-    e.LibVersion = &LibVersion;
-    e.LibInitialize = &LibInitialize;
-    e.LibShutdown = &LibShutdown;
-    e.CanAutoDefer = &CanAutoDefer;
-    e.HostResourceTable = &HostResourceTable;
-    if (!host::LoadPlugin(e).loaded) std::abort();
-    host::BroadcastSystemStartup();
-}
-
-} // namespace
+#include "support/torvanes_plugin.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = [] {
         // Error texts would flood the output; the fuzzer only looks at crashes and reports.
         maxscript::SetListenerSink([](const std::wstring&) {});
-        LoadTorvanes();
+        if (!testsupport::LoadTorvanesOnce().loaded) std::abort();
         return true;
     }();
     (void)ready;

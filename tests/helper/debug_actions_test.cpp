@@ -107,14 +107,18 @@ protected:
             SCOPED_TRACE(index);
             const std::wstring before = Fingerprint();
             RunStaticAction(index, nullptr, nullptr, 0, 0, 10.0f);
-            if (!kStaticChanges.count(index)) EXPECT_EQ(Fingerprint(), before) << "static";
+            if (!kStaticChanges.count(index)) {
+                EXPECT_EQ(Fingerprint(), before) << "static";
+            }
         }
         for (int index = -1; index <= 45; ++index) {
             if (kHelperLong.count(index)) continue;
             SCOPED_TRACE(index);
             const std::wstring before = Fingerprint();
             helper->Action(index, nullptr);
-            if (!kHelperChanges.count(index)) EXPECT_EQ(Fingerprint(), before) << "helper";
+            if (!kHelperChanges.count(index)) {
+                EXPECT_EQ(Fingerprint(), before) << "helper";
+            }
         }
     }
 

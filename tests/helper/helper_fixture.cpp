@@ -1,41 +1,17 @@
 #include "helper_fixture.h"
 
 #include "core/opstate.h"
-#include "core/plugin.h"
 #include "helper/bracket.h"
 #include "refanim/RefAnim.h"
 #include "resources/resource.h"
-#include "resources/resources.h"
 #include "sdk/chunkbuffer.h"
 #include "sdk/macrorec.h"
 #include "sdk/mtl.h"
 #include "sdk/mxs.h"
 #include "sdk/notify.h"
-#include "sdk/plugin.h"
 #include "sdk/scenehost.h"
 #include "sdk/slateeditor.h"
 #include "sdk/uirecorder.h"
-
-HINSTANCE LoadTorvanes() {
-    static const host::PluginLoadResult result = [] {
-        host::PluginExports e;
-        e.name = "Torvanes.dlo";
-        e.DllMain = &DllMain;
-        e.LibDescription = &LibDescription;
-        e.LibNumberClasses = &LibNumberClasses;
-        e.LibClassDesc = &LibClassDesc;
-        e.LibVersion = &LibVersion;
-        e.LibInitialize = &LibInitialize;
-        e.LibShutdown = &LibShutdown;
-        e.CanAutoDefer = &CanAutoDefer;
-        e.HostResourceTable = &HostResourceTable;
-        host::PluginLoadResult r = host::LoadPlugin(e);
-        host::BroadcastSystemStartup();
-        return r;
-    }();
-    EXPECT_TRUE(result.loaded) << result.reason;
-    return result.module;
-}
 
 namespace helpertest {
 

@@ -11,13 +11,10 @@
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
 #include "sdk/object.h"
+#include "support/torvanes_loaded.h"
 
 class Mtl;
 class RefAnim;
-
-// Loads the plug-in through the host's static-link entry on the first call, with start-up
-// broadcast; answers its module handle.
-HINSTANCE LoadTorvanes();
 
 namespace helpertest {
 

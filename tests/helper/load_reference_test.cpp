@@ -69,8 +69,8 @@ int DuplicatedNamesWarnings() {
 // Answers the next `count` warnings with OK.
 void AnswerWarnings(int count) {
     for (int i = 0; i < count; ++i)
-        host::test::QueueDialogAnswer(
-            IDD_DUPLICATED_NAMES, {{host::ui::DialogAction::Type::Command, IDC_OK}});
+        host::test::QueueDialogAnswer(IDD_DUPLICATED_NAMES,
+                                      {{host::ui::DialogAction::Type::Command, IDC_OK}});
 }
 
 class LoadReference : public ReferenceTest {

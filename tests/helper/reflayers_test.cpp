@@ -56,6 +56,23 @@ protected:
             list.Append(1, &m);
         helper->UpdateMergedLayers(list);
     }
+    // A merge of a wall on the layer "Walls" and a tile on the layer "Roof", both new.
+    struct WallsAndRoof {
+        ILayer* walls;
+        ILayer* roof;
+        INode* wall;
+        INode* tile;
+    };
+    WallsAndRoof MergeWallsAndRoof(TorvanesHelper* helper) {
+        ILayer* walls = Layer(L"Walls");
+        ILayer* roof = Layer(L"Roof");
+        INode* wall = MergedOn(helper, walls, L"Wall");
+        INode* tile = MergedOn(helper, roof, L"Tile");
+        Record(walls, false, {wall});
+        Record(roof, false, {tile});
+        Update(helper);
+        return {walls, roof, wall, tile};
+    }
     std::vector<std::wstring> Entries(TorvanesHelper* helper) {
         std::vector<std::wstring> out;
         Tab<RefLayer*>& entries = helper->EditRefLayers();
@@ -170,13 +187,7 @@ TEST_F(RefLayersTest, TheParentRecordsLayerBecomesTheParent) {
 TEST_F(RefLayersTest, ADeletedLayerLeavesAnEmptyEntryThatTheNextMergeRemoves) {
     TorvanesHelper* helper = NewHelper(L"H1");
     RegisterNotification(&DropDeletedLayer, helper, NOTIFY_LAYER_DELETED);
-    ILayer* walls = Layer(L"Walls");
-    ILayer* roof = Layer(L"Roof");
-    INode* wall = MergedOn(helper, walls, L"Wall");
-    INode* tile = MergedOn(helper, roof, L"Tile");
-    Record(walls, false, {wall});
-    Record(roof, false, {tile});
-    Update(helper);
+    auto [walls, roof, wall, tile] = MergeWallsAndRoof(helper);
     ip->DeleteNode(tile);
     ASSERT_TRUE(Layers()->DeleteLayer(WStr(L"Roof")));
     EXPECT_EQ(Entries(helper), (std::vector<std::wstring>{L"Walls=Walls", L"Roof=none"}));
@@ -211,13 +222,7 @@ TEST_F(RefLayersTest, ALayerDeletedDuringTheMergeDropsItsRecord) {
 
 TEST_F(RefLayersTest, RenamingTheHelpersNodeRenamesItsLayers) {
     TorvanesHelper* helper = NewHelper(L"H1", true);
-    ILayer* walls = Layer(L"Walls");
-    ILayer* roof = Layer(L"Roof");
-    INode* wall = MergedOn(helper, walls, L"Wall");
-    INode* tile = MergedOn(helper, roof, L"Tile");
-    Record(walls, false, {wall});
-    Record(roof, false, {tile});
-    Update(helper);
+    auto [walls, roof, wall, tile] = MergeWallsAndRoof(helper);
     INode* local = Dummy(L"Local");
     roof->AddToLayer(local);
 
@@ -233,13 +238,7 @@ TEST_F(RefLayersTest, RenamingTheHelpersNodeRenamesItsLayers) {
 
 TEST_F(RefLayersTest, ARenameMovesTheNodesToALayerOfTheNewNameOrToANewOneWhenTheLayerIsShared) {
     TorvanesHelper* helper = NewHelper(L"H1", true);
-    ILayer* walls = Layer(L"Walls");
-    ILayer* roof = Layer(L"Roof");
-    INode* wall = MergedOn(helper, walls, L"Wall");
-    INode* tile = MergedOn(helper, roof, L"Tile");
-    Record(walls, false, {wall});
-    Record(roof, false, {tile});
-    Update(helper);
+    auto [walls, roof, wall, tile] = MergeWallsAndRoof(helper);
     ASSERT_EQ(Entries(helper), (std::vector<std::wstring>{L"Walls=H1_Walls", L"Roof=H1_Roof"}));
     // The user put the wall on its layer on purpose: the record keeps the layer it is on.
     RefNode* wallRecord = GetRefNodeOf(wall);
@@ -280,13 +279,7 @@ TEST_F(RefLayersTest, RenamingTheHelpersNodeInTheSceneRenamesItsLayers) {
 
 TEST_F(RefLayersTest, AUserRenameUnderTheOldPrefixIsRecordedFirst) {
     TorvanesHelper* helper = NewHelper(L"H1", true);
-    ILayer* walls = Layer(L"Walls");
-    ILayer* roof = Layer(L"Roof");
-    INode* wall = MergedOn(helper, walls, L"Wall");
-    INode* tile = MergedOn(helper, roof, L"Tile");
-    Record(walls, false, {wall});
-    Record(roof, false, {tile});
-    Update(helper);
+    auto [walls, roof, wall, tile] = MergeWallsAndRoof(helper);
     walls->SetName(WStr(L"H1_Facade"));
     roof->SetName(WStr(L"Top"));
     ApplyHelperRename(helper, WStr(L"H2"), WStr(L"H1"));

@@ -16,9 +16,13 @@
 #include "sdk/hold.h"
 #include "sdk/mtl.h"
 #include "sdk/standardclasses.h"
+#include "support/record_paths.h"
 
 namespace recordstest {
 namespace {
+
+using testsupport::NamesOf;
+using testsupport::NumbersOf;
 
 // What a record stands for: its type code and paths, and the animatable of a copy it tracks.
 struct ExpectedRecord {
@@ -115,19 +119,6 @@ std::vector<RefAnim*> Records(RefBase* owner) {
     for (int i = 0; i < owner->NumRefAnims(); ++i)
         if (auto* r = static_cast<RefAnim*>(owner->GetRefAnim(i))) out.push_back(r);
     return out;
-}
-
-std::vector<std::wstring> NamesOf(RefAnim* r) {
-    std::vector<std::wstring> out;
-    const NamePath names = r->GetPath();
-    for (int i = 0; i < names.Count(); ++i)
-        out.push_back(names[i].data());
-    return out;
-}
-
-std::vector<int> NumbersOf(RefAnim* r) {
-    const Tab<int> numbers = r->GetPathByNumber();
-    return std::vector<int>(numbers.Addr(0), numbers.Addr(0) + numbers.Count());
 }
 
 // The owner's record at these paths; null when there is none, a failure when there are more.

@@ -9,31 +9,19 @@
 #include "merged_scene.h"
 #include "sdk/hold.h"
 #include "sdk/standardclasses.h"
+#include "support/record_paths.h"
 
 namespace recordstest {
 namespace {
+
+using testsupport::Names;
+using testsupport::Numbers;
 
 std::vector<RefAnim*> Slots(RefBase* owner) {
     std::vector<RefAnim*> out;
     for (int i = 0; i < owner->NumRefAnims(); ++i)
         out.push_back(static_cast<RefAnim*>(owner->GetRefAnim(i)));
     return out;
-}
-
-NamePath Names(std::initializer_list<const wchar_t*> names) {
-    NamePath tab;
-    for (const wchar_t* n : names) {
-        const WStr s(n);
-        tab.Append(1, &s);
-    }
-    return tab;
-}
-
-Tab<int> Numbers(std::initializer_list<int> numbers) {
-    Tab<int> tab;
-    for (int n : numbers)
-        tab.Append(1, &n);
-    return tab;
 }
 
 // The owner's records that track anim.

@@ -3,35 +3,12 @@
 #include <cstring>
 
 #include "core/classids.h"
-#include "core/plugin.h"
 #include "helper/notifications.h"
-#include "resources/resources.h"
 #include "sdk/iparamb2.h"
-#include "sdk/plugin.h"
 #include "sdk/scenehost.h"
 #include "sdk/uirecorder.h"
 
 namespace recordstest {
-
-void LoadTorvanes() {
-    static const host::PluginLoadResult result = [] {
-        host::PluginExports e;
-        e.name = "Torvanes.dlo";
-        e.DllMain = &DllMain;
-        e.LibDescription = &LibDescription;
-        e.LibNumberClasses = &LibNumberClasses;
-        e.LibClassDesc = &LibClassDesc;
-        e.LibVersion = &LibVersion;
-        e.LibInitialize = &LibInitialize;
-        e.LibShutdown = &LibShutdown;
-        e.CanAutoDefer = &CanAutoDefer;
-        e.HostResourceTable = &HostResourceTable;
-        host::PluginLoadResult r = host::LoadPlugin(e);
-        host::BroadcastSystemStartup();
-        return r;
-    }();
-    ASSERT_TRUE(result.loaded) << result.reason;
-}
 
 void RecordsFixture::SetUp() {
     LoadTorvanes();

@@ -13,11 +13,9 @@
 #include "sdk/interface.h"
 #include "sdk/mtl.h"
 #include "sdk/object.h"
+#include "support/torvanes_loaded.h"
 
 namespace recordstest {
-
-// Loads the plug-in (once per program) as the host does.
-void LoadTorvanes();
 
 class RecordsFixture : public ::testing::Test {
 protected:

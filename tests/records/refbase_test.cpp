@@ -11,10 +11,13 @@
 #include "refanim/RefAnim.h"
 #include "sdk/iparamb2.h"
 #include "sdk/mxs.h"
+#include "support/record_paths.h"
 
 namespace {
 
 using namespace recordstest;
+using testsupport::Names;
+using testsupport::Numbers;
 
 // A record whose answers a test chooses.
 class ScriptedRefAnim : public RefAnim {
@@ -33,22 +36,6 @@ private:
         if (fail == Fail::kOther) throw std::runtime_error("out of memory");
     }
 };
-
-NamePath Names(std::initializer_list<const wchar_t*> names) {
-    NamePath tab;
-    for (const wchar_t* n : names) {
-        const WStr s(n);
-        tab.Append(1, &s);
-    }
-    return tab;
-}
-
-Tab<int> Numbers(std::initializer_list<int> numbers) {
-    Tab<int> tab;
-    for (int n : numbers)
-        tab.Append(1, &n);
-    return tab;
-}
 
 class RefBaseTest : public RecordsFixture {
 protected:

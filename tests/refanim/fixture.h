@@ -13,11 +13,10 @@
 #include "sdk/interface.h"
 #include "sdk/scenehost.h"
 #include "sdk/uirecorder.h"
+#include "support/record_paths.h"
+#include "support/torvanes_loaded.h"
 
 namespace refanimtest {
-
-// Loads the plug-in once per program (its string table, classes and interfaces).
-void LoadPlugin();
 
 // An owner of records: holds an item as reference 0 and appends records as references 1..n,
 // as the scene records do.
@@ -36,10 +35,10 @@ public:
 };
 
 // A name path and a number path.
-NamePath Names(std::initializer_list<const wchar_t*> names);
-Tab<int> Numbers(std::initializer_list<int> numbers);
-std::vector<std::wstring> NamesOf(RefAnim* r);
-std::vector<int> NumbersOf(RefAnim* r);
+using testsupport::Names;
+using testsupport::NamesOf;
+using testsupport::Numbers;
+using testsupport::NumbersOf;
 
 // A new instance of a class of the class directory.
 Animatable* New(SClass_ID sc, const Class_ID& id);

@@ -50,6 +50,15 @@ protected:
         host::ClearUndoBuffer();
         SceneTest::TearDown();
     }
+    // Saves the scene to a file of its own, resets the scene and loads the file again.
+    void SaveResetAndLoad() {
+        const std::wstring path = host::CreateUniqueTempFile(L"refanim-", L".tvh");
+        ASSERT_TRUE(ip->SaveToFile(path.c_str()));
+        ip->ResetScene(TRUE);
+        const BOOL loaded = ip->LoadFromFile(path.c_str());
+        std::filesystem::remove(std::filesystem::path(path));
+        ASSERT_TRUE(loaded);
+    }
 };
 
 TEST_F(RecordTest, BaseChunksRoundTrip) {
@@ -159,11 +168,7 @@ TEST_F(RecordTest, ASceneFileKeepsTheAnimatableOnlyOfARecordThatHoldsIt) {
     holder->ReplaceReference(1, loose);
     ip->CreateObjectNode(holder, L"holder");
 
-    const std::wstring path = host::CreateUniqueTempFile(L"refanim-", L".tvh");
-    ASSERT_TRUE(ip->SaveToFile(path.c_str()));
-    ip->ResetScene(TRUE);
-    ASSERT_TRUE(ip->LoadFromFile(path.c_str()));
-    std::filesystem::remove(std::filesystem::path(path));
+    ASSERT_NO_FATAL_FAILURE(SaveResetAndLoad());
 
     INode* loadedHolder = ip->GetINodeByName(L"holder");
     INode* loadedTarget = ip->GetINodeByName(L"target");
@@ -191,11 +196,7 @@ TEST_F(RecordTest, ASceneFileDropsTheAnimatableThatOnlyARecordWithoutOverridesHo
     holder->ReplaceReference(0, loose);
     ip->CreateObjectNode(holder, L"holder");
 
-    const std::wstring path = host::CreateUniqueTempFile(L"refanim-", L".tvh");
-    ASSERT_TRUE(ip->SaveToFile(path.c_str()));
-    ip->ResetScene(TRUE);
-    ASSERT_TRUE(ip->LoadFromFile(path.c_str()));
-    std::filesystem::remove(std::filesystem::path(path));
+    ASSERT_NO_FATAL_FAILURE(SaveResetAndLoad());
 
     INode* loadedHolder = ip->GetINodeByName(L"holder");
     ASSERT_NE(loadedHolder, nullptr);

@@ -32,6 +32,7 @@ namespace {
 using host::ui::DialogAction;
 using host::ui::RequestKind;
 using uitest::ManagerTest;
+using uitest::Names;
 
 constexpr int kYes = 6;
 constexpr int kNo = 7;
@@ -41,13 +42,6 @@ enum class Via { Menu, Button };
 std::string Bytes(const std::wstring& path) {
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::wstring> Names(const std::vector<INode*>& nodes) {
-    std::vector<std::wstring> names;
-    for (INode* node : nodes)
-        names.push_back(node->GetName());
-    return names;
 }
 
 // The window's reference commands, by menu entry or by tool button.

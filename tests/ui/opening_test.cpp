@@ -20,14 +20,8 @@
 namespace {
 
 using uitest::ManagerTest;
+using uitest::Names;
 using uitest::RefSpec;
-
-std::vector<std::wstring> Names(const std::vector<INode*>& nodes) {
-    std::vector<std::wstring> names;
-    for (INode* n : nodes)
-        names.push_back(n->GetName());
-    return names;
-}
 
 int ManagerWindows() {
     int count = 0;

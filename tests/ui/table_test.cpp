@@ -24,14 +24,8 @@
 namespace {
 
 using uitest::ManagerTest;
+using uitest::Names;
 using uitest::RefSpec;
-
-std::vector<std::wstring> Names(const std::vector<INode*>& nodes) {
-    std::vector<std::wstring> names;
-    for (INode* n : nodes)
-        names.push_back(n->GetName());
-    return names;
-}
 
 // A scene of references: a dummy "Block" holds a helper and a dummy with another below it, and
 // a helper carrying a modifier (the table counts it by its base object).

@@ -1,20 +1,17 @@
 #include "ui_fixture.h"
 
 #include "core/classids.h"
-#include "core/plugin.h"
 #include "core/scriptliteral.h"
 #include "core/settings.h"
 #include "helper/TorvanesInterface.h"
 #include "maxscript/maxscript.h"
 #include "qt/qtbridge.h"
 #include "qt/qthelpers.h"
-#include "resources/resources.h"
 #include "sdk/fpscript.h"
 #include "sdk/hold.h"
 #include "sdk/inode.h"
 #include "sdk/iparamb2.h"
 #include "sdk/matrix3.h"
-#include "sdk/plugin.h"
 #include "sdk/scenehost.h"
 #include "sdk/tempdir.h"
 #include "sdk/uirecorder.h"
@@ -26,27 +23,6 @@
 #include <QDir>
 #include <QTableWidget>
 #include <QTest>
-
-HINSTANCE LoadTorvanes() {
-    static const host::PluginLoadResult result = [] {
-        host::PluginExports e;
-        e.name = "Torvanes.dlo";
-        e.DllMain = &DllMain;
-        e.LibDescription = &LibDescription;
-        e.LibNumberClasses = &LibNumberClasses;
-        e.LibClassDesc = &LibClassDesc;
-        e.LibVersion = &LibVersion;
-        e.LibInitialize = &LibInitialize;
-        e.LibShutdown = &LibShutdown;
-        e.CanAutoDefer = &CanAutoDefer;
-        e.HostResourceTable = &HostResourceTable;
-        host::PluginLoadResult r = host::LoadPlugin(e);
-        host::BroadcastSystemStartup();
-        return r;
-    }();
-    EXPECT_TRUE(result.loaded) << result.reason;
-    return result.module;
-}
 
 namespace {
 
@@ -71,6 +47,13 @@ void HideWindows() {
 } // namespace
 
 namespace uitest {
+
+std::vector<std::wstring> Names(const std::vector<INode*>& nodes) {
+    std::vector<std::wstring> names;
+    for (INode* node : nodes)
+        names.push_back(node->GetName());
+    return names;
+}
 
 void ManagerTest::SetUp() {
     LoadTorvanes();

@@ -17,11 +17,10 @@
 #include "helper/TorvanesHelper.h"
 #include "sdk/interface.h"
 #include "sdk/mxs.h"
+#include "support/torvanes_loaded.h"
 
 class QTableWidget;
 class TorvanesQtManager;
-
-HINSTANCE LoadTorvanes();
 
 namespace uitest {
 
@@ -45,6 +44,9 @@ struct ReferencedFiles {
     std::wstring townProxy;
     std::wstring twins;
 };
+
+// The nodes' names, in their order.
+std::vector<std::wstring> Names(const std::vector<INode*>& nodes);
 
 class ManagerTest : public ::testing::Test {
 protected:

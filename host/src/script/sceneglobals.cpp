@@ -2,8 +2,8 @@
 // `$` paths, `max undo`/`max redo` and `undo on|off`.
 
 #include <algorithm>
-#include <cwctype>
 
+#include "maxscript/text.h"
 #include "sdk/hold.h"
 #include "sdk/interface.h"
 #include "sdk/modifier.h"
@@ -96,33 +96,10 @@ Value Delete(const Args& args) {
     return Value::Integer(nodes.Count());
 }
 
-std::wstring Folded(std::wstring s) {
-    for (wchar_t& c : s)
-        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-    return s;
-}
-
 // MAXScript name patterns: '*' any run, '?' one character; case-insensitive.
 bool Matches(const std::wstring& pattern, const std::wstring& text) {
-    std::wstring p = Folded(pattern), t = Folded(text);
-    std::size_t pi = 0, ti = 0, star = std::wstring::npos, mark = 0;
-    while (ti < t.size()) {
-        if (pi < p.size() && (p[pi] == L'?' || p[pi] == t[ti])) {
-            ++pi;
-            ++ti;
-        } else if (pi < p.size() && p[pi] == L'*') {
-            star = pi++;
-            mark = ti;
-        } else if (star != std::wstring::npos) {
-            pi = star + 1;
-            ti = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (pi < p.size() && p[pi] == L'*')
-        ++pi;
-    return pi == p.size();
+    return maxscript::detail::WildcardMatch(maxscript::detail::Fold(text),
+                                            maxscript::detail::Fold(pattern));
 }
 
 Value GetNodeByName(const Args& args) {

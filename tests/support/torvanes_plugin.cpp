@@ -1,12 +1,11 @@
-#include "torvanes_loaded.h"
-
-#include <gtest/gtest.h>
+#include "support/torvanes_plugin.h"
 
 #include "core/plugin.h"
 #include "resources/resources.h"
-#include "sdk/plugin.h"
 
-HINSTANCE LoadTorvanes() {
+namespace testsupport {
+
+const host::PluginLoadResult& LoadTorvanesOnce() {
     static const host::PluginLoadResult result = [] {
         host::PluginExports e;
         e.name = "Torvanes.dlo";
@@ -23,6 +22,7 @@ HINSTANCE LoadTorvanes() {
         host::BroadcastSystemStartup();
         return r;
     }();
-    EXPECT_TRUE(result.loaded) << result.reason;
-    return result.module;
+    return result;
 }
+
+} // namespace testsupport
