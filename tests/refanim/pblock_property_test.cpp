@@ -41,13 +41,19 @@ public:
         case 1:
             pb->SetValue(kInt, 0, static_cast<int>(rng() % 50));
             break;
-        case 2:
-            pb->SetValue(kColor, 0, Color(RandomValue(rng), 0.5f, RandomValue(rng)));
+        case 2: {
+            // Named draws: the order of arguments' evaluation differs between compilers.
+            const float red = RandomValue(rng);
+            const float blue = RandomValue(rng);
+            pb->SetValue(kColor, 0, Color(red, 0.5f, blue));
             break;
-        case 3:
-            pb->SetValue(kWeights, 0, RandomValue(rng),
-                         static_cast<int>(rng() % static_cast<unsigned>(pb->Count(kWeights))));
+        }
+        case 3: {
+            const float value = RandomValue(rng);
+            const int index = static_cast<int>(rng() % static_cast<unsigned>(pb->Count(kWeights)));
+            pb->SetValue(kWeights, 0, value, index);
             break;
+        }
         case 4: {
             // Always another count, so that the edit is one undo entry.
             const int count = pb->Count(kWeights);
@@ -92,9 +98,12 @@ public:
         case 2:
             block->SetValue(2, 0, Color(RandomValue(rng), 0, 1));
             break;
-        case 3:
-            block->SetValue(3, 0, Point3(RandomValue(rng), RandomValue(rng), 0));
+        case 3: {
+            const float x = RandomValue(rng);
+            const float y = RandomValue(rng);
+            block->SetValue(3, 0, Point3(x, y, 0));
             break;
+        }
         default:
             block->SetValue(4, 0, static_cast<int>(rng() % 2));
             break;
