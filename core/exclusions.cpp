@@ -1,6 +1,7 @@
 #include "core/exclusions.h"
 
 #include "core/fpnodelists.h"
+#include "core/holdsuspended.h"
 #include "core/modstack.h"
 #include "records/RefNode.h"
 #include "sdk/hold.h"
@@ -20,18 +21,10 @@ RefNode* RecordOf(INode* node, TorvanesHelper* helper) {
     return record;
 }
 
-// Holding is suspended while the temporary node comes and goes: it is no change of the scene,
-// and it must not land in an undo step the caller has open.
-class HoldSuspended {
-public:
-    HoldSuspended() { theHold.Suspend(); }
-    ~HoldSuspended() { theHold.Resume(); }
-    HoldSuspended(const HoldSuspended&) = delete;
-    HoldSuspended& operator=(const HoldSuspended&) = delete;
-};
-
 ReferenceTarget* FindSceneNodeHolder() {
     Interface* ip = GetCOREInterface();
+    // The temporary node's coming and going is no change of the scene and must not land in an
+    // undo step the caller has open.
     HoldSuspended suspended;
     INode* probe = ip->CreateObjectNode(nullptr);
     if (!probe) return nullptr;

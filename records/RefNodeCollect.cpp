@@ -4,6 +4,7 @@
 
 #include <unordered_set>
 
+#include "core/holdsuspended.h"
 #include "core/opstate.h"
 #include "records/RefNode.h"
 #include "refanim/RefAnim.h"
@@ -29,16 +30,6 @@ bool IsScripted(Animatable* anim) {
         if (anim->ClassID() == id) return true;
     return false;
 }
-
-// Runs the record-list changes of the collect outside any undo step: they are not undoable,
-// and an undo of only their reference changes would leave the lists and references apart.
-class HoldSuspended {
-public:
-    HoldSuspended() { theHold.Suspend(); }
-    ~HoldSuspended() { theHold.Resume(); }
-    HoldSuspended(const HoldSuspended&) = delete;
-    HoldSuspended& operator=(const HoldSuspended&) = delete;
-};
 
 // The last dependent other than the excluded one that the walk reaches; the walk does not
 // descend below the dependents it stores.
@@ -159,6 +150,8 @@ void RefNode::Collect() {
 // ---- Exclusion lists and selection sets --------------------------------------------------------
 
 void RefNode::SyncExclLights() {
+    // The record-list changes are not undoable: an undo of only their reference changes
+    // would leave the lists and references apart.
     HoldSuspended suspended;
     for (int i = ExclLights.Count() - 1; i >= 0; --i)
         if (!ExclLights[i]) ExclLights.Delete(i, 1);
@@ -185,6 +178,8 @@ void RefNode::SyncExclLights() {
 }
 
 void RefNode::SyncExclEffects() {
+    // The record-list changes are not undoable: an undo of only their reference changes
+    // would leave the lists and references apart.
     HoldSuspended suspended;
     auto fitIndices = [](Tab<int>& indices, int count) {
         const int old = indices.Count();

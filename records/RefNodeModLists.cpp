@@ -3,6 +3,7 @@
 // collect, override, monitor and reset code ask of them.
 
 #include "core/EmptyBaseObject.h"
+#include "core/holdsuspended.h"
 #include "core/modstack.h"
 #include "core/stringtable.h"
 #include "records/RefModsRestore.h"
@@ -21,15 +22,6 @@ Modifier* AsModifier(Animatable* a) {
     const SClass_ID sc = a ? a->SuperClassID() : 0;
     return sc == SCLASS_OSMODIFIER || sc == SCLASS_WSMODIFIER ? static_cast<Modifier*>(a) : nullptr;
 }
-
-// Reference changes that the step's RefModsRestore carries are not recorded one by one.
-class HoldSuspension {
-public:
-    HoldSuspension() { theHold.Suspend(); }
-    ~HoldSuspension() { theHold.Resume(); }
-    HoldSuspension(const HoldSuspension&) = delete;
-    HoldSuspension& operator=(const HoldSuspension&) = delete;
-};
 
 template <class T> void FreeAll(Tab<T*>& list) {
     for (int i = 0; i < list.Count(); ++i)
@@ -91,7 +83,9 @@ void RefNode::SetModSlot(int slot, ReferenceTarget* target) {
     HoldRefMods();
     const std::uint64_t oldSerial = old ? old->HostSerial() : 0;
     {
-        HoldSuspension quiet;
+        // The step's RefModsRestore carries these reference changes; they are not recorded one
+        // by one.
+        HoldSuspended quiet;
         ReplaceReference(slot, target, FALSE);
     }
     // While holding this parks the old modifier in the step, so that undo finds it again.
@@ -234,7 +228,7 @@ void RefNode::InstallModList(Tab<RefModifier*>& list, bool worldSpace,
     // modifiers with the new layout. Nothing is deleted here: a restore that runs after this
     // one may still reference an old modifier again.
     {
-        HoldSuspension quiet;
+        HoldSuspended quiet;
         for (int i = 0; i < list.Count(); ++i)
             if (list[i] && list[i]->Mod)
                 ReplaceReference(worldSpace ? WSModSlot(i) : OSModSlot(i), nullptr, FALSE);
