@@ -22,7 +22,7 @@ std::vector<std::unique_ptr<Module>>& Modules() {
     return *list;
 }
 
-const Module* FindModule(HINSTANCE handle) {
+Module* FindModule(HINSTANCE handle) {
     for (const auto& m : Modules())
         if (reinterpret_cast<HINSTANCE>(m.get()) == handle) return m.get();
     return nullptr;
@@ -48,21 +48,28 @@ bool IsModule(HINSTANCE handle) {
     return FindModule(handle) != nullptr;
 }
 
+namespace {
+// The module when it has resources in the host's language, else null.
+Module* WithResources(HINSTANCE handle) {
+    Module* m = FindModule(handle);
+    return m && m->resources && m->resources->language == kResourceLanguage ? m : nullptr;
+}
+} // namespace
+
 const ResourceTable* ModuleResources(HINSTANCE handle) {
-    const Module* m = FindModule(handle);
-    if (!m || !m->resources || m->resources->language != kResourceLanguage) return nullptr;
-    return m->resources;
+    const Module* m = WithResources(handle);
+    return m ? m->resources : nullptr;
 }
 
 const wchar_t* ModuleString(HINSTANCE handle, UINT id) {
-    const ResourceTable* table = ModuleResources(handle);
-    if (!table) return nullptr;
-    auto& strings = const_cast<Module*>(FindModule(handle))->strings;
-    if (strings.empty())
-        for (int i = table->numStrings - 1; i >= 0; --i) // the first entry of an id wins
-            if (table->strings[i].text) strings[table->strings[i].id] = table->strings[i].text;
-    const auto found = strings.find(id);
-    return found == strings.end() ? nullptr : found->second;
+    Module* m = WithResources(handle);
+    if (!m) return nullptr;
+    if (m->strings.empty())
+        for (int i = m->resources->numStrings - 1; i >= 0; --i) // the first entry of an id wins
+            if (const auto& entry = m->resources->strings[i]; entry.text)
+                m->strings[entry.id] = entry.text;
+    const auto found = m->strings.find(id);
+    return found == m->strings.end() ? nullptr : found->second;
 }
 
 } // namespace host::detail
