@@ -38,6 +38,12 @@ void ReloadInBracket(const std::vector<TorvanesHelper*>& helpers) {
         helper->Reload();
 }
 
+// Adds helper to the list unless it is there already: a helper is reset and reloaded once.
+void AddOnce(std::vector<TorvanesHelper*>& helpers, TorvanesHelper* helper) {
+    if (std::find(helpers.begin(), helpers.end(), helper) == helpers.end())
+        helpers.push_back(helper);
+}
+
 void ResetReferences(DWORD mask, const Tab<int>* references) {
     const INodeTab nodes = GetTorvaneNodes();
     std::vector<TorvanesHelper*> targets;
@@ -45,10 +51,8 @@ void ResetReferences(DWORD mask, const Tab<int>* references) {
         for (int i = 0; i < references->Count(); ++i) {
             const int index = (*references)[i];
             if (index < 0 || index >= nodes.Count()) continue;
-            // A reference named twice is reset and reloaded once.
-            TorvanesHelper* helper = GetTorvanesHelperOf(nodes[index]);
-            if (helper && std::find(targets.begin(), targets.end(), helper) == targets.end())
-                targets.push_back(helper);
+            if (TorvanesHelper* helper = GetTorvanesHelperOf(nodes[index]))
+                AddOnce(targets, helper);
         }
     } else {
         for (int i = 0; i < nodes.Count(); ++i) {
@@ -68,23 +72,17 @@ void ResetNodes(DWORD mask, const Tab<INode*>* given) {
     else
         GetCOREInterface()->GetSelNodeTab(nodes);
     std::vector<TorvanesHelper*> helpers;
-    auto note = [&](TorvanesHelper* helper) {
-        if (std::find(helpers.begin(), helpers.end(), helper) == helpers.end())
-            helpers.push_back(helper);
-    };
     for (int i = 0; i < nodes.Count(); ++i) {
         INode* node = nodes[i];
         RefNode* record = node ? GetRefNodeOf(node) : nullptr;
         TorvanesHelper* helper = record ? record->GetHelper() : nullptr;
         if (!helper) continue;
-        note(helper);
+        AddOnce(helpers, helper);
         record->Reset(mask);
         if (!(mask & resetmask::Material)) continue;
         Mtl* material = node->GetMtl();
-        if (RefBase* materialRecord = material ? GetRefMaterialOf(material) : nullptr) {
-            note(helper);
+        if (RefBase* materialRecord = material ? GetRefMaterialOf(material) : nullptr)
             materialRecord->Reset(mask);
-        }
     }
     ReloadInBracket(helpers);
 }
