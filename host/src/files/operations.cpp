@@ -17,6 +17,7 @@
 #include "sdk/scenefile.h"
 #include "sdk/scenehost.h"
 #include "src/files/faults.h"
+#include "src/files/replacefile.h"
 
 namespace host {
 
@@ -54,33 +55,9 @@ bool ReadFile(const std::wstring& path, std::vector<std::uint8_t>& bytes, std::w
     return true;
 }
 
-// Writes through a temporary file next to the target, so a failed write leaves an existing
-// file as it was.
 bool WriteFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes,
                std::wstring& error) {
-    std::filesystem::path target(ToNativePath(path));
-    std::filesystem::path temp = target;
-    temp += ".tvhsave";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            error = L"the file cannot be written";
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        error = L"the file cannot be written";
-        return false;
-    }
-    return true;
+    return files::ReplaceFile(std::filesystem::path(ToNativePath(path)), bytes, error);
 }
 
 void SetFilePath(const std::wstring& path) {
