@@ -38,17 +38,19 @@ ParkRestore::ParkRestore(ReferenceTarget* target)
     : target_(target), serial_(target->HostSerial()) {}
 
 ParkRestore::~ParkRestore() {
-    if (!IsLive(target_, serial_) || !target_->IsParked()) return;
+    if (undone_ || !IsLive(target_, serial_) || !target_->IsParked()) return;
     RefGraph::SetParked(target_, false);
     target_->DeleteThis();
 }
 
 void ParkRestore::Restore(int) {
     if (IsLive(target_, serial_)) RefGraph::SetParked(target_, false);
+    undone_ = true;
 }
 
 void ParkRestore::Redo() {
     if (IsLive(target_, serial_)) RefGraph::SetParked(target_, true);
+    undone_ = false;
 }
 
 } // namespace host

@@ -35,7 +35,9 @@ private:
 class ParkRestore : public RestoreObj {
 public:
     explicit ParkRestore(ReferenceTarget* target);
-    // Frees the target when it is still parked.
+    // Frees the target when this deletion still stands (not undone) and the target is still
+    // parked. An undone deletion leaves the target alone: it is back in use, and a later step
+    // that parks it again owns it through a restore object of its own.
     ~ParkRestore() override;
     void Restore(int isUndo) override;
     void Redo() override;
@@ -44,6 +46,7 @@ public:
 private:
     ReferenceTarget* target_;
     std::uint64_t serial_;
+    bool undone_ = false;
 };
 
 } // namespace host

@@ -92,6 +92,34 @@ TEST_F(RefUndoTest, ParkedTargetOfAnUndoneDeletionStaysWhenTheRedoListGoes) {
     EXPECT_EQ(m->refs[0], t);
 }
 
+// Deleted, undone, then parked again by a later step: the first deletion's record goes with
+// the redo list when the later step closes, and must leave the target to the later step.
+TEST_F(RefUndoTest, ATargetParkedAgainAfterAnUndoneDeletionOutlivesTheOldRecord) {
+    Item* t = items.Make("t", 1);
+    Item* below = items.Make("below");
+    Item* m = items.Make("m", 1);
+    t->ReplaceReference(0, below);
+    m->ReplaceReference(0, t);
+    theHold.Begin();
+    t->DeleteMe();
+    theHold.Accept(L"Delete");
+    ASSERT_TRUE(host::test::Undo());
+
+    theHold.Begin();
+    m->ReplaceReference(0, nullptr); // t auto-deleted: parked by this step
+    theHold.Accept(L"Clear");
+    EXPECT_EQ(host::test::RedoEntryCount(), 0);
+    EXPECT_TRUE(t->IsParked());
+    EXPECT_FALSE(log.Destroyed("t"));
+
+    ASSERT_TRUE(host::test::Undo());
+    EXPECT_EQ(m->refs[0], t);
+    EXPECT_FALSE(t->IsParked());
+    EXPECT_EQ(t->refs[0], below);
+    host::ClearUndoBuffer();
+    EXPECT_FALSE(log.Destroyed("t"));
+}
+
 TEST_F(RefUndoTest, TargetSetByAnUndoneChangeIsFreedWithTheRedoList) {
     Item* m = items.Make("m", 1);
     Item* fresh = items.Make("fresh");
