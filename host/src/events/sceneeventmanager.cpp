@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <map>
+#include <unordered_set>
 #include <vector>
 
 #include "sdk/sceneevents.h"
@@ -18,17 +19,33 @@ using detail::NodeEvent;
 
 constexpr std::size_t kKinds = 4;
 
+// The handles of one event kind gathered for a callback: each once, in the order gathered. The
+// set answers "already there?" at once however many have gathered before an idle point.
+struct PendingHandles {
+    std::vector<ULONG> order;
+    std::unordered_set<ULONG> known;
+
+    void Add(ULONG handle) {
+        if (known.insert(handle).second) order.push_back(handle);
+    }
+    bool Empty() const { return order.empty(); }
+    std::size_t Size() const { return order.size(); }
+    void Clear() {
+        order.clear();
+        known.clear();
+    }
+};
+
 struct Registration {
     INodeEventCallback* callback = nullptr;
     bool polling = false;
     std::chrono::nanoseconds delay{0};
-    // Handles per event kind, each once, in the order gathered.
-    std::array<std::vector<ULONG>, kKinds> pending;
+    std::array<PendingHandles, kKinds> pending;
     std::chrono::nanoseconds firstGathered{0};
 
     bool Empty() const {
         return std::all_of(pending.begin(), pending.end(),
-                           [](const std::vector<ULONG>& v) { return v.empty(); });
+                           [](const PendingHandles& p) { return p.Empty(); });
     }
 };
 
@@ -64,23 +81,21 @@ public:
         auto it = registrations_.find(key);
         if (it != registrations_.end())
             for (auto& handles : it->second.pending)
-                handles.clear();
+                handles.Clear();
     }
 
     void Note(NodeEvent kind, ULONG handle) {
         for (auto& [key, r] : registrations_) {
             // The clock is read only for a delay: a test's fake clock steps on every reading.
             if (r.Empty() && r.delay.count() > 0) r.firstGathered = ClockNow();
-            auto& handles = r.pending[static_cast<std::size_t>(kind)];
-            if (std::find(handles.begin(), handles.end(), handle) == handles.end())
-                handles.push_back(handle);
+            r.pending[static_cast<std::size_t>(kind)].Add(handle);
         }
     }
 
     void Discard() {
         for (auto& [key, r] : registrations_)
             for (auto& handles : r.pending)
-                handles.clear();
+                handles.Clear();
     }
 
     void ProcessEvents() {
@@ -98,7 +113,7 @@ public:
         int n = 0;
         for (const auto& [key, r] : registrations_)
             for (const auto& handles : r.pending)
-                n += static_cast<int>(handles.size());
+                n += static_cast<int>(handles.Size());
         return n;
     }
 
@@ -110,7 +125,10 @@ private:
         if (it == registrations_.end() || it->second.Empty()) return;
         INodeEventCallback* callback = it->second.callback;
         std::array<std::vector<ULONG>, kKinds> batches;
-        batches.swap(it->second.pending);
+        for (std::size_t kind = 0; kind < kKinds; ++kind) {
+            batches[kind].swap(it->second.pending[kind].order);
+            it->second.pending[kind].Clear();
+        }
         auto registered = [&] { return GetCallbackByKey(key) == callback; };
         callback->CallbackBegin();
         for (std::size_t kind = 0; kind < kKinds && registered(); ++kind) {

@@ -90,6 +90,40 @@ TEST_F(SceneEventsTest, EachKindIsOneBatchWithEachHandleOnce) {
     EXPECT_EQ(ip->GetINodeByHandle(static_cast<ULONG>(std::stoul(hc))), nullptr);
 }
 
+// Many events of the same nodes before an idle point (a script reloading without one) give
+// each handle once, in the order first gathered; what is delivered or reset is gathered anew.
+TEST_F(SceneEventsTest, HandlesKeepTheOrderFirstGatheredAndComeAgainAfterEachDelivery) {
+    INode* a = MakeNode(L"a");
+    INode* b = MakeNode(L"b");
+    INode* c = MakeNode(L"c");
+    CallbackKey key = Register(rec, TRUE);
+    for (int round = 0; round < 50; ++round) {
+        for (INode* n : {c, a, b})
+            n->SetGroupHead(TRUE);
+        for (INode* n : {b, a, c})
+            n->SetGroupHead(FALSE);
+    }
+    EXPECT_EQ(host::test::PendingSceneEventCount(), 3);
+    events->TriggerMessages(key);
+    EXPECT_EQ(rec.log, (std::vector<std::wstring>{
+                           L"begin", L"groupChanged " + H(c) + L" " + H(a) + L" " + H(b), L"end"}));
+
+    rec.log.clear();
+    a->SetGroupHead(TRUE);
+    c->SetGroupHead(TRUE);
+    a->SetGroupHead(FALSE);
+    events->TriggerMessages(key);
+    EXPECT_EQ(rec.log,
+              (std::vector<std::wstring>{L"begin", L"groupChanged " + H(a) + L" " + H(c), L"end"}));
+
+    rec.log.clear();
+    b->SetGroupHead(TRUE);
+    events->ResetMessages(key);
+    b->SetGroupHead(FALSE);
+    events->TriggerMessages(key);
+    EXPECT_EQ(rec.log, (std::vector<std::wstring>{L"begin", L"groupChanged " + H(b), L"end"}));
+}
+
 TEST_F(SceneEventsTest, UndoAndRedoOfACreationAreEventsToo) {
     Undoable([&] { MakeNode(L"a"); });
     Register(rec);
