@@ -10,6 +10,7 @@
 #include "src/fp/script_objects.h"
 
 #include <algorithm>
+#include <limits>
 
 using maxscript::Value;
 
@@ -87,7 +88,13 @@ FPValue FromScalar(const Value& value, int base) {
         if (value.IsNumber()) return FPValue::Int(value.ToInteger());
         break;
     case TYPE_INDEX:
-        if (value.IsNumber()) return FPValue::Index(value.ToInteger() - 1);
+        if (value.IsNumber()) {
+            // 1-based in scripts: the smallest integer has no 0-based index.
+            const int n = value.ToInteger();
+            if (n == std::numeric_limits<int>::min())
+                maxscript::ThrowRuntimeError(L"index out of range: " + value.Print());
+            return FPValue::Index(n - 1);
+        }
         break;
     case TYPE_BOOL:
         if (value.IsBool()) return FPValue::Bool(value.AsBool() ? TRUE : FALSE);
@@ -179,7 +186,11 @@ FPValue FromTable(const Value& value, int type) {
 Value IntegerResult(int n, int actualBase, int declaredBase) {
     if (declaredBase == TYPE_BOOL || (actualBase == TYPE_BOOL && declaredBase != TYPE_INT))
         return Value::Bool(n != 0);
-    if (declaredBase == TYPE_INDEX || actualBase == TYPE_INDEX) return Value::Integer(n + 1);
+    if (declaredBase == TYPE_INDEX || actualBase == TYPE_INDEX) {
+        if (n == std::numeric_limits<int>::max())
+            maxscript::ThrowRuntimeError(L"index out of range: " + std::to_wstring(n) + L" + 1");
+        return Value::Integer(n + 1);
+    }
     return Value::Integer(n);
 }
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <new>
 
 #include <string>
@@ -138,6 +139,14 @@ TEST_F(ScriptBridge, ArgumentsAreConvertedInDeclarationOrderWithKeywordDefaults)
 TEST_F(ScriptBridge, IndexResultsComeBackOneBased) {
     EXPECT_EQ(host::test::CallFP(L"BridgeRecorder", L"IndexOf", {Value::Integer(0)}),
               Value::Integer(1));
+    // The largest 0-based index has no 1-based one.
+    try {
+        host::test::CallFP(L"BridgeRecorder", L"IndexOf",
+                           {Value::Integer(std::numeric_limits<int>::max())});
+        ADD_FAILURE() << "no error";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.Text(), L"-- Runtime error: index out of range: 2147483647 + 1");
+    }
     const Value indices = host::test::CallFP(
         L"BridgeRecorder", L"Indices", {Value::Array({Value::Integer(4), Value::Integer(1)})});
     EXPECT_EQ(indices, Value::Array({Value::Integer(4), Value::Integer(1)}));
@@ -210,6 +219,19 @@ TEST_F(ScriptBridge, BadCallsFailBeforeDispatch) {
          L"-- Unable to convert: true to type: Integer"},
         {[] { host::test::CallFP(L"BridgeRecorder", L"Nope"); },
          L"-- Unknown property: \"Nope\" in <Interface:BridgeRecorder>"},
+        // The smallest integer has no 0-based index, alone or in a table.
+        {[] {
+             host::test::CallFP(
+                 L"BridgeRecorder", L"Take",
+                 {Value::Integer(std::numeric_limits<int>::min()), Value::String(L"x")});
+         },
+         L"-- Runtime error: index out of range: -2147483648"},
+        {[] {
+             host::test::CallFP(L"BridgeRecorder", L"Indices",
+                                {Value::Array({Value::Integer(1),
+                                               Value::Integer(std::numeric_limits<int>::min())})});
+         },
+         L"-- Runtime error: index out of range: -2147483648"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ErrorOf(c.call), c.error);
