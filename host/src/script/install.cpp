@@ -8,6 +8,7 @@
 #include "src/script/everydayglobals.h"
 #include "src/script/extraglobals.h"
 #include "src/script/matrixvalue.h"
+#include "src/script/modellingglobals.h"
 #include "src/script/registry.h"
 #include "src/script/scenecontexts.h"
 
@@ -21,6 +22,7 @@ void InstallSceneScripting() {
     static bool registered = false;
     if (!registered) {
         registered = true;
+        InstallModellingProviders();
         // Before the node's own table's fallback to the base object's properties.
         InstallNodeObjectProperties();
         InstallNodeProvider();
@@ -35,6 +37,7 @@ void InstallSceneScripting() {
         InstallRefsGlobal();
         InstallStandardScriptClasses();
         InstallExtraGlobals();
+        InstallModellingGlobals();
         InstallEverydayGlobals();
         InstallMatrixValues();
         InstallControllerProperties();

@@ -7,6 +7,7 @@
 #include "sdk/hold.h"
 #include "sdk/interface.h"
 #include "sdk/modifier.h"
+#include "src/objects/nodemodelling.h"
 #include "src/script/registry.h"
 #include "src/script/scriptvalues.h"
 
@@ -183,17 +184,25 @@ Value UndoContext(bool on, const std::function<Value()>& body) {
     }
 }
 
+// addModifier <node | nodes> <modifier> [before:<index>]: mapped over a collection, each node
+// gets the same modifier (an instance). An object-space modifier goes below the node's
+// world-space ones.
 Value AddModifierFn(const Args& args) {
     args.ExpectCount(2);
-    INode* node = UnwrapNode(args[0]);
+    if (args[0].IsUndefined()) maxscript::ThrowConversionError(args[0], L"node");
+    const std::vector<INode*> nodes = ToNodes(args[0]);
     ReferenceTarget* mod = Unwrap(args[1], L"modifier");
-    if (!node) maxscript::ThrowConversionError(args[0], L"node");
     if (!mod ||
         (mod->SuperClassID() != SCLASS_OSMODIFIER && mod->SuperClassID() != SCLASS_WSMODIFIER))
         maxscript::ThrowConversionError(args[1], L"modifier");
-    int before = args.keywords.Get(L"before", Value::Integer(0)).ToInteger();
-    if (!host::ui::AddModifier(node, static_cast<Modifier*>(mod), before))
-        maxscript::ThrowRuntimeError(L"Cannot add the modifier at that position");
+    const int before = args.keywords.Get(L"before", Value::Integer(0)).ToInteger();
+    for (INode* node : nodes) {
+        int at = before;
+        if (mod->SuperClassID() == SCLASS_OSMODIFIER)
+            at = std::max(at, host::ui::NumWorldSpaceModifiers(node));
+        if (!host::ui::AddModifier(node, static_cast<Modifier*>(mod), at))
+            maxscript::ThrowRuntimeError(L"Cannot add the modifier at that position");
+    }
     return Value::Ok();
 }
 
