@@ -10,6 +10,7 @@
 #include "src/script/matrixvalue.h"
 #include "src/script/registry.h"
 #include "src/script/scenecontexts.h"
+#include "src/script/userscriptglobals.h"
 
 namespace host::script {
 
@@ -36,6 +37,7 @@ void InstallSceneScripting() {
         InstallStandardScriptClasses();
         InstallExtraGlobals();
         InstallEverydayGlobals();
+        InstallUserScriptGlobals();
         InstallMatrixValues();
         InstallControllerProperties();
         InstallSplineFunctions();
