@@ -33,11 +33,12 @@ enum class NodeKind {
     If,          // children: test, then, [else]; flag: `do` form
     While,       // children: test, body
     DoWhile,     // children: body, test
-    ForRange,    // name; children: from, to, by (or null), where (or null), body; flag: collect
-    ForIn,       // name; children: source, where (or null), body; flag: collect
+    ForRange,    // name; children: from, to, by, while, where (each or null), body; flag: collect
+    ForIn,       // name; children: source, while (or null), where (or null), body; flag: collect
     Try,         // children: body, handler
     FunctionDef, // name; params; children[0] body
-    Declare,     // flag: global; declarations (name, initial value or null)
+    Declare,     // flag: global; value true: persistent global; declarations (name, initial
+                 // value or null)
     Return,      // children[0] or none
     Exit,        // loop exit
     Continue,    // next loop iteration
@@ -47,6 +48,8 @@ enum class NodeKind {
     StructDef,   // name; declarations: data members (name, initial value or null); children:
                  // member functions (FunctionDef); keywords: event handlers (`on create do`)
     Context,     // keywords: (context kind, its value) outermost first; children[0] body
+    Reference,   // &children[0]: a variable, property or item, by reference
+    Dereference, // *children[0]: what a reference points at
 };
 
 struct Node;
@@ -55,7 +58,8 @@ using NodePtr = std::unique_ptr<Node>;
 struct Parameter {
     std::wstring name;
     bool keyword = false;
-    NodePtr defaultValue; // keyword parameters only; null: undefined when not supplied
+    bool byReference = false; // `&x`: reads and writes go to what the argument points at
+    NodePtr defaultValue;     // keyword parameters only; null: undefined when not supplied
 };
 
 struct Node {

@@ -9,6 +9,7 @@
 #include "maxscript/stack_room.h"
 #include "maxscript/text.h"
 
+#include <algorithm>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
@@ -26,6 +27,7 @@ struct Environment {
     bool holdsImplicitLocals;
     std::unordered_map<std::wstring, Value> locals; // folded names
     std::unordered_set<std::wstring> globalNames;   // declared `global` here
+    std::unordered_set<std::wstring> byReference;   // `&` parameters: they hold references
 };
 using EnvPtr = std::shared_ptr<Environment>;
 
@@ -173,6 +175,27 @@ void SetItem(const Value& container, const Value& index, const Value& value) {
     if (container.IsObject())
         return Guarded([&] { container.AsObject()->SetIndexed(index, value); });
     throw ScriptError(ErrorKind::NoFunction, L"No \"\"put\"\" function for " + container.Print());
+}
+
+// `&x`: reads and writes what a variable, property or item holds at the time of the access.
+class ReferenceObject : public HostObject {
+public:
+    ReferenceObject(std::function<Value()> get, std::function<void(const Value&)> set)
+        : get_(std::move(get)), set_(std::move(set)) {}
+
+    std::wstring ClassName() const override { return L"ValueRef"; }
+    std::wstring SuperClassName() const override { return L"Value"; }
+    std::wstring PrintForm() const override { return L"&" + get_().Print(); }
+    Value Get() const { return get_(); }
+    void Set(const Value& value) const { set_(value); }
+
+private:
+    std::function<Value()> get_;
+    std::function<void(const Value&)> set_;
+};
+
+const ReferenceObject* AsReference(const Value& v) {
+    return v.IsObject() ? dynamic_cast<const ReferenceObject*>(v.AsObject().get()) : nullptr;
 }
 
 class Evaluator;
@@ -334,16 +357,60 @@ private:
             WriteVariable(env, n.name, def);
             return def;
         }
+        case NodeKind::Reference:
+            return MakeReference(*n.Child(0), env);
+        case NodeKind::Dereference:
+            return Dereference(Eval(*n.Child(0), env), L"*");
         }
         ThrowRuntimeError(L"unknown syntax node");
     }
 
-    // `$b.pos.controller`, `$b.pos.keys`: the track behind a property, not a property of its
-    // value. Host objects answer "<property>.<part>" when they know the track.
+    // `$b.pos.controller`, `$b.pos.keys`, `$b.rotation.z_rotation`: the track behind a
+    // property (or a part of it), not a property of its value. Host objects answer
+    // "<property>.<part>" when they know the track.
     static bool IsTrackAccess(const Node& n) {
         return n.Child(0)->kind == NodeKind::Property && !IsTrackAccess(*n.Child(0)) &&
                (SameName(n.name, L"controller") || SameName(n.name, L"keys") ||
-                SameName(n.name, L"track") || SameName(n.name, L"isAnimated"));
+                SameName(n.name, L"track") || SameName(n.name, L"isAnimated") ||
+                IsAngleName(n.name));
+    }
+    static bool IsAngleName(const std::wstring& name) {
+        return SameName(name, L"x_rotation") || SameName(name, L"y_rotation") ||
+               SameName(name, L"z_rotation");
+    }
+    // The parts a script may assign through the track: `$b.rotation.controller = c`,
+    // `$b.rotation.x_rotation = 45`.
+    static bool IsAssignableTrackPart(const Node& dest) {
+        return IsTrackAccess(dest) &&
+               (SameName(dest.name, L"controller") || IsAngleName(dest.name));
+    }
+
+    // Assigns "<property>.<part>" on the owner when it knows the track; otherwise the part of
+    // the property's value, as any other property.
+    Value AssignTrackPart(const Node& n, const EnvPtr& env,
+                          const std::function<Value(const Value&, const Value&)>& combine) {
+        const Node& dest = *n.Child(0);
+        const Node& property = *dest.Child(0);
+        Value owner = Eval(*property.Child(0), env);
+        Value rhs = Eval(*n.Child(1), env);
+        const bool plain = n.name == L"=";
+        if (owner.IsObject()) {
+            const std::wstring path = property.name + L"." + dest.name;
+            try {
+                Value v =
+                    plain ? rhs
+                          : combine(Guarded([&] { return owner.AsObject()->GetProperty(path); }),
+                                    rhs);
+                Guarded([&] { owner.AsObject()->SetProperty(path, v); });
+                return v;
+            } catch (const ScriptError& e) {
+                if (e.Kind() != ErrorKind::UnknownProperty) throw;
+            }
+        }
+        Value base = GetPropertyOf(owner, property.name);
+        Value v = plain ? rhs : combine(GetPropertyOf(base, dest.name), rhs);
+        SetPropertyOf(dest, base, v, env);
+        return v;
     }
 
     Value EvalTrackAccess(const Node& n, const EnvPtr& env) {
@@ -401,25 +468,75 @@ private:
         return result;
     }
 
+    // ---- references ----
+
+    // The reference evaluates the owner of a property or item once, here; the variable is
+    // looked up at each access (a scope that has ended is an error, not a stale value).
+    Value MakeReference(const Node& target, const EnvPtr& env) {
+        switch (target.kind) {
+        case NodeKind::Variable: {
+            const std::wstring name = target.name;
+            const bool scoped = env != nullptr;
+            std::weak_ptr<Environment> weak = env;
+            auto scope = [scoped, weak, name] {
+                EnvPtr live = weak.lock();
+                if (scoped && !live)
+                    ThrowRuntimeError(L"the variable " + name + L" of a reference is out of scope");
+                return live;
+            };
+            return Value::Object(std::make_shared<ReferenceObject>(
+                [scope, name] { return ReadVariable(scope(), name); },
+                [scope, name](const Value& v) { WriteVariable(scope(), name, v); }));
+        }
+        case NodeKind::Property: {
+            Value base = Eval(*target.Child(0), env);
+            const std::wstring name = target.name;
+            return Value::Object(std::make_shared<ReferenceObject>(
+                [base, name] { return GetPropertyOf(base, name); },
+                [base, name](const Value& v) { SetValueProperty(base, name, v); }));
+        }
+        default: { // Index
+            Value container = Eval(*target.Child(0), env);
+            Value index = Eval(*target.Child(1), env);
+            return Value::Object(std::make_shared<ReferenceObject>(
+                [container, index] { return GetItem(container, index); },
+                [container, index](const Value& v) { SetItem(container, index, v); }));
+        }
+        }
+    }
+
+    static Value Dereference(const Value& v, const wchar_t* what) {
+        const ReferenceObject* reference = AsReference(v);
+        if (!reference)
+            ThrowTypeError(std::wstring(what) + L" needs a reference (&), got: " + v.Print());
+        return reference->Get();
+    }
+
     // ---- variables ----
 
     struct Slot {
         Value* local = nullptr;      // the local's storage
         bool declaredGlobal = false; // a `global` declaration on the way out hides outer locals
+        bool byReference = false;    // an `&` parameter: its reference is read and written through
     };
 
     static Slot FindLocal(const EnvPtr& env, const std::wstring& folded) {
         for (Environment* e = env.get(); e; e = e->parent.get()) {
-            if (e->globalNames.count(folded)) return {nullptr, true};
+            if (e->globalNames.count(folded)) return {nullptr, true, false};
             if (auto it = e->locals.find(folded); it != e->locals.end())
-                return {&it->second, false};
+                return {&it->second, false, e->byReference.count(folded) > 0};
         }
         return {};
     }
 
     static Value ReadVariable(const EnvPtr& env, const std::wstring& name) {
         std::wstring folded = Fold(name);
-        if (Slot slot = FindLocal(env, folded); slot.local) return *slot.local;
+        if (Slot slot = FindLocal(env, folded); slot.local) {
+            if (const ReferenceObject* reference = AsReference(*slot.local);
+                reference && slot.byReference)
+                return reference->Get();
+            return *slot.local;
+        }
         auto global = Guarded([&] { return TheRuntime().LookupGlobal(name); });
         return global ? *global : Value();
     }
@@ -431,6 +548,9 @@ private:
         std::wstring folded = Fold(name);
         Slot slot = FindLocal(env, folded);
         if (slot.local) {
+            if (const ReferenceObject* reference = AsReference(*slot.local);
+                reference && slot.byReference)
+                return reference->Set(value);
             *slot.local = value;
             return;
         }
@@ -462,6 +582,10 @@ private:
                     env->locals.erase(folded);
                 }
                 if (init || !rt.IsGlobalDefined(folded)) rt.scriptGlobals[folded] = value;
+                if (n.value.IsBool() &&
+                    std::find(rt.persistentGlobals.begin(), rt.persistentGlobals.end(), folded) ==
+                        rt.persistentGlobals.end())
+                    rt.persistentGlobals.push_back(folded);
                 last = *rt.LookupGlobal(name);
             } else {
                 env->locals[folded] = value;
@@ -488,10 +612,18 @@ private:
             return v;
         }
         case NodeKind::Property: {
+            if (IsAssignableTrackPart(dest)) return AssignTrackPart(n, env, combine);
             Value base = Eval(*dest.Child(0), env);
             Value rhs = Eval(*n.Child(1), env);
             Value v = op == L"=" ? rhs : combine(GetPropertyOf(base, dest.name), rhs);
             SetPropertyOf(dest, base, v, env);
+            return v;
+        }
+        case NodeKind::Dereference: {
+            Value reference = Eval(*dest.Child(0), env);
+            Value rhs = Eval(*n.Child(1), env);
+            Value v = op == L"=" ? rhs : combine(Dereference(reference, L"*"), rhs);
+            AsReference(reference)->Set(v);
             return v;
         }
         default: { // Index
@@ -647,9 +779,14 @@ private:
         return true;
     }
 
-    // One pass of a for loop: where-filter, body, collection.
-    bool ForPass(const Node& n, const EnvPtr& scope, std::size_t whereIndex,
+    // One pass of a for loop: while-test (false ends the loop), where-filter, body,
+    // collection. Answers false when the loop ends.
+    bool ForPass(const Node& n, const EnvPtr& scope, std::size_t whileIndex,
                  std::vector<Value>* collected, std::optional<Value>& exitValue) {
+        if (const Node* test = n.Child(whileIndex);
+            test && !Test(Eval(*test, scope), L"while-test"))
+            return false;
+        const std::size_t whereIndex = whileIndex + 1;
         if (const Node* where = n.Child(whereIndex);
             where && !Test(Eval(*where, scope), L"where-test"))
             return true;
@@ -764,6 +901,7 @@ Value ScriptFunction::Call(const Args& args) {
         else if (p.defaultValue)
             value = evaluator.Eval(*p.defaultValue, scope);
         scope->locals[Fold(p.name)] = std::move(value);
+        if (p.byReference) scope->byReference.insert(Fold(p.name));
     }
     try {
         return evaluator.Eval(*def.Child(0), scope);
@@ -900,6 +1038,21 @@ Value GetValueProperty(const Value& v, const std::wstring& name) {
 void SetValueProperty(const Value& v, const std::wstring& name, const Value& value) {
     if (!v.IsObject()) ThrowUnknownProperty(name, v);
     Guarded([&] { v.AsObject()->SetProperty(name, value); });
+}
+
+bool IsReferenceValue(const Value& v) {
+    return AsReference(v) != nullptr;
+}
+
+void AssignThroughReference(const Value& reference, const Value& value) {
+    const ReferenceObject* target = AsReference(reference);
+    if (!target) ThrowTypeError(L"a by-reference argument (&) expected, got: " + reference.Print());
+    target->Set(value);
+}
+
+Value DereferenceValue(const Value& v) {
+    const ReferenceObject* target = AsReference(v);
+    return target ? target->Get() : v;
 }
 
 Value RunProgram(const std::shared_ptr<const Program>& program) {

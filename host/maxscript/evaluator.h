@@ -16,6 +16,11 @@ Value RunProgram(const std::shared_ptr<const Program>& program);
 Value CallValue(const Value& callee, const Args& args);
 
 // `v.name` and `v.name = value` as the interpreter evaluates them (getProperty, setProperty).
+// `&x` values (see maxscript::IsReference).
+bool IsReferenceValue(const Value& v);
+void AssignThroughReference(const Value& reference, const Value& value);
+Value DereferenceValue(const Value& v);
+
 Value GetValueProperty(const Value& v, const std::wstring& name);
 void SetValueProperty(const Value& v, const std::wstring& name, const Value& value);
 

@@ -144,7 +144,7 @@ private:
                 return Push(TokenKind::Punct, op, space);
             }
         }
-        if (std::wstring(L"()[]},;:.=<>+-*/^").find(c) != std::wstring::npos) {
+        if (std::wstring(L"()[]},;:.=<>+-*/^&").find(c) != std::wstring::npos) {
             Advance();
             return Push(TokenKind::Punct, std::wstring(1, c), space);
         }

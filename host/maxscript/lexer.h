@@ -17,7 +17,7 @@ enum class TokenKind {
     Path,         // $name / $'name' / $ (text without '$' and quotes)
     ArrayOpen,    // #(
     BitArrayOpen, // #{
-    Punct,        // ( ) [ ] } , ; : . .. = == != < > <= >= + - * / ^ += -= *= /=
+    Punct,        // ( ) [ ] } , ; : . .. = == != < > <= >= + - * / ^ & += -= *= /=
     EndOfLine,
     EndOfInput,
 };

@@ -140,6 +140,23 @@ MaxCommandHandler SetMaxCommandHandler(MaxCommandHandler handler);
 // answers its value. Without a handler the body simply runs.
 UndoContextHandler SetUndoContextHandler(UndoContextHandler handler);
 
+// ---- By-reference arguments and persistent globals -------------------------------------------
+
+// `&x` in a call is a reference to the variable, property or item x. A native function that
+// answers through an argument (`maxOps.cloneNodes $a newNodes:&nn`) stores with
+// AssignThrough, which throws a type error for any other value.
+bool IsReference(const Value& v);
+void AssignThrough(const Value& reference, const Value& value);
+// What a reference points at now; any other value as it is.
+Value Dereference(const Value& v);
+
+// The script globals declared `persistent global`, in declaration order; ForgetPersistentGlobals
+// removes them (with their values), as a new scene does; SetPersistentGlobal declares one with
+// its value, as opening a scene that keeps it does.
+std::vector<std::wstring> PersistentGlobalNames();
+void ForgetPersistentGlobals();
+void SetPersistentGlobal(const std::wstring& name, Value value);
+
 // ---- INI settings ---------------------------------------------------------------------------
 
 // The file getMAXIniFile() answers; answers the previous one. Without one (an empty path),

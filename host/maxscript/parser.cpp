@@ -171,6 +171,7 @@ private:
         if (IsWord(t, L"fn") || IsWord(t, L"function") || IsWord(t, L"mapped"))
             return ParseFunctionDef();
         if (IsWord(t, L"global") || IsWord(t, L"local")) return ParseDeclare();
+        if (IsWord(t, L"persistent") && IsWord(Peek(1), L"global")) return ParseDeclare();
         if (IsWord(t, L"case")) return ParseCase();
         if (IsWord(t, L"struct")) return ParseStruct();
         if (IsWord(t, L"return")) {
@@ -220,7 +221,7 @@ private:
              op.text != L"/="))
             return lhs;
         if (lhs->kind != NodeKind::Variable && lhs->kind != NodeKind::Property &&
-            lhs->kind != NodeKind::Index)
+            lhs->kind != NodeKind::Index && lhs->kind != NodeKind::Dereference)
             FailAt(op, L"<end of expression> (only variables, properties and items can be "
                        L"assigned)");
         std::wstring opText = Next().text;
@@ -296,6 +297,13 @@ private:
             Fail(L"= or in");
         }
         node->name = var;
+        // [while <test>] [where <filter>]: the loop ends at the first pass whose test is false.
+        if (SkipNewLinesBeforeWord(L"while")) {
+            Next();
+            node->children.push_back(ParseExpr());
+        } else {
+            node->children.push_back(nullptr);
+        }
         if (SkipNewLinesBeforeWord(L"where")) {
             Next();
             node->children.push_back(ParseExpr());
@@ -332,6 +340,10 @@ private:
         node->name = ExpectName(L"<function name>");
         while (!Peek().IsPunct(L"=")) {
             Parameter param;
+            if (Peek().IsPunct(L"&")) { // a by-reference parameter
+                Next();
+                param.byReference = true;
+            }
             param.name = ExpectName(L"<parameter name> or =");
             if (Peek().IsPunct(L":")) {
                 Next();
@@ -437,10 +449,15 @@ private:
         }
     }
 
+    // local / global / persistent global <name> [= <value>], ...
     NodePtr ParseDeclare() {
         const Token& at = Next();
         auto node = MakeNode(NodeKind::Declare, at);
-        node->flag = IsWord(at, L"global");
+        if (IsWord(at, L"persistent")) {
+            node->value = Value::Bool(true);
+            Next(); // global
+        }
+        node->flag = !IsWord(at, L"local");
         while (true) {
             std::wstring name = ExpectName(L"<variable name>");
             NodePtr init;
@@ -668,7 +685,7 @@ private:
         case TokenKind::BitArrayOpen:
             return true;
         case TokenKind::Punct:
-            return t.text == L"(" || t.text == L"[";
+            return t.text == L"(" || t.text == L"[" || t.text == L"&";
         default:
             return false;
         }
@@ -764,6 +781,11 @@ private:
         case TokenKind::Punct:
             if (t.text == L"(") return ParseBlock();
             if (t.text == L"[") return ParsePointLiteral();
+            if (t.text == L"&") return ParseReference();
+            if (t.text == L"*") {
+                Next();
+                return Unary(NodeKind::Dereference, t, ParseOperand());
+            }
             if (t.text == L"-") {
                 Next();
                 return Unary(NodeKind::Negate, t, ParseOperand());
@@ -773,6 +795,16 @@ private:
             break;
         }
         Fail(L"<factor>");
+    }
+
+    // `&<variable, property or item>`: what a by-reference argument points at.
+    NodePtr ParseReference() {
+        const Token& at = Next();
+        NodePtr target = ParseOperand();
+        if (target->kind != NodeKind::Variable && target->kind != NodeKind::Property &&
+            target->kind != NodeKind::Index)
+            FailAt(at, L"a variable, property or item after &");
+        return Unary(NodeKind::Reference, at, std::move(target));
     }
 
     NodePtr Literal(Value v) {

@@ -6,6 +6,7 @@
 #include "maxscript/parser.h"
 #include "maxscript/text.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -143,6 +144,39 @@ void SetGlobal(const std::wstring& name, Value value) {
 
 void ClearGlobals() {
     TheRuntime().scriptGlobals.clear();
+    TheRuntime().persistentGlobals.clear();
+}
+
+bool IsReference(const Value& v) {
+    return detail::IsReferenceValue(v);
+}
+
+void AssignThrough(const Value& reference, const Value& value) {
+    detail::AssignThroughReference(reference, value);
+}
+
+Value Dereference(const Value& v) {
+    return detail::DereferenceValue(v);
+}
+
+std::vector<std::wstring> PersistentGlobalNames() {
+    return TheRuntime().persistentGlobals;
+}
+
+void SetPersistentGlobal(const std::wstring& name, Value value) {
+    auto& rt = TheRuntime();
+    const std::wstring folded = detail::Fold(name);
+    rt.scriptGlobals[folded] = std::move(value);
+    if (std::find(rt.persistentGlobals.begin(), rt.persistentGlobals.end(), folded) ==
+        rt.persistentGlobals.end())
+        rt.persistentGlobals.push_back(folded);
+}
+
+void ForgetPersistentGlobals() {
+    auto& rt = TheRuntime();
+    for (const std::wstring& name : rt.persistentGlobals)
+        rt.scriptGlobals.erase(name);
+    rt.persistentGlobals.clear();
 }
 
 GlobalResolver SetGlobalResolver(GlobalResolver resolver) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace maxscript::detail {
 
@@ -18,6 +19,8 @@ struct Runtime {
     std::unordered_map<std::wstring, Value> hostGlobals;
     // System globals read and written through the host (sliderTime ...).
     std::unordered_map<std::wstring, std::pair<GlobalGetter, GlobalSetter>> hostProperties;
+    // Script globals declared `persistent global`, in declaration order (folded names).
+    std::vector<std::wstring> persistentGlobals;
 
     GlobalResolver globalResolver;
     PathResolver pathResolver;

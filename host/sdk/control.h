@@ -15,12 +15,16 @@ enum GetSetMethod { CTRL_ABSOLUTE, CTRL_RELATIVE };
 // Interface number every controller answers (GetInterface(I_CONTROL) is the controller).
 constexpr ULONG I_CONTROL = 0x1010;
 
-// The default controller classes the host creates for each controller superclass.
+// The controller classes the host creates by default for each controller superclass (for
+// rotation the Euler XYZ controller; the keyed TCB rotation controller stays for older files and
+// for scripts that ask for it).
 inline constexpr Class_ID FLOAT_CONTROL_CLASS_ID{0x2001, 0};    // superclass 0x9003, float
 inline constexpr Class_ID POINT3_CONTROL_CLASS_ID{0x442314, 0}; // superclass 0x9005, Point3
 inline constexpr Class_ID PRS_CONTROL_CLASS_ID{0x2005, 0};      // superclass 0x9008, Matrix3
 inline constexpr Class_ID POSITION_CONTROL_CLASS_ID{0x2002, 0}; // superclass 0x900B, Point3
-inline constexpr Class_ID ROTATION_CONTROL_CLASS_ID{0x2003, 0}; // superclass 0x900C, Quat
+inline constexpr Class_ID ROTATION_CONTROL_CLASS_ID{0x2003, 0}; // superclass 0x900C, Quat (TCB)
+// Superclass 0x900C, Quat: three float sub-controllers hold the X, Y and Z angles (radians).
+inline constexpr Class_ID EULER_CONTROL_CLASS_ID{0x2012, 0};
 inline constexpr Class_ID SCALE_CONTROL_CLASS_ID{0x2004, 0};    // superclass 0x900D, ScaleValue
 inline constexpr Class_ID POINT4_CONTROL_CLASS_ID{0x442316, 0}; // superclass 0x9012, Point4
 
@@ -96,8 +100,9 @@ namespace host {
 bool IsAnimating();
 void SetAnimating(bool on);
 
-// A new default controller of one of the seven classes above (the same as CreateInstance);
-// null for any other (superclass, Class_ID).
+// A new default controller of one of the seven superclasses above (the same as CreateInstance):
+// Euler XYZ for rotation, the class of that superclass above for the others; null for any other
+// superclass.
 Control* NewDefaultController(SClass_ID superClassID);
 
 } // namespace host

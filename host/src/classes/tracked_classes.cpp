@@ -302,7 +302,7 @@ constexpr TrackedClass kTrackedClasses[] = {
      kStandIn},
     {L"Position_79697D2A", SCLASS_CTRL_POSITION, Class_ID(0x79697d2a, 0xf2b8a1c8), TRUE, TRUE,
      kNone, kStandIn},
-    {L"Euler_XYZ", SCLASS_CTRL_ROTATION, Class_ID(0x2012, 0x0), TRUE, TRUE, kNone, kStandIn},
+    {L"Euler_XYZ", SCLASS_CTRL_ROTATION, Class_ID(0x2012, 0x0), TRUE, TRUE, kNone, kModelled},
     {L"Orientation_Constraint", SCLASS_CTRL_ROTATION, Class_ID(0x2020, 0x0), TRUE, TRUE, kNone,
      kStandIn},
     {L"LookAt_Constraint", SCLASS_CTRL_ROTATION, Class_ID(0x2021, 0x0), TRUE, TRUE, kNone,

@@ -31,7 +31,7 @@ Control* NewDefaultController(SClass_ID superClassID) {
         id = POSITION_CONTROL_CLASS_ID;
         break;
     case SCLASS_CTRL_ROTATION:
-        id = ROTATION_CONTROL_CLASS_ID;
+        id = EULER_CONTROL_CLASS_ID;
         break;
     case SCLASS_CTRL_SCALE:
         id = SCALE_CONTROL_CLASS_ID;

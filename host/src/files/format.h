@@ -13,7 +13,8 @@
 //              MTL_LIBRARY { object ids }
 //              SEL_SETS { SEL_SET { SEL_SET_NAME; SEL_SET_NODES { node ids } } ... }
 //              XREFS { XREF { u32 flags; XREF_FILE } ... }
-//              EFFECTS { object ids } }
+//              EFFECTS { object ids }
+//              SCRIPT_DATA { SCRIPT_SECTION { SCRIPT_SECTION_NAME; SCRIPT_SECTION_TEXT } ... } }
 //
 // Objects are numbered from 0 in the order they are written; every integer is little-endian.
 // A reference target is an object id, -1 for null, or -2 - k for the scene's own object k
@@ -52,6 +53,10 @@ enum ChunkId : USHORT {
     XREF = 0x030B,
     XREF_FILE = 0x030C,
     EFFECTS = 0x030D,
+    SCRIPT_DATA = 0x030E, // the scripts' state kept with the scene (see scenedata.h)
+    SCRIPT_SECTION = 0x030F,
+    SCRIPT_SECTION_NAME = 0x0310,
+    SCRIPT_SECTION_TEXT = 0x0311,
 };
 
 // The open scene's own objects that saved references may name.

@@ -142,11 +142,15 @@ BOOL Open(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstri
         throw;
     }
     std::vector<INode*> nodes;
+    files::SceneDataItems scriptData;
     bool read = false;
     {
         files::SceneReader reader;
         read = bytes && reader.Read(std::move(*bytes), error);
-        if (read) nodes = reader.Open();
+        if (read) {
+            nodes = reader.Open();
+            scriptData = reader.SceneData();
+        }
     }
     if (!read) {
         Fail(L"Cannot open scene file", file, error);
@@ -160,6 +164,7 @@ BOOL Open(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstri
         GetCOREInterface()->SetSaveRequiredFlag(FALSE);
         LastError() = WStr();
         AnnounceNodes(nodes);
+        files::LoadSceneData(scriptData);
     }
     // Handlers may load and merge other files before the open returns.
     BroadcastNotification(NOTIFY_FILE_POST_OPEN);

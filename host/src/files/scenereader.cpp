@@ -166,6 +166,25 @@ bool SceneReader::ReadTables(std::wstring& error) {
                 if (!file_.Objects().IsId(effects_[i])) return damaged(L"effects");
             break;
         }
+        case SCRIPT_DATA:
+            while ((r = in.OpenChunkDirect()) == IO_OK) {
+                if (in.CurChunkID() == SCRIPT_SECTION) {
+                    std::wstring name, text;
+                    bool named = false, held = false;
+                    while ((r = in.OpenChunkDirect()) == IO_OK) {
+                        if (in.CurChunkID() == SCRIPT_SECTION_NAME)
+                            named = in.ReadWStringDirect(name) == IO_OK;
+                        else if (in.CurChunkID() == SCRIPT_SECTION_TEXT)
+                            held = in.ReadWStringDirect(text) == IO_OK;
+                        in.CloseChunk();
+                    }
+                    if (r != IO_END || !named || !held) return damaged(L"script data");
+                    sceneData_.emplace_back(std::move(name), std::move(text));
+                }
+                in.CloseChunk();
+            }
+            if (r != IO_END) return damaged(L"script data");
+            break;
         default: // tables of later versions
             break;
         }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fileimage.h"
+#include "scenedata.h"
 #include "sdk/scenefile.h"
 
 class INode;
@@ -44,6 +45,8 @@ public:
     // layers stand for the scene's default layer, its materials stay out of the library.
     // Answers the nodes made, parents first.
     std::vector<INode*> IntoTree(INode* tree);
+    // The scripts' state the file keeps (see scenedata.h); Open does not apply it.
+    const SceneDataItems& SceneData() const { return sceneData_; }
 
 private:
     struct Layer {
@@ -92,6 +95,7 @@ private:
     std::vector<SelSet> selSets_;
     std::vector<XRef> xrefs_;
     std::vector<std::int32_t> effects_;
+    SceneDataItems sceneData_;
 };
 
 // Creates an object of a registered class for loading (ClassDesc::Create(TRUE)); null for an

@@ -5,6 +5,7 @@
 
 #include "fileimage.h"
 #include "format.h"
+#include "scenedata.h"
 #include "sdk/assetuser.h"
 #include "sdk/interface.h"
 #include "sdk/layer.h"
@@ -168,6 +169,19 @@ bool WriteScene(std::vector<std::uint8_t>& bytes, std::wstring& error) {
     for (int i = 0; i < w.Ip()->NumEffects(); ++i)
         effects.push_back(w.Ip()->GetEffect(i));
     w.WriteIds(EFFECTS, effects);
+
+    w.Out().BeginChunk(SCRIPT_DATA);
+    for (const auto& [name, text] : SaveSceneData()) {
+        w.Out().BeginChunk(SCRIPT_SECTION);
+        w.Out().BeginChunk(SCRIPT_SECTION_NAME);
+        w.Out().WriteWString(name.c_str());
+        w.Out().EndChunk();
+        w.Out().BeginChunk(SCRIPT_SECTION_TEXT);
+        w.Out().WriteWString(text.c_str());
+        w.Out().EndChunk();
+        w.Out().EndChunk();
+    }
+    w.Out().EndChunk();
 
     return w.Finish(bytes, error);
 }

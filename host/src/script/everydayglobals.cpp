@@ -2,9 +2,11 @@
 // theHold, the colour constants, copies and instances, `move`, `rotate`, `scale`, and
 // showTextureMap (the stand-in has no viewports, so it only checks its arguments).
 
+#include <cmath>
 #include <cstdint>
 #include <cwchar>
 #include <functional>
+#include <numbers>
 
 #include "sdk/hold.h"
 #include "sdk/interface.h"
@@ -301,11 +303,23 @@ void InstallEverydayGlobals() {
         }
         return Value::Ok();
     });
-    // rotate <nodes> <quat | eulerAngles>: along the current coordinate system's axes, about
-    // the `about` centre (each node's own pivot by default).
+    // rotate <nodes> <quat | eulerAngles> or rotate <nodes> <degrees> <axis> (x_axis ...):
+    // along the current coordinate system's axes, about the `about` centre (each node's own
+    // pivot by default).
     SetSceneFunction(L"rotate", [](const Args& args) {
-        args.ExpectCount(2);
+        args.ExpectCount(2, 3);
         Matrix3 rotation;
+        if (args.Count() == 3) {
+            // As `quat <degrees> <axis>`: the script's quaternion is the host's conjugate.
+            const float radians = args[1].ToFloat() * static_cast<float>(std::numbers::pi / 180);
+            const Point3 axis = ToPoint3(args[2]);
+            if (!std::isfinite(radians) || axis.Length() == 0.0f)
+                maxscript::ThrowRuntimeError(L"rotate needs a finite angle and an axis, got: " +
+                                             args[1].Print() + L", " + args[2].Print());
+            Quat(AngAxis(Normalize(axis), radians)).Conjugate().MakeMatrix(rotation);
+            TransformAbout(args[0], rotation);
+            return Value::Ok();
+        }
         ToRotation(args[1]).MakeMatrix(rotation);
         TransformAbout(args[0], rotation);
         return Value::Ok();

@@ -11,6 +11,7 @@
 #include "src/script/modellingglobals.h"
 #include "src/script/registry.h"
 #include "src/script/scenecontexts.h"
+#include "src/script/userscriptglobals.h"
 
 namespace host::script {
 
@@ -39,6 +40,7 @@ void InstallSceneScripting() {
         InstallExtraGlobals();
         InstallModellingGlobals();
         InstallEverydayGlobals();
+        InstallUserScriptGlobals();
         InstallMatrixValues();
         InstallControllerProperties();
         InstallSplineFunctions();

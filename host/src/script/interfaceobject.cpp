@@ -49,6 +49,20 @@ Value InterfaceObject::CallMethod(const std::wstring& name, const std::vector<Va
     return m->fn(positional, keywords);
 }
 
+std::vector<std::pair<std::wstring, bool>> InterfaceObject::PropertyList() const {
+    std::vector<std::pair<std::wstring, bool>> list;
+    for (const auto& p : properties_)
+        list.emplace_back(p.name, p.set != nullptr);
+    return list;
+}
+
+std::vector<std::pair<std::wstring, int>> InterfaceObject::MethodList() const {
+    std::vector<std::pair<std::wstring, int>> list;
+    for (const auto& m : methods_)
+        list.emplace_back(m.name, m.argc);
+    return list;
+}
+
 std::shared_ptr<InterfaceObject> MakeInterfaceObject(const std::wstring& name) {
     return std::make_shared<InterfaceObject>(name);
 }

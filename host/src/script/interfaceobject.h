@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "maxscript/maxscript.h"
@@ -26,6 +27,11 @@ public:
     InterfaceObject& Method(const std::wstring& name, int argc, MethodFn fn);
     // A property; without a setter it is read-only.
     InterfaceObject& Property(const std::wstring& name, Getter get, Setter set = nullptr);
+
+    const std::wstring& Name() const { return name_; }
+    // For the inspector: (name, writable) of each property, (name, argc) of each method.
+    std::vector<std::pair<std::wstring, bool>> PropertyList() const;
+    std::vector<std::pair<std::wstring, int>> MethodList() const;
 
     std::wstring ClassName() const override { return L"Interface"; }
     std::wstring SuperClassName() const override { return L"Value"; }

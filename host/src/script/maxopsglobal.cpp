@@ -29,9 +29,10 @@ CloneType ToCloneType(const Value& v) {
                                  name);
 }
 
-// `maxOps.cloneNodes <nodes> offset:[x,y,z] expandHierarchy:<bool> cloneType:#copy`. The new
-// nodes come back as the answer (the stand-in's scripts have no by-reference arguments for
-// `newNodes:`); undefined when nothing was cloned.
+// `maxOps.cloneNodes <nodes> offset:[x,y,z] expandHierarchy:<bool> cloneType:#copy
+// newNodes:&nn actualNodeList:&al`: true when the nodes were cloned. The new nodes go to
+// newNodes: and the nodes that were cloned (the given ones with their hierarchies, when
+// expanded) to actualNodeList:, each a by-reference argument.
 Value CloneNodes(const std::vector<Value>& args, const maxscript::Keywords& keywords) {
     INodeTab nodes;
     for (INode* n : ToNodes(args[0]))
@@ -39,13 +40,25 @@ Value CloneNodes(const std::vector<Value>& args, const maxscript::Keywords& keyw
     Point3 offset = ToPoint3(keywords.Get(L"offset", Value::Point3(0, 0, 0)));
     const bool expand = keywords.Get(L"expandHierarchy", Value::Bool(false)).ToBool();
     const CloneType type = ToCloneType(keywords.Get(L"cloneType", Value::Name(L"copy")));
-    INodeTab clones;
-    if (!GetCOREInterface()->CloneNodes(nodes, offset, expand, type, nullptr, &clones))
-        return Value();
-    std::vector<INode*> out;
-    for (int i = 0; i < clones.Count(); ++i)
-        out.push_back(clones[i]);
-    return NodesToArray(out);
+    const Value* newNodes = keywords.Find(L"newNodes");
+    const Value* actual = keywords.Find(L"actualNodeList");
+    for (const Value* out : {newNodes, actual})
+        if (out && !maxscript::IsReference(*out))
+            maxscript::ThrowTypeError(L"cloneNodes: newNodes: and actualNodeList: take a "
+                                      L"by-reference argument (&var), got: " +
+                                      out->Print());
+    INodeTab clones, originals;
+    if (!GetCOREInterface()->CloneNodes(nodes, offset, expand, type, &originals, &clones))
+        return Value::Bool(false);
+    auto list = [](const INodeTab& tab) {
+        std::vector<INode*> out;
+        for (int i = 0; i < tab.Count(); ++i)
+            out.push_back(tab[i]);
+        return NodesToArray(out);
+    };
+    if (newNodes) maxscript::AssignThrough(*newNodes, list(clones));
+    if (actual) maxscript::AssignThrough(*actual, list(originals));
+    return Value::Bool(true);
 }
 
 } // namespace

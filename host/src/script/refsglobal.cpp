@@ -1,6 +1,8 @@
 // The refs global of scripts: a target's references by number, as the reference graph holds
 // them (`refs.getNumRefs obj`, `refs.getReference obj i`, `refs.replaceReference obj i t`, with
-// i from 1).
+// i from 1), and the targets that depend on one (`refs.dependents obj immediateOnly:true`).
+
+#include <functional>
 
 #include "sdk/reference.h"
 #include "src/script/registry.h"
@@ -49,10 +51,43 @@ public:
             }
             return Value::Bool(maker->ReplaceReference(i, target) == REF_SUCCEED);
         }
+        if (SameName(name, L"dependents")) return Dependents(args, keywords);
         return HostObject::CallMethod(name, args, keywords);
     }
 
 private:
+    // The makers that reference the target, each once: its direct dependents, or (by default)
+    // every maker that depends on it through others too. Makers that are no targets (no script
+    // value stands for them) are left out.
+    static Value Dependents(const std::vector<Value>& args, const maxscript::Keywords& keywords) {
+        maxscript::ExpectArgCount(L"dependents", args.size(), 1);
+        ReferenceTarget* target = Unwrap(args[0], L"MAXWrapper");
+        if (!target) maxscript::ThrowConversionError(args[0], L"MAXWrapper");
+        const bool immediate = keywords.Get(L"immediateOnly", Value::Bool(false)).ToBool();
+        std::vector<Value> found;
+        auto add = [&found](ReferenceMaker* maker) {
+            if (auto* t = dynamic_cast<ReferenceTarget*>(maker)) found.push_back(Wrap(t));
+        };
+        if (immediate) {
+            DependentIterator it(target);
+            while (ReferenceMaker* maker = it.Next())
+                add(maker);
+        } else {
+            struct Collect : DependentEnumProc {
+                ReferenceTarget* self = nullptr;
+                std::function<void(ReferenceMaker*)> add;
+                int proc(ReferenceMaker* maker) override {
+                    if (maker != self) add(maker);
+                    return DEP_ENUM_CONTINUE;
+                }
+            } collect;
+            collect.self = target;
+            collect.add = add;
+            target->DoEnumDependents(&collect);
+        }
+        return Value::Array(std::move(found));
+    }
+
     static ReferenceMaker* Maker(const Value& v) {
         ReferenceTarget* target = Unwrap(v, L"MAXWrapper");
         if (!target) maxscript::ThrowConversionError(v, L"MAXWrapper");

@@ -24,6 +24,9 @@ void SetSceneGlobal(const std::wstring& name, maxscript::Value value);
 void SetSceneFunction(const std::wstring& name, maxscript::NativeFn fn);
 std::optional<maxscript::Value> FindSceneGlobal(const std::wstring& name);
 
+// The superclass and Class_ID of a script class value (`Box`); nullopt for other values.
+std::optional<std::pair<SClass_ID, Class_ID>> ScriptClassIdentity(const maxscript::Value& v);
+
 // The registered `max` command handler for a first word, or null.
 const std::function<void(const std::vector<std::wstring>&)>*
 MaxCommand(const std::wstring& firstWord);

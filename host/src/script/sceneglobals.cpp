@@ -103,13 +103,22 @@ bool Matches(const std::wstring& pattern, const std::wstring& text) {
                                             maxscript::detail::Fold(pattern));
 }
 
+// getNodeByName <name> [exact:<bool>] [ignoreCase:<bool>] [all:<bool>]: names compare without
+// regard to case unless ignoreCase:false (or exact:true) is given; all:true answers every node
+// of that name as an array.
 Value GetNodeByName(const Args& args) {
     args.ExpectCount(1);
     std::wstring name = args[0].ToString();
-    bool exact = args.keywords.Get(L"exact", Value::Bool(false)).ToBool();
-    for (INode* n : SceneNodes())
-        if (exact ? name == n->GetName() : SameName(name, n->GetName())) return Wrap(n);
-    return Value();
+    bool exact = args.keywords.Get(L"exact", Value::Bool(false)).ToBool() ||
+                 !args.keywords.Get(L"ignoreCase", Value::Bool(true)).ToBool();
+    const bool all = args.keywords.Get(L"all", Value::Bool(false)).ToBool();
+    std::vector<INode*> found;
+    for (INode* n : SceneNodes()) {
+        if (!(exact ? name == n->GetName() : SameName(name, n->GetName()))) continue;
+        if (!all) return Wrap(n);
+        found.push_back(n);
+    }
+    return all ? NodesToArray(found) : Value();
 }
 
 // `$path`: segments separated by '/', the first matched against every scene node, each next

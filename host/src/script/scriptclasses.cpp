@@ -17,11 +17,16 @@ using maxscript::Value;
 
 namespace {
 
-// A class as scripts see it: callable to construct, printed by name, what classOf answers.
+// A class as scripts see it: callable to construct, printed by name, what classOf answers;
+// `.classID` answers the Class_ID's two parts (#(a, b)), `.superclassID` the superclass.
 class ScriptClass : public maxscript::HostObject {
 public:
-    ScriptClass(std::wstring name, SClass_ID sclass, std::function<Value(const Args&)> construct)
-        : name_(std::move(name)), sclass_(sclass), construct_(std::move(construct)) {}
+    ScriptClass(std::wstring name, SClass_ID sclass, Class_ID cls,
+                std::function<Value(const Args&)> construct)
+        : name_(std::move(name)), sclass_(sclass), cls_(cls), construct_(std::move(construct)) {}
+
+    SClass_ID SuperClassId() const { return sclass_; }
+    Class_ID ClassId() const { return cls_; }
 
     std::wstring ClassName() const override { return name_; }
     std::wstring SuperClassName() const override { return ScriptSuperClassName(sclass_); }
@@ -30,10 +35,20 @@ public:
     Value ClassOf() override {
         return maxscript::MakeClassValue(ScriptSuperClassName(sclass_), L"MAXWrapper");
     }
+    Value GetProperty(const std::wstring& name) override {
+        // The parts as the host's 32-bit integers (parts above 0x7FFFFFFF read negative).
+        if (SameName(name, L"classID"))
+            return Value::Array({Value::Integer(static_cast<int>(cls_.PartA())),
+                                 Value::Integer(static_cast<int>(cls_.PartB()))});
+        if (SameName(name, L"superclassID")) return Value::Integer(static_cast<int>(sclass_));
+        if (SameName(name, L"name")) return Value::String(name_);
+        return HostObject::GetProperty(name);
+    }
 
 private:
     std::wstring name_;
     SClass_ID sclass_;
+    Class_ID cls_;
     std::function<Value(const Args&)> construct_;
 };
 
@@ -51,7 +66,8 @@ bool IsObjectSuperclass(SClass_ID sclass) {
 
 void RegisterScriptClass(const std::wstring& name, SClass_ID sclass, Class_ID cls,
                          std::function<Value(const Args&)> construct) {
-    Value value = Value::Object(std::make_shared<ScriptClass>(name, sclass, std::move(construct)));
+    Value value =
+        Value::Object(std::make_shared<ScriptClass>(name, sclass, cls, std::move(construct)));
     Classes()[{sclass, cls}] = value;
     SetSceneGlobal(name, value);
 }
@@ -80,6 +96,12 @@ void RegisterScriptClass(const std::wstring& name, SClass_ID sclass, Class_ID cl
         }
         return v;
     });
+}
+
+std::optional<std::pair<SClass_ID, Class_ID>> ScriptClassIdentity(const Value& v) {
+    const auto* c = v.IsObject() ? dynamic_cast<const ScriptClass*>(v.AsObject().get()) : nullptr;
+    if (!c) return std::nullopt;
+    return std::make_pair(c->SuperClassId(), c->ClassId());
 }
 
 Value ScriptClassValue(SClass_ID sclass, Class_ID cls) {

@@ -59,9 +59,9 @@ TEST(TrackedClasses, EveryRowIsOneClassThatAnswersAsTheRowSays) {
 }
 
 TEST(TrackedClasses, AnswersCanBeChangedPerInstance) {
-    const Class_ID euler(0x2012, 0);
-    Animatable* a = Make(SCLASS_CTRL_ROTATION, euler);
-    Animatable* b = Make(SCLASS_CTRL_ROTATION, euler);
+    const Class_ID reaction(0x2a8734eb, 0x57f47da6);
+    Animatable* a = Make(SCLASS_CTRL_ROTATION, reaction);
+    Animatable* b = Make(SCLASS_CTRL_ROTATION, reaction);
     ASSERT_TRUE(host::test::SetLeafAnswer(a, FALSE));
     ASSERT_TRUE(host::test::SetCanCopyAnimAnswer(a, FALSE));
     EXPECT_FALSE(static_cast<Control*>(a->GetInterface(I_CONTROL))->IsLeaf());
@@ -92,9 +92,9 @@ TEST(TrackedClasses, ATransformStandInCanRefuseToBeReplaced) {
     ASSERT_TRUE(GetCOREInterface()->CloneNodes(nodes, offset, false, NODE_COPY, nullptr, &clones));
     EXPECT_FALSE(clones[0]->GetTMController()->IsReplaceable()) << "a copy refuses too";
 
-    Animatable* euler = Make(SCLASS_CTRL_ROTATION, Class_ID(0x2012, 0));
-    EXPECT_FALSE(host::test::SetReplaceableAnswer(euler, FALSE)) << "not a transform";
-    Release(euler);
+    Animatable* reaction = Make(SCLASS_CTRL_ROTATION, Class_ID(0x2a8734eb, 0x57f47da6));
+    EXPECT_FALSE(host::test::SetReplaceableAnswer(reaction, FALSE)) << "not a transform";
+    Release(reaction);
     host::test::ResetSceneForTest();
 }
 

@@ -8,6 +8,7 @@
 #include "sdk/chunkbuffer.h"
 #include "sdk/classdesc.h"
 #include "sdk/control.h"
+#include "sdk/euler.h"
 #include "sdk/hold.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST_F(ControllerTest, TheSevenDefaultClassesAreCreatedByClass) {
         {SCLASS_CTRL_POINT3, POINT3_CONTROL_CLASS_ID},
         {SCLASS_CTRL_MATRIX3, PRS_CONTROL_CLASS_ID},
         {SCLASS_CTRL_POSITION, POSITION_CONTROL_CLASS_ID},
-        {SCLASS_CTRL_ROTATION, ROTATION_CONTROL_CLASS_ID},
+        {SCLASS_CTRL_ROTATION, EULER_CONTROL_CLASS_ID},
         {SCLASS_CTRL_SCALE, SCALE_CONTROL_CLASS_ID},
         {SCLASS_CTRL_POINT4, POINT4_CONTROL_CLASS_ID},
     };
@@ -84,6 +85,13 @@ TEST_F(ControllerTest, TheSevenDefaultClassesAreCreatedByClass) {
         viaDefault->DeleteMe();
         ctrl->DeleteMe();
     }
+}
+
+TEST_F(ControllerTest, TheTCBRotationControllerOfOlderScenesIsStillMade) {
+    Control* tcb = Make(SCLASS_CTRL_ROTATION, ROTATION_CONTROL_CLASS_ID);
+    ASSERT_NE(tcb, nullptr);
+    EXPECT_EQ(tcb->NumRefs(), 0) << "keys of its own, no sub-controllers";
+    tcb->DeleteMe();
 }
 
 TEST_F(ControllerTest, UnknownClassesGiveNull) {
@@ -156,8 +164,8 @@ TEST_F(ControllerTest, KeyChangesSendTheChangeMessageAndAreUndoable) {
     EXPECT_EQ(c->NumKeys(), 2);
 }
 
-TEST_F(ControllerTest, RotationKeysBlendAlongTheShorterArc) {
-    Control* c = host::NewDefaultController(SCLASS_CTRL_ROTATION);
+TEST_F(ControllerTest, TCBRotationKeysBlendAlongTheShorterArc) {
+    Control* c = Make(SCLASS_CTRL_ROTATION, ROTATION_CONTROL_CLASS_ID);
     host::SetAnimating(true);
     Quat a;
     c->SetValue(0, &a);
@@ -210,14 +218,100 @@ TEST_F(ControllerTest, KeysSurviveSaveAndLoad) {
     loaded->DeleteMe();
 }
 
-// ---- PRS -----------------------------------------------------------------------------------
-
 bool Near(const Matrix3& a, const Matrix3& b, float eps = 1e-5f) {
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 3; ++k)
             if (std::fabs(a.GetRow(r)[k] - b.GetRow(r)[k]) > eps) return false;
     return true;
 }
+
+// ---- Euler XYZ -----------------------------------------------------------------------------
+
+float Angle(Control* euler, int axis, TimeValue t) {
+    float a = 0;
+    Interval valid = FOREVER;
+    static_cast<Control*>(euler->GetReference(axis))->GetValue(t, &a, valid);
+    return a;
+}
+
+TEST_F(ControllerTest, EulerAnglesAreThreeFloatSubControllers) {
+    Control* euler = host::NewDefaultController(SCLASS_CTRL_ROTATION);
+    ASSERT_EQ(euler->NumRefs(), 3);
+    ASSERT_EQ(euler->NumSubs(), 3);
+    const wchar_t* names[] = {L"X Rotation", L"Y Rotation", L"Z Rotation"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(euler->GetReference(i), nullptr);
+        EXPECT_EQ(euler->GetReference(i)->SuperClassID(), SCLASS_CTRL_FLOAT);
+        EXPECT_EQ(euler->SubAnim(i), euler->GetReference(i));
+        EXPECT_EQ(euler->SubAnimName(i), WStr(names[i]));
+    }
+    // A rotation set whole is split into the angles and read back whole.
+    const float angles[3] = {0.3f, -0.2f, 1.1f};
+    Quat q;
+    EulerToQuat(angles, q, EULERTYPE_XYZ);
+    euler->SetValue(0, &q);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(Angle(euler, i, 0), angles[i], 1e-5f);
+    Quat back;
+    Interval valid = FOREVER;
+    euler->GetValue(0, &back, valid);
+    EXPECT_TRUE(back.Equals(q, 1e-5f));
+    // Relative: multiplied in on the left of a transform.
+    Matrix3 parent = TransMatrix(Point3(1, 2, 3));
+    euler->GetValue(0, &parent, valid, CTRL_RELATIVE);
+    Matrix3 expected;
+    q.MakeMatrix(expected);
+    EXPECT_TRUE(Near(parent, expected * TransMatrix(Point3(1, 2, 3))));
+    // Only float controllers take an angle's place.
+    Control* wrong = host::NewDefaultController(SCLASS_CTRL_POINT3);
+    EXPECT_FALSE(euler->AssignController(wrong, 0));
+    wrong->DeleteMe();
+    euler->DeleteMe();
+}
+
+TEST_F(ControllerTest, EulerKeysInterpolateEachAngleNotTheShorterArc) {
+    Control* euler = host::NewDefaultController(SCLASS_CTRL_ROTATION);
+    host::SetAnimating(true);
+    Quat none;
+    euler->SetValue(0, &none);
+    // Three quarter turns in steps: the angle keeps counting instead of flipping back.
+    for (int step = 1; step <= 3; ++step) {
+        const float angles[3] = {0, 0, 1.5f * static_cast<float>(step)};
+        Quat q;
+        EulerToQuat(angles, q, EULERTYPE_XYZ);
+        euler->SetValue(step * 100, &q);
+    }
+    host::SetAnimating(false);
+    EXPECT_NEAR(Angle(euler, 2, 300), 4.5f, 1e-4f);
+    EXPECT_NEAR(Angle(euler, 2, 250), 3.75f, 1e-4f);
+    EXPECT_EQ(euler->NumKeys(), 4) << "the angles' key times, once each";
+    EXPECT_EQ(euler->GetKeyTime(3), 300);
+    euler->DeleteKeyAtTime(300);
+    EXPECT_EQ(euler->NumKeys(), 3);
+    euler->DeleteMe();
+}
+
+TEST_F(ControllerTest, EulerCopiesAnotherRotationAndClonesItsAngles) {
+    Control* tcb = Make(SCLASS_CTRL_ROTATION, ROTATION_CONTROL_CLASS_ID);
+    Quat turned(AngAxis(Point3(0, 1, 0), 0.7f));
+    tcb->SetValue(0, &turned);
+    Control* euler = host::NewDefaultController(SCLASS_CTRL_ROTATION);
+    euler->Copy(tcb);
+    Quat q;
+    Interval valid = FOREVER;
+    euler->GetValue(0, &q, valid);
+    EXPECT_TRUE(q.Equals(turned, 1e-5f));
+
+    auto* copy = static_cast<Control*>(CloneRefHierarchy(euler));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->GetReference(1), euler->GetReference(1)) << "angles of its own";
+    EXPECT_NEAR(Angle(copy, 1, 0), Angle(euler, 1, 0), 1e-6f);
+    copy->DeleteMe();
+    euler->DeleteMe();
+    tcb->DeleteMe();
+}
+
+// ---- PRS -----------------------------------------------------------------------------------
 
 TEST_F(ControllerTest, PRSSubControllersAreReferencesZeroToTwo) {
     Control* prs = host::NewDefaultController(SCLASS_CTRL_MATRIX3);

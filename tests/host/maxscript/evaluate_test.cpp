@@ -124,6 +124,9 @@ const Case kOperators[] = {
 INSTANTIATE_TEST_SUITE_P(Operators, EvaluateTest, ::testing::ValuesIn(kOperators));
 
 const Case kVariablesAndScopes[] = {
+    {L"persistent global kept = 5; kept", L"5"},
+    {L"persistent global a = 1, b = 2; a + b", L"3"},
+    {L"persistent = 3; persistent", L"3"},
     {L"x = 5; x", L"5"},
     {L"X = 5; x", L"5"},
     {L"x = 1\nx += 2\nx", L"3"},
@@ -179,6 +182,12 @@ const Case kControlFlow[] = {
     {L"for x in #(1, 2, 3) collect x * 10", L"#(10, 20, 30)"},
     {LR"(for c in "abc" collect c)", LR"(#("a", "b", "c"))"},
     {L"for x in #(1, 2, 3, 4) where x > 2 collect x", L"#(3, 4)"},
+    {L"for i = 1 to 10 while i < 4 collect i", L"#(1, 2, 3)"},
+    {L"for x in #(1, 2, 3, 4) while x < 3 collect x", L"#(1, 2)"},
+    {L"for i = 1 to 10 while i < 5 where i != 2 collect i", L"#(1, 3, 4)"},
+    {L"n = 0; for i = 1 to 100 while n < 3 do n += 1; n", L"3"},
+    {L"for i = 1 to 3\nwhile i < 3\ncollect i", L"#(1, 2)"},
+    {L"for i = 1 to 3 while false do i", L"OK"},
     {L"for i = 1 to 10 do (if i == 3 do exit); i", L"undefined"},
     {L"for i = 1 to 10 do (if i == 3 do exit with i * 100)", L"300"},
     {L"for i = 1 to 5 collect (if i == 2 do continue; i)", L"#(1, 3, 4, 5)"},
@@ -234,6 +243,16 @@ const Case kFunctions[] = {
     {L"fns = #(); fn one = 1; append fns one; fns[1]()", L"1"},
     {L"fn f = 1", L"f()"},
     {L"mapped fn m x = x; m 3", L"3"},
+    {L"fn setIt &v = (v = 5); a = 1; setIt &a; a", L"5"},
+    {L"fn bump &v = v += 1; a = 1; bump &a; bump &a; a", L"3"},
+    {L"fn twice &v = v * 2; a = 4; twice &a", L"8"},
+    {L"fn setIt &v = (v = 9); (local x = 1; setIt &x; x)", L"9"},
+    {L"fn setIt &v = (v = 9); arr = #(1, 2); setIt &arr[2]; arr", L"#(1, 9)"},
+    {L"fn setIt &v = (v = 2); setIt 5", L"2"},
+    {L"a = 1; r = &a; *r = 7; a", L"7"},
+    {L"a = 1; r = &a; a = 3; *r", L"3"},
+    {L"a = 1; r = &a; *r += 4; a", L"5"},
+    {L"fn f = (local inner = 1; &inner); r = f(); try (*r) catch (#gone)", L"#gone"},
 };
 INSTANTIATE_TEST_SUITE_P(Functions, EvaluateTest, ::testing::ValuesIn(kFunctions));
 

@@ -1,0 +1,198 @@
+// The Euler XYZ rotation controller, the host's default rotation controller: three float
+// sub-controllers (references and sub-animatables 0, 1 and 2, "X Rotation", "Y Rotation" and
+// "Z Rotation") hold the angles in radians, combined in XYZ order. A rotation set as a whole is
+// split into the three angles; each angle keeps its own keys.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "sdk/euler.h"
+#include "src/classes/builtin_class.h"
+#include "src/controllers/keyed_control.h"
+
+namespace host {
+namespace {
+
+const wchar_t* const kAxisNames[3] = {L"X Rotation", L"Y Rotation", L"Z Rotation"};
+
+class EulerControl : public Control {
+public:
+    Class_ID ClassID() override { return EULER_CONTROL_CLASS_ID; }
+    SClass_ID SuperClassID() override { return SCLASS_CTRL_ROTATION; }
+    void GetClassName(WStr& s, bool) const override { s = L"Euler_XYZ"; }
+
+    // A new controller gets default float sub-controllers (a loaded one gets them from the file).
+    void MakeDefaultSubs() {
+        for (int i = 0; i < 3; ++i)
+            ReplaceReference(i, NewDefaultController(SCLASS_CTRL_FLOAT));
+    }
+
+    // A Quat (absolute), or a Matrix3 the rotation is multiplied into on the left (relative).
+    void GetValue(TimeValue t, void* val, Interval& valid, GetSetMethod method) override {
+        float angles[3] = {0, 0, 0};
+        for (int i = 0; i < 3; ++i)
+            if (axes_[i]) axes_[i]->GetValue(t, &angles[i], valid, CTRL_ABSOLUTE);
+        Quat q;
+        EulerToQuat(angles, q, EULERTYPE_XYZ);
+        if (method == CTRL_RELATIVE) {
+            auto* m = static_cast<Matrix3*>(val);
+            *m = RotationMatrix(q) * *m;
+        } else {
+            *static_cast<Quat*>(val) = q;
+        }
+    }
+
+    // A Quat: absolute, or (relative) composed after the current rotation. Each angle moves by
+    // the least turn that reaches the new rotation, so a small change never flips an angle by
+    // a whole turn.
+    void SetValue(TimeValue t, void* val, int commit, GetSetMethod method) override {
+        Quat q = *static_cast<const Quat*>(val);
+        float current[3] = {0, 0, 0};
+        Interval valid = FOREVER;
+        for (int i = 0; i < 3; ++i)
+            if (axes_[i]) axes_[i]->GetValue(t, &current[i], valid, CTRL_ABSOLUTE);
+        if (method == CTRL_RELATIVE) {
+            Quat now;
+            EulerToQuat(current, now, EULERTYPE_XYZ);
+            q = now * q;
+        }
+        float angles[3];
+        QuatToEuler(q, angles, EULERTYPE_XYZ);
+        for (int i = 0; i < 3; ++i) {
+            angles[i] = Nearest(angles[i], current[i]);
+            if (axes_[i]) axes_[i]->SetValue(t, &angles[i], commit, CTRL_ABSOLUTE);
+        }
+    }
+
+    // From another Euler controller: its angle tracks; from any other rotation controller: its
+    // rotation at time 0, as constant angles.
+    void Copy(Control* from) override {
+        if (!from || from == this || from->SuperClassID() != SCLASS_CTRL_ROTATION) return;
+        if (auto* euler = dynamic_cast<EulerControl*>(from)) {
+            for (int i = 0; i < 3; ++i)
+                if (axes_[i] && euler->axes_[i]) axes_[i]->Copy(euler->axes_[i]);
+            return;
+        }
+        Quat q;
+        Interval valid = FOREVER;
+        from->GetValue(0, &q, valid, CTRL_ABSOLUTE);
+        float angles[3];
+        QuatToEuler(q, angles, EULERTYPE_XYZ);
+        for (int i = 0; i < 3; ++i) {
+            if (!axes_[i]) continue;
+            axes_[i]->DeleteKeys();
+            axes_[i]->SetValue(0, &angles[i], 1, CTRL_ABSOLUTE);
+        }
+    }
+
+    // Keys: the distinct key times of the three angles.
+    int NumKeys() override { return static_cast<int>(KeyTimes().size()); }
+    TimeValue GetKeyTime(int index) override {
+        auto times = KeyTimes();
+        return index >= 0 && index < static_cast<int>(times.size())
+                   ? times[static_cast<std::size_t>(index)]
+                   : 0;
+    }
+    BOOL IsKeyAtTime(TimeValue t) override {
+        for (Control* c : axes_)
+            if (c && c->IsKeyAtTime(t)) return TRUE;
+        return FALSE;
+    }
+    void DeleteKeyAtTime(TimeValue t) override {
+        for (Control* c : axes_)
+            if (c) c->DeleteKeyAtTime(t);
+    }
+    void DeleteKeys() override {
+        for (Control* c : axes_)
+            if (c) c->DeleteKeys();
+    }
+
+    int NumSubs() override { return 3; }
+    Animatable* SubAnim(int i) override { return i >= 0 && i < 3 ? axes_[i] : nullptr; }
+    WStr SubAnimName(int i, bool) override { return i >= 0 && i < 3 ? kAxisNames[i] : L""; }
+    int SubNumToRefNum(int subNum) override { return subNum >= 0 && subNum < 3 ? subNum : -1; }
+    BOOL CanAssignController(int subNum) override { return subNum >= 0 && subNum < 3; }
+    // Only float controllers take an angle's place.
+    BOOL AssignController(Animatable* control, int subNum) override {
+        auto* c = dynamic_cast<Control*>(control);
+        if (subNum < 0 || subNum >= 3 || !c || c->SuperClassID() != SCLASS_CTRL_FLOAT) return FALSE;
+        if (ReplaceReference(subNum, c) != REF_SUCCEED) return FALSE;
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+        return TRUE;
+    }
+
+    int NumRefs() override { return 3; }
+    RefTargetHandle GetReference(int i) override { return i >= 0 && i < 3 ? axes_[i] : nullptr; }
+
+    RefTargetHandle Clone(RemapDir& remap) override {
+        auto* copy = new EulerControl;
+        for (int i = 0; i < 3; ++i)
+            copy->ReplaceReference(i, remap.CloneRef(axes_[i]));
+        BaseClone(this, copy, remap);
+        return copy;
+    }
+
+    // The axis order (always XYZ here) is the controller's only own data.
+    IOResult Save(ISave* isave) override {
+        ULONG written = 0;
+        const int order = EULERTYPE_XYZ;
+        isave->BeginChunk(kOrderChunk);
+        isave->Write(&order, sizeof(order), &written);
+        isave->EndChunk();
+        return IO_OK;
+    }
+    IOResult Load(ILoad* iload) override {
+        IOResult res;
+        while ((res = iload->OpenChunk()) == IO_OK) {
+            ULONG read = 0;
+            int order = EULERTYPE_XYZ;
+            if (iload->CurChunkID() == kOrderChunk &&
+                (iload->Read(&order, sizeof(order), &read) != IO_OK || order != EULERTYPE_XYZ))
+                return IO_ERROR;
+            if (iload->CloseChunk() != IO_OK) return IO_ERROR;
+        }
+        return res == IO_END ? IO_OK : IO_ERROR;
+    }
+
+protected:
+    void SetReference(int i, RefTargetHandle target) override {
+        if (i >= 0 && i < 3) axes_[i] = dynamic_cast<Control*>(target);
+    }
+
+private:
+    static constexpr USHORT kOrderChunk = 0x0001;
+
+    // The angle equal to `angle` up to whole turns that lies nearest to `near`.
+    static float Nearest(float angle, float near) {
+        constexpr float kTurn = 6.28318530718f;
+        const float turns = std::round((near - angle) / kTurn);
+        const float moved = angle + turns * kTurn;
+        return std::abs(moved - near) < 1e-6f ? near : moved;
+    }
+
+    std::vector<TimeValue> KeyTimes() {
+        std::vector<TimeValue> times;
+        for (Control* c : axes_)
+            for (int k = 0; c && k < c->NumKeys(); ++k)
+                times.push_back(c->GetKeyTime(k));
+        std::sort(times.begin(), times.end());
+        times.erase(std::unique(times.begin(), times.end()), times.end());
+        return times;
+    }
+
+    std::array<Control*, 3> axes_{};
+};
+
+BuiltinClassDesc theEulerControl(
+    L"Euler_XYZ", SCLASS_CTRL_ROTATION, EULER_CONTROL_CLASS_ID,
+    [](BOOL loading) -> void* {
+        auto* euler = new EulerControl;
+        if (!loading) euler->MakeDefaultSubs();
+        return static_cast<Animatable*>(euler);
+    },
+    L"Controllers");
+
+} // namespace
+} // namespace host
