@@ -10,6 +10,7 @@
 #include "ui/hostwidgets.h"
 #include "ui/themedicons.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -131,27 +132,28 @@ TEST_F(ThemedIcons, TheOtherThemeStandsInForAMissingOne) {
     EXPECT_EQ(ColourAt(forLight, 20), QColor(Qt::red));
 }
 
-// The window's tool buttons take the theme of the palette the window gets from its parent.
+// The window's tool buttons take the theme of the window's palette: the application's (the
+// host's colour theme) when the window is made, and its own when that changes.
 TEST_F(ThemedIcons, ToolButtonsMatchTheirWindow) {
     Install("Dark", "Add", 20, Qt::red);
     Install("Light", "Add", 20, Qt::blue);
+    const QPalette host = QApplication::palette();
     const struct {
         const char* window;
         const QPalette& palette;
         QColor colour;
     } cases[] = {{"light", LightWindow(), Qt::blue}, {"dark", DarkWindow(), Qt::red}};
     for (const auto& c : cases) {
-        QWidget parent;
-        parent.setPalette(c.palette);
-        TorvanesQtManager manager(&parent);
+        QApplication::setPalette(c.palette);
+        TorvanesQtManager manager(HostMainWidget());
         EXPECT_EQ(ColourAt(manager.buttonAdd->icon(), 20), c.colour) << c.window;
+        QApplication::setPalette(host);
     }
-    // A window that turns dark takes the dark icons.
-    QWidget parent;
-    parent.setPalette(LightWindow());
-    TorvanesQtManager manager(&parent);
-    parent.setPalette(DarkWindow());
-    EXPECT_EQ(ColourAt(manager.buttonAdd->icon(), 20), QColor(Qt::red));
+    TorvanesQtManager manager(HostMainWidget());
+    manager.setPalette(DarkWindow());
+    EXPECT_EQ(ColourAt(manager.buttonAdd->icon(), 20), QColor(Qt::red)) << "turned dark";
+    manager.setPalette(LightWindow());
+    EXPECT_EQ(ColourAt(manager.buttonAdd->icon(), 20), QColor(Qt::blue)) << "turned light";
 }
 
 TEST_F(ThemedIcons, NoFilesGiveAnEmptyIconAndAButtonWithoutImage) {

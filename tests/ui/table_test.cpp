@@ -242,21 +242,24 @@ TEST_F(ReferenceTable, PathsElideInTheMiddleAndShowWholeAsTooltip) {
             EXPECT_EQ(item->toolTip(), path ? item->text() : QString()) << row << "," << column;
         }
 
-    // The cells as the table paints them, narrower than their paths.
+    // The cells as the table paints them, narrower than their paths: each column elides as its
+    // delegate says.
     table->setColumnWidth(kFileNameColumn, 90);
     table->setColumnWidth(kProxyFileNameColumn, 90);
     RecordingStyle recording;
     table->setStyle(&recording);
     table->viewport()->grab();
     table->setStyle(nullptr); // the window outlives the test
-    std::map<int, Qt::TextElideMode> modes;
-    for (const QStyleOptionViewItem& drawn : recording.seen)
-        if (drawn.index.row() == farRow) modes[drawn.index.column()] = drawn.textElideMode;
-    EXPECT_EQ(modes[0], Qt::ElideRight);
-    EXPECT_EQ(modes[kFileNameColumn], Qt::ElideMiddle);
-    EXPECT_EQ(modes[kProxyFileNameColumn], Qt::ElideMiddle);
+    ASSERT_FALSE(recording.seen.empty());
+    for (const QStyleOptionViewItem& drawn : recording.seen) {
+        const int column = drawn.index.column();
+        const bool path = column == kFileNameColumn || column == kProxyFileNameColumn;
+        EXPECT_EQ(drawn.textElideMode, path ? Qt::ElideMiddle : Qt::ElideRight)
+            << drawn.index.row() << "," << column;
+    }
 
     // Hovering over the cell shows the tooltip.
+    table->scrollToItem(table->item(farRow, kFileNameColumn));
     const QRect cell = table->visualItemRect(table->item(farRow, kFileNameColumn));
     QHelpEvent help(QEvent::ToolTip, cell.center(), table->viewport()->mapToGlobal(cell.center()));
     QApplication::sendEvent(table->viewport(), &help);
