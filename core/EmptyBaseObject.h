@@ -2,7 +2,7 @@
 // The empty geometry object a referenced node holds instead of its object while the scene is
 // saved or the reference is unloaded: no geometry, draws nothing, never hit.
 
-#include "core/classtable.h"
+#include "core/classnames.h"
 #include "sdk/object.h"
 
 class EmptyBaseObject : public GeomObject {

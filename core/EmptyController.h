@@ -2,7 +2,7 @@
 // The transform controller a referenced node holds instead of its own while the scene is saved
 // or the reference is unloaded: it answers one fixed matrix and ignores every change.
 
-#include "core/classtable.h"
+#include "core/classnames.h"
 #include "sdk/control.h"
 #include "sdk/matrix3.h"
 

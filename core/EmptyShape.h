@@ -2,7 +2,7 @@
 // The empty shape a referenced shape node holds instead of its shape while the scene is saved
 // or the reference is unloaded: a shape with no curves.
 
-#include "core/classtable.h"
+#include "core/classnames.h"
 #include "sdk/object.h"
 
 class EmptyShape : public ShapeObject {

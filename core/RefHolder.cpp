@@ -1,6 +1,6 @@
 #include "core/RefHolder.h"
 
-#include "core/classtable.h"
+#include "core/placeholderdescs.h"
 #include "sdk/chunkio.h"
 #include "sdk/classdesc.h"
 

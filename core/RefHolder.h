@@ -3,7 +3,7 @@
 // and is saved while nothing else in the scene points at it. Scripts set its number of
 // references through the mixin interface "RefHolder".
 
-#include "core/classtable.h"
+#include "core/classnames.h"
 #include "sdk/fp.h"
 #include "sdk/object.h"
 

@@ -1,7 +1,7 @@
 #include "core/browse.h"
 
 #include "core/errors.h"
-#include "core/plugin.h"
+#include "core/module.h"
 #include "core/stringtable.h"
 #include "sdk/bmmhistory.h"
 #include "sdk/commdlg.h"

@@ -1,7 +1,7 @@
 #include "core/errors.h"
 
 #include "core/dependents.h"
-#include "core/plugin.h"
+#include "core/module.h"
 #include "core/stringtable.h"
 #include "sdk/interface.h"
 #include "sdk/ui.h"

@@ -1,5 +1,7 @@
 #include "core/pathutil.h"
 
+#include "sdk/textconv.h"
+
 #include <string>
 
 namespace {
@@ -35,4 +37,26 @@ WStr GetFileBaseName(const WStr& path) {
 
 bool StartsWith(const WStr& s, const WStr& prefix) {
     return s.str().starts_with(prefix.str());
+}
+
+WStr FileUrl(const WStr& path) {
+    std::wstring slashed = path.str();
+    for (wchar_t& c : slashed)
+        if (c == L'\\') c = L'/';
+    if (slashed.empty() || slashed.front() != L'/') slashed.insert(slashed.begin(), L'/');
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::wstring url = L"file://";
+    for (const unsigned char byte : host::ToUtf8(slashed)) {
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
+                           byte == '_' || byte == '~' || byte == '/' || byte == ':';
+        if (plain) {
+            url += static_cast<wchar_t>(byte);
+        } else {
+            url += L'%';
+            url += static_cast<wchar_t>(kHex[byte >> 4]);
+            url += static_cast<wchar_t>(kHex[byte & 0x0F]);
+        }
+    }
+    return WStr(url);
 }

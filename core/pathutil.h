@@ -29,3 +29,9 @@ WStr GetFileBaseName(const WStr& path);
 
 // Whether s begins with prefix, character by character (case-sensitive).
 bool StartsWith(const WStr& s, const WStr& prefix);
+
+// The file:// address of an absolute path: every "\" becomes "/", a path that does not begin
+// with "/" (one with a drive, "C:/...") gets one in front, and every byte of the path's UTF-8
+// form other than letters, digits and "-._~/:" is percent-encoded: "/a b/x.html" gives
+// "file:///a%20b/x.html", "C:\x.html" gives "file:///C:/x.html".
+WStr FileUrl(const WStr& path);

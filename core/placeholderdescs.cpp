@@ -1,9 +1,10 @@
 // Class descriptors of the placeholder objects and of the reference holder.
+#include "core/placeholderdescs.h"
+
 #include "core/EmptyBaseObject.h"
 #include "core/EmptyController.h"
 #include "core/EmptyShape.h"
 #include "core/RefHolder.h"
-#include "core/classtable.h"
 #include "core/torvanesclassdesc.h"
 #include "resources/resource.h"
 

@@ -1,6 +1,6 @@
 #include "core/stringtable.h"
 
-#include "core/plugin.h"
+#include "core/module.h"
 #include "sdk/resources.h"
 
 namespace {

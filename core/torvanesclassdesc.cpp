@@ -1,6 +1,6 @@
 #include "core/torvanesclassdesc.h"
 
-#include "core/plugin.h"
+#include "core/module.h"
 #include "core/stringtable.h"
 
 const wchar_t* TorvanesClassDesc::ClassName() {

@@ -7,7 +7,7 @@
 // leaves a slot has none.
 
 #include "core/classids.h"
-#include "core/classtable.h"
+#include "core/classnames.h"
 #include "core/stringtab.h"
 #include "helper/TorvanesHelperInterface.h"
 #include "sdk/filetime.h"

@@ -25,7 +25,6 @@
 #include "sdk/iparamb2.h"
 #include "sdk/layer.h"
 #include "sdk/pfobject.h"
-#include "ui/TorvanesManager.h"
 
 #include <unordered_set>
 
@@ -222,10 +221,10 @@ public:
             RunMAXScript(L"OpenTorvanesManager()", 0, nullptr, 0);
             break;
         case kCloseManager:
-            CloseManagerWindow();
+            CloseManager();
             break;
         case kIsManagerOpen:
-            result = FPValue::Bool(IsManagerWindowVisible() ? TRUE : FALSE);
+            result = FPValue::Bool(IsManagerShown() ? TRUE : FALSE);
             break;
         case kPrintTimes:
             SetPrintTimes((*p)[0].i ? 1 : 0);

@@ -1,9 +1,10 @@
 // The About box: the product, its maker, the version the build targets and a link to the
-// product's page.
+// product's page, the user guide installed beside the plug-in.
 
 #include "helper/helperdialogs.h"
 
-#include "core/plugin.h"
+#include "core/module.h"
+#include "helper/userguide.h"
 #include "resources/resource.h"
 #include "sdk/interface.h"
 #include "sdk/ui.h"
@@ -21,8 +22,8 @@ const wchar_t* AboutYearText() {
     return L"2025";
 }
 
-const wchar_t* ProductWebPage() {
-    return L"https://torvanes.example.org/";
+WStr ProductWebPage() {
+    return UserGuideAddress();
 }
 
 void ShowAboutBox() {
@@ -40,7 +41,10 @@ INT_PTR AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header && header->idFrom == static_cast<UINT_PTR>(IDC_ABOUT_LINK) &&
             header->code == NM_CLICK) {
-            ShellExecuteW(dialog, L"open", ProductWebPage(), nullptr, nullptr, SW_SHOWNORMAL);
+            // Without a page (the host knows no file of the plug-in) the link leads nowhere.
+            const WStr page = ProductWebPage();
+            if (!page.isNull())
+                ShellExecuteW(dialog, L"open", page.data(), nullptr, nullptr, SW_SHOWNORMAL);
             return TRUE;
         }
         return FALSE;

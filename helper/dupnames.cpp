@@ -3,8 +3,8 @@
 
 #include "helper/helperdialogs.h"
 
+#include "core/module.h"
 #include "core/names.h"
-#include "core/plugin.h"
 #include "core/settings.h"
 #include "helper/TorvanesHelper.h"
 #include "records/RefNode.h"

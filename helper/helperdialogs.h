@@ -4,6 +4,7 @@
 
 #include "sdk/inode.h"
 #include "sdk/winui.h"
+#include "sdk/wstr.h"
 
 class TorvanesHelper;
 
@@ -16,7 +17,7 @@ INT_PTR DupNamesDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 // Opens the About box modally over the host's main window; returns when it closes.
 void ShowAboutBox();
 INT_PTR AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// The texts the About box shows, and the page its link opens.
+// The texts the About box shows, and the page its link opens (the user guide's address).
 const wchar_t* AboutVersionText();
 const wchar_t* AboutYearText();
-const wchar_t* ProductWebPage();
+WStr ProductWebPage();

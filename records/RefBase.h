@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/classids.h"
-#include "core/classtable.h"
+#include "core/classnames.h"
 #include "refanim/RefAnim.h"
 #include "sdk/fp.h"
 #include "sdk/reference.h"

@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "core/classids.h"
-#include "core/classtable.h"
+#include "core/classnames.h"
 #include "sdk/fp.h"
 #include "sdk/hold.h"
 #include "sdk/reference.h"

@@ -5,7 +5,8 @@
 #include <QPalette>
 #include <QStyle>
 
-NoHoverDelegate::NoHoverDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+NoHoverDelegate::NoHoverDelegate(QObject* parent, Qt::TextElideMode elideMode)
+    : QStyledItemDelegate(parent), elideMode_(elideMode) {}
 
 NoHoverDelegate::~NoHoverDelegate() = default;
 
@@ -13,6 +14,7 @@ void NoHoverDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                             const QModelIndex& index) const {
     QStyleOptionViewItem copy(option);
     copy.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
+    copy.textElideMode = elideMode_;
     if (copy.state & QStyle::State_Selected) {
         const QBrush white(QColor(255, 255, 255, 255));
         copy.palette.setBrush(QPalette::Active, QPalette::HighlightedText, white);

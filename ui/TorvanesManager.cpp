@@ -3,6 +3,7 @@
 #include "ui/TorvanesQtManager.h"
 #include "ui/hostwidgets.h"
 
+#include "core/windowutil.h"
 #include "sdk/mxs.h"
 
 TorvanesQtManager* ManagerWindow = nullptr;
@@ -44,4 +45,12 @@ void CloseManagerWindow() {
 
 namespace {
 Primitive openTorvanesManager(L"OpenTorvanesManager", &OpenTorvanesManager, 0);
-}
+
+// The layers below reach the window through the calls of core/windowutil.h.
+[[maybe_unused]] const bool callsRegistered = [] {
+    SetManagerWindowCalls({.refresh = [] { RefreshIfVisible(); },
+                           .isShown = &IsManagerWindowVisible,
+                           .close = &CloseManagerWindow});
+    return true;
+}();
+} // namespace

@@ -44,6 +44,9 @@ constexpr int kRefreshCodes[] = {NOTIFY_SYSTEM_POST_NEW, NOTIFY_SYSTEM_POST_RESE
 constexpr int kReportErrors = 0;
 constexpr int kLogQuietErrors = 1;
 
+// The tool button's property that holds the name of its themed icon.
+constexpr const char* kIconNameProperty = "themedIconName";
+
 } // namespace
 
 TorvanesQtManager::TorvanesQtManager(QWidget* parent) : QDialog(parent) {
@@ -108,7 +111,8 @@ void TorvanesQtManager::setupUi() {
     auto MakeToolButton = [this, iconPixels, buttonPixels](const QString& iconName,
                                                            const QString& toolTip) {
         auto* button = new QToolButton(this);
-        button->setIcon(LoadThemedIcon(iconName));
+        button->setProperty(kIconNameProperty, iconName);
+        button->setIcon(LoadThemedIcon(iconName, palette()));
         button->setIconSize(QSize(iconPixels, iconPixels));
         button->setFixedSize(buttonPixels, buttonPixels);
         button->setToolTip(toolTip);
@@ -246,6 +250,9 @@ void TorvanesQtManager::setupUi() {
     table->setStyleSheet(
         QStringLiteral("QTableWidget { outline: none; } QTableWidget::item { outline: none; }"));
     table->setItemDelegate(new NoHoverDelegate(table));
+    // A path cut at its end would hide the file name.
+    for (const int column : {kFileNameColumn, kProxyFileNameColumn})
+        table->setItemDelegateForColumn(column, new NoHoverDelegate(table, Qt::ElideMiddle));
     QHeaderView* header = table->horizontalHeader();
     QFont headerFont = header->font();
     headerFont.setBold(false);
@@ -324,6 +331,16 @@ void TorvanesQtManager::unregisterNotifications() {
         UnRegisterNotification(&RefreshIfVisible, nullptr, code);
     UnRegisterNotification(&SaveGeometryOnNotify, nullptr, NOTIFY_SYSTEM_SHUTDOWN);
     notificationsRegistered = false;
+}
+
+void TorvanesQtManager::changeEvent(QEvent* event) {
+    // A window that turns light or dark takes the icons of its new theme.
+    if (event->type() == QEvent::PaletteChange)
+        for (QToolButton* button : findChildren<QToolButton*>()) {
+            const QString iconName = button->property(kIconNameProperty).toString();
+            if (!iconName.isEmpty()) button->setIcon(LoadThemedIcon(iconName, palette()));
+        }
+    QDialog::changeEvent(event);
 }
 
 void TorvanesQtManager::showEvent(QShowEvent* event) {

@@ -34,6 +34,10 @@ class QTableWidget;
 class QToolButton;
 class TorvanesHelper;
 
+// The reference table's columns that hold paths; each cell shows its whole path as tooltip.
+constexpr int kFileNameColumn = 4;
+constexpr int kProxyFileNameColumn = 5;
+
 class TorvanesQtManager : public QDialog {
     Q_OBJECT
 
@@ -92,6 +96,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

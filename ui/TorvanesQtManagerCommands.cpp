@@ -10,6 +10,7 @@
 #include "helper/TorvanesInterface.h"
 #include "helper/helperdialogs.h"
 #include "helper/referencetools.h"
+#include "helper/userguide.h"
 #include "sdk/inode.h"
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
@@ -22,9 +23,6 @@
 #include <algorithm>
 
 namespace {
-
-// Where "Torvanes Help..." leads.
-constexpr const char* kHelpPage = "https://torvanes.example.org/help/";
 
 bool ShowsProxyInViewport(TorvanesHelper* helper) {
     IParamBlock2* block = helper->GetParamBlock(0);
@@ -148,7 +146,10 @@ void TorvanesQtManager::OnToggleShowDupNamesWarnings(bool checked) {
 }
 
 void TorvanesQtManager::OnHelp() {
-    OpenInBrowser(QUrl(QString::fromLatin1(kHelpPage)));
+    // The user guide beside the plug-in; without one (the host knows no file of the plug-in)
+    // there is nothing to open.
+    const WStr page = UserGuidePath();
+    if (!page.isNull()) OpenInBrowser(QUrl::fromLocalFile(QString::fromWCharArray(page.data())));
 }
 
 void TorvanesQtManager::OnAbout() {

@@ -105,13 +105,16 @@ void TorvanesQtManager::PopulateReferences() {
                 texts[1] = YesNo(IntParam(block, kHelperActive) != 0);
                 texts[2] = YesNo(IntParam(block, kHelperUseProxyInViewport) != 0);
                 texts[3] = YesNo(IntParam(block, kHelperUseProxyInRender) != 0);
-                texts[4] = StringParam(block, kHelperFileName);
-                texts[5] = StringParam(block, kHelperProxyFileName);
+                texts[kFileNameColumn] = StringParam(block, kHelperFileName);
+                texts[kProxyFileNameColumn] = StringParam(block, kHelperProxyFileName);
                 selected = GetTorvanesHelperOf(node)->GetSelectedInManager() != 0;
             }
             for (int column = 0; column < 6; ++column) {
                 auto* item = new QTableWidgetItem(texts[column]);
                 if (column >= 1 && column <= 3) item->setTextAlignment(Qt::AlignCenter);
+                if ((column == kFileNameColumn || column == kProxyFileNameColumn) &&
+                    !texts[column].isEmpty())
+                    item->setToolTip(texts[column]);
                 table->setItem(row, column, item);
             }
             if (selected)

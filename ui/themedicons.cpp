@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr const char* kThemes[] = {"Dark", "Light"};
+// The themes in the order tried, for a light and for a dark window.
+constexpr const char* kLightWindowThemes[] = {"Light", "Dark"};
+constexpr const char* kDarkWindowThemes[] = {"Dark", "Light"};
 constexpr int kEdges[] = {16, 20, 24, 30, 36, 48};
 
 // The host icon system's icon, or an empty one. Its handles are Windows icons.
@@ -38,14 +40,19 @@ QIcon HostIcon(const QString& name) {
 
 } // namespace
 
-QIcon LoadThemedIcon(const QString& name) {
+bool IsLightPalette(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() >= 128;
+}
+
+QIcon LoadThemedIcon(const QString& name, const QPalette& palette) {
     QIcon hostIcon = HostIcon(name);
     if (!hostIcon.isNull()) return hostIcon;
 
     Interface* ip = GetCOREInterface();
     const wchar_t* root = ip ? ip->GetDir(APP_MAXROOT_DIR) : nullptr;
     if (!root || !*root) return QIcon();
-    for (const char* theme : kThemes) {
+    const auto& themes = IsLightPalette(palette) ? kLightWindowThemes : kDarkWindowThemes;
+    for (const char* theme : themes) {
         QIcon icon;
         for (const int edge : kEdges) {
             const QString relative = QStringLiteral("UI_ln/Icons/%1/Torvanes/%2_%3.png")

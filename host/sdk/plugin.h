@@ -43,10 +43,20 @@ constexpr DWORD DLL_PROCESS_ATTACH = 1;
 // stand-in starts no threads).
 BOOL DisableThreadLibraryCalls(HINSTANCE module);
 
+// The full path of a loaded plug-in's library file, as a plug-in finds the files installed beside
+// it. Copies at most size - 1 characters and a terminator into buffer and answers the number of
+// characters copied without the terminator; a path that does not fit is cut and size is
+// answered. 0 for an unknown module, a module without a file (a statically linked plug-in
+// loaded without PluginExports::path), a null buffer or a size of 0.
+DWORD GetModuleFileNameW(HINSTANCE module, wchar_t* buffer, DWORD size);
+
 namespace host {
 
 struct PluginExports {
     std::string name; // the file name, used in reports
+    // The library file; for a statically linked plug-in, the file it stands for (may be empty).
+    // GetModuleFileNameW answers it.
+    std::string path;
     BOOL (*DllMain)(HINSTANCE, DWORD, void*) = nullptr;
     const wchar_t* (*LibDescription)() = nullptr;
     int (*LibNumberClasses)() = nullptr;

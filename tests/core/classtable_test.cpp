@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/plugin.h"
+#include "plugin/plugin.h"
 #include "sdk/classdesc.h"
 #include "sdk/reference.h"
 #include "support/torvanes_loaded.h"

@@ -76,3 +76,22 @@ TEST(StartsWith, IsCaseSensitiveAndCharacterByCharacter) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FileUrl, SlashesAndEncodesTheUtf8Bytes) {
+    const struct {
+        const wchar_t* path;
+        const wchar_t* url;
+    } cases[] = {
+        {L"/opt/host/plugins/TorvanesGuide.html", L"file:///opt/host/plugins/TorvanesGuide.html"},
+        {L"/a b/x#1?.html", L"file:///a%20b/x%231%3F.html"},
+        {L"C:\\Program Files\\host\\x.html", L"file:///C:/Program%20Files/host/x.html"},
+        {L"/caf\u00e9/100%/~x_y-z.html", L"file:///caf%C3%A9/100%25/~x_y-z.html"},
+        {L"", L"file:///"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileUrl(WStr(c.path)).str(), c.url) << ::testing::PrintToString(c.path);
+}
+
+} // namespace

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/plugin.h"
+#include "plugin/plugin.h"
 #include "sdk/hostversion.h"
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/plugin.h"
+#include "plugin/plugin.h"
 #include "resources/resources.h"
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"

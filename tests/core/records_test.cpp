@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/plugin.h"
+#include "plugin/plugin.h"
 #include "refanim/RefAnimPblock2.h"
 #include "sdk/classdesc.h"
 #include "support/torvanes_loaded.h"

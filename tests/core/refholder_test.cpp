@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/EmptyController.h"
-#include "core/classtable.h"
+#include "core/placeholderdescs.h"
 #include "sdk/chunkbuffer.h"
 #include "sdk/classdesc.h"
 #include "sdk/hold.h"

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/plugin.h"
 #include "core/stringtable.h"
+#include "plugin/plugin.h"
 #include "sdk/resources.h"
 #include "support/torvanes_loaded.h"
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/settings.h"
 #include "helper/helperdialogs.h"
 #include "helper/loadreference.h"
@@ -11,6 +13,7 @@
 #include "resources/resource.h"
 #include "resources/resources.h"
 #include "sdk/scenehost.h"
+#include "sdk/textconv.h"
 #include "sdk/uirecorder.h"
 
 namespace {
@@ -183,8 +186,12 @@ TEST_F(HelperDialogsTest, TheAboutBox) {
     const std::vector<Request> shell = host::test::UiRequests(RequestKind::ShellExecute);
     ASSERT_EQ(shell.size(), 1u) << "only the link opens the page";
     EXPECT_EQ(shell[0].verb, L"open");
-    EXPECT_EQ(shell[0].text, ProductWebPage());
+    EXPECT_EQ(shell[0].text, ProductWebPage().str());
     EXPECT_EQ(shell[0].style, static_cast<std::uint32_t>(SW_SHOWNORMAL));
+    // The page is the user guide, installed beside the plug-in by the build.
+    const std::string guide = TORVANES_PLUGIN_DIR "/TorvanesGuide.html";
+    EXPECT_EQ(shell[0].text, L"file://" + host::FromUtf8(guide));
+    EXPECT_TRUE(std::filesystem::is_regular_file(guide)) << guide;
 }
 
 TEST(HelperDialogTemplates, TheWarningsTextsAndLayout) {

@@ -1,6 +1,6 @@
 #include "support/torvanes_plugin.h"
 
-#include "core/plugin.h"
+#include "plugin/plugin.h"
 #include "resources/resources.h"
 
 namespace testsupport {
@@ -9,6 +9,7 @@ const host::PluginLoadResult& LoadTorvanesOnce() {
     static const host::PluginLoadResult result = [] {
         host::PluginExports e;
         e.name = "Torvanes.dlo";
+        e.path = TORVANES_PLUGIN_DIR "/Torvanes.dlo";
         e.DllMain = &DllMain;
         e.LibDescription = &LibDescription;
         e.LibNumberClasses = &LibNumberClasses;

@@ -19,10 +19,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include <fstream>
 #include <iterator>
@@ -397,12 +399,17 @@ TEST_F(ManagerTest, UncheckingTheDuplicatedNamesSwitchSilencesTheWarning) {
     EXPECT_EQ(Ini(L"HideDuplicatedNamesWarning"), 0);
 }
 
-TEST_F(ManagerTest, HelpOpensTheDocumentationPage) {
+// The user guide, installed beside the plug-in by the build.
+TEST_F(ManagerTest, HelpOpensTheUserGuideBesideThePlugin) {
     Open();
     window->actionHelp->trigger();
     const auto pages = host::test::UiRequests(RequestKind::OpenUrl);
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(pages[0].text, L"https://torvanes.example.org/help/");
+    const QString guide = QStringLiteral(TORVANES_PLUGIN_DIR "/TorvanesGuide.html");
+    EXPECT_EQ(pages[0].text, L"file://" + guide.toStdWString());
+    const QUrl opened(QString::fromStdWString(pages[0].text));
+    EXPECT_TRUE(opened.isLocalFile());
+    EXPECT_TRUE(QFileInfo(opened.toLocalFile()).isFile()) << pages[0].text;
 }
 
 TEST_F(ManagerTest, AboutShowsTheAboutBoxOverTheMainWindow) {

@@ -1,5 +1,6 @@
-// The tool buttons' icons: the host's icon system first, then the installed PNG files, "Dark"
-// before "Light", with exactly the sizes present.
+// The tool buttons' icons: the host's icon system first, then the installed PNG files of the
+// theme that matches the window ("Light" for a light window, "Dark" for a dark one) before the
+// other, with exactly the sizes present.
 #include "ui_fixture.h"
 
 #include "qt/qthelpers.h"
@@ -9,9 +10,11 @@
 #include "ui/hostwidgets.h"
 #include "ui/themedicons.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPalette>
 #include <QToolButton>
 
 namespace {
@@ -21,6 +24,16 @@ using uitest::ManagerTest;
 const char* const kNames[] = {"Add", "Reload", "Remove", "Reset", "Duplicate", "Merge"};
 const char* const kThemes[] = {"Dark", "Light"};
 const int kEdges[] = {16, 20, 24, 30, 36, 48};
+
+// The palettes of a light and of a dark window.
+const QPalette& LightWindow() {
+    static const QPalette palette(QColor(240, 240, 240));
+    return palette;
+}
+const QPalette& DarkWindow() {
+    static const QPalette palette(QColor(68, 68, 68));
+    return palette;
+}
 
 TEST(InstalledIcons, All72FilesArePngsOfTheirEdge) {
     int found = 0;
@@ -71,37 +84,84 @@ protected:
 
 TEST_F(ThemedIcons, TheHostsIconSystemIsAskedFirst) {
     Install("Dark", "Add", 20, Qt::red);
-    EXPECT_FALSE(LoadThemedIcon(QStringLiteral("Add")).isNull());
-    LoadThemedIcon(QStringLiteral("Merge"));
+    Install("Light", "Add", 20, Qt::blue);
+    EXPECT_FALSE(LoadThemedIcon(QStringLiteral("Add"), LightWindow()).isNull());
+    LoadThemedIcon(QStringLiteral("Merge"), DarkWindow());
     EXPECT_EQ(host::test::HostIconRequests(),
               (std::vector<std::wstring>{L"Torvanes/Add", L"Torvanes/Merge"}));
 }
 
-TEST_F(ThemedIcons, DarkFilesWinOverLight) {
-    for (const int edge : {16, 24})
-        Install("Dark", "Reload", edge, Qt::red);
-    for (const int edge : kEdges)
-        Install("Light", "Reload", edge, Qt::blue);
-    const QIcon icon = LoadThemedIcon(QStringLiteral("Reload"));
-    // Only the sizes the dark theme has; none of the light ones.
-    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {24, 24}}));
-    EXPECT_EQ(ColourAt(icon, 16), QColor(Qt::red));
+TEST(ThemedIconPalettes, LightAndDarkWindowsAreToldApart) {
+    EXPECT_TRUE(IsLightPalette(LightWindow()));
+    EXPECT_FALSE(IsLightPalette(DarkWindow()));
+    EXPECT_TRUE(IsLightPalette(QPalette(Qt::white)));
+    EXPECT_FALSE(IsLightPalette(QPalette(Qt::black)));
 }
 
-TEST_F(ThemedIcons, LightFilesAloneAreUsed) {
+// With both themes installed, the window's own theme gives all the sizes it has and none of the
+// other's.
+TEST_F(ThemedIcons, TheThemeOfTheWindowWins) {
+    for (const int edge : {16, 24})
+        Install("Dark", "Reload", edge, Qt::red);
+    for (const int edge : {20, 48})
+        Install("Light", "Reload", edge, Qt::blue);
+    const struct {
+        const char* window;
+        const QPalette& palette;
+        QList<QSize> sizes;
+        QColor colour;
+    } cases[] = {{"light", LightWindow(), {{20, 20}, {48, 48}}, Qt::blue},
+                 {"dark", DarkWindow(), {{16, 16}, {24, 24}}, Qt::red}};
+    for (const auto& c : cases) {
+        const QIcon icon = LoadThemedIcon(QStringLiteral("Reload"), c.palette);
+        EXPECT_EQ(icon.availableSizes(), c.sizes) << c.window;
+        EXPECT_EQ(ColourAt(icon, c.sizes.front().width()), c.colour) << c.window;
+    }
+}
+
+// Without files of the window's theme, the other theme's are used.
+TEST_F(ThemedIcons, TheOtherThemeStandsInForAMissingOne) {
     for (const int edge : {20, 48})
         Install("Light", "Merge", edge, Qt::blue);
     Install("Dark", "Add", 20, Qt::red); // another icon's file changes nothing
-    const QIcon icon = LoadThemedIcon(QStringLiteral("Merge"));
-    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{20, 20}, {48, 48}}));
-    EXPECT_EQ(ColourAt(icon, 20), QColor(Qt::blue));
+    const QIcon forDark = LoadThemedIcon(QStringLiteral("Merge"), DarkWindow());
+    EXPECT_EQ(forDark.availableSizes(), (QList<QSize>{{20, 20}, {48, 48}}));
+    EXPECT_EQ(ColourAt(forDark, 20), QColor(Qt::blue));
+    const QIcon forLight = LoadThemedIcon(QStringLiteral("Add"), LightWindow());
+    EXPECT_EQ(forLight.availableSizes(), (QList<QSize>{{20, 20}}));
+    EXPECT_EQ(ColourAt(forLight, 20), QColor(Qt::red));
+}
+
+// The window's tool buttons take the theme of the window's palette: the application's (the
+// host's colour theme) when the window is made, and its own when that changes.
+TEST_F(ThemedIcons, ToolButtonsMatchTheirWindow) {
+    Install("Dark", "Add", 20, Qt::red);
+    Install("Light", "Add", 20, Qt::blue);
+    const QPalette host = QApplication::palette();
+    const struct {
+        const char* window;
+        const QPalette& palette;
+        QColor colour;
+    } cases[] = {{"light", LightWindow(), Qt::blue}, {"dark", DarkWindow(), Qt::red}};
+    for (const auto& c : cases) {
+        QApplication::setPalette(c.palette);
+        TorvanesQtManager manager(HostMainWidget());
+        EXPECT_EQ(ColourAt(manager.buttonAdd->icon(), 20), c.colour) << c.window;
+        QApplication::setPalette(host);
+    }
+    TorvanesQtManager manager(HostMainWidget());
+    manager.setPalette(DarkWindow());
+    EXPECT_EQ(ColourAt(manager.buttonAdd->icon(), 20), QColor(Qt::red)) << "turned dark";
+    manager.setPalette(LightWindow());
+    EXPECT_EQ(ColourAt(manager.buttonAdd->icon(), 20), QColor(Qt::blue)) << "turned light";
 }
 
 TEST_F(ThemedIcons, NoFilesGiveAnEmptyIconAndAButtonWithoutImage) {
-    EXPECT_TRUE(LoadThemedIcon(QStringLiteral("Reset")).isNull());
+    EXPECT_TRUE(LoadThemedIcon(QStringLiteral("Reset"), LightWindow()).isNull());
     host::SetDir(APP_MAXROOT_DIR, WStr(L""));
     Install("Dark", "Reset", 20, Qt::red);
-    EXPECT_TRUE(LoadThemedIcon(QStringLiteral("Reset")).isNull()) << "no installation folder";
+    EXPECT_TRUE(LoadThemedIcon(QStringLiteral("Reset"), DarkWindow()).isNull())
+        << "no installation folder";
     host::SetDir(APP_MAXROOT_DIR, WStr(root.toStdWString().c_str()));
     TorvanesQtManager manager(HostMainWidget());
     EXPECT_TRUE(manager.buttonAdd->icon().isNull());

@@ -12,6 +12,8 @@
 #include "ui/TorvanesQtManager.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
@@ -20,6 +22,9 @@
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QToolTip>
+
+#include <map>
 
 namespace {
 
@@ -218,6 +223,48 @@ TEST_F(ReferenceTable, DelegatePaintsSelectedRowsWhiteWithoutHoverOrFocus) {
         EXPECT_EQ(drawn.text, QStringLiteral("corner"));
     }
     painter.end();
+}
+
+// A long path keeps its file name in sight: the path columns elide in the middle (the others at
+// the end, as the view does) and every path cell shows the whole path as its tooltip.
+TEST_F(ReferenceTable, PathsElideInTheMiddleAndShowWholeAsTooltip) {
+    const std::wstring deep = L"C:/projects/city/district_north/blocks/2024/final/street_lamp.max";
+    const std::wstring deepProxy = L"C:/projects/city/district_north/proxies/street_lamp_proxy.max";
+    AddRef({.name = L"far", .fileName = deep.c_str(), .proxyFileName = deepProxy.c_str()});
+    Open();
+    const int farRow = 5; // the last top-level helper
+    ASSERT_EQ(RowTexts(0)[farRow], L"far");
+
+    for (int row = 0; row < table->rowCount(); ++row)
+        for (int column = 0; column < 6; ++column) {
+            const QTableWidgetItem* item = table->item(row, column);
+            const bool path = column == kFileNameColumn || column == kProxyFileNameColumn;
+            EXPECT_EQ(item->toolTip(), path ? item->text() : QString()) << row << "," << column;
+        }
+
+    // The cells as the table paints them, narrower than their paths: each column elides as its
+    // delegate says.
+    table->setColumnWidth(kFileNameColumn, 90);
+    table->setColumnWidth(kProxyFileNameColumn, 90);
+    RecordingStyle recording;
+    table->setStyle(&recording);
+    table->viewport()->grab();
+    table->setStyle(nullptr); // the window outlives the test
+    ASSERT_FALSE(recording.seen.empty());
+    for (const QStyleOptionViewItem& drawn : recording.seen) {
+        const int column = drawn.index.column();
+        const bool path = column == kFileNameColumn || column == kProxyFileNameColumn;
+        EXPECT_EQ(drawn.textElideMode, path ? Qt::ElideMiddle : Qt::ElideRight)
+            << drawn.index.row() << "," << column;
+    }
+
+    // Hovering over the cell shows the tooltip.
+    table->scrollToItem(table->item(farRow, kFileNameColumn));
+    const QRect cell = table->visualItemRect(table->item(farRow, kFileNameColumn));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), table->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(table->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QString::fromStdWString(deep));
+    QToolTip::hideText();
 }
 
 } // namespace

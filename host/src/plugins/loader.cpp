@@ -139,7 +139,7 @@ PluginLoadResult Load(const PluginExports& exports, void* library, bool& initial
     try {
         const ResourceTable* resources =
             exports.HostResourceTable ? exports.HostResourceTable() : nullptr;
-        p.module = detail::CreateModule(exports.name, resources);
+        p.module = detail::CreateModule(exports.name, exports.path, resources);
         result.reason = RunLoadSequence(p, attached);
     } catch (const std::exception& ex) {
         result.reason = std::string("an export threw: ") + ex.what();
@@ -171,6 +171,7 @@ PluginLoadResult LoadPlugin(const PluginExports& exports) {
 PluginLoadResult LoadPluginFile(const std::string& path) {
     PluginExports e;
     e.name = std::filesystem::path(path).filename().string();
+    e.path = path;
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         PluginLoadResult result;

@@ -1,7 +1,11 @@
 #include "src/plugins/modules.h"
 
+#include "sdk/paths.h"
+#include "sdk/textconv.h"
+
 #include <algorithm>
 #include <cwchar>
+#include <filesystem>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -9,6 +13,7 @@
 namespace {
 struct Module {
     std::string name;
+    std::wstring path; // the library file, absolute; empty for none
     const host::ResourceTable* resources;
     // The string table by id, made on first use: scripts look class names up by their string
     // ids every time they name a class.
@@ -31,8 +36,15 @@ Module* FindModule(HINSTANCE handle) {
 
 namespace host::detail {
 
-HINSTANCE CreateModule(const std::string& name, const ResourceTable* table) {
-    Modules().push_back(std::make_unique<Module>(Module{name, table}));
+HINSTANCE CreateModule(const std::string& name, const std::string& path,
+                       const ResourceTable* table) {
+    std::wstring file;
+    if (!path.empty()) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        file = NormalizePath(FromUtf8((error ? std::filesystem::path(path) : absolute).string()));
+    }
+    Modules().push_back(std::make_unique<Module>(Module{name, file, table}));
     return reinterpret_cast<HINSTANCE>(Modules().back().get());
 }
 
@@ -111,6 +123,15 @@ int LoadStringW(HINSTANCE module, UINT id, wchar_t* buffer, int maxChars) {
 WStr GetResourceStringAsMSTR(HINSTANCE module, UINT id) {
     const wchar_t* text = host::FindStringResource(module, id);
     return text ? WStr(text) : WStr();
+}
+
+DWORD GetModuleFileNameW(HINSTANCE module, wchar_t* buffer, DWORD size) {
+    const Module* m = FindModule(module);
+    if (!m || m->path.empty() || !buffer || size == 0) return 0;
+    const std::size_t n = std::min<std::size_t>(m->path.size(), size - 1);
+    std::wmemcpy(buffer, m->path.data(), n);
+    buffer[n] = L'\0';
+    return m->path.size() < size ? static_cast<DWORD>(n) : size;
 }
 
 BOOL DisableThreadLibraryCalls(HINSTANCE module) {

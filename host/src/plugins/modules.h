@@ -6,8 +6,10 @@
 
 namespace host::detail {
 
-// A new module handle for a plug-in whose resources `table` holds (may be null).
-HINSTANCE CreateModule(const std::string& name, const ResourceTable* table);
+// A new module handle for a plug-in whose resources `table` holds (may be null), loaded from
+// the library file at path (may be empty).
+HINSTANCE CreateModule(const std::string& name, const std::string& path,
+                       const ResourceTable* table);
 void DestroyModule(HINSTANCE module);
 bool IsModule(HINSTANCE module);
 // The module's resource table, or null for an unknown module or one without resources.

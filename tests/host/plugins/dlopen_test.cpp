@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 using ::testing::HasSubstr;
@@ -37,6 +38,11 @@ TEST_F(DlopenPlugin, LoadsTheTestPluginAndItsResources) {
     EXPECT_EQ(LoadStringW(r.module, 3, text, 64), 11);
     EXPECT_STREQ(text, L"TestCounter");
     EXPECT_NE(host::FindDialogTemplate(r.module, 3), nullptr);
+    // The library's own file, as a plug-in finds what is installed beside it.
+    wchar_t file[4096];
+    ASSERT_GT(GetModuleFileNameW(r.module, file, 4096), 0u);
+    EXPECT_EQ(std::filesystem::path(file),
+              std::filesystem::absolute(kPluginDir + "/TestPlugin.dlo"));
 
     const auto loaded = host::LoadedPlugins();
     ASSERT_EQ(loaded.size(), 1u);

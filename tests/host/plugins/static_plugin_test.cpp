@@ -6,6 +6,7 @@
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
 #include "sdk/plugin.h"
+#include "sdk/textconv.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -311,6 +312,50 @@ TEST_F(StaticPlugin, LoadStringEdgeCases) {
     EXPECT_EQ(GetResourceStringAsMSTR(nullptr, 1), WStr());
     EXPECT_EQ(DisableThreadLibraryCalls(pluginA.module), TRUE);
     EXPECT_EQ(DisableThreadLibraryCalls(nullptr), FALSE);
+}
+
+} // namespace
+
+namespace {
+
+// The library file a statically linked plug-in stands for, as GetModuleFileNameW answers it:
+// absolute, cut to the buffer and always terminated; nothing for a plug-in without a file.
+TEST_F(StaticPlugin, ModuleFileNameIsTheFileThePluginStandsFor) {
+    host::PluginExports a = Exports<pluginA>::Get();
+    a.path = "/opt/host/plugins/A.dlo";
+    ASSERT_TRUE(host::LoadPlugin(a).loaded);
+    ASSERT_TRUE(host::LoadPlugin(Exports<pluginB>::Get()).loaded);
+
+    wchar_t buffer[64] = L"junk";
+    EXPECT_EQ(GetModuleFileNameW(pluginA.module, buffer, 64), 23u);
+    EXPECT_STREQ(buffer, L"/opt/host/plugins/A.dlo");
+    const struct {
+        DWORD size;
+        DWORD answer;
+        const wchar_t* text;
+    } cuts[] = {{24, 23, L"/opt/host/plugins/A.dlo"},
+                {23, 23, L"/opt/host/plugins/A.dl"},
+                {5, 5, L"/opt"},
+                {1, 1, L""}};
+    for (const auto& cut : cuts) {
+        wchar_t small[64] = L"junk";
+        EXPECT_EQ(GetModuleFileNameW(pluginA.module, small, cut.size), cut.answer) << cut.size;
+        EXPECT_STREQ(small, cut.text) << cut.size;
+    }
+    EXPECT_EQ(GetModuleFileNameW(pluginA.module, buffer, 0), 0u);
+    EXPECT_EQ(GetModuleFileNameW(pluginA.module, nullptr, 64), 0u);
+    EXPECT_EQ(GetModuleFileNameW(pluginB.module, buffer, 64), 0u) << "no file";
+    EXPECT_EQ(GetModuleFileNameW(nullptr, buffer, 64), 0u);
+
+    // A relative path is made absolute when the plug-in loads.
+    host::Shutdown();
+    a.path = "relative/A.dlo";
+    ASSERT_TRUE(host::LoadPlugin(a).loaded);
+    std::vector<wchar_t> wide(4096);
+    ASSERT_GT(GetModuleFileNameW(pluginA.module, wide.data(), 4096), 0u);
+    const std::wstring absolute = wide.data();
+    EXPECT_EQ(absolute.front(), L'/');
+    EXPECT_TRUE(absolute.ends_with(L"/relative/A.dlo")) << host::ToUtf8(absolute);
 }
 
 } // namespace

@@ -1,11 +1,9 @@
-#include "core/classtable.h"
+#include "plugin/classtable.h"
 
 #include "sdk/classdesc.h"
 
-#include "core/EmptyBaseObject.h"
-#include "core/EmptyController.h"
-#include "core/EmptyShape.h"
-#include "core/RefHolder.h"
+#include "core/classnames.h"
+#include "core/placeholderdescs.h"
 #include "helper/TorvanesHelper.h"
 #include "records/RefBase.h"
 #include "records/RefMaterial.h"
@@ -119,10 +117,12 @@ constexpr DescGetter kClassTable[NumTorvanesClasses] = {
 
 // Every descriptor is built by static initialisation, before the host calls the first export;
 // each lives in its getter, so a descriptor asked for earlier (by an interface descriptor's
-// static constructor) is already built when it is handed out.
+// static constructor) is already built when it is handed out. The class-name lookup gets the
+// rows at the same time.
 [[maybe_unused]] const bool descriptorsBuilt = [] {
     for (DescGetter get : kClassTable)
         get();
+    SetTorvanesClassRows(&GetTorvanesClassDesc, NumTorvanesClasses);
     return true;
 }();
 
@@ -132,20 +132,4 @@ ClassDesc2* GetTorvanesClassDesc(int i) {
     // Taken as unsigned, so negative indices fall outside the table too.
     if (static_cast<unsigned>(i) >= static_cast<unsigned>(NumTorvanesClasses)) return nullptr;
     return kClassTable[i]();
-}
-
-WStr TorvanesClassName(const Animatable* anim) {
-    if (!anim) return WStr();
-    // The host's identity queries are not const; asking them changes nothing.
-    auto* a = const_cast<Animatable*>(anim);
-    const SClass_ID sclass = a->SuperClassID();
-    const Class_ID cls = a->ClassID();
-    for (int i = 0; i < NumTorvanesClasses; ++i) {
-        ClassDesc2* cd = GetTorvanesClassDesc(i);
-        if (cd && cd->SuperClassID() == sclass && cd->ClassID() == cls) {
-            const wchar_t* name = cd->ClassName(); // the shared string buffer: copied at once
-            return WStr(name ? name : L"");
-        }
-    }
-    return WStr();
 }

@@ -2,16 +2,13 @@
 // The plug-in library's entry points: the library entry and the exports the host calls, in the
 // order it calls them, and the one start-up callback they register.
 
+#include "core/module.h"
 #include "sdk/plugin.h"
 
 class ClassDesc;
 struct NotifyInfo;
 
-// The plug-in's module handle: null until the library entry stores it. Every string and dialog
-// is loaded through it, and every class descriptor answers it.
-extern HINSTANCE hInstance;
-
-// For process attach: stores the module handle and turns off thread calls. Always TRUE.
+// For process attach: stores the module handle (hInstance) and turns off thread calls. Always TRUE.
 HOST_PLUGIN_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, void* reserved);
 // String 1 ("Torvanes Node") in the shared string buffer; null without module handle.
 HOST_PLUGIN_EXPORT const wchar_t* LibDescription();

@@ -1,14 +1,12 @@
-#include "core/plugin.h"
+#include "plugin/plugin.h"
 
-#include "core/classtable.h"
 #include "core/opstate.h"
 #include "core/stringtable.h"
+#include "plugin/classtable.h"
 #include "sdk/classdesc.h"
 #include "sdk/hostversion.h"
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
-
-HINSTANCE hInstance = nullptr;
 
 HOST_PLUGIN_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, void*) {
     if (reason == DLL_PROCESS_ATTACH) {
