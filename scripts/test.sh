@@ -3,6 +3,10 @@
 # UndefinedBehaviorSanitizer (clang), runs it, then fuzzes the scene-file reader for 30 seconds.
 # The benchmarks are built too, to show they still compile, but not run (speed is measured only
 # in an optimised build, see docs/benchmarks.md).
+# Last, the unit tests (the GoogleTest programs and the script tests) are built and run once more
+# in a plain Release build with the default compiler: there freed memory is handed out again at
+# once and the optimiser works on the code, so a test that leans on what the sanitizers happen
+# to do fails here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -19,3 +23,6 @@ if [ -x build/test/tests/fuzz/scene_reader_fuzz ]; then
     cp tests/fuzz/corpus/* "$corpus"/ 2>/dev/null || true
     build/test/tests/fuzz/scene_reader_fuzz -max_total_time=30 -rss_limit_mb=2048 "$corpus"
 fi
+cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release -DTORVANES_WERROR=ON
+cmake --build build/plain
+(cd build/plain && ctest --output-on-failure -j "$(nproc)")

@@ -1,6 +1,7 @@
 // A helper's life in the process: the list of every helper, the queue of helpers read from a
 // file and its one registration, the per-helper layer notification, the node-event callback
-// that turns group changes into the records' message, and the small answers other parts read.
+// that turns group changes into the records' message, the small answers other parts read, and
+// the reloads a render makes when the proxy choices differ.
 
 #include <algorithm>
 #include <filesystem>
@@ -9,7 +10,9 @@
 #include "core/codes.h"
 #include "helper/fileopen.h"
 #include "helper/helperlists.h"
+#include "helper/loadreference.h"
 #include "helper_fixture.h"
+#include "reference_fixture.h"
 #include "sdk/classdesc.h"
 #include "sdk/notify.h"
 #include "sdk/sceneevents.h"
@@ -150,7 +153,7 @@ TEST_F(HelperLifecycleTest, TheHelperOfANode) {
     EXPECT_EQ(helper->GetInterface(Interface_ID(1, 2)), nullptr);
 }
 
-TEST_F(HelperLifecycleTest, ARenderReloadsWhenTheProxyChoicesDiffer) {
+TEST_F(HelperLifecycleTest, TheProxyChoicesThatAskForASwap) {
     struct Case {
         int viewport;
         int render;
@@ -172,6 +175,68 @@ TEST_F(HelperLifecycleTest, ARenderReloadsWhenTheProxyChoicesDiffer) {
         EXPECT_EQ(helper->NeedsProxySwap(), c.swap);
     }
     helper->SetAccessorEnabled(1);
+}
+
+// Referenced files rendered: the scene the render sees and the one after it.
+class HelperRenderTest : public reftest::ReferenceTest {};
+
+TEST_F(HelperRenderTest, ARenderReloadsWhenTheProxyChoicesDiffer) {
+    const WStr main = WriteFile(L"main.max", [&] { Dummy(L"Main"); });
+    const WStr proxy = WriteFile(L"proxy.max", [&] { Dummy(L"Proxy"); });
+    // A file holding a nested reference to main.max that renders its proxy.
+    const WStr outer = WriteFile(L"outer.max", [&] {
+        Dummy(L"Outer");
+        TorvanesHelper* nested = AddHelper(main, L"Nested");
+        SetParam(nested, kHelperProxyFileName, proxy);
+        SetParam(nested, kHelperUseProxyInRender, 1);
+    });
+    struct Case {
+        const char* what;
+        bool nested;
+        int viewportProxy;
+        int renderProxy;
+        const wchar_t* rendered; // the node the scene holds while the render runs
+        const wchar_t* shown;    // and before and after it
+        int brackets;            // one for the reloads at the start, one at the end
+    } cases[] = {
+        {"no proxy", false, 0, 0, L"Main", L"Main", 0},
+        {"the proxy in both", false, 1, 1, L"Proxy", L"Proxy", 0},
+        {"the proxy in the render only", false, 0, 1, L"Proxy", L"Main", 2},
+        {"the proxy in the viewport only", false, 1, 0, L"Main", L"Proxy", 2},
+        {"a nested reference with a render proxy", true, 0, 0, L"Proxy", L"Main", 2},
+    };
+    struct Seen {
+        bool main = false;
+        bool proxy = false;
+    };
+    const NOTIFYPROC note = [](void* p, NotifyInfo*) {
+        auto* seen = static_cast<Seen*>(p);
+        seen->main = GetCOREInterface()->GetINodeByName(L"Main") != nullptr;
+        seen->proxy = GetCOREInterface()->GetINodeByName(L"Proxy") != nullptr;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::test::ResetSceneForTest();
+        TorvanesHelper* helper = AddHelper(c.nested ? outer : main);
+        SetParam(helper, kHelperProxyFileName, proxy);
+        SetParam(helper, kHelperUseProxyInViewport, c.viewportProxy);
+        SetParam(helper, kHelperUseProxyInRender, c.renderProxy);
+        ASSERT_EQ(::LoadReference(helper), 1);
+        EXPECT_EQ(CountNodes(c.shown), 1);
+
+        // Noted after the helpers' own handlers, which registered first.
+        Seen seen;
+        RegisterNotification(note, &seen, NOTIFY_PRE_RENDER);
+        ClearNotifications();
+        host::test::Render();
+        UnRegisterNotification(note, &seen, NOTIFY_PRE_RENDER);
+        EXPECT_TRUE(std::wstring(c.rendered) == L"Main" ? seen.main : seen.proxy)
+            << "the render sees " << (seen.main ? "Main " : "") << (seen.proxy ? "Proxy" : "");
+        EXPECT_FALSE(std::wstring(c.rendered) == L"Main" ? seen.proxy : seen.main);
+        EXPECT_EQ(Broadcasts(OperationBeginNotification), c.brackets);
+        EXPECT_EQ(CountNodes(L"Main") + CountNodes(L"Proxy"), 1);
+        EXPECT_EQ(CountNodes(c.shown), 1) << "after the render";
+    }
 }
 
 TEST_F(HelperLifecycleTest, TheFileInUseAndTheManagersSelection) {

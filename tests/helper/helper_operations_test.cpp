@@ -55,12 +55,12 @@ protected:
 
 TEST_F(HelperOperations, ReloadMergesAgainAndSaysSo) {
     TorvanesHelper* helper = LoadBoxes();
-    INode* before = Find(L"Box");
+    const std::uint64_t before = Find(L"Box")->HostSerial();
     ClearNotifications();
     EXPECT_EQ(helper->Reload(), 1);
     EXPECT_EQ(helper->IsLoaded(), 1);
     ASSERT_EQ(CountNodes(L"Box"), 1);
-    EXPECT_NE(Find(L"Box"), before) << "a new merge";
+    EXPECT_NE(Find(L"Box")->HostSerial(), before) << "a new merge";
     for (int code : {UnloadBeginNotification, UnloadEndNotification, LoadBeginNotification,
                      LoadEndNotification})
         EXPECT_EQ(Broadcasts(code), 1) << code;
@@ -82,14 +82,15 @@ TEST_F(HelperOperations, ReloadOfAnInactiveReferenceOnlyUnloadsIt) {
 TEST_F(HelperOperations, ReloadKeepsTheRecordsThatHoldOverrides) {
     TorvanesHelper* helper = LoadBoxes();
     RefNode* box = GetRefNodeOf(Find(L"Box"));
-    RefNode* other = GetRefNodeOf(Find(L"Other"));
+    const std::uint64_t other = GetRefNodeOf(Find(L"Other"))->HostSerial();
     box->SetOverrideFlags(OvrWireColor, TRUE, FALSE);
     ASSERT_EQ(helper->Reload(), 1);
     EXPECT_EQ(GetRefNodeOf(Find(L"Box")), box);
     EXPECT_EQ(box->GetTarget(), Find(L"Box"));
     EXPECT_TRUE(box->TestOverrideFlags(OvrWireColor));
-    EXPECT_NE(GetRefNodeOf(Find(L"Other")), nullptr);
-    EXPECT_NE(GetRefNodeOf(Find(L"Other")), other) << "a record without overrides is made anew";
+    ASSERT_NE(GetRefNodeOf(Find(L"Other")), nullptr);
+    EXPECT_NE(GetRefNodeOf(Find(L"Other"))->HostSerial(), other)
+        << "a record without overrides is made anew";
 }
 
 TEST_F(HelperOperations, UnloadAndDismissAnswerOne) {

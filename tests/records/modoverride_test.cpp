@@ -504,8 +504,9 @@ TEST_P(UndoneStackEdit, TheFileStackComesBackUnlessTheEditWasRedone) {
         ASSERT_EQ(StackNames(node), edited);
     }
 
+    const std::uint64_t nodeSerial = node->HostSerial();
     Reload(v1);
-    ASSERT_NE(record->GetNode(), node) << "the node was merged again";
+    ASSERT_NE(record->GetNode()->HostSerial(), nodeSerial) << "the node was merged again";
     EXPECT_EQ(StackNames(record->GetNode()), redone ? edited : file);
     if (!redone) {
         EXPECT_EQ(Entries(record->OSRefMods), entries);

@@ -145,15 +145,17 @@ TEST_F(RecordWalks, AResetRenewsTheTwinRecordsOfALocallyDependentAnimatable) {
     const int theirSlot = SlotOf(twin, theirs);
     const int mySlot = SlotOf(ball, mine);
 
+    const std::uint64_t theirSerial = theirs->HostSerial();
+    const std::uint64_t mySerial = mine->HostSerial();
     IncrementOperationCounter();
     theHold.Begin();
     ball->Reset(0xffffffff);
     theHold.Accept(L"Reset");
-    for (auto [owner, slot, old] : {std::tuple{static_cast<RefBase*>(twin), theirSlot, theirs},
-                                    std::tuple{static_cast<RefBase*>(ball), mySlot, mine}}) {
+    for (auto [owner, slot, old] : {std::tuple{static_cast<RefBase*>(twin), theirSlot, theirSerial},
+                                    std::tuple{static_cast<RefBase*>(ball), mySlot, mySerial}}) {
         auto* fresh = static_cast<RefAnim*>(owner->GetRefAnim(slot));
         ASSERT_NE(fresh, nullptr);
-        EXPECT_NE(fresh, old);
+        EXPECT_NE(fresh->HostSerial(), old);
         EXPECT_EQ(fresh->GetOwner(), owner);
         EXPECT_EQ(fresh->GetAnim(), copy.Sphere());
         EXPECT_EQ(fresh->GetTypeCode(), 0x30009);

@@ -158,10 +158,11 @@ TEST_F(RefBaseTest, ResetRenewsARecordOncePerOperation) {
     kept->checkAnswer = 0;
 
     const int counter = GetOperationCounter();
+    const std::uint64_t renewedSerial = renewed->HostSerial();
     record->Reset(0xffffffff);
     auto* fresh = static_cast<RefAnim*>(record->GetRefAnim(0));
     ASSERT_NE(fresh, nullptr);
-    EXPECT_NE(fresh, renewed);
+    EXPECT_NE(fresh->HostSerial(), renewedSerial);
     EXPECT_EQ(fresh->GetOwner(), record);
     EXPECT_EQ(fresh->GetUnsavedInt(), counter);
     EXPECT_EQ(fresh->GetOverriddenState(), 0);

@@ -134,10 +134,11 @@ TEST_F(RefNodeReload, EveryNodeOverrideComesBackOnTheNodeMergedAgain) {
                       OvrExclListMisc, OvrSelectionSets, OvrObjLocDep})
         EXPECT_TRUE(collected & bit) << std::hex << bit;
 
+    const std::uint64_t baseSerial = base->HostSerial();
     Reload();
     INode* hero = Merged(L"Base");
     ASSERT_NE(hero, nullptr);
-    EXPECT_NE(hero, base);
+    EXPECT_NE(hero->HostSerial(), baseSerial);
     EXPECT_EQ(WStr(hero->GetName()), WStr(L"Hero"));
     EXPECT_EQ(hero->GetMtl(), paint);
     EXPECT_EQ(hero->GetParentNode(), rig);

@@ -214,10 +214,11 @@ TEST_F(RefNodeResetTest, TrackedAnimatablesOfTheChosenGroupsAreRenewedOncePerOpe
     ProbeRefAnim* visibility = AddProbe(record, {L"Vis"}, {1}, REFANIM_MODIFIED);
     visibility->checkAnswer = 1;
 
+    const std::uint64_t modifierSerial = modifier->HostSerial();
     record->Reset(kNodes | 0x1000 | 0x2000);
     auto* fresh = static_cast<RefAnim*>(record->GetRefAnim(first));
     ASSERT_NE(fresh, nullptr);
-    EXPECT_NE(fresh, modifier);
+    EXPECT_NE(fresh->HostSerial(), modifierSerial);
     EXPECT_EQ(fresh->GetUnsavedInt(), GetOperationCounter());
     EXPECT_EQ(fresh->GetOverriddenState(), 0);
     EXPECT_EQ(record->GetRefAnim(first + 1), nullptr) << "the transform record was dropped";

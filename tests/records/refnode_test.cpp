@@ -190,10 +190,11 @@ TEST_F(RefNodeTest, AStoredMaterialThatIsGoneIsNeverTouched) {
     ASSERT_EQ(record->GetOverriddenMaterial(), wood);
     // The node held the material's last reference: the material is freed. (An unload takes it,
     // so the record does not note a local change.)
+    const std::uint64_t woodSerial = wood->HostSerial();
     SetOperationState(OpUnload);
     box->SetMtl(nullptr);
     SetOperationState(OpIdle);
-    ASSERT_FALSE(host::IsLive(wood));
+    ASSERT_FALSE(host::IsLive(wood, woodSerial));
     // The record still holds the old address; it compares by handle and prints no material.
     Mtl* other = NewMaterial(L"Other");
     EXPECT_FALSE(record->IsOverriddenMaterial(other));

@@ -70,10 +70,11 @@ TEST_F(RefNodeUpdateTest, TheRecordMovesOntoTheNewNodeAndAppliesItsOverrides) {
         return n;
     }();
 
+    const std::uint64_t oldSerial = oldNode->HostSerial();
     Reload();
     INode* node = record->GetNode();
     ASSERT_NE(node, nullptr);
-    EXPECT_NE(node, oldNode);
+    EXPECT_NE(node->HostSerial(), oldSerial);
     EXPECT_EQ(record->IsNodeLoaded(), 1);
     EXPECT_EQ(GetRefNodeOf(node), record);
     EXPECT_EQ(CountNamed(L"Box"), 1);
@@ -124,11 +125,12 @@ TEST_F(RefNodeUpdateTest, AnOldNodeThatStayedHandsOverItsDependentsAndGoes) {
     record->SetOverrideFlags(OvrLocalDependents, TRUE, FALSE);
     DeleteMergedNodes();
     ASSERT_EQ(record->GetNode(), oldNode);
+    const std::uint64_t oldSerial = oldNode->HostSerial();
     LoadAgain();
 
     INode* node = record->GetNode();
     ASSERT_NE(node, nullptr);
-    EXPECT_NE(node, oldNode);
+    EXPECT_NE(node->HostSerial(), oldSerial);
     EXPECT_EQ(local->target, node);
     EXPECT_TRUE(local->Heard(RefMsgNodeUpdated));
     EXPECT_EQ(GetRefNodeOf(node), record);

@@ -161,10 +161,11 @@ TEST_P(UndoneEditsReload, TheFileValueComesBackUnlessTheEditIsBack) {
         ASSERT_EQ(c.read(node), edited);
     }
 
+    const std::uint64_t nodeSerial = node->HostSerial();
     Reload();
     INode* merged = NodeOf(L"Base");
     ASSERT_NE(merged, nullptr);
-    EXPECT_NE(merged, node) << "the node was merged again";
+    EXPECT_NE(merged->HostSerial(), nodeSerial) << "the node was merged again";
     EXPECT_EQ(c.read(merged), back ? edited : file);
     // An undone edit leaves no override behind, not even one that would write the file's value
     // (and so hide the file's later changes).
@@ -243,10 +244,11 @@ TEST_P(SecondEditUndone, TheFirstEditComesBack) {
     const std::wstring first = c.read(node);
     ASSERT_NE(first, second);
 
+    const std::uint64_t nodeSerial = node->HostSerial();
     Reload();
     INode* merged = NodeOf(L"Base");
     ASSERT_NE(merged, nullptr);
-    EXPECT_NE(merged, node);
+    EXPECT_NE(merged->HostSerial(), nodeSerial) << "the node was merged again";
     EXPECT_EQ(c.read(merged), first);
 }
 

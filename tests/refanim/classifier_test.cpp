@@ -5,6 +5,7 @@
 #include "core/EmptyBaseObject.h"
 #include "fixture.h"
 #include "refanim/classifier.h"
+#include "refanim/classifiertables.h"
 #include "sdk/classdesc.h"
 #include "sdk/custattrib.h"
 #include "sdk/derivedobject.h"
@@ -208,6 +209,94 @@ TEST_F(ClassifierTest, HostClassesGetTheirCodes) {
             ASSERT_TRUE(host::test::SetLeafAnswer(a, FALSE));
         }
         EXPECT_EQ(ClassifyAnim(a, ParentOf(c.parent)), c.code) << std::hex << "0x" << c.code;
+    }
+}
+
+// Every row of every table, on an animatable of the tests' own with the row's superclass and
+// Class_ID (and, for conditional rows, the parent or sub-animatable the condition asks for):
+// each row is reached and answers its code, so no row hides behind an earlier rule.
+TEST_F(ClassifierTest, EveryTableRowAnswersItsCode) {
+    namespace tables = classifier_tables;
+    const struct {
+        const char* table;
+        SClass_ID sc;
+        std::span<const ClassCode> rows;
+    } objectTables[] = {
+        {"materials", SCLASS_MATERIAL, tables::Materials()},
+        {"maps", SCLASS_TEXMAP, tables::Texmaps()},
+        {"space warps", SCLASS_WSM_OBJECT, tables::SpaceWarps()},
+        {"containers", SCLASS_REFTARGET_CONTAINER, tables::RefTargContainers()},
+        {"object-space modifiers", SCLASS_OSMODIFIER, tables::OSModifiers()},
+        {"world-space modifiers", SCLASS_WSMODIFIER, tables::WSModifiers()},
+        {"reference makers", SCLASS_REFMAKER, tables::RefMakers()},
+        {"geometry", SCLASS_GEOMOBJECT, tables::GeomObjects()},
+        {"lights", SCLASS_LIGHT, tables::Lights()},
+        {"shapes", SCLASS_SHAPE, tables::Shapes()},
+        {"helpers", SCLASS_HELPER, tables::Helpers()},
+        {"external references", SCLASS_XREF_OBJECT, tables::XRefObjects()},
+    };
+    for (const auto& t : objectTables) {
+        for (std::size_t i = 0; i < t.rows.size(); ++i) {
+            const ClassCode& row = t.rows[i];
+            TestAnim a(t.sc, row.id);
+            EXPECT_EQ(ClassifyAnim(&a, nullptr), row.code) << t.table << " row " << i;
+        }
+    }
+
+    INode* node = ip->CreateObjectNode(host::NewDummyObject(), L"parent");
+    TestAnim layerTransform(SCLASS_CTRL_MATRIX3, Class_ID(0x18d026a1, 0x347d1cf3));
+    const std::span<const LeafControllerRow> leaves = tables::LeafControllers();
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        const LeafControllerRow& row = leaves[i];
+        switch (row.condition) {
+        case LeafCondition::Sub2Listed:
+            for (const Class_ID& listed : tables::LeafSub2Classes()) {
+                TestControl c(row.sclass, row.id);
+                c.Slots(3);
+                c.Hold(2, new TestControl(SCLASS_CTRL_FLOAT, listed));
+                EXPECT_EQ(ClassifyAnim(&c, nullptr), row.code)
+                    << "leaf row " << i << " with sub-animatable " << std::hex << listed.PartA();
+            }
+            break;
+        case LeafCondition::ParentIsLayerTransform: {
+            TestControl c(row.sclass, row.id);
+            EXPECT_EQ(ClassifyAnim(&c, &layerTransform), row.code) << "leaf row " << i;
+            break;
+        }
+        case LeafCondition::ParentIsNode: {
+            TestControl c(row.sclass, row.id);
+            EXPECT_EQ(ClassifyAnim(&c, node), row.code) << "leaf row " << i;
+            break;
+        }
+        case LeafCondition::None: {
+            TestControl c(row.sclass, row.id);
+            EXPECT_EQ(ClassifyAnim(&c, nullptr), row.code) << "leaf row " << i;
+            break;
+        }
+        }
+    }
+
+    TestAnim locDepOwner(SCLASS_REFMAKER, Class_ID(0x848361cb, 0x913cc083));
+    BlockHolder holder;
+    holder.block->SetOwner(&locDepOwner);
+    const std::span<const LeafControllerRow> refusers = tables::LocDepCopyRefusers();
+    for (std::size_t i = 0; i < refusers.size(); ++i) {
+        TestControl c(refusers[i].sclass, refusers[i].id);
+        c.canCopy = FALSE;
+        EXPECT_EQ(ClassifyAnim(&c, holder.block), refusers[i].code) << "copy refuser row " << i;
+    }
+    holder.block->SetOwner(&holder);
+    const std::span<const ClassCode> transforms = tables::CopyRefusingTransforms();
+    for (std::size_t i = 0; i < transforms.size(); ++i) {
+        TestControl c(SCLASS_CTRL_MATRIX3, transforms[i].id);
+        c.canCopy = FALSE;
+        EXPECT_EQ(ClassifyAnim(&c, nullptr), transforms[i].code) << "transform row " << i;
+    }
+
+    const std::span<const BlockParentRow> blocks = tables::BlockParents();
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        TestAnim parent(blocks[i].parentSclass, blocks[i].parentId);
+        EXPECT_EQ(ClassifyAnim(holder.block, &parent), blocks[i].code) << "block row " << i;
     }
 }
 

@@ -633,12 +633,13 @@ TEST_F(OverrideTest, TransferRefsMovesSubAnimatablesFirstAndSparesTheExcluded) {
               (std::vector<RefMessage>{REFMSG_SUBANIM_STRUCTURE_CHANGED, REFMSG_CHANGE,
                                        REFMSG_SUBANIM_STRUCTURE_CHANGED, REFMSG_CHANGE}));
     EXPECT_EQ(watcher.parts, (std::vector<PartID>(4, PART_ALL)));
-    EXPECT_TRUE(host::IsLive(oldParent)) << "the spared maker still holds it";
+    const std::uint64_t oldSerial = oldParent->HostSerial();
+    EXPECT_TRUE(host::IsLive(oldParent, oldSerial)) << "the spared maker still holds it";
 
     // Without an excluded maker everything moves and the old one is deleted.
     r->TransferRefsSimple(oldParent, newParent);
     EXPECT_EQ(spared.GetReference(0), newParent);
-    EXPECT_FALSE(host::IsLive(oldParent));
+    EXPECT_FALSE(host::IsLive(oldParent, oldSerial));
     for (TestAnim* t : {&subUser, &first, &spared})
         t->Slots(0);
     r->MaybeAutoDelete();
@@ -669,11 +670,12 @@ TEST_F(OverrideTest, ReplaceRefAndNotify) {
     Control* old = host::NewDefaultController(SCLASS_CTRL_FLOAT);
     Control* target = host::NewDefaultController(SCLASS_CTRL_FLOAT);
     maker.Hold(0, old);
+    const std::uint64_t oldSerial = old->HostSerial();
     Watcher watcher(target);
     auto* r = new RefAnim();
     r->ReplaceRefAndNotify(&maker, target, 0);
     EXPECT_EQ(maker.GetReference(0), target);
-    EXPECT_FALSE(host::IsLive(old)) << "nothing else held it";
+    EXPECT_FALSE(host::IsLive(old, oldSerial)) << "nothing else held it";
     EXPECT_EQ(watcher.messages,
               (std::vector<RefMessage>{REFMSG_SUBANIM_STRUCTURE_CHANGED, REFMSG_CHANGE}));
     maker.Slots(0);
@@ -686,16 +688,19 @@ TEST_F(OverrideTest, PromotingHandsTheRecordsPlaceToItsParent) {
     auto* keep = new RefHolder(1);
     keep->ReplaceReference(0, owner);
     ip->CreateObjectNode(keep, L"keep");
+    const std::uint64_t promoted = r->HostSerial();
     r->PromoteToParent();
-    // The owner dropped the record and holds a modified one for the parent instead.
-    RefAnim* parentRecord = nullptr;
+    // The owner dropped the record (nothing else held it) and holds a modified one for the
+    // parent instead.
+    EXPECT_FALSE(host::IsLive(r, promoted));
+    std::vector<RefAnim*> held;
     const Tab<RefAnim*> records = owner->GetRefAnims();
-    for (int i = 0; i < records.Count(); ++i) {
-        EXPECT_NE(records[i], r);
-        if (records[i] && records[i]->GetAnim() == node->GetTMController())
-            parentRecord = records[i];
-    }
-    ASSERT_NE(parentRecord, nullptr);
+    for (int i = 0; i < records.Count(); ++i)
+        if (records[i]) held.push_back(records[i]);
+    ASSERT_EQ(held.size(), 1u);
+    RefAnim* parentRecord = held[0];
+    EXPECT_NE(parentRecord->HostSerial(), promoted);
+    EXPECT_EQ(parentRecord->GetAnim(), node->GetTMController());
     EXPECT_EQ(NamesOf(parentRecord), std::vector<std::wstring>{L"TM"});
     EXPECT_EQ(NumbersOf(parentRecord), std::vector<int>{3});
     EXPECT_TRUE(parentRecord->TestOverriddenFlag(REFANIM_MODIFIED));

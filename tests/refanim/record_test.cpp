@@ -8,8 +8,11 @@
 
 #include "core/RefHolder.h"
 #include "core/opstate.h"
+#include "core/stringtab.h"
 #include "fixture.h"
+#include "helper/TorvanesHelper.h"
 #include "sdk/chunkbuffer.h"
+#include "sdk/classdesc.h"
 #include "sdk/control.h"
 #include "sdk/hold.h"
 #include "sdk/mxs.h"
@@ -529,7 +532,16 @@ TEST_F(RecordTest, ResetKindsAndChangeParts) {
 }
 
 TEST_F(RecordTest, WithoutOwnerTheForwardingOperationsAnswerNothing) {
-    auto* r = new RefAnim();
+    // A helper with a deleted node "n": a record reaches it only through its owner.
+    auto* helper = static_cast<TorvanesHelper*>(
+        static_cast<Animatable*>(GetTorvanesHelperDesc()->Create(FALSE)));
+    auto* deleted = new WStr(L"n");
+    helper->EditNodesToDelete().Append(1, &deleted);
+    INode* node = ip->CreateObjectNode(host::NewDummyObject(), L"n");
+    Control* position = node->GetTMController()->GetPositionController();
+
+    RefAnim* r = NewRecord({L"TM", L"Position"}, {3, 1});
+    r->SetAnim(position);
     EXPECT_EQ(r->GetOwner(), nullptr);
     EXPECT_EQ(r->GetOwnerTarget(), nullptr);
     EXPECT_EQ(r->GetOwnerNode(), nullptr);
@@ -537,19 +549,36 @@ TEST_F(RecordTest, WithoutOwnerTheForwardingOperationsAnswerNothing) {
     EXPECT_EQ(r->GetHelper(), nullptr);
     EXPECT_EQ(r->GetHelperStamp(), 0);
     EXPECT_FALSE(r->IsOwnerPersistRef());
-    EXPECT_EQ(r->AddRefNodeForNode(nullptr, L"n"), nullptr);
+    EXPECT_EQ(r->AddRefNodeForNode(node, L"n"), nullptr);
+    EXPECT_EQ(helper->NumRefNodes(), 0);
     r->RemoveNodeToDelete(L"n");
+    EXPECT_EQ(FindStringInTab(helper->GetNodesToDelete(), WStr(L"n")), 0);
     r->RegisterWithHelper();
+    EXPECT_EQ(helper->GetRefAnims().Count(), 0);
     r->MarkModified();
     EXPECT_TRUE(r->TestOverriddenFlag(REFANIM_MODIFIED));
     r->PromoteToParent();
+    EXPECT_EQ(r->GetAnim(), position) << "no owner: no parent to hand the record to";
+    EXPECT_EQ(NamesOf(r), (std::vector<std::wstring>{L"TM", L"Position"}));
+    EXPECT_EQ(NumbersOf(r), (std::vector<int>{3, 1}));
     EXPECT_EQ(r->GetTypeName(), WStr(L"RefAnim"));
 
+    // Given an owner of that helper, the same calls reach it.
     auto* owner = new TestOwner();
+    owner->SetHelper(helper);
     owner->Add(r);
     EXPECT_EQ(r->GetOwner(), owner);
+    EXPECT_EQ(r->GetHelper(), helper);
+    helper->IncrementCollectStamp();
+    EXPECT_EQ(r->GetHelperStamp(), 1);
+    r->RegisterWithHelper();
+    EXPECT_EQ(helper->GetRefAnims().Count(), 1);
+    r->RemoveNodeToDelete(L"n");
+    EXPECT_EQ(helper->GetNodesToDelete().Count(), 0);
+    helper->ClearRefAnims();
     owner->Drop(0);
     owner->MaybeAutoDelete();
+    helper->DeleteMe();
 }
 
 } // namespace

@@ -138,13 +138,13 @@ TEST_P(Commands, ReloadKeepsTheOverrides) {
     Override(town);
     Open();
     Select({0});
-    INode* towerBefore = ContentNamed(town, L"Tower");
-    INode* otherBefore = Content(other).front();
+    const std::uint64_t towerBefore = ContentNamed(town, L"Tower")->HostSerial();
+    const std::uint64_t otherBefore = Content(other).front()->HostSerial();
     host::test::ClearUi();
     Reload();
-    EXPECT_NE(ContentNamed(town, L"Tower"), towerBefore) << "merged again";
+    EXPECT_NE(ContentNamed(town, L"Tower")->HostSerial(), towerBefore) << "merged again";
     EXPECT_TRUE(HasOverrides(town));
-    EXPECT_EQ(Content(other).front(), otherBefore) << "not selected, not reloaded";
+    EXPECT_EQ(Content(other).front()->HostSerial(), otherBefore) << "not selected, not reloaded";
     const auto prompts = host::test::UiRequests(RequestKind::TempPrompt);
     ASSERT_FALSE(prompts.empty());
     EXPECT_EQ(prompts.back().text, L"Reload Successful");

@@ -43,9 +43,10 @@ TEST_F(MtlEditorTest, SlotsHoldMaterialsAndMapsByNumberAndTheActiveSlot) {
     EXPECT_EQ(ip->GetMtlSlot(-1), nullptr);
     // The editor is a dependent of its items: they live while it shows them.
     Watcher probe({a});
+    const std::uint64_t serial = a->HostSerial();
     ip->PutMtlToMtlEditor(NewMtl(L"b"), 3);
     probe.DeleteAllRefs();
-    EXPECT_FALSE(host::IsLive(a));
+    EXPECT_FALSE(host::IsLive(a, serial));
 }
 
 TEST_F(MtlEditorTest, ASlotIsInUseWhenItsItemHasADependentBesidesTheEditor) {
@@ -171,10 +172,11 @@ TEST_F(SlateEditorTest, ANodeHoldsItsItemWeakly) {
     FPInterface* view = NewView(L"View1");
     Mtl* a = NewMtl(L"a");
     auto* holder = new Watcher({a});
+    const std::uint64_t serial = a->HostSerial();
     FPInterface* node = Call(view, SME_VIEW_CREATE_NODE, {FPValue::RefTarg(a), Pos(0, 0)}).fpi;
     // The editor keeps nothing alive: once its last dependent goes, the item is deleted.
     delete holder;
-    ASSERT_FALSE(host::IsLive(a));
+    ASSERT_FALSE(host::IsLive(a, serial));
     EXPECT_TRUE(Call(node, SME_NODE_GET_REFERENCE).IsNullPointer());
     EXPECT_EQ(std::wstring(Call(node, SME_NODE_GET_NAME).s), L"");
     EXPECT_EQ(Call(view, SME_VIEW_GET_NUM_NODES).i, 1);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "host/refs/refitems.h"
 
 using namespace reftest;
@@ -54,6 +56,26 @@ TEST_F(AnimatableTest, EnumeratesLiveAnimatablesInCreationOrder) {
     stopping.stopAt = "first";
     EXPECT_FALSE(Animatable::EnumerateAllAnimatables(stopping));
     EXPECT_EQ(stopping.names, (std::vector<std::string>{"first"}));
+}
+
+// What tests and records compare to know an animatable again: an address can be handed out
+// again once freed, a serial never.
+TEST_F(AnimatableTest, ASerialTellsAnAnimatableFromALaterOneAtItsAddress) {
+    alignas(Animatable) unsigned char storage[sizeof(Animatable)];
+    auto* first = new (storage) Animatable();
+    const std::uint64_t serial = first->HostSerial();
+    EXPECT_TRUE(host::IsLive(first, serial));
+    first->~Animatable();
+    EXPECT_FALSE(host::IsLive(first));
+    EXPECT_FALSE(host::IsLive(first, serial));
+
+    auto* second = new (storage) Animatable();
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+    EXPECT_TRUE(host::IsLive(first)) << "the address is alive again";
+    EXPECT_FALSE(host::IsLive(first, serial)) << "the first animatable is not";
+    EXPECT_TRUE(host::IsLive(second, second->HostSerial()));
+    EXPECT_NE(second->HostSerial(), serial);
+    second->~Animatable();
 }
 
 class Prop : public AnimProperty {
