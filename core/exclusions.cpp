@@ -3,7 +3,6 @@
 #include "core/fpnodelists.h"
 #include "core/holdsuspended.h"
 #include "core/modstack.h"
-#include "records/RefNode.h"
 #include "sdk/hold.h"
 #include "sdk/interface.h"
 #include "sdk/object.h"
@@ -14,12 +13,7 @@ namespace {
 
 constexpr Class_ID kSceneNodeHolderClass(0x2a930130, 0x168b3dd9);
 
-// The node's record when it belongs to helper (or to any helper when none is given).
-RefNode* RecordOf(INode* node, TorvanesHelper* helper) {
-    RefNode* record = GetRefNodeOf(node);
-    if (!record || (helper && record->GetHelper() != helper)) return nullptr;
-    return record;
-}
+ExclusionRecorder* theRecorder = nullptr;
 
 ReferenceTarget* FindSceneNodeHolder() {
     Interface* ip = GetCOREInterface();
@@ -41,6 +35,10 @@ ReferenceTarget* FindSceneNodeHolder() {
 }
 
 } // namespace
+
+void SetExclusionRecorder(ExclusionRecorder* recorder) {
+    theRecorder = recorder;
+}
 
 ReferenceTarget* GetLightSceneObject() {
     // The host keeps the holder for the whole process, so it is looked up once; a failed
@@ -67,7 +65,7 @@ void RecordLightExclusions(TorvanesHelper* helper) {
                 list->RemoveNode(j);
                 continue;
             }
-            if (RefNode* record = RecordOf(node, helper)) record->AddExcludingLight(light);
+            if (theRecorder) theRecorder->NoteExcludingLight(node, helper, light);
         }
     }
 }
@@ -83,7 +81,7 @@ void RecordLightNodeListsMisc(TorvanesHelper* helper) {
             for (int j = 0; j < nodes->Count(); ++j) {
                 INode* node = (*nodes)[j];
                 if (!node) continue;
-                if (RefNode* record = RecordOf(node, helper)) record->AddExcludingEffect(effect, n);
+                if (theRecorder) theRecorder->NoteExcludingEffect(node, helper, effect, n);
             }
         }
     }

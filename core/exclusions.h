@@ -1,9 +1,27 @@
 #pragma once
 // Scans that let each node record remember which light exclusion lists and which plug-in node
-// lists hold its node, before the referenced content leaves the scene.
+// lists hold its node, before the referenced content leaves the scene. The node records live
+// in a layer above this one: that layer sets the receiver of the scans' findings at start-up.
 
-class TorvanesHelper;
+class INode;
+class LightObject;
 class ReferenceTarget;
+class TorvanesHelper;
+
+// Receives what the scans find: a node named by a light's exclusion list or by a published
+// node list. It answers for the node's record, when the node has one belonging to helper (to
+// any helper when helper is null); nodes without such a record are ignored.
+class ExclusionRecorder {
+public:
+    virtual ~ExclusionRecorder() = default;
+    virtual void NoteExcludingLight(INode* node, TorvanesHelper* helper, LightObject* light) = 0;
+    virtual void NoteExcludingEffect(INode* node, TorvanesHelper* helper, ReferenceTarget* effect,
+                                     int list) = 0;
+};
+
+// The receiver of the scans (null: the scans still tidy the lists but record nothing). Not
+// owned.
+void SetExclusionRecorder(ExclusionRecorder* recorder);
 
 // For every light of the scene, for each node its exclusion list names: the node's record
 // remembers the light (all records without a helper, else only that helper's). Empty entries of

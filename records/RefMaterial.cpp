@@ -1,6 +1,7 @@
 #include "records/RefMaterial.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "core/codes.h"
 #include "core/errors.h"
@@ -9,9 +10,57 @@
 #include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
+#include "records/RefNode.h"
 #include "sdk/chunkio.h"
+#include "sdk/hold.h"
 #include "sdk/mtl.h"
 #include "sdk/mxs.h"
+
+// Undo of the local name a rename by the user gave the record. Undo and redo of the rename put
+// the material's name back without the record hearing of it: without this, an undone rename
+// would leave its name recorded, and the next reload would give it back to the material.
+class RefMaterial::LocalNameRestore : public RestoreObj {
+public:
+    explicit LocalNameRestore(RefMaterial* record)
+        : record_(record), serial_(record->HostSerial()), undo_(record->LocalName) {}
+    void Restore(int isUndo) override {
+        if (!host::IsLive(record_, serial_)) return;
+        if (isUndo) redo_ = record_->LocalName;
+        record_->LocalName = undo_;
+    }
+    void Redo() override {
+        if (host::IsLive(record_, serial_)) record_->LocalName = redo_;
+    }
+    int Size() override { return 24 + 2 * static_cast<int>(undo_.Length() + redo_.Length()); }
+    WStr Description() override { return WStr(L"Recorded material name"); }
+
+private:
+    RefMaterial* record_;
+    std::uint64_t serial_;
+    WStr undo_;
+    WStr redo_;
+};
+
+namespace {
+
+// The node records that give their nodes the material from before a reload as a local
+// override (another referenced node that was given the material) take the new one: the nodes
+// keep sharing the material that the file's node holds.
+void MoveMaterialOverrides(Mtl* old, Mtl* material) {
+    std::vector<RefNode*> records;
+    DependentIterator it(old);
+    while (ReferenceMaker* maker = it.Next()) {
+        auto* record =
+            maker->ClassID() == REFNODE_CLASS_ID ? dynamic_cast<RefNode*>(maker) : nullptr;
+        if (record && record->TestOverrideFlags(OvrMaterial) &&
+            record->GetOverriddenMaterial() == old)
+            records.push_back(record);
+    }
+    for (RefNode* record : records)
+        record->ReplaceReference(record->FirstOwnRef(), material);
+}
+
+} // namespace
 
 RefMaterial::RefMaterial(BOOL loading) : RefBase(loading) {}
 
@@ -111,10 +160,12 @@ void RefMaterial::Update(ReferenceTarget* item) {
         return;
     }
     try {
-        if (Target && Target != material) {
+        Mtl* old = Target && Target != material ? GetMaterial() : nullptr;
+        if (old) {
             MtlBaseLib* library = host::GetSceneMtls();
             for (int i = 0; library && i < library->Count(); ++i)
                 if ((*library)[i] == Target) library->ReplaceReference(i, material);
+            MoveMaterialOverrides(old, material);
         }
         ReplaceReference(0, material);
         if (OverrideWord & OvrMtlName) material->SetName(LocalName);
@@ -156,7 +207,7 @@ void RefMaterial::OnMaterialRenamed() {
     if (!material) return;
     const WStr current = material->GetName(true);
     if (OverrideWord & OvrMtlNameNoPrefix) {
-        LocalName = current;
+        SetLocalNameUndoable(current);
         return;
     }
     const WStr prefix = GetNamePrefix();
@@ -164,9 +215,16 @@ void RefMaterial::OnMaterialRenamed() {
     if (!prefix.isNull()) expected = prefix + L"_" + expected;
     if (current == expected) return;
     if (!(OverrideWord & OvrMtlName)) SetOverrideWordFlags(OvrMtlName, TRUE, TRUE);
-    LocalName = current;
-    if (RemoveNamePrefix(prefix, LocalName) != 0)
-        SetOverrideWordFlags(OvrMtlNameNoPrefix, TRUE, TRUE);
+    WStr local = current;
+    const int withoutPrefix = RemoveNamePrefix(prefix, local);
+    SetLocalNameUndoable(local);
+    if (withoutPrefix != 0) SetOverrideWordFlags(OvrMtlNameNoPrefix, TRUE, TRUE);
+}
+
+void RefMaterial::SetLocalNameUndoable(const WStr& name) {
+    if (name == LocalName) return;
+    if (theHold.Holding()) theHold.Put(new LocalNameRestore(this));
+    LocalName = name;
 }
 
 RefResult RefMaterial::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID& partID,

@@ -71,6 +71,9 @@ private:
     Mtl* GetMaterial();
     // A rename of the material that did not come from the system.
     void OnMaterialRenamed();
+    // Sets LocalName with an undo record while the host holds.
+    void SetLocalNameUndoable(const WStr& name);
+    class LocalNameRestore;
     void ClearLoadedData();
 
     WStr MaterialName;

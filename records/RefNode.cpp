@@ -86,6 +86,7 @@ void RefNode::Create(INode* node) {
 
 RefNode::~RefNode() {
     UnregisterSceneNotifications();
+    CancelExclusions();
     DeleteAllRefs();
     FreeModifierLists();
 }
@@ -146,7 +147,12 @@ void RefNode::SetReference(int i, RefTargetHandle target) {
     const int base = RefBase::NumRefs();
     if (i < base) {
         RefBase::SetReference(i, target);
-        if (i == 0 && target) StoreCurrentValues();
+        if (i == 0 && target) {
+            StoreCurrentValues();
+            // Only a load binds the record to a node of the referenced file; the other moves
+            // of the node reference (placeholders, a duplicate's swap, undo) keep the values.
+            if (GetOperationState() == OpLoad) TakeBoundValues();
+        }
         return;
     }
     int k = i - base;

@@ -206,6 +206,12 @@ public:
     void CompareUserProps();
     void StoreTMLocks();
     void CompareTMLocks();
+    // Bound takes the node's object offset, skin pose and transform locks.
+    void TakeBoundValues();
+    // The collect's bits of object offset, skin pose and transform locks are cleared (undoably)
+    // where the stored value is back at the bound one: the edit that set the bit was undone
+    // after a collect had recorded it.
+    void DropOverridesBackAtBound();
     void StoreWireColor();
     // Bit 0 (hidden) or bit 1 (frozen) of DisplayFlags.
     void StoreHidden();
@@ -438,8 +444,15 @@ private:
     void ApplyOverrideUserProps();
     void ApplyOverrideBoneProps();
     void ApplyOverrideTMLocks();
+    // During a load only scheduled for the end of the operation.
     void ApplyOverrideExclList();
     void ApplyOverrideExclListMisc();
+    // The node into the exclusion list of every light of ExclLights.
+    void AddToExcludingLights();
+    // AddToExcludingLights once at the end of the operation (broadcast 57255).
+    void ScheduleExclusions();
+    void CancelExclusions();
+    static void OnExclusionsDue(void* param, NotifyInfo* info);
     void ApplyOverrideSelectionSets();
     void ApplyOverrideObjLocDep();
     void ApplyOverrideChildren();
@@ -496,6 +509,23 @@ public:
     int OSModCount = 0;
     int ModsOverrideDone = 1;
     int ModsChangePending = 0;
+    // 1 while the exclusion lists wait for the end of the operation.
+    int ExclusionsPending = 0;
+
+    // The values of the properties that only the collect settles, as the node had them when a
+    // load last bound the record to it, before any override: the referenced file's values. Not
+    // saved; without a bind in this session nothing is taken.
+    struct BoundValues {
+        bool taken = false;
+        Point3 objOffsetPos{0.0f, 0.0f, 0.0f};
+        Quat objOffsetRot;
+        ScaleValue objOffsetScale{Point3(0.0f, 0.0f, 0.0f)};
+        Point3 skinPosePos{0.0f, 0.0f, 0.0f};
+        SkinPoseRotation skinPoseRot;
+        ScaleValue skinPoseScale{Point3(0.0f, 0.0f, 0.0f)};
+        USHORT tmLocks = 0;
+    };
+    BoundValues Bound;
 };
 
 // The record attached to anim when it is a RefNode; null otherwise.

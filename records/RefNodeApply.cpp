@@ -8,6 +8,7 @@
 #include "core/codes.h"
 #include "core/dependents.h"
 #include "core/fpnodelists.h"
+#include "core/opstate.h"
 #include "core/selsets.h"
 #include "records/RefNode.h"
 #include "records/nodepropwords.h"
@@ -18,6 +19,7 @@
 #include "sdk/layer.h"
 #include "sdk/mtl.h"
 #include "sdk/nodeinterfaces.h"
+#include "sdk/notify.h"
 #include "sdk/object.h"
 
 namespace {
@@ -239,6 +241,18 @@ void RefNode::ApplyOverrideTMLocks() {
 // ---- Lists that name the node --------------------------------------------------------------
 
 void RefNode::ApplyOverrideExclList() {
+    // A referenced light gets its new object when its own record is updated, which moves this
+    // record's reference over (the old object is that record's object with local dependents).
+    // During a load that may come after this record: the lists are written when the operation
+    // ends, once every record of the load is updated.
+    if (GetOperationState() == OpLoad) {
+        ScheduleExclusions();
+        return;
+    }
+    AddToExcludingLights();
+}
+
+void RefNode::AddToExcludingLights() {
     INode* node = GetNode();
     if (!node) return;
     for (int i = 0; i < ExclLights.Count(); ++i) {
@@ -246,6 +260,26 @@ void RefNode::ApplyOverrideExclList() {
         if (!light) continue;
         if (ExclList* list = light->GetExclList()) list->AddNode(node);
     }
+}
+
+void RefNode::ScheduleExclusions() {
+    if (ExclusionsPending) return;
+    ExclusionsPending = 1;
+    RegisterNotification(&RefNode::OnExclusionsDue, static_cast<void*>(this),
+                         OperationEndNotification);
+}
+
+void RefNode::CancelExclusions() {
+    if (!ExclusionsPending) return;
+    UnRegisterNotification(&RefNode::OnExclusionsDue, static_cast<void*>(this),
+                           OperationEndNotification);
+    ExclusionsPending = 0;
+}
+
+void RefNode::OnExclusionsDue(void* param, NotifyInfo*) {
+    auto* record = static_cast<RefNode*>(param);
+    record->CancelExclusions();
+    record->AddToExcludingLights();
 }
 
 void RefNode::ApplyOverrideExclListMisc() {

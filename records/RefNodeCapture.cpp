@@ -43,6 +43,20 @@ bool Differs(const Point3& a, const Point3& b) {
 
 constexpr float kRotationTolerance = 1e-6f;
 
+bool ObjectOffsetsDiffer(const Point3& pos, const Quat& rot, const ScaleValue& scale,
+                         const Point3& pos2, const Quat& rot2, const ScaleValue& scale2) {
+    return Differs(pos, pos2) || !rot.Equals(rot2, kRotationTolerance) ||
+           Differs(scale.s, scale2.s) || !scale.q.Equals(scale2.q, kRotationTolerance);
+}
+
+// The scale axis is not compared.
+bool SkinPosesDiffer(const Point3& pos, const SkinPoseRotation& rot, const ScaleValue& scale,
+                     const Point3& pos2, const SkinPoseRotation& rot2, const ScaleValue& scale2) {
+    return Differs(pos, pos2) ||
+           Differs(ToRotationValue(rot).GetEulerXYZ(), ToRotationValue(rot2).GetEulerXYZ()) ||
+           Differs(scale.s, scale2.s);
+}
+
 // Value fields of the property words; absent interfaces read as 0.
 double ReadValue(INode* node, NodeField field, DWORD index) {
     const NodeProperty* p = FindNodeProperty(field, index);
@@ -59,6 +73,16 @@ BYTE ReadByte(INode* node, NodeField field, DWORD index) {
 
 bool HasLayerSwitches(INode* node) {
     return node->GetInterface(NODELAYERPROPERTIES_INTERFACE) != nullptr;
+}
+
+// Whether obj is a light whose exclusion list names a referenced node: that node's record keeps
+// the light (as the exclusion scan finds it, whatever the order of the collects).
+bool ExcludesReferencedNodes(Object* obj) {
+    if (obj->SuperClassID() != SCLASS_LIGHT) return false;
+    ExclList* list = static_cast<LightObject*>(obj)->GetExclList();
+    for (int i = 0; list && i < list->Count(); ++i)
+        if (INode* node = (*list)[i]; node && GetRefNodeOf(node)) return true;
+    return false;
 }
 
 } // namespace
@@ -96,8 +120,7 @@ void RefNode::CompareObjectOffset() {
     const Quat rot = ObjOffsetRot;
     const ScaleValue scale = ObjOffsetScale;
     StoreObjectOffset();
-    if (Differs(pos, ObjOffsetPos) || !rot.Equals(ObjOffsetRot, kRotationTolerance) ||
-        Differs(scale.s, ObjOffsetScale.s) || !scale.q.Equals(ObjOffsetScale.q, kRotationTolerance))
+    if (ObjectOffsetsDiffer(pos, rot, scale, ObjOffsetPos, ObjOffsetRot, ObjOffsetScale))
         SetOverrideFlags(OvrObjOffset, TRUE, TRUE);
 }
 
@@ -114,12 +137,10 @@ void RefNode::StoreSkinPose() {
 void RefNode::CompareSkinPose() {
     if (!GetNode()) return;
     const Point3 pos = SkinPosePos;
-    const Point3 angles = ToRotationValue(SkinPoseRot).GetEulerXYZ();
-    const Point3 factors = SkinPoseScale.s;
+    const SkinPoseRotation rot = SkinPoseRot;
+    const ScaleValue scale = SkinPoseScale;
     StoreSkinPose();
-    // The scale axis is not compared.
-    if (Differs(pos, SkinPosePos) || Differs(angles, ToRotationValue(SkinPoseRot).GetEulerXYZ()) ||
-        Differs(factors, SkinPoseScale.s))
+    if (SkinPosesDiffer(pos, rot, scale, SkinPosePos, SkinPoseRot, SkinPoseScale))
         SetOverrideFlags(OvrSkinPose, TRUE, TRUE);
 }
 
@@ -147,6 +168,39 @@ void RefNode::CompareTMLocks() {
     const USHORT old = TMLockFlags;
     StoreTMLocks();
     if (old != TMLockFlags) SetOverrideFlags(OvrTMLocks, TRUE, TRUE);
+}
+
+void RefNode::TakeBoundValues() {
+    INode* node = GetNode();
+    if (!node) return;
+    Bound.objOffsetPos = node->GetObjOffsetPos();
+    Bound.objOffsetRot = node->GetObjOffsetRot();
+    Bound.objOffsetScale = node->GetObjOffsetScale();
+    if (auto* pose = dynamic_cast<ISkinPose*>(node->GetInterface(SKINPOSE_INTERFACE))) {
+        Bound.skinPosePos = pose->SkinPos();
+        Bound.skinPoseRot = FromRotationValue(pose->SkinRot());
+        Bound.skinPoseScale = pose->SkinScale();
+    } else {
+        Bound.skinPosePos = SkinPosePos;
+        Bound.skinPoseRot = SkinPoseRot;
+        Bound.skinPoseScale = SkinPoseScale;
+    }
+    Bound.tmLocks = static_cast<USHORT>(ReadNodeFlags(node, NodeField::TMLockFlags));
+    Bound.taken = true;
+}
+
+void RefNode::DropOverridesBackAtBound() {
+    if (!Bound.taken || !GetNode()) return;
+    if ((OverriddenFlags & OvrObjOffset) &&
+        !ObjectOffsetsDiffer(ObjOffsetPos, ObjOffsetRot, ObjOffsetScale, Bound.objOffsetPos,
+                             Bound.objOffsetRot, Bound.objOffsetScale))
+        SetOverrideFlags(OvrObjOffset, FALSE, TRUE);
+    if ((OverriddenFlags & OvrSkinPose) &&
+        !SkinPosesDiffer(SkinPosePos, SkinPoseRot, SkinPoseScale, Bound.skinPosePos,
+                         Bound.skinPoseRot, Bound.skinPoseScale))
+        SetOverrideFlags(OvrSkinPose, FALSE, TRUE);
+    if ((OverriddenFlags & OvrTMLocks) && TMLockFlags == Bound.tmLocks)
+        SetOverrideFlags(OvrTMLocks, FALSE, TRUE);
 }
 
 // ---- Properties that the node's change messages capture ----------------------------------------
@@ -260,7 +314,7 @@ void RefNode::RecordObjLocDep() {
     if (!node) return;
     Object* top = node->GetObjectRef();
     for (Object* o = top; o;) {
-        if (FindLocalDependent(o, false)) {
+        if (FindLocalDependent(o, false) || ExcludesReferencedNodes(o)) {
             SetOverrideFlags(OvrObjLocDep, TRUE, FALSE);
             if (LocDepObject != top) ReplaceReference(LocDepObjectRef(), top);
             return;

@@ -130,6 +130,7 @@ void RefNode::Collect() {
             StoreTMLocks();
         else
             CompareTMLocks();
+        DropOverridesBackAtBound();
         // Bone edits reach the record only through the host's notification, which neither undo
         // nor redo sends: a recorded bone override takes the node's own values at every collect.
         if (OverriddenFlags & OvrBoneProps) StoreBoneProps();

@@ -11,8 +11,10 @@
 #include "core/classtests.h"
 #include "core/modstack.h"
 #include "core/stringtable.h"
+#include "records/ModChangeRestore.h"
 #include "records/RefNode.h"
 #include "sdk/derivedobject.h"
+#include "sdk/hold.h"
 
 namespace {
 
@@ -302,12 +304,15 @@ void RefNode::RecordModToggles(Tab<RefModifier*>& list, int i) {
     if (!mod || r->State == RefModAdded) return;
     const BYTE now = TogglesOf(mod);
     if (now == r->Toggles) return;
+    if (theHold.Holding())
+        theHold.Put(new ModChangeRestore(this, &list == &WSRefMods, r->Name, r->Index));
     ModChangedToggles* entry = nullptr;
     for (int k = 0; k < ToggledMods.Count() && !entry; ++k)
         if (ToggledMods[k] && ToggledMods[k]->Name == r->Name && ToggledMods[k]->Index == r->Index)
             entry = ToggledMods[k];
     if (!entry) {
-        OverriddenFlags |= OvrModStackTracked;
+        // Undoable like the entry: an undone first switch leaves the record as it was.
+        SetFlagIfClear(OvrModStackTracked);
         entry = new ModChangedToggles();
         entry->Name = r->Name;
         entry->Index = r->Index;
@@ -329,11 +334,17 @@ void RefNode::RecordModRename(Tab<RefModifier*>& list, int i) {
             entry = RenamedMods[k];
     // A rename back to the merged name still has to take the entry and the paths back.
     if (now == old && !entry) return;
+    if (entry && entry->NewName == now) return;
+    ModChangeRestore* restore = nullptr;
+    if (theHold.Holding()) {
+        restore = new ModChangeRestore(this, &list == &WSRefMods, r->Name, r->Index);
+        theHold.Put(restore);
+    }
     WStr previous = old;
     if (entry) {
         previous = entry->NewName;
     } else {
-        OverriddenFlags |= OvrModStackTracked;
+        SetFlagIfClear(OvrModStackTracked);
         entry = new ModChangedName();
         entry->Name = old;
         entry->Index = r->Index;
@@ -363,6 +374,7 @@ void RefNode::RecordModRename(Tab<RefModifier*>& list, int i) {
             continue;
         names[1] = now;
         a->SetPath(names);
+        if (restore) restore->AddMovedPath(a, previous, now);
     }
 }
 

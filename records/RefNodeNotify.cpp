@@ -424,8 +424,10 @@ BOOL RefNode::DependsOnTarget(ReferenceTarget* t) {
         if (i >= 0)
             return OSRefMods[i]->State == RefModAdded || OSRefMods[i]->State == RefModWholeStack;
     }
-    if (sclass == SCLASS_LIGHT) return FALSE;
+    // The object with local dependents holds even when it is a light (whose exclusion list
+    // names other referenced nodes): their records are moved onto the new light by it.
     if (t == LocDepObject) return TRUE;
+    if (sclass == SCLASS_LIGHT) return FALSE;
     for (int i = 0; i < ExclEffects.Count(); ++i)
         if (ExclEffects[i] == t) return FALSE;
     return TRUE;

@@ -5,10 +5,13 @@
 #include "core/codes.h"
 #include "core/opstate.h"
 #include "records/RefMaterial.h"
+#include "records/RefNode.h"
 #include "records_fixture.h"
 #include "refanim/RefAnim.h"
 #include "sdk/hold.h"
+#include "sdk/inode.h"
 #include "sdk/mxs.h"
+#include "sdk/object.h"
 
 namespace {
 
@@ -118,6 +121,57 @@ TEST_F(RefMaterialTest, TheRenameBitsAreUndone) {
     EXPECT_EQ(record->GetOverrideWord(), OvrMtlName | OvrMtlNameNoPrefix);
 }
 
+// Two renames, each its own step, and the second undone: the record holds the first name, which
+// the next load gives the material; a redo brings the second back.
+struct UndoneRenameCase {
+    const char* name;
+    bool prefix;
+    const wchar_t* first;
+    const wchar_t* second;
+    const wchar_t* firstLocal;
+    const wchar_t* secondLocal;
+};
+
+const UndoneRenameCase kUndoneRenames[] = {
+    {"without_prefix", false, L"First", L"Second", L"First", L"Second"},
+    {"with_prefix", true, L"Ref_First", L"Ref_Second", L"First", L"Second"},
+    // Names that drop the prefix are taken as they are.
+    {"prefix_dropped", true, L"First", L"Second", L"First", L"Second"},
+};
+
+class UndoneMaterialRename : public RefMaterialTest,
+                             public ::testing::WithParamInterface<UndoneRenameCase> {};
+
+TEST_P(UndoneMaterialRename, LeavesThePreviousLocalName) {
+    const UndoneRenameCase& c = GetParam();
+    UseHelper(c.prefix);
+    for (const wchar_t* name : {c.first, c.second}) {
+        theHold.Begin();
+        wood->SetName(name);
+        theHold.Accept(L"Rename");
+    }
+    ASSERT_EQ(record->GetLocalName(), WStr(c.secondLocal));
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(Name(), WStr(c.first));
+    EXPECT_EQ(record->GetLocalName(), WStr(c.firstLocal));
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(record->GetLocalName(), WStr(c.secondLocal));
+    ASSERT_TRUE(host::Undo());
+
+    // The next load names the new material with the first name.
+    Mtl* merged = NewMaterial(L"Wood");
+    SetOperationState(OpLoad);
+    record->Update(merged);
+    SetOperationState(OpIdle);
+    record->SetName(record->GetNamePrefix());
+    EXPECT_EQ(merged->GetName(), WStr(c.first));
+}
+
+INSTANTIATE_TEST_SUITE_P(Renames, UndoneMaterialRename, ::testing::ValuesIn(kUndoneRenames),
+                         [](const ::testing::TestParamInfo<UndoneRenameCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(RefMaterialTest, RenamesDuringTheSystemsOperationsAreNotTheUsers) {
     UseHelper(true);
     for (int state : {OpUnload, OpLoad, OpRenameAndLayers}) {
@@ -153,6 +207,29 @@ TEST_F(RefMaterialTest, UpdateBindsTheRecordToTheNewMaterial) {
     EXPECT_EQ(record->IsBusy(), 0);
     for (int i = 0; i < record->NumRefAnims(); ++i)
         EXPECT_NE(record->GetRefAnim(i), nullptr);
+}
+
+// A referenced node given the material locally keeps sharing it with the file's node: its
+// record's material override follows the update onto the new material. A node record whose
+// material is only its baseline (no override) is left alone.
+TEST_F(RefMaterialTest, UpdateHandsTheNewMaterialToTheNodesGivenTheOldOne) {
+    INode* given = ip->CreateObjectNode(host::NewDummyObject(), L"Given");
+    INode* own = ip->CreateObjectNode(host::NewDummyObject(), L"Own");
+    auto* givenRecord = new RefNode(given, nullptr);
+    auto* ownRecord = new RefNode(own, nullptr);
+    givenRecord->SetOverrideFlags(OvrMaterial, TRUE, FALSE);
+    givenRecord->ReplaceReference(givenRecord->FirstOwnRef(), wood);
+    ownRecord->SetOverriddenMaterialValue(wood);
+
+    Mtl* merged = NewMaterial(L"Wood");
+    SetOperationState(OpLoad);
+    record->Update(merged);
+    SetOperationState(OpIdle);
+    EXPECT_EQ(givenRecord->GetOverriddenMaterial(), merged);
+    EXPECT_FALSE(ownRecord->TestOverrideFlags(OvrMaterial));
+    EXPECT_FALSE(ownRecord->IsOverriddenMaterial(merged));
+    givenRecord->DeleteMe();
+    ownRecord->DeleteMe();
 }
 
 TEST_F(RefMaterialTest, UpdateWithoutAMaterialLeavesTheRecordAsItWas) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "core/fpnodelists.h"
 #include "records/RefNode.h"
@@ -191,6 +192,65 @@ TEST_F(RefNodeReload, EveryNodeOverrideComesBackOnTheNodeMergedAgain) {
     EXPECT_FALSE(record->TestOverrideFlags(OvrSelectionSets));
     EXPECT_EQ(record->IsNodeLoaded(), 1);
 }
+
+// A light's exclusion list that names a referenced node names the node merged again after
+// each reload: a light of the shot as well as one of the reference itself (which is merged
+// again as well, with a new object), whichever of the two records the reload updates first.
+struct ExclusionCase {
+    const char* name;
+    bool lightInFile;
+    bool lightFirst;
+};
+
+const ExclusionCase kExclusionCases[] = {
+    {"shot_light", false, false},
+    {"referenced_light_merged_first", true, true},
+    {"referenced_light_merged_last", true, false},
+};
+
+class ExclusionReload : public RefNodeReload, public ::testing::WithParamInterface<ExclusionCase> {
+protected:
+    static ExclList* ExclusionsOf(INode* light) {
+        return static_cast<LightObject*>(light->GetObjectRef())->GetExclList();
+    }
+    INode* Lamp() { return ip->CreateObjectNode(host::NewOmniLight(), L"Lamp"); }
+};
+
+TEST_P(ExclusionReload, TheLightNamesTheNodeMergedAgain) {
+    const ExclusionCase& c = GetParam();
+    WriteContent([&] {
+        if (c.lightInFile && c.lightFirst) Lamp();
+        Box(L"Ball");
+        Box(L"Can");
+        if (c.lightInFile && !c.lightFirst) Lamp();
+    });
+    LoadContent();
+    INode* shotLamp = c.lightInFile ? nullptr : Lamp();
+    auto lamp = [&] { return c.lightInFile ? Merged(L"Lamp") : shotLamp; };
+    ASSERT_NE(lamp(), nullptr);
+    ExclusionsOf(lamp())->AddNode(Merged(L"Ball"));
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Unload();
+        Reload();
+        INode* light = lamp();
+        ASSERT_NE(light, nullptr);
+        ASSERT_NE(Merged(L"Ball"), nullptr);
+        // The deleted node's entry stays empty until the next scan removes it.
+        ExclList* list = ExclusionsOf(light);
+        std::vector<INode*> named;
+        for (int i = 0; i < list->Count(); ++i)
+            if ((*list)[i]) named.push_back((*list)[i]);
+        ASSERT_EQ(named.size(), 1u);
+        EXPECT_EQ(named[0], Merged(L"Ball"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lights, ExclusionReload, ::testing::ValuesIn(kExclusionCases),
+                         [](const ::testing::TestParamInfo<ExclusionCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(RefNodeReload, ARecordWithoutOverridesLeavesTheMergedNodeAsTheFileHasIt) {
     WriteContent([&] {

@@ -1,8 +1,8 @@
 // The user's edits of a referenced node, each made as the user makes it (one undo step, the
 // node's own messages recording it), then undone, and then left undone, redone or made again by
-// hand before the reference is reloaded: an undone edit leaves the file's value on the node
-// merged again and no override behind; a redone edit, or one made again, comes back. Of two
-// edits of one property, an undone second one leaves the first.
+// hand before the reference is reloaded; or saved and only then undone: an undone edit leaves
+// the file's value on the node merged again and no override behind; a redone edit, or one made
+// again, comes back. Of two edits of one property, an undone second one leaves the first.
 
 #include <functional>
 #include <iterator>
@@ -13,13 +13,18 @@
 #include "helper/helperlists.h"
 #include "helper/notifications.h"
 #include "merge_fixture.h"
+#include "records/OperationStateScope.h"
+#include "sdk/classdesc.h"
 #include "sdk/control.h"
+#include "sdk/derivedobject.h"
 #include "sdk/hold.h"
 #include "sdk/layer.h"
+#include "sdk/modifier.h"
 #include "sdk/nodeinterfaces.h"
 #include "sdk/notify.h"
 #include "sdk/objectproperties.h"
 #include "sdk/scenehost.h"
+#include "sdk/standardclasses.h"
 
 namespace recordstest {
 namespace {
@@ -101,7 +106,22 @@ const EditCase kCases[] = {
     {"transform lock",
      [](INode* n, const Shot&) { n->SetTransformLock(INODE_LOCKPOS, INODE_LOCK_Z, TRUE); },
      [](INode* n) { return std::to_wstring(n->GetTransformLock(INODE_LOCKPOS, INODE_LOCK_Z)); }},
+    // The merged modifier's own messages reach the record.
+    {"modifier switch",
+     [](INode* n, const Shot&) { host::ui::GetStackModifier(n, 0)->DisableMod(); },
+     [](INode* n) { return std::to_wstring(host::ui::GetStackModifier(n, 0)->IsEnabled()); }},
+    {"modifier rename",
+     [](INode* n, const Shot&) { host::ui::GetStackModifier(n, 0)->SetName(WStr(L"Curl")); },
+     [](INode* n) { return std::wstring(host::ui::GetStackModifier(n, 0)->GetName().data()); }},
 };
+
+// The referenced node: a dummy under one modifier.
+void MakeBase() {
+    IDerivedObject* stack = CreateDerivedObject(host::NewDummyObject());
+    auto* bend = static_cast<Modifier*>(host::CreateInstance(SCLASS_OSMODIFIER, BEND_CLASS_ID));
+    stack->AddModifier(bend, nullptr, 0);
+    GetCOREInterface()->CreateObjectNode(stack, L"Base");
+}
 
 // The merge fixture with the helper's scene-wide notifications, so that the records hear the
 // host's announcements of the user's edits.
@@ -121,15 +141,16 @@ protected:
 class UndoneEditsReload : public EditsFixture,
                           public ::testing::WithParamInterface<std::tuple<int, int>> {};
 
-// After the undo: nothing, a redo, or the same edit made again by hand.
-enum After { kUndone, kRedone, kMadeAgain };
-const char* const kAfterNames[] = {"undone", "redone", "made_again"};
+// After the undo: nothing, a redo, or the same edit made again by hand; or the edit was saved
+// (the records collected as a save collects them) before the undo.
+enum After { kUndone, kRedone, kMadeAgain, kSavedThenUndone };
+const char* const kAfterNames[] = {"undone", "redone", "made_again", "saved_then_undone"};
 
 TEST_P(UndoneEditsReload, TheFileValueComesBackUnlessTheEditIsBack) {
     const EditCase& c = kCases[std::get<0>(GetParam())];
     const int after = std::get<1>(GetParam());
-    const bool back = after != kUndone;
-    ip->CreateObjectNode(host::NewDummyObject(), L"Base");
+    const bool back = after == kRedone || after == kMadeAgain;
+    MakeBase();
     SaveReferencedFile();
     Load();
     Shot shot;
@@ -147,6 +168,13 @@ TEST_P(UndoneEditsReload, TheFileValueComesBackUnlessTheEditIsBack) {
     theHold.Accept(L"Edit");
     const std::wstring edited = c.read(node);
     ASSERT_NE(edited, file) << "the edit changes the node";
+    if (after == kSavedThenUndone) {
+        {
+            OperationStateScope state(OpPreSaveCollect);
+            helper->CollectRecords();
+        }
+        helper->RestoreRecordStates();
+    }
     ASSERT_TRUE(host::Undo());
     ASSERT_EQ(c.read(node), file);
     if (after == kRedone) {
@@ -177,7 +205,7 @@ TEST_P(UndoneEditsReload, TheFileValueComesBackUnlessTheEditIsBack) {
 INSTANTIATE_TEST_SUITE_P(Edits, UndoneEditsReload,
                          ::testing::Combine(::testing::Range(0,
                                                              static_cast<int>(std::size(kCases))),
-                                            ::testing::Range(0, 3)),
+                                            ::testing::Range(0, 4)),
                          [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
                              std::string name = kCases[std::get<0>(info.param)].name;
                              for (char& ch : name)
@@ -223,13 +251,22 @@ const TwoEditsCase kTwoEdits[] = {
      }},
     {"name", [](INode* n) { n->SetName(L"Hero"); }, [](INode* n) { n->SetName(L"Villain"); },
      [](INode* n) { return std::wstring(n->GetName()); }},
+    {"modifier_switch", [](INode* n) { host::ui::GetStackModifier(n, 0)->DisableMod(); },
+     [](INode* n) { host::ui::GetStackModifier(n, 0)->DisableModInRender(); },
+     [](INode* n) {
+         Modifier* mod = host::ui::GetStackModifier(n, 0);
+         return std::to_wstring(mod->IsEnabled()) + std::to_wstring(mod->IsEnabledInRender());
+     }},
+    {"modifier_rename", [](INode* n) { host::ui::GetStackModifier(n, 0)->SetName(WStr(L"Curl")); },
+     [](INode* n) { host::ui::GetStackModifier(n, 0)->SetName(WStr(L"Coil")); },
+     [](INode* n) { return std::wstring(host::ui::GetStackModifier(n, 0)->GetName().data()); }},
 };
 
 class SecondEditUndone : public EditsFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SecondEditUndone, TheFirstEditComesBack) {
     const TwoEditsCase& c = kTwoEdits[GetParam()];
-    ip->CreateObjectNode(host::NewDummyObject(), L"Base");
+    MakeBase();
     SaveReferencedFile();
     Load();
     INode* node = NodeOf(L"Base");
