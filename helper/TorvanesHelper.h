@@ -158,6 +158,10 @@ public:
     // The full path of the file in use (the proxy file when UseProxyInViewport is on).
     WStr GetActiveFilePath();
     int GetSelectedInManager();
+    // The node events the host gathered for this reference (group changes) reach its records
+    // now instead of at the host's next idle point: a script that groups and saves at once
+    // never reaches that point before the collect.
+    void DeliverNodeEvents();
     // Every record collects its state (materials first), the renamed layers are recorded and
     // the collect stamp advances.
     void CollectRecords();

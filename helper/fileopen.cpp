@@ -8,6 +8,7 @@
 #include "helper/bracket.h"
 #include "helper/helperlists.h"
 #include "helper/loadreference.h"
+#include "helper/referencefile.h"
 #include "sdk/filetime.h"
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
@@ -19,17 +20,15 @@ namespace {
 constexpr int kReloadAlways = 0;
 constexpr int kReloadIfChanged = 1;
 
-bool FileExists(const WStr& path) {
-    if (path.isNull()) return false;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
-    return true;
-}
-
 bool SameTime(const FILETIME& a, const FILETIME& b) {
     return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+// The file in use as the user named it (the proxy when the viewport uses it).
+WStr ActiveFileName(TorvanesHelper* helper, IParamBlock2* block) {
+    const ParamID file =
+        helper->GetIntParam(kHelperUseProxyInViewport) ? kHelperProxyFileName : kHelperFileName;
+    return block->GetAssetUser(file).GetFileName();
 }
 
 } // namespace
@@ -65,20 +64,30 @@ void DecideOnFileOpen(TorvanesHelper* helper) {
         helper->Unload();
         return;
     }
-    bool reload = false;
+    // The content saved with the scene is what the shot holds while its file is away: a reload
+    // (which unloads first) goes ahead only when the file reads as a scene. A file whose time
+    // cannot be read cannot tell whether it changed.
+    const WStr path = helper->GetActiveFilePath();
+    bool wanted = false;
     switch (block->GetInt(kHelperPersistReloadType, 0)) {
     case kReloadAlways:
-        reload = FileExists(helper->GetActiveFilePath());
+        wanted = true;
         break;
-    case kReloadIfChanged:
-        reload = !SameTime(ReadLastWriteTime(helper->GetActiveFilePath()), helper->GetFileTime());
+    case kReloadIfChanged: {
+        const FILETIME time = ReadLastWriteTime(path);
+        const bool readable = time.dwLowDateTime != 0 || time.dwHighDateTime != 0;
+        wanted = !readable || !SameTime(time, helper->GetFileTime());
         break;
+    }
     default:
         break;
     }
-    if (reload) {
-        helper->Reload();
-        return;
+    if (wanted) {
+        if (ReadsAsScene(path)) {
+            helper->Reload();
+            return;
+        }
+        ReportUnreadFile(ActiveFileName(helper, block));
     }
     // The content saved with the scene stays: it counts as loaded, so that switching Active on
     // cannot merge a second copy.

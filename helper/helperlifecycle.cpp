@@ -75,6 +75,11 @@ TorvanesHelper::TorvanesHelper(BOOL loading) {
     AllHelpers().Append(1, &self);
 }
 
+void TorvanesHelper::DeliverNodeEvents() {
+    if (ISceneEventManager* events = GetISceneEventManager(); events && NodeCallbackKey)
+        events->TriggerMessages(NodeCallbackKey);
+}
+
 TorvanesHelper::~TorvanesHelper() {
     DeleteAllRefs();
     RemoveHelper(AllHelpers(), this);

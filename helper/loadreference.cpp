@@ -17,6 +17,7 @@
 #include "helper/helperdialogs.h"
 #include "helper/notifications.h"
 #include "helper/optiming.h"
+#include "helper/referencefile.h"
 #include "helper/reflayers.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
@@ -181,6 +182,9 @@ struct LoadState {
     Tab<Mtl*> newMaterials;
     MergedLayerList layers;
     bool duplicatedNames = false;
+    // The file as the user named it, when it could not be found or read.
+    bool fileUnread = false;
+    WStr fileName;
     int step = -1;
     double mergeTime = 0.0;
     double initTime = 0.0;
@@ -384,7 +388,8 @@ bool RunLoad(LoadState& load) {
     NoteLayersBefore(load);
     const bool timing = GetPrintTimes() != 0;
     OperationTimer timer;
-    if (!MergeFileIntoScene(helper, asset, load.merged)) {
+    load.fileName = asset.GetFileName();
+    if (!MergeFileIntoScene(helper, asset, load.merged, &load.fileUnread)) {
         helper->SetFileTime(FILETIME{});
         return false;
     }
@@ -422,8 +427,9 @@ bool RunLoad(LoadState& load) {
         AddMaterialsToLibrary(load);
         load.step = IDS_STEP_LOAD_MATERIALS_ADDED_TO_SCENE;
     }
+    // Children of a deleted node (new in the file, or the user's) stay where they are.
     if (load.toDelete.Count() > 0)
-        GetCOREInterface9()->DeleteNodes(load.toDelete, false, true, false);
+        GetCOREInterface9()->DeleteNodes(load.toDelete, true, true, false);
     load.step = IDS_STEP_LOAD_NODES_DELETED;
 
     layerDeleted.End();
@@ -498,6 +504,7 @@ int LoadReference(TorvanesHelper* helper) {
         }
         GetCOREInterface()->PushPrompt(L"Reference Loaded");
     }
+    if (load.fileUnread) ReportUnreadFile(load.fileName);
     SetOperationState(previousState);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     BroadcastNotification(LoadEndNotification, helper);

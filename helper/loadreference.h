@@ -36,9 +36,11 @@ struct MergedLayer {
 // merged, or after a reported error.
 int LoadReference(TorvanesHelper* helper);
 // Merges the file of asset into the scene and fills merged with the new nodes; 0 for an empty
-// path or a file that would close a circle of references. Throws on failure.
+// path or a file that would close a circle of references. Throws on failure. fileUnread, when
+// given, is set when the asset names a file that cannot be found (0) or read (1, nothing
+// merged).
 int MergeFileIntoScene(TorvanesHelper* helper, const MaxSDK::AssetManagement::AssetUser& asset,
-                       Tab<INode*>& merged);
+                       Tab<INode*>& merged, bool* fileUnread = nullptr);
 // Paths of the files whose merge is under way, innermost last.
 WStrTab& LoadingFilesStack();
 // The file's last-write time; zero when it cannot be opened or read.

@@ -198,12 +198,16 @@ FILETIME ReadLastWriteTime(const WStr& path) {
 }
 
 int MergeFileIntoScene(TorvanesHelper* helper, const MaxSDK::AssetManagement::AssetUser& asset,
-                       Tab<INode*>& merged) {
+                       Tab<INode*>& merged, bool* fileUnread) {
     Interface* ip = GetCOREInterface();
     int step = -1;
     try {
         const WStr path = asset.GetFullFilePath();
-        if (path.isNull()) return 0;
+        if (path.isNull()) {
+            // A name that finds no file; no name at all is no file to miss.
+            if (fileUnread) *fileUnread = !asset.GetFileName().isNull();
+            return 0;
+        }
         if (LoadingFilesStack().Count() == 0) ResetMergeSuspendCount();
         if (path == ip->GetCurFilePath() || IsOnLoadingStack(path)) {
             ShowCircularReference(path);
@@ -216,12 +220,11 @@ int MergeFileIntoScene(TorvanesHelper* helper, const MaxSDK::AssetManagement::As
         scope.HoldLibrary();
         step = IDS_STEP_MERGE_SCENE_MTLS;
         scope.MarkOldNodes();
-        if (!ip->MergeFromFile(path, TRUE, FALSE, FALSE, 1, nullptr, 1000, 0, FALSE, 0)) {
-            // The load goes on without content (its records wait); the listener names the file.
-            the_listener->edit_stream->printf(L"Torvanes: the file %s could not be merged\n",
-                                              path.data());
-            the_listener->edit_stream->flush();
-        }
+        // A file that cannot be read merges nothing: the load goes on without content (its
+        // records wait), and tells the user.
+        if (!ip->MergeFromFile(path, TRUE, FALSE, FALSE, 1, nullptr, 1000, 0, FALSE, 0) &&
+            fileUnread)
+            *fileUnread = true;
         step = IDS_STEP_MERGE_MERGED;
         FindMergedNodes(merged, &prop);
         scope.OldNodesUnmarked();

@@ -101,13 +101,20 @@ void RemoveHiddenEntries() {
     State().EntryMade = 0;
 }
 
+// Whether the host wrote the scene file: the post-save names a written file, and the host
+// cleared the save-required flag for the scene it wrote (a save of nodes leaves it).
+bool HostWroteScene(NotifyInfo* info) {
+    return info && info->callParam && !GetCOREInterface()->IsSceneSaveRequired();
+}
+
 } // namespace
 
-void PostSaveCallback(void*, NotifyInfo*) {
+void PostSaveCallback(void*, NotifyInfo* info) {
     if (GetOperationState() == OpSaveAs) return;
     SaveState& s = State();
     int step = -1;
     try {
+        const bool wroteScene = HostWroteScene(info);
         const bool timing = GetPrintTimes() != 0;
         host::PerformanceTimer total;
         if (timing) PrintLine(L"\nQZ Save Time: %f", s.SaveTimer.ElapsedSeconds());
@@ -134,8 +141,9 @@ void PostSaveCallback(void*, NotifyInfo*) {
             s.HolderNode = nullptr;
             s.SaveHolder = nullptr;
             RemoveHiddenEntries();
-            // What the two handlers changed does not make the scene count as changed.
-            GetCOREInterface()->SetSaveRequiredFlag(FALSE);
+            // What the two handlers changed does not make the scene count as changed; a save
+            // that wrote no scene leaves the scene as changed as it was.
+            GetCOREInterface()->SetSaveRequiredFlag(wroteScene ? FALSE : s.SaveRequiredBefore);
             if (timing) PrintLine(L"\nQZ PostSave Time: %f\n", total.ElapsedSeconds());
         }
         SetOperationState(OpIdle);

@@ -56,6 +56,9 @@ struct SaveState {
     int EntryMade = 0;
     // 1 from a pre-save that went past its first checks until the post-save.
     int PreSaveBegun = 0;
+    // The host's save-required flag as the pre-save found it, before the handlers changed the
+    // scene: a save that writes no scene file puts it back.
+    BOOL SaveRequiredBefore = FALSE;
     host::PerformanceTimer SaveTimer;
 };
 

@@ -269,6 +269,7 @@ void PreSaveCallback(void*, NotifyInfo* info) {
     try {
         const bool timing = GetPrintTimes() != 0;
         host::PerformanceTimer total;
+        s.SaveRequiredBefore = GetCOREInterface()->IsSceneSaveRequired();
         const auto* fileName = info ? static_cast<const wchar_t*>(info->callParam) : nullptr;
         SetSavingFileName(WStr(fileName ? fileName : L""));
         if (AllHelpers().Count() == 0) {
@@ -283,9 +284,12 @@ void PreSaveCallback(void*, NotifyInfo* info) {
         INode* root = ip->GetRootNode();
         const TimeValue t = ip->GetTime();
         DropForeignHelpers(root);
-        // Layer entries without a layer would not line up with their saved names.
-        for (int i = 0; i < AllHelpers().Count(); ++i)
+        // Layer entries without a layer would not line up with their saved names; group
+        // changes still waiting for the idle point are recorded before the records collect.
+        for (int i = 0; i < AllHelpers().Count(); ++i) {
             DropLayerlessEntries(AllHelpers()[i]);
+            AllHelpers()[i]->DeliverNodeEvents();
+        }
         step = IDS_STEP_PRESAVE_CLEANED;
 
         const WStr saving = GetSavingFileName();

@@ -102,6 +102,8 @@ void RunUnload(TorvanesHelper* helper, int& step, UnloadTimes& times, bool began
     Interface9* ip = GetCOREInterface9();
     SetSystemSetting(SYSTEM_SETTING_CLEAR_UNDO);
     step = IDS_STEP_UNLOAD_UNDO_CLEARED;
+    // Group changes still waiting for the idle point are recorded before the records collect.
+    helper->DeliverNodeEvents();
     const int previousState = GetOperationState();
     SetOperationState(OpUnload);
     helper->SetNestedProxySwap(0);

@@ -180,6 +180,9 @@ public:
     void StoreObjectCategory();
     // Removes null entries of Children.
     void CompactChildren();
+    // Lists every child of the node that has no record of its own in Children, as its link
+    // notification would have (without undo): copies are linked at creation without one.
+    void RecordUnlistedChildren();
     // Locally added modifiers before the content leaves.
     void CollectModifiers();
     // Rebuilds the node's stack from the modifier records after a reload.
@@ -245,7 +248,10 @@ public:
     bool FindLocalDependent(Animatable* anim, bool top);
     // Attaches the node to the recorded parent (the parent record's node, or a local node), or
     // detaches it when none is recorded. Also run when the parent's record re-attached its
-    // children.
+    // children. A recorded parent that is now the node's own descendant (the file linked them
+    // the other way) would close a cycle: the node stays under its merged parent at the world
+    // transform it was merged with (its transform override was local to the refused parent),
+    // and the listener says so.
     void ApplyOverrideParent();
     // ---- Reset, restore, update and clone ------------------------------------------------------
     // The modifier reset over the node's pipeline: the modifier records of the other nodes of
@@ -456,6 +462,15 @@ private:
     void ApplyOverrideSelectionSets();
     void ApplyOverrideObjLocDep();
     void ApplyOverrideChildren();
+    // The refused parent of ApplyOverrideParent: notes it and puts the node back at its merged
+    // world transform (at once, or at the end of an Override under way).
+    void RefuseParent(INode* parent);
+    void KeepMergedPlace();
+
+    // The node's world transform as the load merged it, before the overrides were applied.
+    Matrix3 MergedWorldTM;
+    bool HasMergedWorldTM = false;
+    bool ParentRefused = false;
 
 public:
     // ---- Data (the names the collect, apply and monitor code share) -------------------------

@@ -18,6 +18,7 @@
 #include "sdk/interface.h"
 #include "sdk/layer.h"
 #include "sdk/mtl.h"
+#include "sdk/mxs.h"
 #include "sdk/nodeinterfaces.h"
 #include "sdk/notify.h"
 #include "sdk/object.h"
@@ -85,6 +86,7 @@ void RefNode::Override() {
         }
         OverrideModifiers();
         RefBase::Override();
+        if (ParentRefused) KeepMergedPlace();
         step = IDS_STEP_OVERRIDE_CHILDREN;
         if (OverriddenFlags & OvrChildren) ApplyOverrideChildren();
         Busy = 0;
@@ -122,7 +124,31 @@ void RefNode::ApplyOverrideParent() {
     } else if (auto* record = dynamic_cast<RefNode*>(Parent)) {
         parent = record->GetNode();
     }
-    if (parent) parent->AttachChild(node, 0);
+    if (!parent) return;
+    for (INode* above = parent; above; above = above->GetParentNode())
+        if (above == node) {
+            RefuseParent(parent);
+            return;
+        }
+    parent->AttachChild(node, 0);
+}
+
+void RefNode::RefuseParent(INode* parent) {
+    INode* node = GetNode();
+    ParentRefused = true;
+    the_listener->edit_stream->printf(
+        L"Torvanes: %s keeps its place: its recorded parent %s is now linked below it\n",
+        node->GetName(), parent->GetName());
+    the_listener->edit_stream->flush();
+    // Within an Override the transform override comes after the parent: the place is taken
+    // back once it is applied.
+    if (!Busy) KeepMergedPlace();
+}
+
+void RefNode::KeepMergedPlace() {
+    ParentRefused = false;
+    INode* node = GetNode();
+    if (node && HasMergedWorldTM) node->SetNodeTM(GetCOREInterface()->GetTime(), MergedWorldTM);
 }
 
 void RefNode::ApplyOverrideGrouping() {

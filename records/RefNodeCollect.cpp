@@ -137,6 +137,7 @@ void RefNode::Collect() {
         SyncExclLights();
         SyncExclEffects();
         if (OverriddenFlags & OvrModStackTracked) CollectModifiers();
+        RecordUnlistedChildren();
         RecordObjLocDep();
         StoreObjectCategory();
         RefBase::Collect();
@@ -216,6 +217,25 @@ void RefNode::AddSelectionSet(int index) {
 void RefNode::CompactChildren() {
     for (int i = Children.Count() - 1; i >= 0; --i)
         if (!Children[i]) Children.Delete(i, 1);
+}
+
+void RefNode::RecordUnlistedChildren() {
+    INode* node = GetNode();
+    if (!node) return;
+    // The list and its references change together or not at all.
+    HoldSuspended suspended;
+    std::unordered_set<INode*> listed;
+    for (int i = 0; i < Children.Count(); ++i)
+        listed.insert(Children[i]);
+    for (int c = 0; c < node->NumberOfChildren(); ++c) {
+        INode* child = node->GetChildNode(c);
+        if (!child || listed.count(child) || GetRefNodeOf(child)) continue;
+        if (!(OverriddenFlags & OvrChildren)) SetOverrideFlags(OvrChildren, TRUE, FALSE);
+        INode* empty = nullptr;
+        const int at = Children.Append(1, &empty);
+        ReplaceReference(ChildRef(at), child);
+        listed.insert(child);
+    }
 }
 
 // ---- Local dependents --------------------------------------------------------------------------

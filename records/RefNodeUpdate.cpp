@@ -75,6 +75,9 @@ void RefNode::Update(ReferenceTarget* item) {
         CompactChildren();
         PurgeRefAnims(0);
         step = IDS_STEP_NODE_UPDATE_CLEANED;
+        MergedWorldTM = node->GetNodeTM(GetCOREInterface()->GetTime());
+        HasMergedWorldTM = true;
+        ParentRefused = false;
         Override();
         step = IDS_STEP_NODE_UPDATE_OVERRIDE_REF;
         BuildSubAnimTree();

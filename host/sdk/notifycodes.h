@@ -17,7 +17,9 @@ constexpr int NOTIFY_SYSTEM_POST_NEW = 8;
 constexpr int NOTIFY_FILE_PRE_OPEN = 9;   // int* file kind, 0 for an ordinary open
 constexpr int NOTIFY_FILE_POST_OPEN = 10; // always follows 9, also when the open failed
 constexpr int NOTIFY_FILE_PRE_SAVE = 13;  // const wchar_t* file name
-constexpr int NOTIFY_FILE_POST_SAVE = 14; // always follows 13, also when the save failed
+// Always follows 13, also when the save failed: const wchar_t* name of the file written, null
+// when the host wrote nothing.
+constexpr int NOTIFY_FILE_POST_SAVE = 14;
 constexpr int NOTIFY_FILE_POST_MERGE = host::kPostMergeNotification; // 267, 12 up to 2021
 constexpr int NOTIFY_PRE_RENDER = 20;
 constexpr int NOTIFY_POST_RENDER = 21;

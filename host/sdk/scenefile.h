@@ -34,7 +34,7 @@ constexpr int kMergeReparentNone = 0;
 // scene is unchanged.
 
 // 13 (file name), write, set the current file path, clear the save-required flag, 14 (also
-// after a failure).
+// after a failure; with the file name when the file was written, else null).
 BOOL SaveSceneFile(const wchar_t* path);
 // 9 (int* 0), read and check the whole file, clear the scene, create the objects, link nodes,
 // layers, material library, selection sets and external-reference entries (their trees loaded
@@ -58,8 +58,8 @@ BOOL MergeSceneFile(const wchar_t* path, BOOL mergeAll = FALSE, BOOL selMerged =
 // The names of the file's nodes (parents first), without touching the scene; FALSE for a file
 // that cannot be read, as an open would fail.
 BOOL ReadSceneFileNodeNames(const wchar_t* path, std::vector<std::wstring>& names);
-// Writes the given nodes with what they really depend on; 13/14; the current file path and
-// the save-required flag stay as they are.
+// Writes the given nodes with what they really depend on; 13/14 as a save has them; the
+// current file path and the save-required flag stay as they are.
 BOOL SaveNodesToFile(const INodeTab* nodes, const wchar_t* path);
 // Loads the nodes of external-reference entry `entry` of the scene root from its file (found
 // as the entry's asset resolves it) under the entry's tree, between the merge-suspend pair

@@ -9,11 +9,16 @@
 #include "helper/fileopen.h"
 #include "helper/helperlists.h"
 #include "helper/loadreference.h"
+#include "records/RefNode.h"
 #include "reference_fixture.h"
 #include "sdk/assetuser.h"
 #include "sdk/filetime.h"
 #include "sdk/notify.h"
+#include "sdk/paths.h"
 #include "sdk/scenehost.h"
+#include "sdk/uirecorder.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -37,40 +42,83 @@ protected:
 
 TEST_F(FileOpen, PersistedContentIsReloadedByItsPolicy) {
     const WStr file = BoxFile();
+    const WStr garbage = WriteGarbage(L"garbage.max");
+    const WStr missing = PathOf(L"missing.max");
     const FILETIME written = host::FileTimeOf(host::FileLastWriteTime(file.str()));
     const FILETIME other = host::FileTimeOf(host::TicksOf(written) + 1);
+    // A file that is missing or reads as no scene keeps the content saved with the scene, and
+    // the reference names the file; a reload would unload it and merge nothing.
     struct Case {
         const char* what;
         int reloadType;
         FILETIME stored;
-        bool fileThere;
+        WStr inUse;
         bool reloads;
+        bool reported;
     } cases[] = {
-        {"always, file there", 0, written, true, true},
-        {"always, file missing", 0, written, false, false},
-        {"if changed, unchanged", 1, written, true, false},
-        {"if changed, changed", 1, other, true, true},
-        {"if changed, time never stored", 1, FILETIME{}, true, true},
-        {"if changed, file missing and time stored", 1, written, false, true},
-        {"manually", 2, other, true, false},
+        {"always, file there", 0, written, file, true, false},
+        {"always, file missing", 0, written, missing, false, true},
+        {"always, file no scene", 0, written, garbage, false, true},
+        {"if changed, unchanged", 1, written, file, false, false},
+        {"if changed, changed", 1, other, file, true, false},
+        {"if changed, time never stored", 1, FILETIME{}, file, true, false},
+        {"if changed, file missing and time stored", 1, written, missing, false, true},
+        {"if changed, file missing and time never stored", 1, FILETIME{}, missing, false, true},
+        {"if changed, file changed into no scene", 1, other, garbage, false, true},
+        {"manually", 2, other, file, false, false},
+        {"manually, file missing", 2, other, missing, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         host::test::ResetSceneForTest();
         TorvanesHelper* helper = PersistedHelper(file, c.reloadType);
         helper->SetFileTime(c.stored);
-        if (!c.fileThere) SetParam(helper, kHelperFileName, PathOf(L"missing.max"));
+        SetParam(helper, kHelperFileName, c.inUse);
         ClearNotifications();
+        listener.clear();
+        ip->RemoveTempPrompt(); // the last case's "Reload Successful"
         DecideOnFileOpen(helper);
         EXPECT_EQ(Broadcasts(UnloadBeginNotification), c.reloads ? 1 : 0);
         EXPECT_EQ(Broadcasts(LoadBeginNotification), c.reloads ? 1 : 0);
+        const std::wstring report =
+            L"Torvanes: the file " + c.inUse.str() + L" could not be merged";
+        EXPECT_EQ(listener.find(report) != std::wstring::npos, c.reported) << listener;
+        if (c.reported) {
+            EXPECT_EQ(host::test::PromptLine(), report);
+        }
         if (c.reloads) continue;
         // The content saved with the scene stays and counts as loaded: switching the
         // reference on again cannot bring in a second copy.
         EXPECT_EQ(helper->IsLoaded(), 1);
         EXPECT_EQ(LoadReference(helper), 0);
         EXPECT_EQ(CountNodes(L"Box"), 1);
+        EXPECT_TRUE(host::test::UiRequests(host::ui::RequestKind::MessageBox).empty());
+        EXPECT_TRUE(host::test::UiRequests(host::ui::RequestKind::Dialog).empty());
     }
+}
+
+TEST_F(FileOpen, PersistedContentKeptWithoutItsFileReloadsOnceTheFileIsBack) {
+    const WStr file = BoxFile();
+    TorvanesHelper* helper = PersistedHelper(file, 1);
+    RefNode* box = GetRefNodeOf(Find(L"Box"));
+    ASSERT_NE(box, nullptr);
+    box->SetOverrideFlags(OvrWireColor, TRUE, FALSE);
+    const WStr away = PathOf(L"away.max");
+    ASSERT_EQ(
+        std::rename(host::ToNativePath(file.str()).c_str(), host::ToNativePath(away.str()).c_str()),
+        0);
+    DecideOnFileOpen(helper);
+    EXPECT_EQ(CountNodes(L"Box"), 1) << "the content saved with the scene stays";
+
+    ASSERT_EQ(
+        std::rename(host::ToNativePath(away.str()).c_str(), host::ToNativePath(file.str()).c_str()),
+        0);
+    ClearNotifications();
+    helper->Reload();
+    EXPECT_EQ(Broadcasts(LoadBeginNotification), 1);
+    EXPECT_EQ(CountNodes(L"Box"), 1);
+    EXPECT_EQ(helper->NumRefNodes(), 1);
+    EXPECT_EQ(GetRefNodeOf(Find(L"Box")), box) << "the record with its override found its node";
 }
 
 TEST_F(FileOpen, ContentSavedWithoutTheReferenceIsLoaded) {

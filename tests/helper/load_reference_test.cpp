@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/codes.h"
 #include "core/errors.h"
 #include "core/opstate.h"
@@ -144,15 +146,44 @@ TEST_F(LoadReference, ALoadedOrInactiveReferenceLoadsNothing) {
     EXPECT_EQ(CountNodes(L"Box"), 1);
 }
 
-TEST_F(LoadReference, AFileThatCannotBeFoundLoadsNothingAndEndsAsUsual) {
-    TorvanesHelper* helper = AddHelper(PathOf(L"missing.max"));
+TEST_F(LoadReference, AFileThatCannotBeFoundLoadsNothingEndsAsUsualAndIsNamed) {
+    const std::filesystem::path folder(PathOf(L"folder.max").str());
+    std::filesystem::create_directory(folder);
+    struct Case {
+        const char* what;
+        WStr name;
+    } cases[] = {
+        {"a missing file", PathOf(L"missing.max")},
+        {"a relative name that finds no file", WStr(L"sub/missing.max")},
+        {"a folder", PathOf(L"folder.max")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::test::ResetSceneForTest();
+        ClearNotifications();
+        listener.clear();
+        TorvanesHelper* helper = AddHelper(c.name);
+        EXPECT_EQ(::LoadReference(helper), 0);
+        EXPECT_EQ(helper->IsLoaded(), 0);
+        EXPECT_EQ(host::TicksOf(helper->GetFileTime()), 0u);
+        EXPECT_EQ(Broadcasts(LoadEndNotification), 1);
+        EXPECT_EQ(GetOperationState(), OpIdle);
+        // The file as the user named it, in the listener and on the prompt line.
+        const std::wstring report = L"Torvanes: the file " + c.name.str() + L" could not be merged";
+        EXPECT_NE(listener.find(report + L"\n"), std::wstring::npos) << listener;
+        EXPECT_EQ(host::test::PromptLine(), report);
+        EXPECT_TRUE(host::test::UiRequests(host::ui::RequestKind::MessageBox).empty());
+        EXPECT_TRUE(host::test::UiRequests(host::ui::RequestKind::Dialog).empty());
+    }
+    std::filesystem::remove(folder);
+}
+
+TEST_F(LoadReference, AReferenceWithoutAFileNameSaysNothing) {
+    TorvanesHelper* helper = AddHelper(WStr());
+    listener.clear();
     EXPECT_EQ(::LoadReference(helper), 0);
-    EXPECT_EQ(helper->IsLoaded(), 0);
-    EXPECT_EQ(host::TicksOf(helper->GetFileTime()), 0u);
-    EXPECT_EQ(Broadcasts(LoadEndNotification), 1);
-    EXPECT_EQ(GetOperationState(), OpIdle);
-    EXPECT_TRUE(host::test::UiRequests(host::ui::RequestKind::MessageBox).empty());
-    EXPECT_TRUE(host::test::UiRequests(host::ui::RequestKind::Dialog).empty());
+    EXPECT_EQ(listener.find(L"could not be merged"), std::wstring::npos) << listener;
+    EXPECT_EQ(host::test::PromptLine().find(L"could not be merged"), std::wstring::npos);
 }
 
 TEST_F(LoadReference, AnUnreadableFileStillCountsAsLoadedAndNamesTheFile) {
@@ -169,7 +200,9 @@ TEST_F(LoadReference, AnUnreadableFileStillCountsAsLoadedAndNamesTheFile) {
     listener.clear();
     EXPECT_EQ(::LoadReference(helper), 1);
     EXPECT_EQ(helper->IsLoaded(), 1);
-    EXPECT_EQ(host::test::PromptLine(), L"Reference Loaded");
+    // The load completes, and what the user sees last names the file.
+    EXPECT_EQ(host::test::PromptLine(),
+              L"Torvanes: the file " + file.str() + L" could not be merged");
     EXPECT_EQ(Broadcasts(LoadEndNotification), 1);
     EXPECT_NE(listener.find(L"Torvanes: the file " + file.str() + L" could not be merged"),
               std::wstring::npos)
@@ -451,8 +484,12 @@ TEST_F(LoadReference, MergedNodesOfOneNameAskForTheWarningUnlessHiddenOrQuiet) {
 TEST_F(LoadReference, NodesTheUserDeletedAreDeletedAgain) {
     const WStr file = WriteFile(L"deleted.max", [&] {
         INode* head = Dummy(L"Head");
+        Matrix3 away = TransMatrix(Point3(30.0f, 0.0f, 0.0f));
+        head->SetNodeTM(0, away);
         head->SetGroupHead(TRUE);
-        Dummy(L"Member", head);
+        INode* member = Dummy(L"Member", head);
+        Matrix3 above = TransMatrix(Point3(30.0f, 0.0f, 20.0f));
+        member->SetNodeTM(0, above);
         Dummy(L"Stays");
     });
     TorvanesHelper* helper = AddHelper(file);
@@ -462,6 +499,8 @@ TEST_F(LoadReference, NodesTheUserDeletedAreDeletedAgain) {
     EXPECT_EQ(CountNodes(L"Head"), 0);
     ASSERT_EQ(CountNodes(L"Member"), 1);
     EXPECT_TRUE(Find(L"Member")->GetParentNode()->IsRootNode());
+    EXPECT_EQ(Find(L"Member")->GetNodeTM(0).GetTrans(), Point3(30.0f, 0.0f, 20.0f))
+        << "a child of a deleted node stays where the file puts it";
     EXPECT_EQ(CountNodes(L"Stays"), 1);
     EXPECT_EQ(helper->NumRefNodes(), 2) << "no record for the deleted node";
 }

@@ -35,6 +35,7 @@
 #include "sdk/mxs.h"
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
+#include "sdk/sceneevents.h"
 #include "sdk/uirecorder.h"
 
 namespace {
@@ -232,12 +233,45 @@ TEST_F(SceneSaveTest, AReferenceKeptInTheSceneIsWrittenWithItsContent) {
 
 TEST_F(SceneSaveTest, LocalChildrenOfAReferencedNodeStayInTheFileUnderTheRoot) {
     INode* box = Referenced(helper, L"Box");
+    INode* lid = Referenced(helper, L"Lid", box);
     INode* child = Dummy(L"Child");
     box->AttachChild(child, TRUE);
     ASSERT_TRUE(GetRefNodeOf(box)->TestOverrideFlags(OvrChildren));
+    // Copies of a referenced child and of a linked local child are linked to the referenced
+    // node at creation, without the link notification; instances and references alike.
+    for (CloneType type : {NODE_COPY, NODE_INSTANCE, NODE_REFERENCE}) {
+        INodeTab sources;
+        sources.AppendNode(lid);
+        sources.AppendNode(child);
+        INodeTab copies;
+        Point3 offset(0.0f, 0.0f, 0.0f);
+        ASSERT_TRUE(ip->CloneNodes(sources, offset, false, type, nullptr, &copies));
+        ASSERT_EQ(copies.Count(), 2);
+        const std::wstring suffix = std::to_wstring(static_cast<int>(type));
+        copies[0]->SetName((L"LidCopy" + suffix).c_str());
+        copies[1]->SetName((L"ChildCopy" + suffix).c_str());
+        ASSERT_EQ(copies[0]->GetParentNode(), box);
+    }
     WatchSave();
-    EXPECT_EQ(SaveAndReopen(), L"Ref<root\nChild<root\n");
-    EXPECT_EQ(duringSave, L"Ref<root\nChild<root\n");
+    const std::wstring kept = L"Ref<root\nChild<root\nLidCopy0<root\nChildCopy0<root\n"
+                              L"LidCopy1<root\nChildCopy1<root\nLidCopy2<root\nChildCopy2<root\n";
+    EXPECT_EQ(SaveAndReopen(), kept);
+    EXPECT_EQ(duringSave, kept);
+}
+
+TEST_F(SceneSaveTest, GroupChangesWaitingForTheIdlePointAreRecordedBeforeTheWrite) {
+    INode* ball = Referenced(helper, L"Ball");
+    INode* head = Dummy(L"LocalGroup");
+    head->SetGroupHead(TRUE);
+    head->AttachChild(ball, TRUE);
+    ball->SetGroupMember(TRUE);
+    // A script that groups and saves at once: the host's idle point is never reached.
+    ASSERT_GT(host::test::PendingSceneEventCount(), 0);
+    RefNode* record = GetRefNodeOf(ball);
+    ASSERT_FALSE(record->TestOverrideFlags(OvrGrouping));
+    ASSERT_TRUE(ip->SaveToFile(PathOf(L"shot.tvh").c_str()));
+    EXPECT_TRUE(record->TestOverrideFlags(OvrGrouping));
+    EXPECT_EQ(record->GroupFlags & 0x1, 0x1) << "recorded as a group member";
 }
 
 // A referenced node that a local item depends on (a holder on a local node refers to it).
@@ -494,6 +528,54 @@ TEST_F(SceneSaveTest, AFailedSaveStillPutsEverythingBack) {
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(HiddenEntries(), 0);
     EXPECT_EQ(GetOperationState(), OpIdle);
+}
+
+TEST_F(SceneSaveTest, ASaveThatWritesNoSceneLeavesTheSceneAsChangedAsItWas) {
+    INode* local = Dummy(L"Local");
+    Referenced(helper, L"Box", local);
+    struct Case {
+        const char* what;
+        bool changedBefore;
+        std::function<void()> save;
+        bool changedAfter;
+    } cases[] = {
+        {"a save into a missing folder, changed", true,
+         [&] { EXPECT_FALSE(ip->SaveToFile(PathOf(L"no/such/shot.tvh").c_str())); }, true},
+        {"a save into a missing folder, unchanged", false,
+         [&] { EXPECT_FALSE(ip->SaveToFile(PathOf(L"no/such/shot.tvh").c_str())); }, false},
+        {"a save without a name, changed", true, [&] { EXPECT_FALSE(ip->SaveToFile(L"")); }, true},
+        {"a save the host gives up", true,
+         [&] {
+             host::test::InjectFileFault(host::test::FileOperation::Save);
+             EXPECT_THROW(ip->SaveToFile(PathOf(L"shot.tvh").c_str()), MAXException);
+         },
+         true},
+        {"a save of nodes, changed", true,
+         [&] {
+             INodeTab nodes;
+             nodes.AppendNode(local);
+             EXPECT_TRUE(ip->SaveNodes(&nodes, PathOf(L"nodes.tvh").c_str()));
+         },
+         true},
+        {"a save of nodes, unchanged", false,
+         [&] {
+             INodeTab nodes;
+             nodes.AppendNode(local);
+             EXPECT_TRUE(ip->SaveNodes(&nodes, PathOf(L"nodes.tvh").c_str()));
+         },
+         false},
+        {"a save that writes the scene", true,
+         [&] { EXPECT_TRUE(ip->SaveToFile(PathOf(L"shot.tvh").c_str())); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ip->SetSaveRequiredFlag(c.changedBefore);
+        c.save();
+        EXPECT_EQ(ip->IsSceneSaveRequired() != FALSE, c.changedAfter);
+        EXPECT_EQ(HiddenEntries(), 0);
+        EXPECT_EQ(GetOperationState(), OpIdle);
+        host::test::ClearFileFaults();
+    }
 }
 
 TEST_F(SceneSaveTest, AFailingPreSaveIsReportedAndThePostSaveStillPutsEverythingBack) {

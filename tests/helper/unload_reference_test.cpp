@@ -155,6 +155,47 @@ TEST_F(UnloadReferenceTest, ALocalChildStaysInTheScene) {
     EXPECT_TRUE(child->GetParentNode()->IsRootNode());
 }
 
+TEST_F(UnloadReferenceTest, AChildLinkedWithoutTheLinkNotificationIsRecordedAndComesBack) {
+    TorvanesHelper* helper = LoadBoxes();
+    INode* box = Find(L"Box");
+    // A copy of a child is linked at creation, without the link notification.
+    INodeTab sources;
+    sources.AppendNode(Dummy(L"Own", box));
+    INodeTab copies;
+    Point3 offset(0.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(ip->CloneNodes(sources, offset, false, NODE_COPY, nullptr, &copies));
+    INode* copy = copies[0];
+    copy->SetName(L"Copied");
+    ASSERT_EQ(copy->GetParentNode(), box);
+    RefNode* record = GetRefNodeOf(box);
+
+    UnloadReference(helper);
+    EXPECT_TRUE(record->TestOverrideFlags(OvrChildren));
+    bool listed = false;
+    for (int i = 0; i < record->Children.Count(); ++i)
+        listed = listed || record->Children[i] == copy;
+    EXPECT_TRUE(listed) << "the copy is among the recorded children";
+    ASSERT_EQ(CountNodes(L"Copied"), 1);
+    EXPECT_TRUE(copy->GetParentNode()->IsRootNode());
+
+    ASSERT_EQ(LoadReference(helper), 1);
+    EXPECT_EQ(copy->GetParentNode(), Find(L"Box")) << "back under the reloaded node";
+}
+
+TEST_F(UnloadReferenceTest, GroupChangesWaitingForTheIdlePointAreRecorded) {
+    TorvanesHelper* helper = LoadBoxes();
+    INode* box = Find(L"Box");
+    INode* head = Dummy(L"LocalGroup");
+    head->SetGroupHead(TRUE);
+    head->AttachChild(box, TRUE);
+    box->SetGroupMember(TRUE);
+    RefNode* record = GetRefNodeOf(box);
+    ASSERT_FALSE(record->TestOverrideFlags(OvrGrouping));
+    UnloadReference(helper);
+    EXPECT_TRUE(record->TestOverrideFlags(OvrGrouping));
+    EXPECT_EQ(record->GroupFlags & 0x1, 0x1) << "recorded as a group member";
+}
+
 TEST_F(UnloadReferenceTest, NodesWithLocalDependentsKeepTheirPlaceWithPlaceholders) {
     TorvanesHelper* helper = LoadBoxes();
     INode* box = Find(L"Box");

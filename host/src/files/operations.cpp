@@ -70,7 +70,8 @@ void AnnounceNodes(const std::vector<INode*>& nodes) {
         BroadcastNotification(NOTIFY_NODE_CREATED, node);
 }
 
-// The pieces shared by save and save-nodes: 13, write, 14 (also after a failure).
+// The pieces shared by save and save-nodes: 13, write, 14 (also after a failure; its call
+// parameter names the file written, null when nothing was).
 template <class Write>
 BOOL SaveWith(const wchar_t* action, const wchar_t* path, Write write, bool isSceneSave) {
     std::wstring file = NormalizePath(path ? path : L"");
@@ -96,7 +97,7 @@ BOOL SaveWith(const wchar_t* action, const wchar_t* path, Write write, bool isSc
             GetCOREInterface()->SetSaveRequiredFlag(FALSE);
         }
     }
-    BroadcastNotification(NOTIFY_FILE_POST_SAVE);
+    BroadcastNotification(NOTIFY_FILE_POST_SAVE, ok ? const_cast<wchar_t*>(file.c_str()) : nullptr);
     return ok;
 }
 

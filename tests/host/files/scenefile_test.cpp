@@ -96,6 +96,8 @@ struct Observed {
     int openKind = -1;
     std::wstring savedName;
     bool saveRequiredAt14 = true;
+    // The file that 14 names as written; "-" when it names none.
+    std::wstring writtenName = L"unset";
 };
 
 void Observe(void* param, NotifyInfo* info) {
@@ -104,8 +106,10 @@ void Observe(void* param, NotifyInfo* info) {
     if (info->intcode == NOTIFY_FILE_PRE_OPEN) o->openKind = *static_cast<int*>(info->callParam);
     if (info->intcode == NOTIFY_FILE_PRE_SAVE)
         o->savedName = static_cast<const wchar_t*>(info->callParam);
-    if (info->intcode == NOTIFY_FILE_POST_SAVE)
+    if (info->intcode == NOTIFY_FILE_POST_SAVE) {
         o->saveRequiredAt14 = GetCOREInterface()->IsSceneSaveRequired() != FALSE;
+        o->writtenName = info->callParam ? static_cast<const wchar_t*>(info->callParam) : L"-";
+    }
 }
 
 struct PairCase {
@@ -129,6 +133,9 @@ TEST_P(NotificationPairs, PreAlwaysFollowedByPost) {
     EXPECT_EQ(GetParam().run(*this) != FALSE, GetParam().succeeds);
     EXPECT_EQ(seen.codes, GetParam().codes);
     EXPECT_EQ(host::LastSceneFileError().isNull(), GetParam().succeeds);
+    // A save's 14 names the file it wrote, and no file when it wrote none.
+    if (seen.codes == std::vector<int>{NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_POST_SAVE})
+        EXPECT_EQ(seen.writtenName, GetParam().succeeds ? seen.savedName : L"-");
 }
 
 const std::vector<int> kOpen = {NOTIFY_FILE_PRE_OPEN, NOTIFY_FILE_POST_OPEN};

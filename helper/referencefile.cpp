@@ -1,0 +1,25 @@
+#include "helper/referencefile.h"
+
+#include "core/scriptliteral.h"
+#include "core/settings.h"
+#include "sdk/interface.h"
+#include "sdk/mxs.h"
+
+WStr UnreadFileText(const WStr& name) {
+    return WStr(L"Torvanes: the file ") + name + L" could not be merged";
+}
+
+void ReportUnreadFile(const WStr& name) {
+    const WStr text = UnreadFileText(name);
+    the_listener->edit_stream->printf(L"%s\n", text.data());
+    the_listener->edit_stream->flush();
+    GetCOREInterface()->PushPrompt(text.data());
+}
+
+bool ReadsAsScene(const WStr& path) {
+    if (path.isNull()) return false;
+    // The host's own reader decides; a file it cannot read is a quiet script error.
+    const WStr script =
+        WStr(L"getMAXFileObjectNames ") + MaxScriptStringLiteral(path) + L" quiet:true";
+    return RunMAXScript(script.data(), TRUE, nullptr, FALSE);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// What a reference tells the user when its file cannot be found or read, and whether a file
+// reads as a scene before anything leaves the scene for it.
+
+#include "sdk/wstr.h"
+
+// "Torvanes: the file <name> could not be merged", with the name as the user gave it: one line
+// in the listener and the text on the prompt line. Never a modal box: opening one scene may
+// meet many such files, and quiet and server modes must not stop for them.
+void ReportUnreadFile(const WStr& name);
+// The text of that report.
+WStr UnreadFileText(const WStr& name);
+// Whether the file at path reads as a scene; the host reads only its node names and the
+// scene stays as it is. False for an empty path.
+bool ReadsAsScene(const WStr& path);
