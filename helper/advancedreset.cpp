@@ -38,7 +38,8 @@ void ReloadInBracket(const std::vector<TorvanesHelper*>& helpers) {
         helper->Reload();
 }
 
-// Adds helper to the list unless it is there already: a helper is reset and reloaded once.
+// Adds helper to the list unless it is there already: in nodes mode a helper is reloaded once
+// however many of its nodes are chosen.
 void AddOnce(std::vector<TorvanesHelper*>& helpers, TorvanesHelper* helper) {
     if (std::find(helpers.begin(), helpers.end(), helper) == helpers.end())
         helpers.push_back(helper);
@@ -51,8 +52,9 @@ void ResetReferences(DWORD mask, const Tab<int>* references) {
         for (int i = 0; i < references->Count(); ++i) {
             const int index = (*references)[i];
             if (index < 0 || index >= nodes.Count()) continue;
+            // A reference named twice is reset and reloaded twice, as the caller listed it.
             if (TorvanesHelper* helper = GetTorvanesHelperOf(nodes[index]))
-                AddOnce(targets, helper);
+                targets.push_back(helper);
         }
     } else {
         for (int i = 0; i < nodes.Count(); ++i) {

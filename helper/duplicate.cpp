@@ -4,6 +4,7 @@
 
 #include "helper/referencetools.h"
 
+#include <exception>
 #include <vector>
 
 #include "core/nodecollect.h"
@@ -30,9 +31,7 @@ public:
         try {
             Finish();
         } catch (...) {
-            // An exception is already on its way; the state goes back all the same.
-            GetDeferredRecordList().ZeroCount();
-            SetOperationState(saved_);
+            // An exception is already on its way; Finish has put the state back all the same.
         }
     }
     DuplicateScope(const DuplicateScope&) = delete;
@@ -41,16 +40,27 @@ public:
     // Records that its helper's records collected and must be restored.
     void Collected(TorvanesHelper* helper) { collected_.push_back(helper); }
 
+    // Every helper and every deferred record is put back even when one of them throws; the
+    // first failure is thrown on once the list is empty and the state is back.
     void Finish() {
         if (finished_) return;
         finished_ = true;
+        std::exception_ptr failure;
+        auto attempt = [&failure](auto&& step) {
+            try {
+                step();
+            } catch (...) {
+                if (!failure) failure = std::current_exception();
+            }
+        };
         for (TorvanesHelper* helper : collected_)
-            helper->RestoreRecordStates();
+            attempt([helper] { helper->RestoreRecordStates(); });
         Tab<RefAnim*>& deferred = GetDeferredRecordList();
         for (int i = 0; i < deferred.Count(); ++i)
-            if (deferred[i]) deferred[i]->ResetStoredData();
+            if (RefAnim* record = deferred[i]) attempt([record] { record->ResetStoredData(); });
         deferred.ZeroCount();
         SetOperationState(saved_);
+        if (failure) std::rethrow_exception(failure);
     }
 
 private:

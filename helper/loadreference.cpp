@@ -19,6 +19,7 @@
 #include "helper/optiming.h"
 #include "helper/referencefile.h"
 #include "helper/reflayers.h"
+#include "records/MergedModifierNames.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
 #include "refanim/RefAnim.h"
@@ -316,31 +317,54 @@ void BindNodes(LoadState& load) {
     auto matches = [&](RefNode* record, const WStr& name) {
         return record && record->GetNodeName() == name;
     };
+    // Nodes of one name are told apart by their order among the merged nodes of that name:
+    // the ordinal each record keeps from the load that bound it.
+    std::unordered_map<std::wstring, int> ofName;
+    for (int i = 0; i < load.merged.Count(); ++i)
+        ++ofName[WStr(load.merged[i]->GetName()).str()];
+    std::unordered_map<std::wstring, int> seen;
+    const int mergedAtStart = load.merged.Count();
     // The list grows while records are applied (nodes the records create).
     for (int i = 0; i < load.merged.Count(); ++i) {
         INode* node = load.merged[i];
-        if (GetRefBaseOf(node)) continue;
         const WStr name(node->GetName());
+        if (i >= mergedAtStart) ++ofName[name.str()];
+        const int ordinal = seen[name.str()]++;
+        if (GetRefBaseOf(node)) continue;
+        // A waiting record whose ordinal is this node's; else, as files without ordinals have
+        // it, the first waiting one that cannot find a node of its own.
+        const int count = ofName[name.str()];
         RefNode* waiting = nullptr;
+        RefNode* fallback = nullptr;
         for (int j : before.Find(name)) {
             RefNode* record = helper->GetRefNode(j);
-            if (!matches(record, name)) continue;
-            if (record->IsNodeLoaded())
-                load.duplicatedNames = true;
-            else {
+            if (!matches(record, name) || record->IsNodeLoaded()) continue;
+            const int own = record->GetNodeOrdinal();
+            if (own == ordinal) {
                 waiting = record;
                 break;
             }
+            if (!fallback && (own < 0 || own >= count)) fallback = record;
+        }
+        if (!waiting) waiting = fallback;
+        // An earlier record of the name with its node back, met before the chosen one, and any
+        // record of the name this load made, tell of two nodes of one name.
+        for (int j : before.Find(name)) {
+            RefNode* record = helper->GetRefNode(j);
+            if (record == waiting) break;
+            if (matches(record, name) && record->IsNodeLoaded()) load.duplicatedNames = true;
         }
         made.TakeUpTo(helper->NumRefNodes());
         for (int j : made.Find(name)) {
             RefNode* record = helper->GetRefNode(j);
             if (matches(record, name) && record->IsNodeLoaded()) load.duplicatedNames = true;
         }
+        RefNode* bound = waiting;
         if (waiting)
             waiting->Update(node);
         else
-            helper->AddRefNode(node);
+            bound = helper->AddRefNode(node);
+        if (bound) bound->SetNodeOrdinal(ordinal);
     }
 }
 
@@ -421,6 +445,8 @@ bool RunLoad(LoadState& load) {
         TemporaryNotification dropMerged(&DropMergedNode, &load.merged,
                                          NOTIFY_SCENE_PRE_DELETED_NODE);
         TemporaryNotification collect(&CollectMergedNode, &load.merged, NOTIFY_NODE_CREATED);
+        // Before the first record changes a modifier that several merged nodes share.
+        const MergedModifierNames mergedNames(load.merged);
         BindNodes(load);
         load.step = IDS_STEP_LOAD_NODES_MONITORED;
         ApplyNamePrefix(helper);

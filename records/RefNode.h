@@ -123,6 +123,8 @@ public:
         kObjectCategoryChunk = 0x002A,
         kSelectionSetsChunk = 0x002B,
         kExclEffectsChunk = 0x002C,
+        // The node's ordinal among the merged nodes of its name; files of older versions lack it.
+        kNodeOrdinalChunk = 0x0030,
     };
     // Files stamped below this may list a selection set more than once.
     static constexpr float kUniqueSelectionSetsStamp = 10318.0f;
@@ -336,6 +338,9 @@ public:
     // Entry i of list (OSRefMods or WSRefMods) was switched or renamed.
     void RecordModToggles(Tab<RefModifier*>& list, int i);
     void RecordModRename(Tab<RefModifier*>& list, int i);
+    // Entry i of list, a modifier the user added, was renamed: the entry and the paths of the
+    // records below the modifier take the new name.
+    void FollowAddedModRename(Tab<RefModifier*>& list, int i);
     void TakeOverWholeOSStack();
     void ReleaseWholeOSStack();
     void RecountOSModifiers();
@@ -363,6 +368,10 @@ public:
     const WStr& GetLocalName() const { return LocalName; }
     void SetLocalName(const WStr& name) { LocalName = name; }
     int IsNodeLoaded() const { return NodeLoaded; }
+    // The position of the record's node among the nodes of its merged name, in the order the
+    // load merged them; -1 while unknown (a record from a file that does not keep it).
+    int GetNodeOrdinal() const { return NodeOrdinal; }
+    void SetNodeOrdinal(int ordinal) { NodeOrdinal = ordinal; }
     // The locally given material while OvrMaterial is set; otherwise the baseline value.
     Mtl* GetOverriddenMaterial() const { return OverriddenMaterial; }
     // Whether material is the stored material: by pointer while it is a reference, by the
@@ -424,6 +433,12 @@ private:
     void OverrideModifierStack(INode* node);
     void OverrideWSModifiers(INode* node, int os, const std::vector<LiveModifier>& live);
     void OverrideOSModifiers(INode* node, int r, bool whole, const std::vector<LiveModifier>& live);
+    // For each entry of list from lead down that stands for a merged modifier (outside the
+    // levels a sharing node owns), the live position from first to end it pairs with, by name
+    // first and then by position; -1 for every other entry and for one left without.
+    std::vector<int> PairMergedEntries(const Tab<RefModifier*>& list, int lead, int r,
+                                       int lowestLevel, const std::vector<LiveModifier>& live,
+                                       int first, int end);
     // Removes the RefAnims under ["Mods", name] and [2, number], and under the local name that
     // a rename of the entry (name, index) gave it.
     void RemoveModRefAnims(const WStr& name, int index, int number);
@@ -477,6 +492,7 @@ public:
     WStr NodeName;
     int NodeLoaded = 0;
     int SavedNodeLoaded = 0;
+    int NodeOrdinal = -1;
     DWORD OverriddenFlags = 0;
     WStr LocalName;
     Mtl* OverriddenMaterial = nullptr;

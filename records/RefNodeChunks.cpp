@@ -179,8 +179,10 @@ IOResult RefNode::SaveData(ISave* isave) {
         if (list.Count() == 0) return;
         out.Value(countId, static_cast<std::int32_t>(list.Count()));
         for (int i = 0; i < list.Count(); ++i) {
+            // A merged entry keeps its name also when the content is not saved with the scene:
+            // the next load pairs it with the file's modifier of that name.
             const RefModifier* m = list[i];
-            if (!m || (m->State == RefModTracked && !persist)) {
+            if (!m) {
                 out.Begin(emptyId);
                 out.End();
                 continue;
@@ -257,6 +259,7 @@ IOResult RefNode::SaveData(ISave* isave) {
     for (int i = 0; i < effects; ++i)
         out.Append(static_cast<std::int32_t>(ExclEffectIndices[i]));
     out.End();
+    if (NodeOrdinal >= 0) out.Value(kNodeOrdinalChunk, static_cast<std::int32_t>(NodeOrdinal));
     return out.Result();
 }
 
@@ -428,6 +431,13 @@ IOResult RefNode::LoadChunk(ILoad* iload, USHORT id, float& stamp) {
         ExclEffectIndices = indices;
         return IO_OK;
     }
+    case kNodeOrdinalChunk: {
+        // Only a hint for finding the node again: a negative one reads as unknown.
+        std::int32_t ordinal = -1;
+        const IOResult result = ReadValue(iload, ordinal);
+        NodeOrdinal = ordinal >= 0 ? ordinal : -1;
+        return result;
+    }
     default:
         return IO_OK;
     }
@@ -457,6 +467,7 @@ void RefNode::ClearLoadedData() {
     NodeName = WStr();
     NodeLoaded = 0;
     SavedNodeLoaded = 0;
+    NodeOrdinal = -1;
     OverriddenFlags = 0;
     LocalName = WStr();
     Children.ZeroCount();

@@ -64,6 +64,7 @@ RefTargetHandle RefNode::Clone(RemapDir& remap) {
 
     copy->NodeLoaded = NodeLoaded;
     copy->NodeName = NodeName;
+    copy->NodeOrdinal = NodeOrdinal;
     copy->OverriddenFlags = OverriddenFlags;
     copy->LocalName = LocalName;
     copy->GroupFlags = GroupFlags;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/modstack.h"
+#include "records/MergedModifierNames.h"
 #include "records/RefNode.h"
 #include "sdk/derivedobject.h"
 
@@ -54,6 +55,45 @@ int MatchPosition(const std::vector<Live>& live, const T& e, int first) {
         if (best < 0 || std::abs(k - e.Index) < std::abs(best - e.Index)) best = k;
     }
     return best;
+}
+
+// Pairs the merged entries with the live modifiers, both listed from the bottom up, keeping
+// their order: first the most pairs of equal names (an entry without a name pairs by name with
+// nothing; among equal choices the lower modifier), then, between two such pairs, what is left
+// on both sides by position from the bottom. Answers the live position for each entry, -1 for
+// an entry whose modifier the file no longer has.
+std::vector<int> PairInOrder(const std::vector<const WStr*>& entries,
+                             const std::vector<const WStr*>& live) {
+    const std::size_t n = entries.size();
+    const std::size_t m = live.size();
+    auto same = [&](std::size_t i, std::size_t j) { return entries[i] && *entries[i] == *live[j]; };
+    // most[i][j]: the most name pairs among entries from i and modifiers from j.
+    std::vector<std::vector<int>> most(n + 1, std::vector<int>(m + 1, 0));
+    for (std::size_t i = n; i-- > 0;)
+        for (std::size_t j = m; j-- > 0;)
+            most[i][j] =
+                same(i, j) ? most[i + 1][j + 1] + 1 : std::max(most[i + 1][j], most[i][j + 1]);
+    std::vector<int> paired(n, -1);
+    std::size_t gapEntry = 0;
+    std::size_t gapLive = 0;
+    auto pairGap = [&](std::size_t entryEnd, std::size_t liveEnd) {
+        for (; gapEntry < entryEnd && gapLive < liveEnd; ++gapEntry, ++gapLive)
+            paired[gapEntry] = static_cast<int>(gapLive);
+    };
+    for (std::size_t i = 0, j = 0; i < n && j < m;) {
+        if (same(i, j)) {
+            pairGap(i, j);
+            paired[i] = static_cast<int>(j);
+            gapEntry = ++i;
+            gapLive = ++j;
+        } else if (most[i + 1][j] >= most[i][j + 1]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    pairGap(n, m);
+    return paired;
 }
 
 template <class Live> void ClearUsed(std::vector<Live>& live) {
@@ -152,7 +192,8 @@ void RefNode::OverrideModifierStack(INode* node) {
             for (int i = (*d)->NumModifiers() - 1; i >= 0; --i) {
                 LiveModifier l;
                 l.mod = (*d)->GetModifier(i);
-                l.name = l.mod ? GetModifierName(l.mod) : WStr();
+                // The name the file gave it, though a record sharing it renamed it already.
+                l.name = l.mod ? MergedModifierNames::Of(l.mod) : WStr();
                 l.loaded = static_cast<int>(live.size());
                 live.push_back(l);
             }
@@ -250,6 +291,35 @@ void RefNode::OverrideModifierStack(INode* node) {
     OverrideOSModifiers(node, r, whole, live);
 }
 
+std::vector<int> RefNode::PairMergedEntries(const Tab<RefModifier*>& list, int lead, int r,
+                                            int lowestLevel, const std::vector<LiveModifier>& live,
+                                            int first, int end) {
+    // The merged entries this record owns, from the bottom up: the entries of the levels a
+    // sharing node owns (r at least 1) are passed over, as the walk passes them.
+    std::vector<int> owned;
+    for (int idx = list.Count() - 1, lvl = lowestLevel; idx >= lead; --idx) {
+        const RefModifier* e = list[idx];
+        const bool separator = e && e->State == RefModSeparator;
+        if (r >= 1 && lvl >= r) {
+            if (separator) --lvl;
+            continue;
+        }
+        if (!separator && (!e || !e->Mod || e->State != RefModAdded)) owned.push_back(idx);
+    }
+    std::vector<const WStr*> names;
+    for (int idx : owned)
+        names.push_back(list[idx] ? &list[idx]->Name : nullptr);
+    std::vector<const WStr*> liveNames;
+    for (int k = std::max(first, 0); k < end && k < static_cast<int>(live.size()); ++k)
+        liveNames.push_back(&live[static_cast<std::size_t>(k)].name);
+    const std::vector<int> pairs = PairInOrder(names, liveNames);
+    std::vector<int> paired(static_cast<std::size_t>(list.Count()), -1);
+    for (std::size_t i = 0; i < owned.size(); ++i)
+        if (pairs[i] >= 0)
+            paired[static_cast<std::size_t>(owned[i])] = std::max(first, 0) + pairs[i];
+    return paired;
+}
+
 void RefNode::OverrideWSModifiers(INode* node, int os, const std::vector<LiveModifier>& live) {
     auto liveAt = [&](int k) -> const LiveModifier* {
         return k >= 0 && k < static_cast<int>(live.size()) ? &live[static_cast<std::size_t>(k)]
@@ -261,12 +331,25 @@ void RefNode::OverrideWSModifiers(INode* node, int os, const std::vector<LiveMod
     IDerivedObject* ws = WorldStack(node);
     int pos = ws ? ws->NumModifiers() - 1 : -1;
     int k = os;
+    const std::vector<int> paired =
+        PairMergedEntries(WSRefMods, lead, -1, -1, live, k, static_cast<int>(live.size()));
 
-    // a. From the bottom up: merged entries take the merged modifiers in order, added ones go
-    // back directly above the merged modifier below them.
+    // a. From the bottom up: merged entries take the merged modifiers they pair with (a
+    // modifier new in the file gets an entry of its own below), added ones go back directly
+    // above the merged modifier below them.
     for (int idx = WSRefMods.Count() - 1; idx >= lead; --idx) {
         RefModifier* e = WSRefMods[idx];
         if (!e || !e->Mod || e->State != RefModAdded) {
+            const int target = paired[static_cast<std::size_t>(idx)];
+            if (target < 0) {
+                RemoveWSRefMod(idx);
+                continue;
+            }
+            for (; pos >= 0 && k < target; --pos, ++k) {
+                const LiveModifier* l = liveAt(k);
+                if (!l) break;
+                InsertWSRefMod(idx + 1, ws->GetModifier(pos), l->loaded, RefModTracked, &l->name);
+            }
             const LiveModifier* l = liveAt(k);
             if (pos < 0 || !l) {
                 RemoveWSRefMod(idx);
@@ -347,6 +430,10 @@ void RefNode::OverrideOSModifiers(INode* node, int r, bool whole,
         for (int l = r; l < static_cast<int>(levels.size()); ++l)
             k += countOf(levels[static_cast<std::size_t>(l)]);
     auto level = [&](int l) { return levels[static_cast<std::size_t>(l)]; };
+    int osLive = 0;
+    for (IDerivedObject* d : levels)
+        osLive += countOf(d);
+    const std::vector<int> paired = PairMergedEntries(OSRefMods, lead, r, lvl, live, k, osLive);
 
     // a. From the bottom up.
     for (int idx = OSRefMods.Count() - 1; idx >= lead; --idx) {
@@ -370,10 +457,27 @@ void RefNode::OverrideOSModifiers(INode* node, int r, bool whole,
             continue;
         }
         if (!e || !e->Mod || e->State != RefModAdded) {
-            while (pos < 0 && lvl >= 1) {
-                --lvl;
-                InsertOSSeparator(idx + 1);
-                pos = countOf(level(lvl)) - 1;
+            // The merged modifier the entry pairs with; those below it that no entry stands for
+            // (new in the file) get entries of their own below this one.
+            const int target = paired[static_cast<std::size_t>(idx)];
+            if (target < 0) {
+                RemoveOSRefMod(idx);
+                continue;
+            }
+            auto nextLevelIfDone = [&] {
+                while (pos < 0 && lvl >= 1) {
+                    --lvl;
+                    InsertOSSeparator(idx + 1);
+                    pos = countOf(level(lvl)) - 1;
+                }
+            };
+            for (nextLevelIfDone(); pos >= 0 && k < target; nextLevelIfDone()) {
+                const LiveModifier* l = liveAt(k);
+                if (!l) break;
+                InsertOSRefMod(idx + 1, level(lvl)->GetModifier(pos), l->loaded, RefModTracked,
+                               &l->name);
+                --pos;
+                ++k;
             }
             const LiveModifier* l = liveAt(k);
             if (pos < 0 || !l) {

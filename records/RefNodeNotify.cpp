@@ -274,10 +274,12 @@ void RefNode::OnOtherMessage(RefTargetHandle target, RefMessage message, PartID 
         const int os = FindModifier(OSRefMods, target);
         if (os >= 0) {
             if (!(OverriddenFlags & OvrOSStackWhole)) RecordModRename(OSRefMods, os);
+            if (!(OverriddenFlags & OvrOSStackWhole)) FollowAddedModRename(OSRefMods, os);
             return;
         }
         const int ws = FindModifier(WSRefMods, target);
         if (ws >= 0) RecordModRename(WSRefMods, ws);
+        if (ws >= 0) FollowAddedModRename(WSRefMods, ws);
         return;
     }
     default:

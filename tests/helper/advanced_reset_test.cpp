@@ -190,15 +190,19 @@ TEST_F(CategoryReset, OtherSelectionsAndInvalidIndicesDoNothing) {
     EXPECT_EQ(GetOperationState(), OpIdle);
 }
 
-TEST_F(CategoryReset, AReferenceNamedTwiceIsResetAndReloadedOnce) {
+TEST_F(CategoryReset, AReferenceNamedTwiceIsResetAndReloadedTwice) {
     LoadRenamed();
     ClearNotifications();
     const Tab<int> twice = Indices({0, 0});
     const BitArray name = Bits({6});
     AdvancedReset(1, nullptr, &name, &twice, nullptr);
     EXPECT_EQ(Restored(), L"GeoShpLgtCamHlpWrpBon");
-    EXPECT_EQ(Broadcasts(LoadEndNotification), 1);
-    EXPECT_EQ(Broadcasts(OperationBeginNotification), 1);
+    EXPECT_EQ(Broadcasts(UnloadBeginNotification), 2);
+    EXPECT_EQ(Broadcasts(LoadEndNotification), 2);
+    EXPECT_EQ(Broadcasts(OperationBeginNotification), 1) << "both reloads in one bracket";
+    EXPECT_EQ(GetOperationOpenFlag(), 0);
+    EXPECT_EQ(GetOperationState(), OpIdle);
+    EXPECT_EQ(CountNodes(L"Geo"), 1) << "the second reload replaces the first one's content";
 }
 
 // ---- Parameter groups ------------------------------------------------------------------------

@@ -42,9 +42,13 @@ public:
         }
         if (fail) throw MAXException(L"Injected collect failure");
     }
-    void ResetStoredData() override { ++resets; }
+    void ResetStoredData() override {
+        ++resets;
+        if (failReset) throw MAXException(L"Injected reset failure");
+    }
 
     bool fail = false;
+    bool failReset = false;
     int resets = 0;
 };
 
@@ -208,6 +212,30 @@ TEST_F(DuplicateTest, AFailingCollectPutsEverythingBack) {
     ExpectEditedBox(original);
     DuplicateTorvanes(Indices({0}));
     EXPECT_EQ(Helpers().size(), 2u);
+}
+
+TEST_F(DuplicateTest, AFailingResetOfStoredDataPutsTheStateBack) {
+    LoadEdited();
+    INode* box = Find(L"MyBox");
+    auto* failing = new DeferringRecord();
+    failing->failReset = true;
+    auto* later = new DeferringRecord();
+    GetRefNodeOf(box)->AppendRefAnim(failing);
+    GetRefNodeOf(box)->AppendRefAnim(later);
+    EXPECT_THROW(DuplicateTorvanes(Indices({0})), MAXException) << "the failure reaches the caller";
+    EXPECT_EQ(GetOperationState(), OpIdle);
+    EXPECT_EQ(GetDeferredRecordList().Count(), 0);
+    EXPECT_EQ(failing->resets, 1);
+    EXPECT_EQ(later->resets, 1) << "the records after the failing one drop their data too";
+
+    // Local edits are still recorded: a reload keeps a move made after the failure.
+    failing->failReset = false;
+    host::test::ClearUi();
+    box->SetObjOffsetPos(Point3(7.0f, 8.0f, 9.0f));
+    ASSERT_EQ(original->Reload(), 1);
+    INode* back = Find(L"MyBox");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetObjOffsetPos(), Point3(7.0f, 8.0f, 9.0f));
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "core/codes.h"
 #include "core/errors.h"
 #include "core/opstate.h"
 #include "core/settings.h"
 #include "helper/TorvanesHelper.h"
+#include "helper/helperlists.h"
 #include "helper/loadreference.h"
 #include "helper/unloadreference.h"
 #include "records/RefMaterial.h"
@@ -433,6 +435,71 @@ TEST_F(LoadReference, TwoMergedNodesOfOneNameGetARecordEach) {
     EXPECT_NE(helper->GetRefNode(0)->GetTarget(), helper->GetRefNode(1)->GetTarget());
     EXPECT_EQ(helper->GetRefNode(0)->GetNodeName(), WStr(L"Twin"));
     EXPECT_EQ(helper->GetRefNode(1)->GetNodeName(), WStr(L"Twin"));
+}
+
+// Two merged nodes of one name, told apart here by their user properties; the user changed the
+// wire colour of one. Its record finds it again by its order among the nodes of that name, also
+// when the other record, which holds nothing, was released; a record that does not know its
+// order (from a file that does not keep it) takes the first node of its name.
+TEST_F(LoadReference, NodesOfOneNameFindTheirOwnRecords) {
+    const WStr file = WriteFile(L"twins.max", [&] {
+        Dummy(L"Twin")->SetUserPropBuffer(WStr(L"first"));
+        Dummy(L"Twin")->SetUserPropBuffer(WStr(L"second"));
+    });
+    const WStr shot = PathOf(L"twins_shot.max");
+    constexpr DWORD kColour = 0x000000ff;
+    struct Case {
+        const char* what;
+        const wchar_t* edited;
+        bool reopen;
+        bool orderUnknown;
+        const wchar_t* coloured;
+    } cases[] = {
+        {"the second, reloaded", L"second", false, false, L"second"},
+        {"the second, saved and reopened", L"second", true, false, L"second"},
+        {"the first, saved and reopened", L"first", true, false, L"first"},
+        {"the second, its order unknown", L"second", false, true, L"first"},
+    };
+    auto twins = [&] {
+        std::vector<INode*> nodes;
+        INode* root = ip->GetRootNode();
+        for (int i = 0; i < root->NumberOfChildren(); ++i)
+            if (WStr(root->GetChildNode(i)->GetName()) == WStr(L"Twin"))
+                nodes.push_back(root->GetChildNode(i));
+        return nodes;
+    };
+    auto userProps = [](INode* node) {
+        WStr text;
+        node->GetUserPropBuffer(text);
+        return text;
+    };
+    SetShowDuplicatedNamesWarning(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AllHelpers().ZeroCount();
+        host::test::ResetSceneForTest();
+        TorvanesHelper* helper = AddHelper(file);
+        ASSERT_EQ(::LoadReference(helper), 1);
+        for (INode* twin : twins())
+            if (userProps(twin) == WStr(c.edited)) twin->SetWireColor(kColour);
+        if (c.orderUnknown)
+            for (int i = 0; i < helper->NumRefNodes(); ++i)
+                helper->GetRefNode(i)->SetNodeOrdinal(-1);
+        if (c.reopen) {
+            ASSERT_TRUE(ip->SaveToFile(shot.data()));
+            AllHelpers().ZeroCount();
+            ip->ResetScene(TRUE);
+            ASSERT_TRUE(ip->LoadFromFile(shot.data()));
+        } else {
+            ASSERT_EQ(helper->Reload(), 1);
+        }
+        const std::vector<INode*> nodes = twins();
+        ASSERT_EQ(nodes.size(), 2u);
+        for (INode* twin : nodes)
+            EXPECT_EQ(twin->GetWireColor() == kColour, userProps(twin) == WStr(c.coloured))
+                << userProps(twin).str();
+    }
+    SetShowDuplicatedNamesWarning(1);
 }
 
 TEST_F(LoadReference, MergedNodesOfOneNameAskForTheWarningUnlessHiddenOrQuiet) {

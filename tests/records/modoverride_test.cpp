@@ -2,6 +2,7 @@
 // edits the stack, the file changes (a modifier inserted below, one removed, one renamed) and is
 // merged again, and the node record rebuilds the stack and its image of it.
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -373,6 +374,112 @@ TEST_F(ModOverride, NodesThatShareALowerStack) {
     EXPECT_EQ(mine[1]->Index, 0);
     EXPECT_EQ(mine[2]->Matched, 0);
 }
+
+// One modifier instanced on two referenced nodes: the first node renames it, the second deletes
+// it. Whichever record re-applies first, each matches its changes against the name the file gave
+// the modifier, so both changes come back.
+class SharedModifierChanges : public ModReloadFixture,
+                              public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SharedModifierChanges, BothComeBackWhicheverRecordAppliesFirst) {
+    const std::wstring v1 = WriteScene([&] {
+        Modifier* shared = Bend(L"Bend");
+        StackedNode(L"PlaneA", {shared});
+        StackedNode(L"PlaneB", {shared});
+    });
+    const std::vector<RefNode*> loaded = Load(v1, {L"PlaneA", L"PlaneB"});
+    RefNode* recA = loaded[0];
+    RefNode* recB = loaded[1];
+    ASSERT_EQ(StackModifier(recA->GetNode(), 0), StackModifier(recB->GetNode(), 0));
+    Rename(StackModifier(recA->GetNode(), 0), L"R");
+    Edit([&] { host::ui::DeleteModifier(recB->GetNode(), 0); });
+    ASSERT_EQ(recB->DeletedMods.Count(), 1);
+
+    const bool renamingFirst = GetParam();
+    Reload(v1,
+           renamingFirst ? std::vector<RefNode*>{recA, recB} : std::vector<RefNode*>{recB, recA});
+    EXPECT_EQ(StackNames(recA->GetNode()), (Names{L"R"}));
+    EXPECT_EQ(StackNames(recB->GetNode()), (Names{}));
+    EXPECT_EQ(recB->DeletedMods[0]->Index, 0) << "the deletion found its modifier";
+    EXPECT_EQ(Entries(recA->OSRefMods), (Names{L"Bend/0/0"})) << "the merged name is kept";
+    EXPECT_EQ(recB->OSRefMods.Count(), 0);
+
+    // And again, now that the renamed modifier came back renamed.
+    Reload(v1,
+           renamingFirst ? std::vector<RefNode*>{recA, recB} : std::vector<RefNode*>{recB, recA});
+    EXPECT_EQ(StackNames(recA->GetNode()), (Names{L"R"}));
+    EXPECT_EQ(StackNames(recB->GetNode()), (Names{}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Order, SharedModifierChanges, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "RenamingRecordFirst"
+                                                           : "DeletingRecordFirst");
+                         });
+
+// A modifier the user added between two merged ones keeps its neighbours through changes of
+// the file: the merged entries find their modifiers by name first, and only what is left
+// between two such pairs goes by position.
+struct AddedBetweenCase {
+    const char* name;
+    std::vector<std::wstring> file; // the changed file's stack, top first
+    Names expected;                 // the stack after the reload, top first
+};
+
+class AddedBetween : public ModReloadFixture,
+                     public ::testing::WithParamInterface<AddedBetweenCase> {};
+
+TEST_P(AddedBetween, StaysBetweenItsNeighbours) {
+    const AddedBetweenCase& c = GetParam();
+    const std::wstring v1 = WriteScene([&] { StackedNode(L"Box", {Bend(L"Top"), Bend(L"Low")}); });
+    const std::wstring v2 = WriteScene([&] {
+        INode* node = StackedNode(L"Box", {});
+        Object* top = node->GetObjectRef();
+        IDerivedObject* d = CreateDerivedObject(top);
+        for (const std::wstring& name : c.file)
+            d->AddModifier(Bend(name.c_str()), nullptr, d->NumModifiers());
+        node->SetObjectRef(d);
+    });
+    RefNode* record = Load(v1, {L"Box"})[0];
+    Modifier* mine = Bend(L"Mine");
+    Edit([&] { host::ui::AddModifier(record->GetNode(), mine, 1); });
+    ASSERT_EQ(StackNames(record->GetNode()), (Names{L"Top", L"Mine", L"Low"}));
+
+    Reload(v2);
+    INode* node = record->GetNode();
+    EXPECT_EQ(StackNames(node), c.expected);
+    const auto at = std::find(c.expected.begin(), c.expected.end(), std::wstring(L"Mine"));
+    EXPECT_EQ(StackModifier(node, static_cast<int>(at - c.expected.begin())), mine);
+    Names entries;
+    for (int i = 0; i < record->OSRefMods.Count(); ++i)
+        entries.push_back(record->OSRefMods[i]->Name.str());
+    EXPECT_EQ(entries, c.expected) << "the entries mirror the stack";
+    EXPECT_TRUE(ReferencesKept(record));
+
+    // A second reload of the same file changes nothing.
+    Reload(v2);
+    EXPECT_EQ(StackNames(record->GetNode()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileChanges, AddedBetween,
+    ::testing::Values(
+        AddedBetweenCase{"unchanged", {L"Top", L"Low"}, {L"Top", L"Mine", L"Low"}},
+        AddedBetweenCase{"lower removed", {L"Top"}, {L"Top", L"Mine"}},
+        AddedBetweenCase{"upper removed", {L"Low"}, {L"Mine", L"Low"}},
+        AddedBetweenCase{
+            "new at the bottom", {L"Top", L"Low", L"New"}, {L"Top", L"Mine", L"Low", L"New"}},
+        AddedBetweenCase{
+            "new in between", {L"Top", L"New", L"Low"}, {L"Top", L"New", L"Mine", L"Low"}},
+        AddedBetweenCase{"new on top", {L"New", L"Top", L"Low"}, {L"New", L"Top", L"Mine", L"Low"}},
+        AddedBetweenCase{"upper renamed", {L"TopNew", L"Low"}, {L"TopNew", L"Mine", L"Low"}},
+        AddedBetweenCase{"lower renamed", {L"Top", L"LowNew"}, {L"Top", L"Mine", L"LowNew"}}),
+    [](const ::testing::TestParamInfo<AddedBetweenCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == ' ') ch = '_';
+        return name;
+    });
 
 TEST_F(ModOverride, ANodeWithoutModifiersMarksItsRenamesAndSwitchesNotFound) {
     const std::wstring v1 = WriteScene([&] { StackedNode(L"Box", {}); });

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/codes.h"
+#include "records/MergedModifierNames.h"
 #include "records/OperationStateScope.h"
 #include "refanim/RefAnim.h"
 #include "sdk/classdesc.h"
@@ -97,10 +98,18 @@ void ModReloadFixture::Reload(const std::wstring& file, const std::vector<RefNod
         // Each record is bound and overridden before the next one is bound.
         OperationStateScope load(OpLoad);
         EXPECT_TRUE(ip->MergeFromFile(file.c_str(), TRUE));
+        INodeTab merged;
         for (RefNode* r : reloaded) {
+            INode* node = r ? ip->GetINodeByName(r->GetNodeName().data()) : nullptr;
+            EXPECT_TRUE(!r || node) << r->GetNodeName().str();
+            merged.Append(1, &node);
+        }
+        // As a load does it, the modifiers' names are noted before any record changes them.
+        const MergedModifierNames names(merged);
+        for (std::size_t i = 0; i < reloaded.size(); ++i) {
+            RefNode* r = reloaded[i];
+            INode* node = merged[static_cast<int>(i)];
             if (!r) continue;
-            INode* node = ip->GetINodeByName(r->GetNodeName().data());
-            EXPECT_NE(node, nullptr) << r->GetNodeName().str();
             r->ReplaceReference(0, node);
             if (node) r->OverrideModifiers();
         }

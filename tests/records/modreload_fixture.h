@@ -31,8 +31,8 @@ protected:
     std::vector<RefNode*> Load(const std::wstring& file,
                                std::initializer_list<const wchar_t*> names);
     // Collect, the merged nodes deleted, file merged again and each record in turn bound to the
-    // node of its merged name and overridden (the modifier stack only), as a reload does. All
-    // records of the fixture without a list.
+    // node of its merged name and overridden (the modifier stack only), in the order of the
+    // list, as a reload does. All records of the fixture without a list.
     void Reload(const std::wstring& file);
     void Reload(const std::wstring& file, const std::vector<RefNode*>& reloaded);
     // A stack edit as the user makes it, in an undo step of its own; every record hears that

@@ -2,6 +2,7 @@
 // all present), the widths of the fixed chunks, the older-stamp rule for selection sets, and
 // corrupt data, which is a load error that leaves nothing half-applied.
 
+#include <algorithm>
 #include <cmath>
 
 #include "node_record_fill.h"
@@ -230,28 +231,70 @@ TEST_F(RecordChunks, RefNodeRoundTripWithEveryOptionalChunk) {
     EXPECT_EQ(loaded->NumRefs(), loaded->FirstOwnRef() + 4 + 2 + 1 + 4 + 3 + 2);
 }
 
-TEST_F(RecordChunks, ATrackedModifierIsWrittenEmptyUnlessTheReferencePersists) {
+// A merged modifier's entry keeps its name in the file also when the reference does not
+// persist (the next load pairs it with the file's modifier of that name); only a null entry is
+// written empty.
+TEST_F(RecordChunks, ATrackedModifierKeepsItsNameAndANullEntryIsWrittenEmpty) {
     auto* record = Keep(new RefNode(FALSE));
     auto* tracked = new RefModifier;
     tracked->Name = L"Bend";
     auto* added = new RefModifier;
     added->State = RefModAdded;
     added->Name = L"Twist";
-    RefModifier* ws[] = {tracked, added};
-    record->WSRefMods.Append(2, ws);
+    RefModifier* ws[] = {tracked, nullptr, added};
+    record->WSRefMods.Append(3, ws);
     const auto saved = ChunkList(SaveBytes(record));
     std::vector<USHORT> ids;
     for (const auto& [id, length] : saved)
         ids.push_back(id);
-    EXPECT_NE(std::find(ids.begin(), ids.end(), 0x0019), ids.end());
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x0017), 2);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x0019), 1);
     EXPECT_EQ(std::find(ids.begin(), ids.end(), 0x0024), ids.end()) << "no counts without persist";
 
     auto* loaded = Keep(new RefNode(TRUE));
     ASSERT_EQ(LoadBytes(loaded, SaveBytes(record)), IO_OK);
-    ASSERT_EQ(loaded->WSRefMods.Count(), 2);
-    EXPECT_EQ(loaded->WSRefMods[0], nullptr);
-    ASSERT_NE(loaded->WSRefMods[1], nullptr);
-    EXPECT_EQ(loaded->WSRefMods[1]->Name, WStr(L"Twist"));
+    ASSERT_EQ(loaded->WSRefMods.Count(), 3);
+    ASSERT_NE(loaded->WSRefMods[0], nullptr);
+    EXPECT_EQ(loaded->WSRefMods[0]->Name, WStr(L"Bend"));
+    EXPECT_EQ(loaded->WSRefMods[0]->State, RefModTracked);
+    EXPECT_EQ(loaded->WSRefMods[0]->Mod, nullptr);
+    EXPECT_EQ(loaded->WSRefMods[1], nullptr);
+    ASSERT_NE(loaded->WSRefMods[2], nullptr);
+    EXPECT_EQ(loaded->WSRefMods[2]->Name, WStr(L"Twist"));
+}
+
+// The node's order among the merged nodes of its name is kept in a chunk of its own, written
+// last and only while it is known; a file without it, or with a negative one, leaves it unknown.
+TEST_F(RecordChunks, TheNodeOrdinalIsKeptWhileKnown) {
+    auto* known = Keep(new RefNode(FALSE));
+    known->SetNodeOrdinal(2);
+    const auto saved = ChunkList(SaveBytes(known));
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved.back().first, 0x0030);
+    EXPECT_EQ(saved.back().second, 4u);
+    auto* unknown = Keep(new RefNode(FALSE));
+    for (const auto& [id, length] : ChunkList(SaveBytes(unknown)))
+        EXPECT_NE(id, 0x0030);
+
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        int expected;
+    } cases[] = {
+        {"written", SaveBytes(known), 2},
+        {"not known", SaveBytes(unknown), -1},
+        {"older file", Bytes({{0x0008, {0x41, 0, 0, 0}}}), -1},
+        {"negative", Bytes({{0x0030, Int32(-5)}}), -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* loaded = Keep(new RefNode(TRUE));
+        ASSERT_EQ(LoadBytes(loaded, c.bytes), IO_OK);
+        EXPECT_EQ(loaded->GetNodeOrdinal(), c.expected);
+    }
+    auto* cutShort = Keep(new RefNode(TRUE));
+    EXPECT_EQ(LoadBytes(cutShort, Bytes({{0x0030, {1, 0}}})), IO_ERROR);
+    EXPECT_EQ(cutShort->GetNodeOrdinal(), -1);
 }
 
 TEST_F(RecordChunks, OlderFilesLoseRepeatedSelectionSets) {

@@ -1,0 +1,42 @@
+// The merged names of modifiers, noted for the length of a load.
+
+#include "records/MergedModifierNames.h"
+
+#include "core/modstack.h"
+#include "sdk/derivedobject.h"
+
+namespace {
+
+MergedModifierNames* current = nullptr;
+
+IDerivedObject* AsDerived(Animatable* a) {
+    return a && a->SuperClassID() == SCLASS_DERIVED_OBJECT ? static_cast<IDerivedObject*>(a)
+                                                           : nullptr;
+}
+
+} // namespace
+
+MergedModifierNames::MergedModifierNames(const Tab<INode*>& nodes) : outer_(current) {
+    for (int i = 0; i < nodes.Count(); ++i) {
+        INode* node = nodes[i];
+        if (!node) continue;
+        for (IDerivedObject* d = AsDerived(node->GetObjOrWSMRef()); d;
+             d = AsDerived(d->GetObjRef()))
+            for (int m = 0; m < d->NumModifiers(); ++m)
+                if (Modifier* mod = d->GetModifier(m))
+                    names_.emplace(mod->HostSerial(), GetModifierName(mod));
+    }
+    current = this;
+}
+
+MergedModifierNames::~MergedModifierNames() {
+    current = outer_;
+}
+
+WStr MergedModifierNames::Of(Modifier* mod) {
+    if (current) {
+        auto found = current->names_.find(mod->HostSerial());
+        if (found != current->names_.end()) return found->second;
+    }
+    return GetModifierName(mod);
+}
