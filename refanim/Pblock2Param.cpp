@@ -1,5 +1,6 @@
 #include "refanim/Pblock2Param.h"
 
+#include <algorithm>
 #include <climits>
 #include <type_traits>
 
@@ -107,14 +108,16 @@ int Pblock2KindForType(int type) {
 
 IOResult Pblock2Param::Save(ISave* isave) {
     isave->BeginChunk(PB2PARAM_NAME_CHUNK);
-    isave->WriteWString(Name.data());
+    IOResult res = isave->WriteWString(Name.data());
     isave->EndChunk();
+    if (res != IO_OK) return res;
     isave->BeginChunk(PB2PARAM_ID_CHUNK);
-    WriteBytes(isave, &ParamId, sizeof(ParamId));
-    WriteBytes(isave, &TabIndex, sizeof(TabIndex));
+    res = WriteBytes(isave, &ParamId, sizeof(ParamId));
+    if (res == IO_OK) res = WriteBytes(isave, &TabIndex, sizeof(TabIndex));
     isave->EndChunk();
+    if (res != IO_OK) return res;
     isave->BeginChunk(PB2PARAM_VALUE_CHUNK);
-    const IOResult res = SaveValue(isave);
+    res = SaveValue(isave);
     isave->EndChunk();
     return res;
 }
@@ -133,6 +136,8 @@ IOResult Pblock2Param::Load(ILoad* iload) {
         case PB2PARAM_ID_CHUNK: {
             int ids[2] = {0, 0};
             err = ReadExactly(iload, ids, sizeof(ids));
+            // Only a table size has no item index; any other negative index is corrupt data.
+            if (err == IO_OK && ids[1] < 0 && GetKind() != PB2PARAM_TAB) err = IO_ERROR;
             if (err == IO_OK) {
                 ParamId = ids[0];
                 TabIndex = ids[1];
@@ -258,11 +263,27 @@ void StringParam::CopyFrom(const Pblock2Param& from) {
     if (const auto* same = dynamic_cast<const StringParam*>(&from)) Value = same->Value;
 }
 
+// The bitmap's BitmapInfo data lies in a chunk of this id inside the value chunk. Older files
+// hold the bare file name there instead; read as UTF-16 this id is a noncharacter, which no
+// saved name begins with.
+constexpr USHORT kBitmapInfoChunk = 0xFFFE;
+
 // An empty value chunk stands for no bitmap.
 IOResult BitmapParam::LoadValue(ILoad* iload) {
     if (iload->CurChunkLength() == 0) {
         HasValue = false;
         Value = PBBitmap();
+        return IO_OK;
+    }
+    if (iload->PeekNextChunkID() == kBitmapInfoChunk) {
+        if (IOResult opened = iload->OpenChunk(); opened != IO_OK) return opened;
+        PBBitmap read;
+        IOResult res = read.bi.Load(iload);
+        const IOResult closed = iload->CloseChunk();
+        if (res == IO_OK) res = closed;
+        if (res != IO_OK) return res;
+        Value = read;
+        HasValue = true;
         return IO_OK;
     }
     wchar_t* text = nullptr;
@@ -274,7 +295,11 @@ IOResult BitmapParam::LoadValue(ILoad* iload) {
 }
 
 IOResult BitmapParam::SaveValue(ISave* isave) {
-    return HasValue ? isave->WriteWString(Value.FileName().data()) : IO_OK;
+    if (!HasValue) return IO_OK;
+    isave->BeginChunk(kBitmapInfoChunk);
+    const IOResult res = Value.bi.Save(isave);
+    isave->EndChunk();
+    return res;
 }
 
 void BitmapParam::ReadFromBlock(IParamBlock2* block) {
@@ -304,6 +329,8 @@ IOResult TabParam::LoadValue(ILoad* iload) {
     int v[2] = {0, 0};
     const IOResult res = ReadExactly(iload, v, sizeof(v));
     if (res != IO_OK) return res;
+    // A negative count is corrupt data; a large one is a hint the record bounds when it writes.
+    if (v[0] < 0) return IO_ERROR;
     Count = v[0];
     BaseType = v[1];
     return IO_OK;
@@ -325,7 +352,9 @@ void TabParam::Write(IParamBlock2* block) {
     const auto id = static_cast<ParamID>(ParamId);
     // A negative count (a damaged file) is not a size.
     if ((block->GetParameterType(id) & ~TYPE_TAB) != BaseType || Count < 0) return;
-    if (block->Count(id) != Count) block->SetCount(id, Count);
+    const int now = block->Count(id);
+    const int count = Count > now ? std::max(now, std::min(Count, GrowthLimit)) : Count;
+    if (now != count) block->SetCount(id, count);
 }
 
 void TabParam::CopyFrom(const Pblock2Param& from) {

@@ -7,6 +7,8 @@
 // Saved form of an item: chunk 0 the name, chunk 1 the identifier and table index, chunk 2 the
 // value (the kind's bytes).
 
+#include <climits>
+
 #include "sdk/chunkio.h"
 #include "sdk/geom.h"
 #include "sdk/iparamb2.h"
@@ -107,7 +109,7 @@ protected:
     void Write(IParamBlock2* block) override;
 };
 
-// A bitmap parameter's value (the image file it names), saved as its file name.
+// A bitmap parameter's value, saved as the bitmap's BitmapInfo data.
 class BitmapParam : public Pblock2Param {
 public:
     int GetKind() const override { return PB2PARAM_BITMAP; }
@@ -123,7 +125,9 @@ protected:
     void Write(IParamBlock2* block) override;
 };
 
-// A table's size: its item count and its type without the table bit.
+// A table's size: its item count and its type without the table bit. The count, read from a
+// file, is a hint: a write grows the table at most to GrowthLimit items (which the record sets
+// from the items it holds); shrinking is never limited.
 class TabParam : public Pblock2Param {
 public:
     TabParam() { TabIndex = -1; }
@@ -135,6 +139,7 @@ public:
 
     int Count = 0;
     int BaseType = 0;
+    int GrowthLimit = INT_MAX; // not saved or copied
 
 protected:
     void Write(IParamBlock2* block) override;

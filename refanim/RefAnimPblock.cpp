@@ -147,15 +147,15 @@ IOResult RefAnimPblock::Save(ISave* isave) {
     ULONG written = 0;
     const int count = Params.Count();
     isave->BeginChunk(PBLOCK_COUNT_CHUNK);
-    isave->Write(&count, sizeof(count), &written);
+    IOResult res = isave->Write(&count, sizeof(count), &written);
     isave->EndChunk();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; res == IO_OK && i < count; ++i) {
         isave->BeginChunk(PBLOCK_PARAM_CHUNK);
-        isave->Write(&Params[i].Index, sizeof(int), &written);
-        isave->Write(Params[i].Value, sizeof(Params[i].Value), &written);
+        res = isave->Write(&Params[i].Index, sizeof(int), &written);
+        if (res == IO_OK) res = isave->Write(Params[i].Value, sizeof(Params[i].Value), &written);
         isave->EndChunk();
     }
-    return IO_OK;
+    return res;
 }
 
 IOResult RefAnimPblock::Load(ILoad* iload) {
@@ -179,6 +179,7 @@ IOResult RefAnimPblock::Load(ILoad* iload) {
             if (const IOResult r = ReadExactly(iload, &entry.Index, sizeof(int)); r != IO_OK)
                 return r;
             err = ReadExactly(iload, entry.Value, sizeof(entry.Value));
+            if (err == IO_OK && entry.Index < 0) err = IO_ERROR;
             if (err == IO_OK) Params.Append(1, &entry);
             break;
         }

@@ -25,11 +25,12 @@ IOResult ReadExactly(ILoad* iload, void* data, ULONG size) {
     return read == size ? IO_OK : IO_ERROR;
 }
 
-void WriteChunk(ISave* isave, USHORT id, const void* data, ULONG size) {
+IOResult WriteChunk(ISave* isave, USHORT id, const void* data, ULONG size) {
     ULONG written = 0;
     isave->BeginChunk(id);
-    isave->Write(data, size, &written);
+    const IOResult res = isave->Write(data, size, &written);
     isave->EndChunk();
+    return res;
 }
 
 WStr ListText(const RefAnimPblock2::ParamList& list) {
@@ -215,7 +216,10 @@ RefResult RefAnimPblock2::NotifyRefChanged(const Interval&, RefTargetHandle hTar
         return REF_STOP;
     }
 
-    if (countChanged && RecordTabResize(block, id, k, def.type & ~TYPE_TAB) == 1) return REF_STOP;
+    if (countChanged) {
+        if (!IsUndoingOrRedoing()) ReReadRegrownItems(block, id, TabCounts[k], block->Count(id));
+        if (RecordTabResize(block, id, k, def.type & ~TYPE_TAB) == 1) return REF_STOP;
+    }
     if (isTable && t < 0) return REF_STOP;
     if (!isTable) t = 0;
     if (RefSnapshot* snap = SnapshotOf(k); snap && t < static_cast<int>(snap->size())) {
@@ -250,6 +254,14 @@ void RefAnimPblock2::ReReadItem(int which, int position, IParamBlock2* block) {
     if (theHold.Holding() && !IsUndoingOrRedoing())
         theHold.Put(new Param2ValueRestore(this, which, position));
     EditList(which)[static_cast<std::size_t>(position)]->ReadFromBlock(block);
+}
+
+void RefAnimPblock2::ReReadRegrownItems(IParamBlock2* block, ParamID id, int from, int to) {
+    for (std::size_t i = 0; i < Params.size(); ++i) {
+        const Pblock2Param* item = Params[i];
+        if (item->ParamId == id && item->TabIndex >= from && item->TabIndex < to)
+            ReReadItem(0, static_cast<int>(i), block);
+    }
 }
 
 void RefAnimPblock2::RecordParamChange(ParamID id, int tabIndex) {
@@ -326,6 +338,32 @@ void RefAnimPblock2::RecordRefTabChange(ParamID id, int tabIndex) {
 
 // ---- Collect and override ----------------------------------------------------------------------
 
+int RefAnimPblock2::HeldTableItems(const TabParam& size) {
+    int held = 0;
+    for (const Pblock2Param* item : Params)
+        if (item->Name == size.Name && item->TabIndex >= held) held = item->TabIndex + 1;
+    if (!IsReferenceParamType(size.BaseType) || !Owner) return held;
+    // The records of the items' references lie under this record's path, the parameter's name
+    // and "TabItem", with the item index as the last number.
+    const WStr tabItem(LoadResourceString(IDS_PATH_TABITEM));
+    const int names = Path.Count();
+    const int numbers = PathByNumber.Count();
+    Tab<RefAnim*> anims = Owner->GetRefAnims();
+    for (int i = 0; i < anims.Count(); ++i) {
+        RefAnim* r = anims[i];
+        if (!r || r == this) continue;
+        const NamePath path = r->GetPath();
+        const Tab<int> byNumber = r->GetPathByNumber();
+        if (path.Count() < names + 2 || byNumber.Count() < numbers + 2) continue;
+        bool under = path[names] == size.Name && path[names + 1] == tabItem;
+        for (int k = 0; under && k < names; ++k)
+            under = path[k] == Path[k];
+        const int index = byNumber[numbers + 1];
+        if (under && index >= held) held = index + 1;
+    }
+    return held;
+}
+
 void RefAnimPblock2::Collect(Animatable* root) {
     RefAnim::Collect(root);
     IParamBlock2* block = GetBlock();
@@ -378,8 +416,13 @@ void RefAnimPblock2::Override(Animatable* root) {
         const ParamList tabs = Tabs;
         const ParamList params = Params;
         try {
-            for (Pblock2Param* item : tabs)
+            for (Pblock2Param* item : tabs) {
+                // A size read from a file is a hint: the table grows only as far as the
+                // record has items for.
+                if (auto* size = dynamic_cast<TabParam*>(item))
+                    size->GrowthLimit = HeldTableItems(*size);
                 item->ApplyToBlock(block);
+            }
             for (Pblock2Param* item : params)
                 item->ApplyToBlock(block);
         } catch (...) {
@@ -443,10 +486,12 @@ RefTargetHandle RefAnimPblock2::Clone(RemapDir& remap) {
 
 IOResult RefAnimPblock2::SaveParamList(ISave* isave, const ParamList& list) {
     const int count = static_cast<int>(list.size());
-    WriteChunk(isave, PB2LIST_COUNT_CHUNK, &count, sizeof(count));
+    if (IOResult res = WriteChunk(isave, PB2LIST_COUNT_CHUNK, &count, sizeof(count)); res != IO_OK)
+        return res;
     for (const Pblock2Param* item : list) {
         const int kind = item->GetKind();
-        WriteChunk(isave, PB2LIST_KIND_CHUNK, &kind, sizeof(kind));
+        if (IOResult res = WriteChunk(isave, PB2LIST_KIND_CHUNK, &kind, sizeof(kind)); res != IO_OK)
+            return res;
         isave->BeginChunk(PB2LIST_ITEM_CHUNK);
         const IOResult res = const_cast<Pblock2Param*>(item)->Save(isave);
         isave->EndChunk();
@@ -513,9 +558,9 @@ IOResult RefAnimPblock2::Save(ISave* isave) {
     res = SaveParamList(isave, Tabs);
     isave->EndChunk();
     if (res != IO_OK) return res;
-    WriteChunk(isave, PBLOCK2_RESIZE_CHUNK, &TabResizeOverride, sizeof(TabResizeOverride));
-    WriteChunk(isave, PBLOCK2_ONESTEP_CHUNK, &UndoAsOneStep, sizeof(UndoAsOneStep));
-    return IO_OK;
+    res = WriteChunk(isave, PBLOCK2_RESIZE_CHUNK, &TabResizeOverride, sizeof(TabResizeOverride));
+    if (res != IO_OK) return res;
+    return WriteChunk(isave, PBLOCK2_ONESTEP_CHUNK, &UndoAsOneStep, sizeof(UndoAsOneStep));
 }
 
 IOResult RefAnimPblock2::Load(ILoad* iload) {

@@ -130,6 +130,12 @@ protected:
     void AppendItem(int which, Pblock2Param* item);
     // Item position of list which re-reads its value; undoable while holding.
     void ReReadItem(int which, int position, IParamBlock2* block);
+    // One past the highest item index the record holds for the table that size names: its own
+    // items of that table and, for a table of references, the records its owner keeps for them.
+    int HeldTableItems(const TabParam& size);
+    // A table grew from `from` to `to` items: the recorded items of that range, which a shrink
+    // cut off earlier, re-read the values the table has now.
+    void ReReadRegrownItems(IParamBlock2* block, ParamID id, int from, int to);
     static void DeleteItems(ParamList& list);
 
     ParamList Params;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "sdk/assetuser.h"
+#include "sdk/bitmap.h"
 #include "sdk/fpvalue.h"
 #include "sdk/geom.h"
 #include "sdk/reference.h"
@@ -114,17 +115,17 @@ public:
     virtual void Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex, TimeValue t) {}
 };
 
-// A bitmap parameter's value: the image file it names.
+// A bitmap parameter's value: the image's BitmapInfo (its file, size, gamma and so on).
 class PBBitmap {
 public:
     PBBitmap() = default;
-    explicit PBBitmap(const WStr& fileName) : fileName_(fileName) {}
-    const WStr& FileName() const { return fileName_; }
-    void SetFileName(const WStr& name) { fileName_ = name; }
-    bool operator==(const PBBitmap& o) const { return fileName_ == o.fileName_; }
+    explicit PBBitmap(const BitmapInfo& info) : bi(info) {}
+    explicit PBBitmap(const WStr& fileName) : bi(fileName.data()) {}
+    WStr FileName() const { return WStr(bi.Name()); }
+    void SetFileName(const WStr& name) { bi.SetName(name.data()); }
+    bool operator==(const PBBitmap& o) const { return bi == o.bi; }
 
-private:
-    WStr fileName_;
+    BitmapInfo bi;
 };
 
 // A default, range bound or stored value: ints (int, bool, time, radio, index), floats, points

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include "core/opstate.h"
 #include "pblock_fixture.h"
 
@@ -347,6 +349,93 @@ TEST_F(Pblock2ParamTest, ItemsThatNoLongerFitAreDisabled) {
     EXPECT_EQ(table, TYPE_TAB);
 }
 
+// A table size read from a file cannot be negative; a large one is only a hint (the record
+// bounds it when it writes the table back).
+TEST_F(Pblock2ParamTest, ATableSizeWithANegativeCountIsALoadError) {
+    for (int count : {-1, 20000000}) {
+        SCOPED_TRACE(count);
+        auto* size = new TabParam;
+        Pblock2Param::Init(size, kWeights, -1, source->block);
+        size->Count = count;
+        RefAnimPblock2::ParamList list{size};
+        RefAnimPblock2::ParamList loaded;
+        EXPECT_EQ(LoadList(ListImage(list), loaded) == IO_OK, count >= 0);
+        EXPECT_EQ(loaded.size(), count >= 0 ? 1u : 0u);
+        Free(loaded);
+        Free(list);
+    }
+}
+
+// A bitmap item keeps the bitmap's whole info (file, size, gamma, frames) through capture,
+// saving and write-back; an item saved by older versions, which held only the file name,
+// still loads.
+TEST_F(Pblock2ParamTest, ABitmapItemKeepsTheBitmapsInfo) {
+    BitmapInfo info(L"maps/brick.png");
+    info.SetDevice(L"Scanner");
+    info.SetWidth(320);
+    info.SetHeight(200);
+    info.SetAspect(1.25f);
+    info.SetGamma(2.2f);
+    info.SetFlags(0x10);
+    info.SetFirstFrame(2);
+    info.SetLastFrame(40);
+    source->block->SetValue(kBitmap, 0, PBBitmap(info));
+    RefAnimPblock2::ParamList list{CreatePblock2ParamForType(record, kBitmap, 0)};
+    RefAnimPblock2::ParamList loaded;
+    ASSERT_EQ(LoadList(ListImage(list), loaded), IO_OK);
+    ASSERT_EQ(loaded.size(), 1u);
+    auto* item = dynamic_cast<BitmapParam*>(loaded[0]);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->HasValue);
+    EXPECT_TRUE(item->Value.bi == info);
+    Owner target;
+    item->ApplyToBlock(target.block);
+    PBBitmap* bm = nullptr;
+    Interval valid = FOREVER;
+    ASSERT_TRUE(target.block->GetValue(kBitmap, 0, bm, valid));
+    ASSERT_NE(bm, nullptr);
+    EXPECT_TRUE(bm->bi == info);
+    EXPECT_EQ(bm->bi.Height(), 200);
+    Free(loaded);
+    Free(list);
+
+    // The older form: the value chunk holds the file name as a string.
+    for (const wchar_t* name : {L"old.png", L"a", L""}) {
+        SCOPED_TRACE(testing::Message() << "name of " << std::wcslen(name) << " characters");
+        host::ChunkWriter w;
+        w.BeginChunk(PBLOCK2_PARAMS_CHUNK);
+        const int count = 1, kind = PB2PARAM_BITMAP;
+        const int ids[2] = {kBitmap, 0};
+        w.BeginChunk(PB2LIST_COUNT_CHUNK);
+        w.Write(&count, sizeof(count), nullptr);
+        w.EndChunk();
+        w.BeginChunk(PB2LIST_KIND_CHUNK);
+        w.Write(&kind, sizeof(kind), nullptr);
+        w.EndChunk();
+        w.BeginChunk(PB2LIST_ITEM_CHUNK);
+        w.BeginChunk(PB2PARAM_NAME_CHUNK);
+        w.WriteWString(L"image");
+        w.EndChunk();
+        w.BeginChunk(PB2PARAM_ID_CHUNK);
+        w.Write(ids, sizeof(ids), nullptr);
+        w.EndChunk();
+        w.BeginChunk(PB2PARAM_VALUE_CHUNK);
+        w.WriteWString(name);
+        w.EndChunk();
+        w.EndChunk();
+        w.EndChunk();
+        RefAnimPblock2::ParamList old;
+        ASSERT_EQ(LoadList(w.TakeBytes(), old), IO_OK);
+        ASSERT_EQ(old.size(), 1u);
+        auto* bitmap = dynamic_cast<BitmapParam*>(old[0]);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_TRUE(bitmap->HasValue);
+        EXPECT_STREQ(bitmap->Value.bi.Name(), name);
+        EXPECT_EQ(bitmap->Value.bi.Width(), 0);
+        Free(old);
+    }
+}
+
 TEST_F(Pblock2ParamTest, CorruptItemListsAreLoadErrors) {
     source->block->SetValue(kInt, 0, 3);
     source->block->SetValue(kPoint3, 0, Point3(1, 2, 3));
@@ -374,6 +463,10 @@ TEST_F(Pblock2ParamTest, CorruptItemListsAreLoadErrors) {
         {"item chunk past the list",
          [&](auto& b) { PutU32(b, firstItem + 2, static_cast<std::uint32_t>(b.size())); }, false,
          0},
+        // The item chunk's header (6), the name chunk ("steps": 6 + 12), the identifier chunk's
+        // header (6) and the identifier (4).
+        {"negative table index",
+         [&](auto& b) { PutU32(b, firstItem + 6 + 18 + 6 + 4, 0xfffffffbu); }, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

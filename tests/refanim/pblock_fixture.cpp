@@ -116,6 +116,30 @@ IParamBlock* NewGen1Block() {
     return CreateParameterBlock(kGen1Desc, 5, 1);
 }
 
+IOResult FailingSaver::Write(const void* buf, ULONG n, ULONG* written) {
+    if (Fails()) {
+        if (written) *written = 0;
+        return IO_ERROR;
+    }
+    return ChunkWriter::Write(buf, n, written);
+}
+
+IOResult FailingSaver::WriteWString(const wchar_t* str) {
+    return Fails() ? IO_ERROR : ChunkWriter::WriteWString(str);
+}
+
+::testing::AssertionResult EveryFailedWriteIsAnError(const std::function<IOResult(ISave*)>& save) {
+    FailingSaver counting;
+    if (save(&counting) != IO_OK) return ::testing::AssertionFailure() << "an intact save failed";
+    for (int n = 1; n <= counting.writes; ++n) {
+        FailingSaver failing(n);
+        if (save(&failing) == IO_OK)
+            return ::testing::AssertionFailure()
+                   << "write " << n << " of " << counting.writes << " failed, the save succeeded";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 void PutU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
     for (std::size_t i = 0; i < 4; ++i)
         bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));

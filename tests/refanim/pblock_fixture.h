@@ -5,7 +5,10 @@
 // tests here are about what the records do once their block is found); and small helpers for
 // messages, undo and chunk images.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -171,6 +174,22 @@ template <class R> std::vector<std::uint8_t> SavedImage(R* record) {
     record->Save(&w);
     return w.TakeBytes();
 }
+// A saver whose write number failAt (Write and WriteWString counted together from 1) answers
+// IO_ERROR without writing; 0 never fails. Counts the writes it was asked for.
+class FailingSaver : public host::ChunkWriter {
+public:
+    explicit FailingSaver(int failAt = 0) : failAt_(failAt) {}
+    IOResult Write(const void* buf, ULONG n, ULONG* written) override;
+    IOResult WriteWString(const wchar_t* str) override;
+    int writes = 0;
+
+private:
+    bool Fails() { return ++writes == failAt_; }
+    int failAt_;
+};
+// Whether save answers an error for every write that fails (none when it writes nothing).
+// save runs once per failing write number.
+::testing::AssertionResult EveryFailedWriteIsAnError(const std::function<IOResult(ISave*)>& save);
 void PutU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v);
 // Offset of the header of the first top-level chunk with this id, or the size when none.
 std::size_t TopChunk(const std::vector<std::uint8_t>& bytes, USHORT id);

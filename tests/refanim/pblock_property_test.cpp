@@ -1,10 +1,14 @@
 // Random sequences of parameter edits on tracked blocks of both generations, each followed by
 // a collect, with undo and redo at random points (fixed seeds): at every point the records
-// hold exactly what they held when the history was at that point.
+// hold exactly what they held when the history was at that point, and every recorded item of
+// a second-generation block that the block still has holds the block's value. Each run draws
+// the values of an edit in one fixed order; both orders run, since the histories differ.
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <type_traits>
+#include <utility>
 
 #include "core/opstate.h"
 #include "pblock_fixture.h"
@@ -20,10 +24,22 @@ float RandomValue(std::mt19937& rng) {
     return static_cast<float>(static_cast<int>(rng() % 200) - 100) / 4.0f;
 }
 
+// Two values drawn for one edit, in the order the run asks for.
+template <class F, class G> auto DrawTwo(std::mt19937& rng, bool reversed, F first, G second) {
+    if (reversed) {
+        auto b = second(rng);
+        auto a = first(rng);
+        return std::make_pair(a, b);
+    }
+    auto a = first(rng);
+    auto b = second(rng);
+    return std::make_pair(a, b);
+}
+
 // A second-generation block and its record.
 class Gen2World {
 public:
-    explicit Gen2World(BYTE mode) {
+    Gen2World(BYTE mode, bool reversed) : reversed(reversed) {
         owner = new Owner;
         record = new Pblock2Record(mode);
         record->ReplaceReference(0, owner->block);
@@ -42,22 +58,29 @@ public:
             pb->SetValue(kInt, 0, static_cast<int>(rng() % 50));
             break;
         case 2: {
-            // Named draws: the order of arguments' evaluation differs between compilers.
-            const float red = RandomValue(rng);
-            const float blue = RandomValue(rng);
+            // Drawn apart from the call: the order of arguments' evaluation differs between
+            // compilers.
+            const auto [red, blue] = DrawTwo(rng, reversed, RandomValue, RandomValue);
             pb->SetValue(kColor, 0, Color(red, 0.5f, blue));
             break;
         }
         case 3: {
-            const float value = RandomValue(rng);
-            const int index = static_cast<int>(rng() % static_cast<unsigned>(pb->Count(kWeights)));
+            const int count = pb->Count(kWeights);
+            const auto [value, index] =
+                DrawTwo(rng, reversed, RandomValue, [count](std::mt19937& r) {
+                    return static_cast<int>(r() % static_cast<unsigned>(count));
+                });
             pb->SetValue(kWeights, 0, value, index);
             break;
         }
         case 4: {
             // Always another count, so that the edit is one undo entry.
             const int count = pb->Count(kWeights);
-            pb->SetCount(kWeights, 1 + (count + static_cast<int>(rng() % 5)) % 6);
+            const int grown = 1 + (count + static_cast<int>(rng() % 5)) % 6;
+            for (const Pblock2Param* item : record->GetParams())
+                if (item->ParamId == kWeights && item->TabIndex >= count && item->TabIndex < grown)
+                    ++regrown;
+            pb->SetCount(kWeights, grown);
             break;
         }
         default: {
@@ -73,9 +96,28 @@ public:
         return s;
     }
     void Collect() { record->Collect(nullptr); }
+    // The recorded items that the block has and whose value differs from the block's.
+    std::wstring Stale() const {
+        IParamBlock2* pb = owner->block;
+        std::wstring stale;
+        for (const Pblock2Param* item : record->GetParams()) {
+            const auto id = static_cast<ParamID>(item->ParamId);
+            const bool table = ParamIsTable(pb->GetParameterType(id));
+            if (table ? item->TabIndex >= pb->Count(id) : item->TabIndex != 0) continue;
+            Pblock2Param* now = item->Clone();
+            now->ReadFromBlock(pb);
+            if (Describe(now) != Describe(item))
+                stale += Describe(item) + L" (block: " + Describe(now) + L") ";
+            delete now;
+        }
+        return stale;
+    }
 
     Owner* owner;
     Pblock2Record* record;
+    bool reversed;
+    // Edits that grew the table over recorded items.
+    int regrown = 0;
 };
 
 // A first-generation block and its record.
@@ -147,6 +189,8 @@ template <class World> void RunHistory(World& world, unsigned seed, bool flags) 
             ++at;
         }
         ASSERT_EQ(world.State(flags), history[at]) << "seed " << seed << ", step " << step;
+        if constexpr (std::is_same_v<World, Gen2World>)
+            ASSERT_EQ(world.Stale(), L"") << "seed " << seed << ", step " << step;
     }
 }
 
@@ -159,18 +203,23 @@ protected:
     void TearDown() override { host::ClearUndoBuffer(); }
 
     void RunAll(bool flags) {
+        int regrown = 0;
         for (unsigned seed : kSeeds) {
-            for (BYTE mode : {BYTE(0), BYTE(1), BYTE(2)}) {
-                SCOPED_TRACE("second generation, mode " + std::to_string(mode));
-                Gen2World world(mode);
-                RunHistory(world, seed, flags);
-                host::ClearUndoBuffer();
-            }
+            for (bool reversed : {false, true})
+                for (BYTE mode : {BYTE(0), BYTE(1), BYTE(2)}) {
+                    SCOPED_TRACE("second generation, mode " + std::to_string(mode) +
+                                 (reversed ? ", draws reversed" : ""));
+                    Gen2World world(mode, reversed);
+                    RunHistory(world, seed, flags);
+                    regrown += world.regrown;
+                    host::ClearUndoBuffer();
+                }
             SCOPED_TRACE("first generation");
             Gen1World world;
             RunHistory(world, seed, flags);
             host::ClearUndoBuffer();
         }
+        EXPECT_GT(regrown, 0) << "no run grew a table over a recorded item";
     }
 };
 

@@ -6,9 +6,11 @@
 
 #include "core/RefHolder.h"
 #include "core/opstate.h"
+#include "core/stringtable.h"
 #include "maxscript/maxscript.h"
 #include "pblock_fixture.h"
 #include "records/RefBase.h"
+#include "refanim/factory.h"
 #include "sdk/interface.h"
 #include "sdk/scenehost.h"
 
@@ -175,6 +177,44 @@ TEST_F(Pblock2RecordTest, TableResizeInEachMode) {
     EXPECT_EQ(r->promoted, 0);
 }
 
+// A recorded table item that a shrink cut off and a growth brought back holds the block's new
+// value in every mode: a reload writes what the user sees, and undo of the growth brings the
+// old value back with the old size.
+TEST_F(Pblock2RecordTest, ARegrownTableItemHoldsItsNewValue) {
+    for (BYTE mode : {BYTE(0), BYTE(1), BYTE(2)}) {
+        SCOPED_TRACE(mode);
+        Owner o;
+        Pblock2Record* r = Track(o.block, mode);
+        Step(L"set", [&] { o.block->SetValue(kWeights, 0, 5.0f, 2); });
+        Step(L"shrink", [&] { o.block->SetCount(kWeights, 1); });
+        Step(L"grow", [&] { o.block->SetCount(kWeights, 3); });
+        const std::wstring item = L"4:weights:15:2=";
+        ASSERT_EQ(o.block->GetFloat(kWeights, 0, 2), 0.0f);
+        EXPECT_NE(Items(r).find(item + L"0|"), std::wstring::npos) << Items(r);
+        EXPECT_EQ(Items(r).find(item + L"5|"), std::wstring::npos) << Items(r);
+
+        Owner reloaded;
+        r->resolveTo = reloaded.block;
+        reloaded.block->SetCount(kWeights, 3);
+        reloaded.block->SetValue(kWeights, 0, 8.0f, 2);
+        r->SetOverriddenFlag(REFANIM_MODIFIED, TRUE, FALSE);
+        r->Override(nullptr);
+        EXPECT_EQ(reloaded.block->GetFloat(kWeights, 0, 2), 0.0f) << "the reload writes back";
+        r->ReplaceReference(0, o.block);
+
+        ASSERT_TRUE(host::Undo());
+        EXPECT_EQ(o.block->Count(kWeights), 1);
+        ASSERT_TRUE(host::Undo());
+        EXPECT_EQ(o.block->GetFloat(kWeights, 0, 2), 5.0f);
+        EXPECT_NE(Items(r).find(item + L"5|"), std::wstring::npos) << Items(r);
+        ASSERT_TRUE(host::Redo());
+        ASSERT_TRUE(host::Redo());
+        EXPECT_NE(Items(r).find(item + L"0|"), std::wstring::npos) << Items(r);
+        host::ClearUndoBuffer();
+        r->ReplaceReference(0, nullptr);
+    }
+}
+
 TEST_F(Pblock2RecordTest, UndoOfARecordedTableResize) {
     Pblock2Record* r = Track(block, 1);
     Step(L"grow", [&] { block->SetCount(kWeights, 4); });
@@ -267,6 +307,70 @@ TEST_F(Pblock2RecordTest, OverrideResizesTablesFirstThenWritesTheValues) {
     r->Override(nullptr);
     EXPECT_EQ(r->GetAnim(), second.block);
     static_cast<ReferenceTarget*>(r->resolveTo)->MaybeAutoDelete();
+    r->ReplaceReference(0, nullptr);
+}
+
+// A table size read from a file is a hint: the write-back grows a table only as far as the
+// record holds items for it (its own items, or for a table of references the records its
+// owner keeps for the items); shrinking is not limited.
+TEST_F(Pblock2RecordTest, ATableSizeFromAFileGrowsTheTableOnlyAsFarAsTheRecordHoldsItems) {
+    Pblock2Record* r = Track(block, 1);
+    block->SetCount(kWeights, 5);
+    block->SetValue(kWeights, 0, 9.0f, 4);
+    ASSERT_EQ(r->GetTabs().size(), 1u);
+    static_cast<TabParam*>(r->EditList(1)[0])->Count = 100000;
+    auto* maps = new TabParam;
+    Pblock2Param::Init(maps, kMaps, -1, block);
+    maps->Count = 100000;
+    r->EditList(1).push_back(maps);
+    const std::vector<std::uint8_t> bytes = SavedImage(r);
+
+    auto* base = new RefBase();
+    RefAnim* mapRecord = CreateRefAnim(0x10001);
+    NamePath names;
+    for (const WStr& level : {WStr(L"maps"), WStr(LoadResourceString(IDS_PATH_TABITEM))})
+        names.Append(1, &level);
+    mapRecord->SetPath(names);
+    Tab<int> numbers;
+    for (int number : {block->IDtoIndex(kMaps) + 1, 3})
+        numbers.Append(1, &number);
+    mapRecord->SetPathByNumber(numbers, FALSE);
+    base->AppendRefAnim(mapRecord);
+
+    struct Case {
+        const char* what;
+        RefBase* owner;
+        int weights;
+        int maps;
+    };
+    const Case cases[] = {
+        {"without the owner's records", nullptr, 5, 2},
+        {"with a record for the fourth map", base, 5, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* loaded = new Pblock2Record();
+        records.push_back(loaded);
+        host::ChunkReader reader(bytes);
+        ASSERT_EQ(loaded->Load(&reader), IO_OK);
+        loaded->SetOwner(c.owner);
+        Owner reloaded;
+        loaded->resolveTo = reloaded.block;
+        loaded->Override(nullptr);
+        EXPECT_EQ(reloaded.block->Count(kWeights), c.weights);
+        EXPECT_EQ(reloaded.block->GetFloat(kWeights, 0, 4), 9.0f);
+        EXPECT_EQ(reloaded.block->Count(kMaps), c.maps);
+        loaded->SetOwner(nullptr);
+        loaded->ReplaceReference(0, nullptr);
+    }
+    base->DeleteMe();
+
+    // A smaller size shrinks the table.
+    static_cast<TabParam*>(r->EditList(1)[0])->Count = 2;
+    Owner reloaded;
+    r->resolveTo = reloaded.block;
+    r->Override(nullptr);
+    EXPECT_EQ(reloaded.block->Count(kWeights), 2);
     r->ReplaceReference(0, nullptr);
 }
 
@@ -423,6 +527,21 @@ TEST_F(Pblock2RecordTest, ChunksRoundTripAndCorruptListsDropTheItems) {
         EXPECT_TRUE(bad->GetParams().empty()) << c.what;
         EXPECT_EQ(!bad->GetTabs().empty(), c.tabsKept) << c.what;
         bad->DeleteThis();
+    }
+}
+
+TEST_F(Pblock2RecordTest, AFailedWriteIsASaveError) {
+    Pblock2Record* r = Track(block, 1, 1);
+    block->SetCount(kWeights, 4);
+    block->SetValue(kFile, 0, L"a.max");
+    block->SetValue(kBitmap, 0, PBBitmap(L"b.png"));
+    block->SetValue(kMatrix, 0, Matrix3());
+    ASSERT_FALSE(r->GetParams().empty());
+    EXPECT_TRUE(EveryFailedWriteIsAnError([&](ISave* s) { return r->Save(s); }));
+    for (const Pblock2Param* item : r->GetParams()) {
+        SCOPED_TRACE(Describe(item));
+        EXPECT_TRUE(EveryFailedWriteIsAnError(
+            [&](ISave* s) { return const_cast<Pblock2Param*>(item)->Save(s); }));
     }
 }
 

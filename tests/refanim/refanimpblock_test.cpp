@@ -223,6 +223,12 @@ TEST_F(PblockRecordTest, ChunksRoundTrip) {
     loaded->DeleteThis();
 }
 
+TEST_F(PblockRecordTest, AFailedWriteIsASaveError) {
+    block->SetValue(kTint, 0, Color(0.5f, 0.25f, 1));
+    block->SetValue(kCount, 0, 3);
+    EXPECT_TRUE(EveryFailedWriteIsAnError([&](ISave* s) { return record->Save(s); }));
+}
+
 TEST_F(PblockRecordTest, CorruptChunksAreLoadErrors) {
     block->SetValue(kTint, 0, Color(0.5f, 0.25f, 1));
     block->SetValue(kCount, 0, 3);
@@ -241,6 +247,7 @@ TEST_F(PblockRecordTest, CorruptChunksAreLoadErrors) {
         // An entry whose index cannot be read ends the load at once, keeping what was read.
         {"entry index cut short", [&](auto& b) { PutU32(b, lastEntry + 2, 2); }, 1},
         {"chunk past the end", [&](auto& b) { b.resize(b.size() - 4); }, 0},
+        {"negative entry index", [&](auto& b) { PutU32(b, lastEntry + 6, 0xfffffffeu); }, 0},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bytes = good;

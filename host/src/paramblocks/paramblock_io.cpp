@@ -11,8 +11,9 @@ namespace {
 constexpr USHORT kBlockChunk = 0x0100;  // owner superclass, Class_ID, block id
 constexpr USHORT kParamChunk = 0x0200;  // id, type, item count; then one chunk per item
 constexpr USHORT kValueChunk = 0x0210;  // raw value bytes
-constexpr USHORT kStringChunk = 0x0211; // a string (or a bitmap's file name)
+constexpr USHORT kStringChunk = 0x0211; // a string (or, in older files, a bitmap's file name)
 constexpr USHORT kNullChunk = 0x0212;   // a null string or no bitmap
+constexpr USHORT kBitmapChunk = 0x0213; // a bitmap's BitmapInfo
 constexpr int kMaxItems = 1 << 20;      // more is a corrupt count
 
 #pragma pack(push, 1)
@@ -45,8 +46,9 @@ void SaveValue(ISave* isave, const ParamValue& v) {
         isave->BeginChunk(kStringChunk);
         isave->WriteWString(s->c_str());
     } else if (auto* b = std::get_if<PBBitmap>(&v)) {
-        isave->BeginChunk(kStringChunk);
-        isave->WriteWString(b->FileName());
+        isave->BeginChunk(kBitmapChunk);
+        PBBitmap copy = *b;
+        copy.bi.Save(isave);
     } else if (std::holds_alternative<std::monostate>(v)) {
         isave->BeginChunk(kNullChunk);
     } else {
@@ -86,6 +88,16 @@ IOResult LoadValue(ILoad* iload, std::size_t kind, ParamValue& v) {
             v = PBBitmap(WStr(text));
         else
             v = std::wstring(text ? text : L"");
+        break;
+    }
+    case kBitmapChunk: {
+        if (kind != 8) {
+            res = IO_ERROR;
+            break;
+        }
+        PBBitmap bitmap;
+        res = bitmap.bi.Load(iload);
+        if (res == IO_OK) v = bitmap;
         break;
     }
     case kValueChunk:

@@ -1,7 +1,8 @@
 // The seed files of the scene reader's fuzzer (tests/fuzz/corpus): small valid scenes of the
 // host's own classes. They must keep loading; with TORVANES_WRITE_FUZZ_SEEDS=<folder> the test
-// writes them anew into that folder. (The files "records_*" hold the plug-in's records; the
-// records tests write and load them.)
+// writes them anew into that folder. (The files "records_*" hold the plug-in's records, the
+// files "helper_*" references with their referenced file; the records and helper tests write
+// and load them.)
 
 #include <gtest/gtest.h>
 
@@ -124,8 +125,10 @@ TEST_F(FuzzSeeds, TheCorpusLoads) {
     ASSERT_TRUE(std::filesystem::is_directory(corpus)) << corpus;
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-        // The plug-in's record seeds need its classes; the records tests load them.
-        if (entry.path().filename().string().rfind("records_", 0) == 0) continue;
+        // The plug-in's record and reference seeds need its classes; the records and helper
+        // tests load them.
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("records_", 0) == 0 || name.rfind("helper_", 0) == 0) continue;
         std::vector<std::uint8_t> bytes = filetest::ReadBytes(entry.path().wstring());
         EXPECT_TRUE(host::test::LoadSceneFromBytes(bytes.data(), bytes.size()))
             << entry.path() << ": " << host::LastSceneFileError().data();
