@@ -49,7 +49,20 @@ const std::vector<ExpectedRecord>& BallRecords() {
          [](const MergedCopy& c) { return c.BendBlock(0); }},
         {0x30027, {L"TM"}, {3}, [](const MergedCopy& c) { return c.PRS(); }},
         {0x10001, {L"TM", L"Position"}, {3, 1}, [](const MergedCopy& c) { return c.PRSPart(0); }},
-        {0x10001, {L"TM", L"Rotation"}, {3, 2}, [](const MergedCopy& c) { return c.PRSPart(1); }},
+        {0x30026, {L"TM", L"Rotation"}, {3, 2}, [](const MergedCopy& c) { return c.PRSPart(1); }},
+        // The default rotation track is Euler XYZ: each angle a float track of its own.
+        {0x10001,
+         {L"TM", L"Rotation", L"X Rotation"},
+         {3, 2, 1},
+         [](const MergedCopy& c) { return c.PRSPart(1)->SubAnim(0); }},
+        {0x10001,
+         {L"TM", L"Rotation", L"Y Rotation"},
+         {3, 2, 2},
+         [](const MergedCopy& c) { return c.PRSPart(1)->SubAnim(1); }},
+        {0x10001,
+         {L"TM", L"Rotation", L"Z Rotation"},
+         {3, 2, 3},
+         [](const MergedCopy& c) { return c.PRSPart(1)->SubAnim(2); }},
         {0x10001, {L"TM", L"Scale"}, {3, 3}, [](const MergedCopy& c) { return c.PRSPart(2); }},
         {0x30009, {L"BO"}, {4}, [](const MergedCopy& c) { return c.Sphere(); }},
         {0x30003,
@@ -97,10 +110,22 @@ const std::vector<ExpectedRecord>& TwinRecords() {
          {L"TM", L"Position"},
          {3, 1},
          [](const MergedCopy& c) { return c.twin->GetTMController()->SubAnim(0); }},
-        {0x10001,
+        {0x30026,
          {L"TM", L"Rotation"},
          {3, 2},
          [](const MergedCopy& c) { return c.twin->GetTMController()->SubAnim(1); }},
+        {0x10001,
+         {L"TM", L"Rotation", L"X Rotation"},
+         {3, 2, 1},
+         [](const MergedCopy& c) { return c.twin->GetTMController()->SubAnim(1)->SubAnim(0); }},
+        {0x10001,
+         {L"TM", L"Rotation", L"Y Rotation"},
+         {3, 2, 2},
+         [](const MergedCopy& c) { return c.twin->GetTMController()->SubAnim(1)->SubAnim(1); }},
+        {0x10001,
+         {L"TM", L"Rotation", L"Z Rotation"},
+         {3, 2, 3},
+         [](const MergedCopy& c) { return c.twin->GetTMController()->SubAnim(1)->SubAnim(2); }},
         {0x10001,
          {L"TM", L"Scale"},
          {3, 3},
@@ -329,7 +354,7 @@ TEST_F(MergedRecords, ChangesAreCollectedAndAppliedToTheReloadedCopy) {
 TEST_F(MergedRecords, ALocalDependentMovesToTheReloadedAnimatable) {
     INode* local = ip->CreateObjectNode(first.Sphere(), L"Local");
     Unload();
-    const ExpectedRecord& sphere = BallRecords()[8];
+    const ExpectedRecord& sphere = BallRecords()[11];
     for (RefBase* owner : {static_cast<RefBase*>(ball), static_cast<RefBase*>(twin)}) {
         RefAnim* r = RecordAt(owner, sphere);
         ASSERT_NE(r, nullptr);

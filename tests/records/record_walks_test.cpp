@@ -81,13 +81,20 @@ TEST_F(RecordWalks, ARebuildFindsTheRecordsItHas) {
     ball->RemoveRefAnimsUnder(Names({L"TM"}), Numbers({3}), prs);
     ball->BuildSubAnimTree();
     const std::vector<RefAnim*> after = Slots(ball);
-    ASSERT_EQ(after.size(), before.size() + 3);
+    // Position, the Euler rotation with its three angles, scale: in walk order.
+    const std::vector<Animatable*> made = {copy.PRSPart(0),
+                                           copy.PRSPart(1),
+                                           copy.PRSPart(1)->SubAnim(0),
+                                           copy.PRSPart(1)->SubAnim(1),
+                                           copy.PRSPart(1)->SubAnim(2),
+                                           copy.PRSPart(2)};
+    ASSERT_EQ(after.size(), before.size() + made.size());
     for (std::size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(after[i], below[i] ? nullptr : before[i]) << i;
-    for (int k = 0; k < 3; ++k) {
-        RefAnim* fresh = after[before.size() + static_cast<std::size_t>(k)];
+    for (std::size_t k = 0; k < made.size(); ++k) {
+        RefAnim* fresh = after[before.size() + k];
         ASSERT_NE(fresh, nullptr);
-        EXPECT_EQ(fresh->GetAnim(), copy.PRSPart(k));
+        EXPECT_EQ(fresh->GetAnim(), made[k]) << k;
         EXPECT_EQ(fresh->GetOverriddenState(), 0);
     }
 }
