@@ -15,6 +15,7 @@
 #include "reference_fixture.h"
 #include "sdk/classdesc.h"
 #include "sdk/notify.h"
+#include "sdk/scenehost.h"
 #include "sdk/sceneevents.h"
 
 namespace {
