@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -425,6 +426,10 @@ struct AddedBetweenCase {
     std::vector<std::wstring> file; // the changed file's stack, top first
     Names expected;                 // the stack after the reload, top first
 };
+
+void PrintTo(const AddedBetweenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AddedBetween : public ModReloadFixture,
                      public ::testing::WithParamInterface<AddedBetweenCase> {};
