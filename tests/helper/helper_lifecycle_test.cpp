@@ -16,6 +16,7 @@
 #include "sdk/classdesc.h"
 #include "sdk/notify.h"
 #include "sdk/sceneevents.h"
+#include "sdk/scenehost.h"
 
 namespace {
 
