@@ -3,10 +3,10 @@
 # UndefinedBehaviorSanitizer (clang), runs it, then fuzzes the scene-file reader for 30 seconds.
 # The benchmarks are built too, to show they still compile, but not run (speed is measured only
 # in an optimised build, see docs/benchmarks.md).
-# Last, the unit tests (the GoogleTest programs and the script tests) are built and run once more
-# in a plain Release build with the default compiler: there freed memory is handed out again at
-# once and the optimiser works on the code, so a test that leans on what the sanitizers happen
-# to do fails here.
+# Last, the same tests (the GoogleTest programs, the script tests and the end-to-end workflows)
+# are built and run once more in a plain Release build with the default compiler: there freed
+# memory is handed out again at once and the optimiser works on the code, so a test that leans
+# on what the sanitizers happen to do fails here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

@@ -17,6 +17,7 @@
 #include "sdk/notify.h"
 #include "sdk/scenehost.h"
 #include "sdk/sceneevents.h"
+#include "sdk/scenehost.h"
 
 namespace {
 

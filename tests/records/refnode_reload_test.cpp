@@ -68,6 +68,7 @@ TEST_F(RefNodeReload, EveryNodeOverrideComesBackOnTheNodeMergedAgain) {
     // The user's changes to the referenced node, each followed by what its change message
     // records.
     INode* base = Merged(L"Base");
+    const std::uint64_t baseSerial = base->HostSerial();
     RefNode* record = Record(L"Base");
     base->SetName(L"Hero");
     record->LocalName = L"Hero";
@@ -135,7 +136,6 @@ TEST_F(RefNodeReload, EveryNodeOverrideComesBackOnTheNodeMergedAgain) {
                       OvrExclListMisc, OvrSelectionSets, OvrObjLocDep})
         EXPECT_TRUE(collected & bit) << std::hex << bit;
 
-    const std::uint64_t baseSerial = base->HostSerial();
     Reload();
     INode* hero = Merged(L"Base");
     ASSERT_NE(hero, nullptr);
