@@ -15,7 +15,6 @@
 #include "reference_fixture.h"
 #include "sdk/classdesc.h"
 #include "sdk/notify.h"
-#include "sdk/scenehost.h"
 #include "sdk/sceneevents.h"
 #include "sdk/scenehost.h"
 
