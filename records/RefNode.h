@@ -26,6 +26,7 @@
 class IDerivedObject;
 class INode;
 class LightObject;
+class ModChangeRestore;
 class ModContext;
 class Object;
 class Mtl;
@@ -341,6 +342,10 @@ public:
     // Entry i of list, a modifier the user added, was renamed: the entry and the paths of the
     // records below the modifier take the new name.
     void FollowAddedModRename(Tab<RefModifier*>& list, int i);
+    // The records below entry i of list take the modifier's new name in their paths; each path
+    // moved is noted in restore when there is one.
+    void RenameModifierPaths(Tab<RefModifier*>& list, int i, const WStr& previous, const WStr& now,
+                             ModChangeRestore* restore);
     void TakeOverWholeOSStack();
     void ReleaseWholeOSStack();
     void RecountOSModifiers();

@@ -353,6 +353,11 @@ void RefNode::RecordModRename(Tab<RefModifier*>& list, int i) {
     entry->NewName = now;
     if (previous == now) return;
 
+    RenameModifierPaths(list, i, previous, now, restore);
+}
+
+void RefNode::RenameModifierPaths(Tab<RefModifier*>& list, int i, const WStr& previous,
+                                  const WStr& now, ModChangeRestore* restore) {
     // The modifier's number: the modifiers above it counted down from the top.
     int above = 0;
     const bool worldSpace = &list == &WSRefMods;

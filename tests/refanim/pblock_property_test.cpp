@@ -189,8 +189,9 @@ template <class World> void RunHistory(World& world, unsigned seed, bool flags) 
             ++at;
         }
         ASSERT_EQ(world.State(flags), history[at]) << "seed " << seed << ", step " << step;
-        if constexpr (std::is_same_v<World, Gen2World>)
+        if constexpr (std::is_same_v<World, Gen2World>) {
             ASSERT_EQ(world.Stale(), L"") << "seed " << seed << ", step " << step;
+        }
     }
 }
 

@@ -133,9 +133,10 @@ TEST_P(NotificationPairs, PreAlwaysFollowedByPost) {
     EXPECT_EQ(GetParam().run(*this) != FALSE, GetParam().succeeds);
     EXPECT_EQ(seen.codes, GetParam().codes);
     EXPECT_EQ(host::LastSceneFileError().isNull(), GetParam().succeeds);
-    // A save's 14 names the file it wrote, and no file when it wrote none.
-    if (seen.codes == std::vector<int>{NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_POST_SAVE})
+    // A save's post-save names the file it wrote, and no file when it wrote none.
+    if (seen.codes == std::vector<int>{NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_POST_SAVE}) {
         EXPECT_EQ(seen.writtenName, GetParam().succeeds ? seen.savedName : L"-");
+    }
 }
 
 const std::vector<int> kOpen = {NOTIFY_FILE_PRE_OPEN, NOTIFY_FILE_POST_OPEN};
