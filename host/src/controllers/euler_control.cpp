@@ -11,14 +11,16 @@
 #include "sdk/euler.h"
 #include "src/classes/builtin_class.h"
 #include "src/controllers/keyed_control.h"
+#include "src/controllers/three_sub_control.h"
 
 namespace host {
 namespace {
 
 const wchar_t* const kAxisNames[3] = {L"X Rotation", L"Y Rotation", L"Z Rotation"};
 
-class EulerControl : public Control {
+class EulerControl : public ThreeSubControl {
 public:
+    EulerControl() : ThreeSubControl(kAxisNames) {}
     Class_ID ClassID() override { return EULER_CONTROL_CLASS_ID; }
     SClass_ID SuperClassID() override { return SCLASS_CTRL_ROTATION; }
     void GetClassName(WStr& s, bool) const override { s = L"Euler_XYZ"; }
@@ -33,7 +35,7 @@ public:
     void GetValue(TimeValue t, void* val, Interval& valid, GetSetMethod method) override {
         float angles[3] = {0, 0, 0};
         for (int i = 0; i < 3; ++i)
-            if (axes_[i]) axes_[i]->GetValue(t, &angles[i], valid, CTRL_ABSOLUTE);
+            if (subs_[i]) subs_[i]->GetValue(t, &angles[i], valid, CTRL_ABSOLUTE);
         Quat q;
         EulerToQuat(angles, q, EULERTYPE_XYZ);
         if (method == CTRL_RELATIVE) {
@@ -52,7 +54,7 @@ public:
         float current[3] = {0, 0, 0};
         Interval valid = FOREVER;
         for (int i = 0; i < 3; ++i)
-            if (axes_[i]) axes_[i]->GetValue(t, &current[i], valid, CTRL_ABSOLUTE);
+            if (subs_[i]) subs_[i]->GetValue(t, &current[i], valid, CTRL_ABSOLUTE);
         if (method == CTRL_RELATIVE) {
             Quat now;
             EulerToQuat(current, now, EULERTYPE_XYZ);
@@ -62,7 +64,7 @@ public:
         QuatToEuler(q, angles, EULERTYPE_XYZ);
         for (int i = 0; i < 3; ++i) {
             angles[i] = Nearest(angles[i], current[i]);
-            if (axes_[i]) axes_[i]->SetValue(t, &angles[i], commit, CTRL_ABSOLUTE);
+            if (subs_[i]) subs_[i]->SetValue(t, &angles[i], commit, CTRL_ABSOLUTE);
         }
     }
 
@@ -72,7 +74,7 @@ public:
         if (!from || from == this || from->SuperClassID() != SCLASS_CTRL_ROTATION) return;
         if (auto* euler = dynamic_cast<EulerControl*>(from)) {
             for (int i = 0; i < 3; ++i)
-                if (axes_[i] && euler->axes_[i]) axes_[i]->Copy(euler->axes_[i]);
+                if (subs_[i] && euler->subs_[i]) subs_[i]->Copy(euler->subs_[i]);
             return;
         }
         Quat q;
@@ -81,39 +83,12 @@ public:
         float angles[3];
         QuatToEuler(q, angles, EULERTYPE_XYZ);
         for (int i = 0; i < 3; ++i) {
-            if (!axes_[i]) continue;
-            axes_[i]->DeleteKeys();
-            axes_[i]->SetValue(0, &angles[i], 1, CTRL_ABSOLUTE);
+            if (!subs_[i]) continue;
+            subs_[i]->DeleteKeys();
+            subs_[i]->SetValue(0, &angles[i], 1, CTRL_ABSOLUTE);
         }
     }
 
-    // Keys: the distinct key times of the three angles.
-    int NumKeys() override { return static_cast<int>(KeyTimes().size()); }
-    TimeValue GetKeyTime(int index) override {
-        auto times = KeyTimes();
-        return index >= 0 && index < static_cast<int>(times.size())
-                   ? times[static_cast<std::size_t>(index)]
-                   : 0;
-    }
-    BOOL IsKeyAtTime(TimeValue t) override {
-        for (Control* c : axes_)
-            if (c && c->IsKeyAtTime(t)) return TRUE;
-        return FALSE;
-    }
-    void DeleteKeyAtTime(TimeValue t) override {
-        for (Control* c : axes_)
-            if (c) c->DeleteKeyAtTime(t);
-    }
-    void DeleteKeys() override {
-        for (Control* c : axes_)
-            if (c) c->DeleteKeys();
-    }
-
-    int NumSubs() override { return 3; }
-    Animatable* SubAnim(int i) override { return i >= 0 && i < 3 ? axes_[i] : nullptr; }
-    WStr SubAnimName(int i, bool) override { return i >= 0 && i < 3 ? kAxisNames[i] : L""; }
-    int SubNumToRefNum(int subNum) override { return subNum >= 0 && subNum < 3 ? subNum : -1; }
-    BOOL CanAssignController(int subNum) override { return subNum >= 0 && subNum < 3; }
     // Only float controllers take an angle's place.
     BOOL AssignController(Animatable* control, int subNum) override {
         auto* c = dynamic_cast<Control*>(control);
@@ -123,13 +98,10 @@ public:
         return TRUE;
     }
 
-    int NumRefs() override { return 3; }
-    RefTargetHandle GetReference(int i) override { return i >= 0 && i < 3 ? axes_[i] : nullptr; }
-
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new EulerControl;
         for (int i = 0; i < 3; ++i)
-            copy->ReplaceReference(i, remap.CloneRef(axes_[i]));
+            copy->ReplaceReference(i, remap.CloneRef(subs_[i]));
         BaseClone(this, copy, remap);
         return copy;
     }
@@ -156,11 +128,6 @@ public:
         return res == IO_END ? IO_OK : IO_ERROR;
     }
 
-protected:
-    void SetReference(int i, RefTargetHandle target) override {
-        if (i >= 0 && i < 3) axes_[i] = dynamic_cast<Control*>(target);
-    }
-
 private:
     static constexpr USHORT kOrderChunk = 0x0001;
 
@@ -171,18 +138,6 @@ private:
         const float moved = angle + turns * kTurn;
         return std::abs(moved - near) < 1e-6f ? near : moved;
     }
-
-    std::vector<TimeValue> KeyTimes() {
-        std::vector<TimeValue> times;
-        for (Control* c : axes_)
-            for (int k = 0; c && k < c->NumKeys(); ++k)
-                times.push_back(c->GetKeyTime(k));
-        std::sort(times.begin(), times.end());
-        times.erase(std::unique(times.begin(), times.end()), times.end());
-        return times;
-    }
-
-    std::array<Control*, 3> axes_{};
 };
 
 BuiltinClassDesc theEulerControl(

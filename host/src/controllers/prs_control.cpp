@@ -5,6 +5,7 @@
 
 #include "src/classes/builtin_class.h"
 #include "src/controllers/keyed_control.h"
+#include "src/controllers/three_sub_control.h"
 
 namespace host {
 namespace {
@@ -13,8 +14,9 @@ constexpr int kPos = 0, kRot = 1, kScale = 2;
 constexpr SClass_ID kSubSuper[3] = {SCLASS_CTRL_POSITION, SCLASS_CTRL_ROTATION, SCLASS_CTRL_SCALE};
 const wchar_t* const kSubNames[3] = {L"Position", L"Rotation", L"Scale"};
 
-class PRSControl : public Control {
+class PRSControl : public ThreeSubControl {
 public:
+    PRSControl() : ThreeSubControl(kSubNames) {}
     Class_ID ClassID() override { return PRS_CONTROL_CLASS_ID; }
     SClass_ID SuperClassID() override { return SCLASS_CTRL_MATRIX3; }
     void GetClassName(WStr& s, bool) const override { s = L"PRS"; }
@@ -73,28 +75,6 @@ public:
         return TRUE;
     }
 
-    // Keys: the distinct key times of the three sub-controllers.
-    int NumKeys() override { return static_cast<int>(KeyTimes().size()); }
-    TimeValue GetKeyTime(int index) override {
-        auto times = KeyTimes();
-        return index >= 0 && index < static_cast<int>(times.size())
-                   ? times[static_cast<std::size_t>(index)]
-                   : 0;
-    }
-    BOOL IsKeyAtTime(TimeValue t) override {
-        for (Control* c : subs_)
-            if (c && c->IsKeyAtTime(t)) return TRUE;
-        return FALSE;
-    }
-    void DeleteKeyAtTime(TimeValue t) override {
-        for (Control* c : subs_)
-            if (c) c->DeleteKeyAtTime(t);
-    }
-    void DeleteKeys() override {
-        for (Control* c : subs_)
-            if (c) c->DeleteKeys();
-    }
-
     Control* GetPositionController() override { return subs_[kPos]; }
     Control* GetRotationController() override { return subs_[kRot]; }
     Control* GetScaleController() override { return subs_[kScale]; }
@@ -102,18 +82,10 @@ public:
     BOOL SetRotationController(Control* c) override { return Exchange(kRot, c); }
     BOOL SetScaleController(Control* c) override { return Exchange(kScale, c); }
 
-    int NumSubs() override { return 3; }
-    Animatable* SubAnim(int i) override { return i >= 0 && i < 3 ? subs_[i] : nullptr; }
-    WStr SubAnimName(int i, bool) override { return i >= 0 && i < 3 ? kSubNames[i] : L""; }
-    int SubNumToRefNum(int subNum) override { return subNum >= 0 && subNum < 3 ? subNum : -1; }
-    BOOL CanAssignController(int subNum) override { return subNum >= 0 && subNum < 3; }
     BOOL AssignController(Animatable* control, int subNum) override {
         auto* c = dynamic_cast<Control*>(control);
         return subNum >= 0 && subNum < 3 && c ? Exchange(subNum, c) : FALSE;
     }
-
-    int NumRefs() override { return 3; }
-    RefTargetHandle GetReference(int i) override { return i >= 0 && i < 3 ? subs_[i] : nullptr; }
 
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new PRSControl;
@@ -143,11 +115,6 @@ public:
         return res == IO_END ? IO_OK : IO_ERROR;
     }
 
-protected:
-    void SetReference(int i, RefTargetHandle target) override {
-        if (i >= 0 && i < 3) subs_[i] = dynamic_cast<Control*>(target);
-    }
-
 private:
     static constexpr USHORT kInheritChunk = 0x0001;
 
@@ -159,17 +126,6 @@ private:
         return TRUE;
     }
 
-    std::vector<TimeValue> KeyTimes() {
-        std::vector<TimeValue> times;
-        for (Control* c : subs_)
-            for (int k = 0; c && k < c->NumKeys(); ++k)
-                times.push_back(c->GetKeyTime(k));
-        std::sort(times.begin(), times.end());
-        times.erase(std::unique(times.begin(), times.end()), times.end());
-        return times;
-    }
-
-    std::array<Control*, 3> subs_{};
     DWORD inherit_ = 0;
 };
 
