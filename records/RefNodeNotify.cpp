@@ -273,13 +273,17 @@ void RefNode::OnOtherMessage(RefTargetHandle target, RefMessage message, PartID 
     case REFMSG_MODIFIER_RENAMED: {
         const int os = FindModifier(OSRefMods, target);
         if (os >= 0) {
-            if (!(OverriddenFlags & OvrOSStackWhole)) RecordModRename(OSRefMods, os);
-            if (!(OverriddenFlags & OvrOSStackWhole)) FollowAddedModRename(OSRefMods, os);
+            if (!(OverriddenFlags & OvrOSStackWhole)) {
+                RecordModRename(OSRefMods, os);
+                FollowAddedModRename(OSRefMods, os);
+            }
             return;
         }
         const int ws = FindModifier(WSRefMods, target);
-        if (ws >= 0) RecordModRename(WSRefMods, ws);
-        if (ws >= 0) FollowAddedModRename(WSRefMods, ws);
+        if (ws >= 0) {
+            RecordModRename(WSRefMods, ws);
+            FollowAddedModRename(WSRefMods, ws);
+        }
         return;
     }
     default:

@@ -3,10 +3,7 @@
 // "Z Rotation") hold the angles in radians, combined in XYZ order. A rotation set as a whole is
 // split into the three angles; each angle keeps its own keys.
 
-#include <algorithm>
-#include <array>
 #include <cmath>
-#include <vector>
 
 #include "sdk/euler.h"
 #include "src/classes/builtin_class.h"

@@ -1,8 +1,6 @@
 // The position/rotation/scale transform controller: three sub-controllers held as references
 // 0, 1 and 2, combined into the local transform scale * rotation * translation.
 
-#include <array>
-
 #include "src/classes/builtin_class.h"
 #include "src/controllers/keyed_control.h"
 #include "src/controllers/three_sub_control.h"
