@@ -1,9 +1,9 @@
 #pragma once
 // The record of Cloth modifiers; it starts as a new RefAnim.
 
-#include "refanim/RefAnim.h"
+#include "types/RefAnimMod.h"
 
-class RefAnimCloth : public RefAnim {
+class RefAnimCloth : public RefAnimMod {
 public:
     static constexpr Class_ID kClassID{0x3001e, 0};
 

@@ -1,9 +1,9 @@
 #pragma once
 // The record of Forest objects; it starts as a new RefAnim.
 
-#include "refanim/RefAnim.h"
+#include "types/RefAnimWithRefs.h"
 
-class RefAnimForest : public RefAnim {
+class RefAnimForest : public RefAnimWithRefs {
 public:
     static constexpr Class_ID kClassID{0x3003a, 0};
 

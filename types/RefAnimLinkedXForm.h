@@ -1,9 +1,9 @@
 #pragma once
 // The record of linked-transform modifiers; it starts as a new RefAnim.
 
-#include "refanim/RefAnim.h"
+#include "types/RefAnimMod.h"
 
-class RefAnimLinkedXForm : public RefAnim {
+class RefAnimLinkedXForm : public RefAnimMod {
 public:
     static constexpr Class_ID kClassID{0x3001d, 0};
 

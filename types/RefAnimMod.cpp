@@ -7,6 +7,15 @@ WStr RefAnimMod::GetTypeName() {
     return WStr(LoadResourceString(IDS_CLASS_REFANIMMOD));
 }
 
+void SetOverriddenFlagWithoutLocDep(RefAnim& record, BYTE mask, BOOL on, BOOL undoable) {
+    if (mask == REFANIM_LOCDEP) return;
+    record.RefAnim::SetOverriddenFlag(mask, on, undoable);
+}
+
+void RefAnimMod::SetOverriddenFlag(BYTE mask, BOOL on, BOOL undoable) {
+    SetOverriddenFlagWithoutLocDep(*this, mask, on, undoable);
+}
+
 namespace {
 
 class RefAnimModClassDesc : public TorvanesClassDesc {

@@ -1,9 +1,9 @@
 #pragma once
 // The record of Morpher modifiers; it starts as a new RefAnim.
 
-#include "refanim/RefAnim.h"
+#include "types/RefAnimMod.h"
 
-class RefAnimMorpher : public RefAnim {
+class RefAnimMorpher : public RefAnimMod {
 public:
     static constexpr Class_ID kClassID{0x30019, 0};
 

@@ -1,9 +1,9 @@
 #pragma once
 // The record of point-editing modifiers; it starts as a new RefAnim.
 
-#include "refanim/RefAnim.h"
+#include "types/RefAnimPointObj.h"
 
-class RefAnimPointMod : public RefAnim {
+class RefAnimPointMod : public RefAnimPointObj {
 public:
     static constexpr Class_ID kClassID{0x10012, 0};
 

@@ -1,9 +1,9 @@
 #pragma once
 // The record of RailClone objects; it starts as a new RefAnim.
 
-#include "refanim/RefAnim.h"
+#include "types/RefAnimWithRefs.h"
 
-class RefAnimRailClone : public RefAnim {
+class RefAnimRailClone : public RefAnimWithRefs {
 public:
     static constexpr Class_ID kClassID{0x30038, 0};
 

@@ -1,9 +1,9 @@
 #pragma once
 // The record of Skin modifiers; it starts as a new RefAnim.
 
-#include "refanim/RefAnim.h"
+#include "types/RefAnimMod.h"
 
-class RefAnimSkin : public RefAnim {
+class RefAnimSkin : public RefAnimMod {
 public:
     static constexpr Class_ID kClassID{0x30018, 0};
 

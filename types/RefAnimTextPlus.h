@@ -1,9 +1,9 @@
 #pragma once
 // The record of TextPlus objects; it starts as a new RefAnim.
 
-#include "refanim/RefAnim.h"
+#include "types/RefAnimWithRefs.h"
 
-class RefAnimTextPlus : public RefAnim {
+class RefAnimTextPlus : public RefAnimWithRefs {
 public:
     static constexpr Class_ID kClassID{0x3002e, 0};
 

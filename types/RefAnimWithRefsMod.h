@@ -1,9 +1,9 @@
 #pragma once
 // The record of modifiers with references of their own; it starts as a new RefAnim.
 
-#include "refanim/RefAnim.h"
+#include "types/RefAnimWithRefs.h"
 
-class RefAnimWithRefsMod : public RefAnim {
+class RefAnimWithRefsMod : public RefAnimWithRefs {
 public:
     static constexpr Class_ID kClassID{0x30015, 0};
 
