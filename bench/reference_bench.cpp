@@ -12,12 +12,25 @@
 //
 // Times are per node (items processed). ReferenceLoad also reports the bytes per node that the
 // records take and that the merged content takes, counted by this program's allocator hooks.
+// Every case reports the peak of the live heap while it ran (peak_heap_bytes) and the process's
+// peak resident size so far (max_rss_bytes).
+//
+// ReferenceBareMerge/100000 and ReferenceLoad/100000 show the growth at the scale of a city
+// scene; they are registered only when --benchmark_filter names 100000, e.g.
+//   reference_bench --benchmark_filter='/100000$'
+//
+// The timed work of the bare merge, the load and the reload each runs in a function of its own
+// (MeasuredMerge, MeasuredLoad, MeasuredReload), so that bench/instructions.sh can count their
+// instructions alone under callgrind.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <new>
@@ -38,11 +51,18 @@
 
 namespace {
 std::atomic<long long> g_liveBytes{0};
+std::atomic<long long> g_peakBytes{0};
 
 void* Allocate(std::size_t size) {
     void* p = std::malloc(size ? size : 1);
     if (!p) throw std::bad_alloc();
-    g_liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    const long long live = g_liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)),
+                                                 std::memory_order_relaxed) +
+                           static_cast<long long>(malloc_usable_size(p));
+    long long peak = g_peakBytes.load(std::memory_order_relaxed);
+    while (live > peak &&
+           !g_peakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+    }
     return p;
 }
 
@@ -76,6 +96,18 @@ namespace {
 
 Interface13* Core() {
     return GetCOREInterface13();
+}
+
+// The timed work of the cases that bench/instructions.sh counts; never inlined, so that
+// callgrind can collect inside them alone.
+[[gnu::noinline]] bool MeasuredMerge(const wchar_t* file) {
+    return Core()->MergeFromFile(file, TRUE) != FALSE;
+}
+[[gnu::noinline]] int MeasuredLoad(TorvanesHelper* helper) {
+    return LoadReference(helper);
+}
+[[gnu::noinline]] int MeasuredReload(TorvanesHelper* helper) {
+    return helper->Reload();
 }
 
 template <class T> T* Make(SClass_ID sclass, Class_ID id) {
@@ -159,9 +191,14 @@ public:
         n_ = static_cast<int>(state.range(0));
         file_ = ReferencedFile(n_);
         host::test::ResetSceneForTest();
+        g_peakBytes.store(g_liveBytes.load());
     }
     void TearDown(benchmark::State& state) override {
         state.SetItemsProcessed(state.iterations() * n_);
+        state.counters["peak_heap_bytes"] = double(g_peakBytes.load());
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        state.counters["max_rss_bytes"] = double(usage.ru_maxrss) * 1024.0;
         host::test::ResetSceneForTest();
     }
 
@@ -171,7 +208,7 @@ public:
             state.PauseTiming();
             host::test::ResetSceneForTest();
             state.ResumeTiming();
-            if (!Merge()) state.SkipWithError("merge failed");
+            if (!MeasuredMerge(file_.c_str())) state.SkipWithError("merge failed");
         }
     }
 
@@ -182,7 +219,7 @@ public:
             state.PauseTiming();
             helper->Unload();
             state.ResumeTiming();
-            if (LoadReference(helper) != 1) state.SkipWithError("load failed");
+            if (MeasuredLoad(helper) != 1) state.SkipWithError("load failed");
         }
         if (!OverridesInPlace()) state.SkipWithError("overrides lost");
     }
@@ -190,7 +227,7 @@ public:
     void Reload(benchmark::State& state) {
         TorvanesHelper* helper = MakeShot();
         for (auto _ : state)
-            if (helper->Reload() != 1) state.SkipWithError("reload failed");
+            if (MeasuredReload(helper) != 1) state.SkipWithError("reload failed");
         if (!OverridesInPlace()) state.SkipWithError("overrides lost");
     }
 
@@ -289,7 +326,11 @@ void Sizes(benchmark::internal::Benchmark* b) {
     b->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 }
 
-const bool registered = [] {
+void CityScene(benchmark::internal::Benchmark* b) {
+    b->Arg(100000)->Unit(benchmark::kMillisecond);
+}
+
+void Register(bool cityScene) {
     const std::pair<const char*, ReferenceBench::Case> cases[] = {
         {"ReferenceBareMerge", &ReferenceBench::BareMerge},
         {"ReferenceLoad", &ReferenceBench::Load},
@@ -300,7 +341,30 @@ const bool registered = [] {
     for (const auto& [name, body] : cases)
         benchmark::internal::RegisterBenchmarkInternal(new ReferenceBench(name, body))
             ->Apply(Sizes);
-    return true;
-}();
+    if (!cityScene) return;
+    for (const auto& [name, body] : cases)
+        if (std::strcmp(name, "ReferenceBareMerge") == 0 || std::strcmp(name, "ReferenceLoad") == 0)
+            benchmark::internal::RegisterBenchmarkInternal(new ReferenceBench(name, body))
+                ->Apply(CityScene);
+}
+
+// Whether the command line's filter names the city-scene size.
+bool FilterNamesCityScene(int argc, char** argv) {
+    const std::string option = "--benchmark_filter=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind(option, 0) == 0 && arg.find("100000") != std::string::npos) return true;
+    }
+    return false;
+}
 
 } // namespace
+
+int main(int argc, char** argv) {
+    Register(FilterNamesCityScene(argc, argv));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
