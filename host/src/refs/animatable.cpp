@@ -1,10 +1,71 @@
 #include "sdk/animatable.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "src/refs/liveregistry.h"
 
 namespace host {
+
+std::size_t LiveSerials::Home(const Animatable* anim) const {
+    // Addresses are aligned; a multiplicative mix spreads their upper bits.
+    auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(anim));
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    key ^= key >> 33;
+    return static_cast<std::size_t>(key) & (slots_.size() - 1);
+}
+
+std::uint64_t LiveSerials::Find(const Animatable* anim) const {
+    if (slots_.empty() || !anim) return 0;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = Home(anim);; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.anim == anim) return slot.serial;
+        if (!slot.anim) return 0;
+    }
+}
+
+void LiveSerials::Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+    size_ = 0;
+    for (const Slot& slot : old)
+        if (slot.anim) Insert(slot.anim, slot.serial);
+}
+
+void LiveSerials::Insert(const Animatable* anim, std::uint64_t serial) {
+    // At most half full, so that runs stay short.
+    if ((size_ + 1) * 2 > slots_.size()) Grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = Home(anim);
+    while (slots_[at].anim && slots_[at].anim != anim)
+        at = (at + 1) & mask;
+    if (!slots_[at].anim) ++size_;
+    slots_[at] = Slot{anim, serial};
+}
+
+void LiveSerials::Erase(const Animatable* anim) {
+    if (slots_.empty()) return;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t hole = Home(anim);
+    while (slots_[hole].anim != anim) {
+        if (!slots_[hole].anim) return;
+        hole = (hole + 1) & mask;
+    }
+    // Moves back every later entry of the run that may sit at the hole.
+    for (std::size_t at = (hole + 1) & mask; slots_[at].anim; at = (at + 1) & mask) {
+        const std::size_t home = Home(slots_[at].anim);
+        const bool reachesHole =
+            hole <= at ? (home <= hole || home > at) : (home <= hole && home > at);
+        if (reachesHole) {
+            slots_[hole] = slots_[at];
+            hole = at;
+        }
+    }
+    slots_[hole] = Slot{};
+    --size_;
+}
 
 LiveRegistry& Registry() {
     static LiveRegistry* registry = new LiveRegistry;
@@ -12,14 +73,11 @@ LiveRegistry& Registry() {
 }
 
 bool IsLive(const Animatable* anim) {
-    return anim && Registry().serialOf.contains(anim);
+    return anim && Registry().serialOf.Find(anim) != 0;
 }
 
 bool IsLive(const Animatable* anim, std::uint64_t serial) {
-    if (!anim) return false;
-    auto& live = Registry().serialOf;
-    auto it = live.find(anim);
-    return it != live.end() && it->second == serial;
+    return anim && serial != 0 && Registry().serialOf.Find(anim) == serial;
 }
 
 std::size_t LiveAnimatableCount() {
@@ -51,9 +109,9 @@ int AnimPropertyList::FindProperty(DWORD id, int start) {
 Animatable::Animatable() {
     auto& registry = host::Registry();
     serial_ = registry.nextSerial++;
-    registry.serialOf.emplace(this, serial_);
-    // Serials only grow: the new entry goes last without a search of the tree.
-    registry.bySerial.emplace_hint(registry.bySerial.end(), serial_, this);
+    registry.serialOf.Insert(this, serial_);
+    // Serials only grow: the new entry goes last.
+    registry.bySerial.emplace_back(serial_, this);
 }
 
 Animatable::~Animatable() {
@@ -64,8 +122,19 @@ Animatable::~Animatable() {
         if (prop && !prop->DontDelete()) delete prop;
     DeleteCustAttribContainer();
     auto& registry = host::Registry();
-    registry.serialOf.erase(this);
-    registry.bySerial.erase(serial_);
+    registry.serialOf.Erase(this);
+    auto& order = registry.bySerial;
+    auto at = std::lower_bound(order.begin(), order.end(), serial_,
+                               [](const auto& entry, std::uint64_t s) { return entry.first < s; });
+    if (at != order.end() && at->first == serial_ && at->second) {
+        at->second = nullptr;
+        // Compacted once most of the list is freed entries: a walk finds its place by serial,
+        // so compacting under a walk is safe.
+        if (++registry.freedInOrder > 4096 && registry.freedInOrder * 2 > order.size()) {
+            std::erase_if(order, [](const auto& entry) { return entry.second == nullptr; });
+            registry.freedInOrder = 0;
+        }
+    }
 }
 
 void Animatable::AllocCustAttribContainer() {
@@ -85,8 +154,13 @@ bool Animatable::EnumerateAllAnimatables(AnimEnum& proc) {
     const std::uint64_t last = registry.nextSerial;
     std::uint64_t next = 0;
     for (;;) {
-        auto it = registry.bySerial.lower_bound(next);
-        if (it == registry.bySerial.end() || it->first >= last) return true;
+        auto& order = registry.bySerial;
+        auto it =
+            std::lower_bound(order.begin(), order.end(), next,
+                             [](const auto& entry, std::uint64_t s) { return entry.first < s; });
+        while (it != order.end() && !it->second)
+            ++it;
+        if (it == order.end() || it->first >= last) return true;
         next = it->first + 1;
         if (proc.proc(it->second) != ANIM_ENUM_PROCEED) return false;
     }

@@ -1,19 +1,45 @@
 #pragma once
 // Every live animatable by address and by creation number: liveness checks that survive
-// address reuse, and the creation-order walk.
+// address reuse, and the creation-order walk. One entry per animatable in each of two flat
+// tables, so that making and freeing an animatable allocates nothing of its own.
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class Animatable;
 
 namespace host {
 
+// The serial of each live animatable by its address: open addressing with linear probing, and
+// deletion by moving later entries of a run back (no tombstones).
+class LiveSerials {
+public:
+    // 0 when the address holds no live animatable.
+    std::uint64_t Find(const Animatable* anim) const;
+    void Insert(const Animatable* anim, std::uint64_t serial);
+    void Erase(const Animatable* anim);
+    std::size_t size() const { return size_; }
+
+private:
+    struct Slot {
+        const Animatable* anim = nullptr;
+        std::uint64_t serial = 0;
+    };
+    std::size_t Home(const Animatable* anim) const;
+    void Grow();
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0;
+};
+
 struct LiveRegistry {
     std::uint64_t nextSerial = 1;
-    std::unordered_map<const Animatable*, std::uint64_t> serialOf;
-    std::map<std::uint64_t, Animatable*> bySerial;
+    LiveSerials serialOf;
+    // Creation order: (serial, animatable) with serials ascending; a freed animatable's entry
+    // is null until enough are freed to compact the list.
+    std::vector<std::pair<std::uint64_t, Animatable*>> bySerial;
+    std::size_t freedInOrder = 0;
 };
 
 // Never destroyed: animatables of static storage may outlive the other statics.

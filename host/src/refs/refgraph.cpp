@@ -8,6 +8,37 @@
 
 namespace host {
 
+void LinkIndices::push_back(int i) {
+    if (size_ < kInPlace)
+        inPlace_[static_cast<std::size_t>(size_)] = i;
+    else
+        more_.push_back(i);
+    ++size_;
+}
+
+void LinkIndices::EraseOne(int i) {
+    int at = 0;
+    while (at < size_ && (*this)[at] != i)
+        ++at;
+    if (at == size_) return;
+    for (int k = at; k + 1 < size_; ++k) {
+        const int next = (*this)[k + 1];
+        if (k < kInPlace)
+            inPlace_[static_cast<std::size_t>(k)] = next;
+        else
+            more_[static_cast<std::size_t>(k - kInPlace)] = next;
+    }
+    --size_;
+    if (size_ >= kInPlace) more_.pop_back();
+}
+
+void LinkIndices::Assign(const std::vector<int>& indices) {
+    size_ = 0;
+    more_.clear();
+    for (int i : indices)
+        push_back(i);
+}
+
 ReferenceTarget* ReferenceAt(ReferenceMaker* maker, int i) {
     return i >= 0 && i < maker->NumRefs() ? maker->GetReference(i) : nullptr;
 }
@@ -18,9 +49,15 @@ std::vector<int> ReferenceSlotsOf(ReferenceMaker* maker, ReferenceTarget* target
 }
 
 RefLink* RefGraph::FindLink(const ReferenceMaker* maker, const ReferenceTarget* target) {
-    if (!maker->links_) return nullptr;
-    auto it = maker->links_->byTarget.find(const_cast<ReferenceTarget*>(target));
-    return it == maker->links_->byTarget.end() ? nullptr : it->second;
+    const MakerLinks* mine = maker->links_;
+    if (!mine) return nullptr;
+    if (mine->byTarget) {
+        auto it = mine->byTarget->find(const_cast<ReferenceTarget*>(target));
+        return it == mine->byTarget->end() ? nullptr : it->second;
+    }
+    for (RefLink* l = mine->first; l; l = l->makerNext)
+        if (l->target == target) return l;
+    return nullptr;
 }
 
 void RefGraph::Remove(RefLink* link) {
@@ -31,7 +68,8 @@ void RefGraph::Remove(RefLink* link) {
     MakerLinks& mine = *link->maker->links_;
     (link->makerPrev ? link->makerPrev->makerNext : mine.first) = link->makerNext;
     (link->makerNext ? link->makerNext->makerPrev : mine.last) = link->makerPrev;
-    mine.byTarget.erase(link->target);
+    --mine.size;
+    if (mine.byTarget) mine.byTarget->erase(link->target);
     delete link;
 }
 
@@ -68,7 +106,7 @@ void RefGraph::AddReference(ReferenceMaker* maker, ReferenceTarget* target, int 
     }
     if (!maker->links_) maker->links_ = new MakerLinks;
     if (!target->dependents_) target->dependents_ = new DependentList;
-    auto* link = new RefLink{maker, target, 1, {i}};
+    auto* link = new RefLink(maker, target, i);
     DependentList& deps = *target->dependents_;
     link->depNext = deps.head;
     if (deps.head) deps.head->depPrev = link;
@@ -78,7 +116,15 @@ void RefGraph::AddReference(ReferenceMaker* maker, ReferenceTarget* target, int 
     link->makerPrev = mine.last;
     (mine.last ? mine.last->makerNext : mine.first) = link;
     mine.last = link;
-    mine.byTarget.emplace(target, link);
+    ++mine.size;
+    if (mine.byTarget) {
+        mine.byTarget->emplace(target, link);
+    } else if (mine.size >= MakerLinks::kLinksForMap) {
+        mine.byTarget = std::make_unique<std::unordered_map<ReferenceTarget*, RefLink*>>();
+        mine.byTarget->reserve(static_cast<std::size_t>(mine.size) * 2);
+        for (RefLink* l = mine.first; l; l = l->makerNext)
+            mine.byTarget->emplace(l->target, l);
+    }
 }
 
 void RefGraph::ReleaseReference(ReferenceMaker* maker, ReferenceTarget* target, int i) {
@@ -88,8 +134,7 @@ void RefGraph::ReleaseReference(ReferenceMaker* maker, ReferenceTarget* target, 
         Remove(link);
         return;
     }
-    auto at = std::find(link->indices.begin(), link->indices.end(), i);
-    if (at != link->indices.end()) link->indices.erase(at);
+    link->indices.EraseOne(i);
 }
 
 std::vector<int> RefGraph::IndicesOf(ReferenceMaker* maker, ReferenceTarget* target) {
@@ -97,8 +142,9 @@ std::vector<int> RefGraph::IndicesOf(ReferenceMaker* maker, ReferenceTarget* tar
     if (!link) return {};
     const int n = maker->NumRefs();
     std::vector<int> found;
-    for (int i : link->indices)
-        if (i >= 0 && i < n && maker->GetReference(i) == target) found.push_back(i);
+    for (int k = 0; k < link->indices.size(); ++k)
+        if (const int i = link->indices[k]; i >= 0 && i < n && maker->GetReference(i) == target)
+            found.push_back(i);
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     if (static_cast<int>(found.size()) == link->count) return found;
@@ -107,7 +153,7 @@ std::vector<int> RefGraph::IndicesOf(ReferenceMaker* maker, ReferenceTarget* tar
         if (maker->GetReference(i) == target) found.push_back(i);
     link = FindLink(maker, target); // GetReference may have changed the graph
     if (link) {
-        link->indices = found;
+        link->indices.Assign(found);
         link->count = static_cast<int>(found.size());
         if (link->count == 0) Remove(link);
     }

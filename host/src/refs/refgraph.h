@@ -1,10 +1,14 @@
 #pragma once
 // The bookkeeping behind the reference graph. Each (maker, target) pair that is linked by at
 // least one reference has one link with a reference count; the link sits in the target's
-// dependents list (newest first) and in the maker's own list (oldest first, plus a map by
-// target), so a maker is one dependent however many of its indices point at the target.
+// dependents list (newest first) and in the maker's own list (oldest first), so a maker is one
+// dependent however many of its indices point at the target. A maker with many links also keeps
+// a map by target; one with few finds a link by walking its list. A link holds its first
+// indices in place: most links are one reference, and a link is one allocation.
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -13,13 +17,35 @@
 
 namespace host {
 
+// A short list of reference indices: the first ones in place, the rest on the heap.
+class LinkIndices {
+public:
+    explicit LinkIndices(int first) : size_(1) { inPlace_[0] = first; }
+    int size() const { return size_; }
+    int operator[](int k) const {
+        return k < kInPlace ? inPlace_[static_cast<std::size_t>(k)]
+                            : more_[static_cast<std::size_t>(k - kInPlace)];
+    }
+    void push_back(int i);
+    // Removes the first entry equal to i, keeping the order of the others.
+    void EraseOne(int i);
+    void Assign(const std::vector<int>& indices);
+
+private:
+    static constexpr int kInPlace = 3;
+    int size_ = 0;
+    std::array<int, kInPlace> inPlace_{};
+    std::vector<int> more_;
+};
+
 struct RefLink {
+    RefLink(ReferenceMaker* m, ReferenceTarget* t, int i) : maker(m), target(t), indices(i) {}
     ReferenceMaker* maker = nullptr;
     ReferenceTarget* target = nullptr;
-    int count = 0;
+    int count = 1;
     // Indices the host set to target, a hint checked before use: a maker may move its
     // references between indices on its own.
-    std::vector<int> indices;
+    LinkIndices indices;
     RefLink* depPrev = nullptr; // in the target's dependents list
     RefLink* depNext = nullptr;
     RefLink* makerPrev = nullptr; // in the maker's list
@@ -32,9 +58,12 @@ struct DependentList {
 };
 
 struct MakerLinks {
-    std::unordered_map<ReferenceTarget*, RefLink*> byTarget;
+    // Made once the maker has kLinksForMap links; kept from then on.
+    std::unique_ptr<std::unordered_map<ReferenceTarget*, RefLink*>> byTarget;
     RefLink* first = nullptr;
     RefLink* last = nullptr;
+    int size = 0;
+    static constexpr int kLinksForMap = 12;
 };
 
 using MakerSnapshot = std::vector<std::pair<ReferenceMaker*, std::uint64_t>>;
