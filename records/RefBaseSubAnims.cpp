@@ -14,6 +14,8 @@
 #include "sdk/custattrib.h"
 #include "sdk/superclasses.h"
 
+#include <utility>
+
 namespace {
 
 // Walk flags of a classifier code.
@@ -53,6 +55,42 @@ private:
     int saved_;
 };
 
+// Extends a walk's path in place for the length of a scope, taking the level's name over (the
+// walk has no further use for it).
+template <class Path> class MovedStep {
+public:
+    MovedStep(Path& path, WStr&& name, int number) : path_(path) {
+        path_.names.push_back(std::move(name));
+        path_.numbers.push_back(number);
+    }
+    ~MovedStep() {
+        path_.names.pop_back();
+        path_.numbers.pop_back();
+    }
+    MovedStep(const MovedStep&) = delete;
+    MovedStep& operator=(const MovedStep&) = delete;
+
+private:
+    Path& path_;
+};
+
+// The record whose snapshot build began without RefAnims, while its walk runs. Each place is
+// visited once, so such a walk cannot find a record of its own at a place and needs no search.
+// Builds nest (a walk can make another record build its tree): each scope puts back what it
+// found.
+const RefBase* freshBuild = nullptr;
+
+class FreshBuildScope {
+public:
+    explicit FreshBuildScope(const RefBase* record) : saved_(freshBuild) { freshBuild = record; }
+    ~FreshBuildScope() { freshBuild = saved_; }
+    FreshBuildScope(const FreshBuildScope&) = delete;
+    FreshBuildScope& operator=(const FreshBuildScope&) = delete;
+
+private:
+    const RefBase* saved_;
+};
+
 } // namespace
 
 // ---- Paths -------------------------------------------------------------------------------------
@@ -72,8 +110,7 @@ NamePath RefBase::WalkPath::NameTab() const {
 
 Tab<int> RefBase::WalkPath::NumberTab() const {
     Tab<int> tab;
-    for (int n : numbers)
-        tab.Append(1, &n);
+    tab.Append(static_cast<int>(numbers.size()), numbers.data());
     return tab;
 }
 
@@ -90,12 +127,17 @@ void RefBase::BuildSubAnimTree() {
     if (!root) return;
     FreeSubAnimTree();
     SubAnimTree = new RefSubAnim(root);
+    const FreshBuildScope fresh(RefAnims.Count() == 0 ? this : nullptr);
     const int count = NumPathSubAnims(root, nullptr, -1);
+    SubAnimTree->Children.Resize(count);
+    // One path for the whole walk, with room for the usual depth.
+    WalkPath path;
+    path.names.reserve(16);
+    path.numbers.reserve(16);
     for (int i = 0; i < count; ++i) {
         WStr name;
         Animatable* child = GetPathSubAnim(root, nullptr, i, name, -1);
-        WalkPath path;
-        const WalkPath::Step step(path, name, i);
+        const MovedStep step(path, std::move(name), i);
         BuildSubAnimNode(SubAnimTree, child, root, path, -1);
     }
 }
@@ -116,10 +158,10 @@ void RefBase::BuildSubAnimNode(RefSubAnim* parentNode, Animatable* anim, Animata
     if (pseudoIndex < 0) {
         code = ClassifyAnim(anim, parent);
         if (code & kMakeRecord) {
-            const Tab<int> numbers = path.NumberTab();
-            record = FindRefAnim(anim, numbers);
+            Tab<int> numbers = path.NumberTab();
+            if (freshBuild != this) record = FindRefAnim(anim, numbers);
             if (!record) {
-                record = CreateRefAnim(code, anim, path.NameTab(), numbers, 0);
+                record = CreateRefAnim(code, anim, path.NameTab(), std::move(numbers), 0);
                 AppendRefAnim(record);
             }
         }
@@ -128,6 +170,8 @@ void RefBase::BuildSubAnimNode(RefSubAnim* parentNode, Animatable* anim, Animata
     const int count =
         (code == 0 || (code & kDescend)) ? NumPathSubAnims(anim, parent, pseudoIndex) : 1;
     const bool keepNames = KeepsChildNames(anim);
+    node->Children.Resize(count);
+    if (keepNames) node->Names.Resize(count);
     for (int i = 0; i < count; ++i) {
         WStr name;
         Animatable* child = GetPathSubAnim(anim, parent, i, name, pseudoIndex);
@@ -136,7 +180,7 @@ void RefBase::BuildSubAnimNode(RefSubAnim* parentNode, Animatable* anim, Animata
             auto* leaf = new RefSubAnim(child);
             node->Children.Append(1, &leaf);
         } else {
-            const WalkPath::Step step(path, name, i);
+            const MovedStep step(path, std::move(name), i);
             BuildSubAnimNode(node, child, anim, path, child == anim ? i - 1 : -1);
         }
     }
@@ -172,6 +216,8 @@ void RefBase::RefreshSubAnimNode(RefSubAnim* parentNode, Animatable* anim, Anima
     if (code != 0 && !(code & kDescend)) return;
     const bool keepNames = KeepsChildNames(anim);
     const int count = NumPathSubAnims(anim, parent, pseudoIndex);
+    node->Children.Resize(count);
+    if (keepNames) node->Names.Resize(count);
     for (int i = 0; i < count; ++i) {
         WStr name;
         Animatable* child = GetPathSubAnim(anim, parent, i, name, pseudoIndex);

@@ -7,6 +7,8 @@
 #include "records/RefBase.h"
 #include "records/RefNode.h"
 
+#include <utility>
+
 namespace {
 
 // Set only around one LocDep transfer (OverrideLocDep).
@@ -69,7 +71,7 @@ BOOL RefAnim::DependsOnAnim(ReferenceTarget*) {
 
 void RefAnim::SetPathByNumber(Tab<int> numbers, BOOL undoable) {
     if (undoable) PutPathByNumberRestore();
-    PathByNumber = numbers;
+    PathByNumber = std::move(numbers);
 }
 
 void RefAnim::SetOverriddenFlag(BYTE mask, BOOL on, BOOL undoable) {
