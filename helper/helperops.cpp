@@ -24,6 +24,8 @@
 #include "sdk/object.h"
 #include "sdk/ui.h"
 
+#include <vector>
+
 namespace {
 
 // Reference messages off for a scope, on again however it ends.
@@ -196,20 +198,39 @@ void TorvanesHelper::RestoreRecordStates() {
         if (RefNodes[i]) RefNodes[i]->RestoreState();
 }
 
+namespace {
+
+// Closes up the entries of list that released marks, in one pass.
+template <class T> void DropReleased(Tab<T*>& list, const std::vector<bool>& released) {
+    int kept = 0;
+    for (int i = 0; i < list.Count(); ++i)
+        if (i >= static_cast<int>(released.size()) || !released[static_cast<std::size_t>(i)])
+            list[kept++] = list[i];
+    list.SetCount(kept);
+}
+
+} // namespace
+
+// The records go from the last to the first; the list closes up once they are gone, rather
+// than after each one (tens of thousands of records would move the list's tail each time).
 void TorvanesHelper::ReleaseUnusedRefNodes() {
+    std::vector<bool> released(static_cast<std::size_t>(RefNodes.Count()), false);
     for (int i = RefNodes.Count() - 1; i >= 0; --i) {
         if (RefNodes[i] && RefNodes[i]->HasOverrides()) continue;
         if (RefNodes[i]) DeleteReference(NodeRefIndex(i));
-        RefNodes.Delete(i, 1);
+        released[static_cast<std::size_t>(i)] = true;
     }
+    DropReleased(RefNodes, released);
 }
 
 void TorvanesHelper::ReleaseUnusedRefMaterials() {
+    std::vector<bool> released(static_cast<std::size_t>(RefMaterials.Count()), false);
     for (int j = RefMaterials.Count() - 1; j >= 0; --j) {
         if (RefMaterials[j] && RefMaterials[j]->HasOverrides()) continue;
         if (RefMaterials[j]) DeleteReference(MaterialRefIndex(j));
-        RefMaterials.Delete(j, 1);
+        released[static_cast<std::size_t>(j)] = true;
     }
+    DropReleased(RefMaterials, released);
 }
 
 void TorvanesHelper::ReplaceWithPlaceholders(INode* node, const Matrix3& tm) {

@@ -36,6 +36,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -381,13 +382,22 @@ void ApplyNamePrefix(TorvanesHelper* helper) {
 
 void AddMaterialsToLibrary(LoadState& load) {
     MtlBaseLib* library = host::GetSceneMtls();
+    // The library's items and names, taken once and kept up to date: a load adds thousands of
+    // materials, and searching the library for each would grow with the square.
+    std::unordered_set<MtlBase*> inLibrary;
+    std::unordered_set<std::wstring> names;
+    for (int i = 0; i < library->Count(); ++i) {
+        if (MtlBase* item = (*library)[i]) {
+            inLibrary.insert(item);
+            names.insert(WStr(item->GetName()).str());
+        }
+    }
     for (int i = 0; i < load.newMaterials.Count(); ++i) {
         Mtl* material = load.newMaterials[i];
-        if (library->FindMtl(material) >= 0) continue;
+        if (inLibrary.contains(material)) continue;
         const WStr original = material->GetName();
         WStr name = original;
-        for (int round = 0; round < kMaxMaterialRenames && library->FindMtlByName(name) >= 0;
-             ++round)
+        for (int round = 0; round < kMaxMaterialRenames && names.contains(name.str()); ++round)
             IncrementNameSuffix(name);
         if (!(name == original)) {
             material->SetName(name);
@@ -395,6 +405,8 @@ void AddMaterialsToLibrary(LoadState& load) {
                                        FALSE);
         }
         library->Add(material);
+        inLibrary.insert(material);
+        names.insert(WStr(material->GetName()).str());
     }
 }
 
