@@ -17,6 +17,13 @@ using namespace reftest;
 
 namespace {
 
+// prefix followed by the number (built by appending: GCC 12 warns falsely on "literal" + string).
+std::string Named(const char* prefix, int number) {
+    std::string name(prefix);
+    name += std::to_string(number);
+    return name;
+}
+
 class GraphScaleTest : public ::testing::Test {
 protected:
     Log log;
@@ -43,7 +50,7 @@ TEST_F(GraphScaleTest, AMakerWithManyTargetsFindsEachLinkAsAMakerWithFew) {
     Item* maker = items.Make("maker", kTargets);
     std::vector<Item*> targets;
     for (int i = 0; i < kTargets; ++i) {
-        targets.push_back(items.Make("t" + std::to_string(i)));
+        targets.push_back(items.Make(Named("t", i)));
         maker->ReplaceReference(i, targets.back());
     }
     for (int i = 0; i < kTargets; ++i) {
@@ -57,7 +64,7 @@ TEST_F(GraphScaleTest, AMakerWithManyTargetsFindsEachLinkAsAMakerWithFew) {
         if (i % 3 != 1) maker->DeleteReference(i);
     for (int i = 0; i < kTargets; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(log.Destroyed("t" + std::to_string(i)), i % 3 != 1);
+        EXPECT_EQ(log.Destroyed(Named("t", i)), i % 3 != 1);
         if (i % 3 == 1) {
             EXPECT_EQ(host::ReferenceSlotsOf(maker, targets[static_cast<std::size_t>(i)]),
                       (std::vector<int>{i}));
@@ -97,14 +104,14 @@ TEST_F(GraphScaleTest, ManyTargetsOfOneMakerKeepTheirDependentsOrder) {
     Item* t = items.Make("t");
     std::vector<Item*> makers;
     for (int i = 0; i < kMakers; ++i) {
-        makers.push_back(items.Make("m" + std::to_string(i), 30));
+        makers.push_back(items.Make(Named("m", i), 30));
         for (int k = 1; k < 30; ++k)
             makers.back()->ReplaceReference(k, items.Make("x"));
         makers.back()->ReplaceReference(0, t);
     }
     std::vector<std::string> expected;
     for (int i = kMakers - 1; i >= 0; --i)
-        expected.push_back("m" + std::to_string(i));
+        expected.push_back(Named("m", i));
     EXPECT_EQ(Names(DependentIterator(t)), expected);
 }
 
@@ -113,7 +120,7 @@ TEST_F(GraphScaleTest, ManyAnimatablesFreedInAScatteredOrderStayKnownByTheirSeri
     std::vector<Item*> made;
     std::vector<std::uint64_t> serials;
     for (int i = 0; i < kItems; ++i) {
-        made.push_back(items.Make("a" + std::to_string(i)));
+        made.push_back(items.Make(Named("a", i)));
         serials.push_back(made.back()->HostSerial());
     }
     // Most go, in an order unlike their creation.
@@ -130,7 +137,7 @@ TEST_F(GraphScaleTest, ManyAnimatablesFreedInAScatteredOrderStayKnownByTheirSeri
             ADD_FAILURE() << "a" << i << (live ? " is live" : " is gone");
             break;
         }
-        if (live) expected.push_back("a" + std::to_string(i));
+        if (live) expected.push_back(Named("a", i));
     }
     Walk all;
     EXPECT_TRUE(Animatable::EnumerateAllAnimatables(all));
