@@ -15,8 +15,8 @@
 // that holds the files. To take them again on purpose (when what a user or a file sees
 // changes by design, e.g. new record classes), run the test with TORVANES_UPDATE_GOLDEN=1:
 //
-//     TORVANES_UPDATE_GOLDEN=1 TORVANES_TEST_DATA=<repo>/tests/data \
-//         build/test/tests/helper_tests --gtest_filter='ReferenceGolden.*'
+//     export TORVANES_UPDATE_GOLDEN=1 TORVANES_TEST_DATA=<repo>/tests/data
+//     build/test/tests/helper_tests --gtest_filter='ReferenceGolden.*'
 //
 // and review the difference of the files before committing it.
 
