@@ -84,7 +84,7 @@ constexpr TrackedClass kTrackedClasses[] = {
     {L"Point_Edit_4AA52AE3_35CA1CDE", SCLASS_OSMODIFIER, Class_ID(0x4aa52ae3, 0x35ca1cde), TRUE,
      TRUE, kNone, kStandIn},
     {L"Edit_Mesh", SCLASS_OSMODIFIER, Class_ID(0x50, 0x0), TRUE, TRUE, kNone, kModelled},
-    {L"Skin", SCLASS_OSMODIFIER, Class_ID(0x95c723, 0x15666), TRUE, TRUE, kNone, kStandIn},
+    {L"Skin", SCLASS_OSMODIFIER, Class_ID(0x95c723, 0x15666), TRUE, TRUE, kNone, kModelled},
     {L"Morpher", SCLASS_OSMODIFIER, Class_ID(0x17bb6854, 0xa5cba2a3), TRUE, TRUE, kNone, kStandIn},
     {L"Linked_XForm", SCLASS_OSMODIFIER, Class_ID(0xc4d33, 0x0), TRUE, TRUE, kNone, kModelled},
     {L"Cloth", SCLASS_OSMODIFIER, Class_ID(0x67c1cd47, 0x7782f878), TRUE, TRUE, kNone, kStandIn},
