@@ -99,7 +99,7 @@ TEST(TrackedClasses, ATransformStandInCanRefuseToBeReplaced) {
 }
 
 TEST(TrackedClasses, StandInsHoldTheirReferencesAsSubAnimatables) {
-    Animatable* mod = Make(SCLASS_OSMODIFIER, Class_ID(0x95c723, 0x15666));
+    Animatable* mod = Make(SCLASS_OSMODIFIER, Class_ID(0x60, 0));
     Control* held = host::NewDefaultController(SCLASS_CTRL_FLOAT);
     ASSERT_TRUE(host::test::SetStandInSlotCount(mod, 3));
     ASSERT_TRUE(host::test::SetStandInSlot(mod, 1, held));
