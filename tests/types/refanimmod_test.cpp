@@ -348,7 +348,9 @@ TEST_F(RefAnimModTest, TheStoredContextChunk) {
         std::vector<USHORT> ids;
         for (const auto& [id, size] : ChunkList(bytes)) {
             ids.push_back(id);
-            if (id == REFANIMMOD_CONTEXT_CHUNK) EXPECT_EQ(size, 76u);
+            if (id == REFANIMMOD_CONTEXT_CHUNK) {
+                EXPECT_EQ(size, 76u);
+            }
         }
         std::vector<USHORT> expected = {35, 37, 39, 40};
         if (c.context) expected.push_back(REFANIMMOD_CONTEXT_CHUNK);
