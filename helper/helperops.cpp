@@ -185,9 +185,13 @@ Tab<INode*> TorvanesHelper::GetNodes() {
 // -------------------------------------------------------------------------------
 
 void TorvanesHelper::CollectRecords() {
-    for (int j = 0; j < RefMaterials.Count(); ++j)
+    // Records that a collect creates (element nodes of a text object, for one) join the lists
+    // but wait for the next pass: each list is walked over the count it had at the start.
+    const int materials = RefMaterials.Count();
+    for (int j = 0; j < materials && j < RefMaterials.Count(); ++j)
         if (RefMaterials[j]) RefMaterials[j]->Recollect();
-    for (int i = 0; i < RefNodes.Count(); ++i)
+    const int nodes = RefNodes.Count();
+    for (int i = 0; i < nodes && i < RefNodes.Count(); ++i)
         if (RefNodes[i]) RefNodes[i]->Recollect();
     RecordRenamedLayers(GetNamePrefix());
     ++CollectStamp;

@@ -1,7 +1,77 @@
 #include "types/RefAnimPointMod.h"
 
+#include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
+#include "records/OperationStateScope.h"
+#include "sdk/derivedobject.h"
+#include "types/postsave.h"
+
+RefAnimPointMod::~RefAnimPointMod() {
+    UnregisterPostSave(&RefAnimPointMod::PostSaveRelease, this);
+    DropFromDeferredList(this);
+}
+
+RefTargetHandle RefAnimPointMod::GetReference(int i) {
+    return i < 1 ? RefAnimPointObj::GetReference(i) : HolderObject;
+}
+
+void RefAnimPointMod::SetReference(int i, RefTargetHandle target) {
+    if (i < 1)
+        RefAnimPointObj::SetReference(i, target);
+    else
+        HolderObject = target;
+}
+
+BOOL RefAnimPointMod::DependsOnAnim(ReferenceTarget* target) {
+    if (target && target == Anim)
+        return TestOverriddenFlag(REFANIM_MODIFIED | REFANIM_LOCDEP) ? TRUE : FALSE;
+    if (target && target == HolderObject)
+        return TestOverriddenFlag(REFANIM_MODIFIED) ? TRUE : FALSE;
+    return RefAnimPointObj::DependsOnAnim(target);
+}
+
+RefTargetHandle RefAnimPointMod::Clone(RemapDir& remap) {
+    auto* copy = new RefAnimPointMod();
+    BaseClone(this, copy, remap);
+    copy->ReplaceReference(1, remap.CloneRef(HolderObject));
+    return copy;
+}
+
+void RefAnimPointMod::Collect(Animatable* root) {
+    RefAnim::Collect(root);
+    // A reference kept in the scene file saves its content as it is.
+    if (IsOwnerPersistRef() && GetOperationState() == OpPreSaveCollect) return;
+    if (!TestOverriddenFlag(REFANIM_MODIFIED)) return;
+    ReplaceReference(1, CreateDerivedObjectFor(root));
+    const int state = GetOperationState();
+    if (state == OpPreSaveCollect)
+        RegisterPostSaveOnce(&RefAnimPointMod::PostSaveRelease, this);
+    else if (state == OpDuplicate)
+        AppendToDeferredList(this);
+}
+
+void RefAnimPointMod::ResetStoredData() {
+    ReplaceReference(1, nullptr);
+}
+
+void RefAnimPointMod::Override(Animatable* root) {
+    ReferenceTarget* holder = HolderObject;
+    ApplyModContext(root,
+                    holder && holder->SuperClassID() == SCLASS_DERIVED_OBJECT
+                        ? static_cast<IDerivedObject*>(holder)
+                        : nullptr,
+                    nullptr);
+    ReplaceReference(1, nullptr);
+}
+
+void RefAnimPointMod::PostSaveRelease(void* param, NotifyInfo*) {
+    auto* record = static_cast<RefAnimPointMod*>(param);
+    UnregisterPostSave(&RefAnimPointMod::PostSaveRelease, record);
+    // The release is the system's own change, not the user's.
+    OperationStateScope scope(OpPostSave);
+    record->ReplaceReference(1, nullptr);
+}
 
 WStr RefAnimPointMod::GetTypeName() {
     return WStr(LoadResourceString(IDS_CLASS_REFANIMPOINTMOD));

@@ -18,7 +18,7 @@
 #include "sdk/mxs.h"
 #include "sdk/tempdir.h"
 #include "testanims.h"
-#include "types/RefAnimMod.h"
+#include "types/RefAnimCloth.h"
 
 namespace refanimtest {
 namespace {
@@ -512,7 +512,8 @@ TEST_F(RecordTest, ResetKindsAndChangeParts) {
     EXPECT_EQ(plain->GetOverriddenState(), 0) << "a record of its base kind is cleared and kept";
 
     // Another kind is dropped, or renewed when something outside depends on its animatable.
-    auto* mod = new RefAnimMod();
+    // (A cloth modifier's record is a modifier record, but not of the plain modifier kind.)
+    auto* mod = new RefAnimCloth();
     EXPECT_FALSE(mod->IsBaseKind(0));
     EXPECT_EQ(mod->CheckTarget(0), 1);
     Object* obj = host::NewDummyObject();

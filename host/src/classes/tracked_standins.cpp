@@ -153,6 +153,13 @@ protected:
             return nullptr;
         } else {
             auto* copy = new StandIn(row_);
+            // A modifier's copy has its name and switches, as every modifier's.
+            if constexpr (std::is_base_of_v<Modifier, Base>) {
+                if (this->HasOwnName()) copy->SetName(this->GetName());
+                if (!this->IsEnabled()) copy->DisableMod();
+                if (!this->IsEnabledInViews()) copy->DisableModInViews();
+                if (!this->IsEnabledInRender()) copy->DisableModInRender();
+            }
             this->BaseClone(this, copy, remap);
             return copy;
         }

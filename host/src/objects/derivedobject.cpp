@@ -1,9 +1,11 @@
 // Derived objects: an object with a stack of modifiers over it, each with its context.
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "sdk/derivedobject.h"
+#include "sdk/localselection.h"
 #include "src/scene/chunks.h"
 #include "src/scene/lambdarestore.h"
 
@@ -115,6 +117,12 @@ public:
             isave->BeginChunk(kContextChunk);
             if (e.mc->tm) WriteValue(isave, kContextTMChunk, *e.mc->tm);
             if (e.mc->box) WriteValue(isave, kContextBoxChunk, *e.mc->box);
+            if (auto* data = dynamic_cast<SelectionModData*>(e.mc->localData)) {
+                WriteIndices(isave, kContextSelectionChunk, data->selection);
+                WriteIndices(isave, kContextMovedChunk, data->moved);
+            }
+            if (auto* weights = dynamic_cast<SkinWeightData*>(e.mc->localData))
+                WriteWeights(isave, *weights);
             isave->EndChunk();
         }
         return IO_OK;
@@ -144,6 +152,27 @@ public:
                 if (sub == kContextBoxChunk) {
                     if (!mc->box) mc->box = new Box3();
                     return ReadValue(iload, *mc->box);
+                }
+                if (sub == kContextSelectionChunk || sub == kContextMovedChunk) {
+                    std::vector<int> indices;
+                    if (ReadIndices(iload, indices) != IO_OK) return IO_ERROR;
+                    auto* data = dynamic_cast<SelectionModData*>(mc->localData);
+                    if (!data) {
+                        delete mc->localData;
+                        data = new SelectionModData();
+                        mc->localData = data;
+                    }
+                    (sub == kContextSelectionChunk ? data->selection : data->moved) =
+                        std::move(indices);
+                }
+                if (sub == kContextSkinChunk) {
+                    auto* weights = new SkinWeightData();
+                    if (ReadWeights(iload, *weights) != IO_OK) {
+                        delete weights;
+                        return IO_ERROR;
+                    }
+                    delete mc->localData;
+                    mc->localData = weights;
                 }
                 return IO_OK;
             });
@@ -179,7 +208,76 @@ private:
         kContextChunk = 0x0110,
         kContextTMChunk = 0x0111,
         kContextBoxChunk = 0x0112,
+        // The local data of the stand-in's modifiers: the selected and the moved indices.
+        kContextSelectionChunk = 0x0113,
+        kContextMovedChunk = 0x0114,
+        // A skin's weights: per vertex its assignment count, then bone index and weight of each.
+        kContextSkinChunk = 0x0115,
     };
+    static void WriteWeights(ISave* isave, const SkinWeightData& data) {
+        ULONG written = 0;
+        isave->BeginChunk(kContextSkinChunk);
+        const int vertices = static_cast<int>(data.vertices.size());
+        isave->Write(&vertices, sizeof(vertices), &written);
+        for (const auto& v : data.vertices) {
+            const int n = static_cast<int>(v.size());
+            isave->Write(&n, sizeof(n), &written);
+            for (const SkinAssignment& a : v) {
+                isave->Write(&a.bone, sizeof(a.bone), &written);
+                isave->Write(&a.weight, sizeof(a.weight), &written);
+            }
+        }
+        isave->EndChunk();
+    }
+    // Counts are checked against the bytes left in the chunk before anything is sized.
+    static IOResult ReadWeights(ILoad* iload, SkinWeightData& data) {
+        ULONG left = iload->CurChunkLength();
+        auto readInt = [&](int& v) {
+            ULONG read = 0;
+            if (left < sizeof(int) || iload->Read(&v, sizeof(int), &read) != IO_OK ||
+                read != sizeof(int))
+                return false;
+            left -= sizeof(int);
+            return true;
+        };
+        int vertices = 0;
+        if (!readInt(vertices) || vertices < 0 || static_cast<ULONG>(vertices) > left / sizeof(int))
+            return IO_ERROR;
+        data.vertices.assign(static_cast<std::size_t>(vertices), {});
+        for (auto& v : data.vertices) {
+            int n = 0;
+            if (!readInt(n) || n < 0 || static_cast<ULONG>(n) > left / (2 * sizeof(int)))
+                return IO_ERROR;
+            for (int j = 0; j < n; ++j) {
+                SkinAssignment a{};
+                int weightBits = 0;
+                if (!readInt(a.bone) || !readInt(weightBits)) return IO_ERROR;
+                std::memcpy(&a.weight, &weightBits, sizeof(float));
+                v.push_back(a);
+            }
+        }
+        return IO_OK;
+    }
+    static void WriteIndices(ISave* isave, USHORT id, const std::vector<int>& indices) {
+        ULONG written = 0;
+        isave->BeginChunk(id);
+        if (!indices.empty())
+            isave->Write(indices.data(), static_cast<ULONG>(indices.size() * sizeof(int)),
+                         &written);
+        isave->EndChunk();
+    }
+    // A chunk of whole ints; any other length is damaged data.
+    static IOResult ReadIndices(ILoad* iload, std::vector<int>& indices) {
+        const auto length = iload->CurChunkLength();
+        if (length % sizeof(int) != 0) return IO_ERROR;
+        indices.resize(static_cast<std::size_t>(length / sizeof(int)));
+        ULONG read = 0;
+        if (indices.empty()) return IO_OK;
+        return iload->Read(indices.data(), static_cast<ULONG>(length), &read) == IO_OK &&
+                       read == length
+                   ? IO_OK
+                   : IO_ERROR;
+    }
     // A stack deeper than this in a file is corrupt data, not a scene.
     static constexpr int kMaxLoadedEntries = 1 << 16;
 

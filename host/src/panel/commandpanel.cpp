@@ -71,9 +71,10 @@ void Edit(BaseObject* obj) {
     Panel& panel = ThePanel();
     BaseObject* old = panel.Edited();
     if (old == obj) return;
+    // The old object is still the current edit object while it hears that its editing ends.
+    EndEdit(old, obj);
     panel.edited = nullptr;
     panel.serial = 0;
-    EndEdit(old, obj);
     if (!obj) return;
     panel.edited = obj;
     panel.serial = obj->HostSerial();

@@ -10,6 +10,8 @@ void InstallExtraGlobals() {
     InstallToolGlobals();
     InstallSceneFlagGlobals();
     InstallHostTestGlobals();
+    InstallLocalDataGlobals();
+    InstallSkinOps();
     InstallBipedGlobal();
 }
 

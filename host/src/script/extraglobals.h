@@ -15,5 +15,7 @@ void InstallToolGlobals();
 void InstallSceneFlagGlobals();
 void InstallHostTestGlobals();
 void InstallBipedGlobal();
+void InstallLocalDataGlobals();
+void InstallSkinOps();
 
 } // namespace host::script

@@ -10,6 +10,7 @@
 #include "sdk/classdesc.h"
 #include "sdk/control.h"
 #include "sdk/interface.h"
+#include "sdk/modifier.h"
 #include "sdk/object.h"
 #include "sdk/pfobject.h"
 #include "sdk/scenehost.h"
@@ -99,7 +100,7 @@ TEST(TrackedClasses, ATransformStandInCanRefuseToBeReplaced) {
 }
 
 TEST(TrackedClasses, StandInsHoldTheirReferencesAsSubAnimatables) {
-    Animatable* mod = Make(SCLASS_OSMODIFIER, Class_ID(0x95c723, 0x15666));
+    Animatable* mod = Make(SCLASS_OSMODIFIER, Class_ID(0x60, 0));
     Control* held = host::NewDefaultController(SCLASS_CTRL_FLOAT);
     ASSERT_TRUE(host::test::SetStandInSlotCount(mod, 3));
     ASSERT_TRUE(host::test::SetStandInSlot(mod, 1, held));
@@ -221,3 +222,17 @@ TEST(ParticleFlowTest, IsTestAnswersForNodesOfTestActions) {
 }
 
 } // namespace
+
+TEST(TrackedClasses, AStandInModifiersCopyKeepsItsNameAndSwitches) {
+    auto* mod = static_cast<Modifier*>(Make(SCLASS_OSMODIFIER, Class_ID(0x67c1cd47, 0x7782f878)));
+    mod->SetName(L"Sim");
+    mod->DisableModInRender();
+    ReferenceTarget* copy = CloneRefHierarchy(mod);
+    auto* copied = dynamic_cast<Modifier*>(copy);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->GetName(), WStr(L"Sim"));
+    EXPECT_TRUE(copied->IsEnabled());
+    EXPECT_FALSE(copied->IsEnabledInRender());
+    Release(copy);
+    Release(mod);
+}

@@ -128,7 +128,9 @@ TEST_F(FuzzSeeds, TheCorpusLoads) {
         // The plug-in's record and reference seeds need its classes; the records and helper
         // tests load them.
         const std::string name = entry.path().filename().string();
-        if (name.rfind("records_", 0) == 0 || name.rfind("helper_", 0) == 0) continue;
+        if (name.rfind("records_", 0) == 0 || name.rfind("helper_", 0) == 0 ||
+            name.rfind("modifier_records", 0) == 0)
+            continue;
         std::vector<std::uint8_t> bytes = filetest::ReadBytes(entry.path().wstring());
         EXPECT_TRUE(host::test::LoadSceneFromBytes(bytes.data(), bytes.size()))
             << entry.path() << ": " << host::LastSceneFileError().data();

@@ -105,6 +105,48 @@ TEST_F(CommandPanelTest, SwitchingTheEditObjectEndsTheOldBeforeTheNewBegins) {
     EXPECT_EQ(log.size(), 5u);
 }
 
+// A dependent that notes the current edit object whenever it hears 242 or 243.
+class EditObjectNoter : public ReferenceMaker {
+public:
+    explicit EditObjectNoter(ReferenceTarget* target) { ReplaceReference(0, target); }
+    ~EditObjectNoter() override { DeleteAllRefs(); }
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int i) override { return i == 0 ? target_ : nullptr; }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage message,
+                               BOOL) override {
+        if (message == REFMSG_BEGIN_EDIT || message == REFMSG_END_EDIT)
+            seen.push_back({message, GetCOREInterface()->GetCurEditObject()});
+        return REF_SUCCEED;
+    }
+    std::vector<std::pair<RefMessage, BaseObject*>> seen;
+
+protected:
+    void SetReference(int i, RefTargetHandle target) override {
+        if (i == 0) target_ = target;
+    }
+
+private:
+    ReferenceTarget* target_ = nullptr;
+};
+
+TEST_F(CommandPanelTest, AnEndingEditObjectIsStillCurrentWhileItsDependentsHearIt) {
+    INode* a = Probe(L"a");
+    INode* b = Probe(L"b");
+    auto* objA = static_cast<BaseObject*>(a->GetObjectRef());
+    auto* objB = static_cast<BaseObject*>(b->GetObjectRef());
+    EditObjectNoter noter(objA);
+    ip->SetCurEditObject(objA);
+    ip->SetCurEditObject(objB);
+    ip->SetCurEditObject(objA);
+    ip->SetCommandPanelTaskMode(TASK_MODE_CREATE);
+    using Seen = std::vector<std::pair<RefMessage, BaseObject*>>;
+    EXPECT_EQ(noter.seen, (Seen{{REFMSG_BEGIN_EDIT, objA},
+                                {REFMSG_END_EDIT, objA},
+                                {REFMSG_BEGIN_EDIT, objA},
+                                {REFMSG_END_EDIT, objA}}));
+    EXPECT_EQ(ip->GetCurEditObject(), nullptr);
+}
+
 TEST_F(CommandPanelTest, ADeletedEditObjectIsNoLongerShown) {
     INode* a = Probe(L"a");
     ip->SetCurEditObject(a->GetObjectRef());

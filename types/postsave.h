@@ -1,0 +1,15 @@
+#pragma once
+// Registration of a record's one-shot callback for the end of a file save (notification 14).
+// A record registers it at most once however many saves it captured for: an earlier entry of
+// the same callback and record is dropped first.
+
+#include "sdk/notify.h"
+
+class RefAnim;
+
+void RegisterPostSaveOnce(NOTIFYPROC callback, RefAnim* record);
+void UnregisterPostSave(NOTIFYPROC callback, RefAnim* record);
+// Removes every entry of record from the deferred list of a running duplicate.
+void DropFromDeferredList(RefAnim* record);
+// Appends record to the deferred list.
+void AppendToDeferredList(RefAnim* record);
