@@ -46,6 +46,7 @@ void InstallSceneScripting() {
         InstallSplineFunctions();
         InstallLookAtProperties();
         InstallScatterProperties();
+        InstallScatterPluginProperties();
         AddScriptNameResolver(FindSceneGlobal);
     }
     InstallClassScripting();

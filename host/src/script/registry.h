@@ -47,5 +47,6 @@ void InstallRefsGlobal();
 void InstallStandardScriptClasses();
 void InstallLookAtProperties();
 void InstallScatterProperties();
+void InstallScatterPluginProperties();
 
 } // namespace host::script
