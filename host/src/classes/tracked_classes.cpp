@@ -115,7 +115,7 @@ constexpr TrackedClass kTrackedClasses[] = {
      kModelled},
     {L"Geometry_00009125_0", SCLASS_GEOMOBJECT, Class_ID(0x9125, 0x0), TRUE, TRUE, kNone, kStandIn},
     {L"Boolean_Object", SCLASS_GEOMOBJECT, Class_ID(0x7bc209af, 0x1bbac5f), TRUE, TRUE, kNone,
-     kStandIn},
+     kModelled},
     {L"Geometry_5C2417BD_44050964", SCLASS_GEOMOBJECT, Class_ID(0x5c2417bd, 0x44050964), TRUE, TRUE,
      kNone, kStandIn},
     {L"Geometry_42567B96_4E9C1AED", SCLASS_GEOMOBJECT, Class_ID(0x42567b96, 0x4e9c1aed), TRUE, TRUE,

@@ -47,6 +47,7 @@ void InstallSceneScripting() {
         InstallLookAtProperties();
         InstallScatterProperties();
         InstallScatterPluginProperties();
+        InstallBooleanProperties();
         AddScriptNameResolver(FindSceneGlobal);
     }
     InstallClassScripting();

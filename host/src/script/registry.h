@@ -48,5 +48,6 @@ void InstallStandardScriptClasses();
 void InstallLookAtProperties();
 void InstallScatterProperties();
 void InstallScatterPluginProperties();
+void InstallBooleanProperties();
 
 } // namespace host::script
