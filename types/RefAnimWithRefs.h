@@ -36,9 +36,6 @@ public:
     RefTargetHandle Clone(RemapDir& remap) override;
     // Unless Modified: takes the shared items of a as the new held items (when it has any).
     RefResult SetAnim(Animatable* a) override;
-    BOOL IsBaseKind(DWORD mask) override {
-        return GetTypeCode() == static_cast<int>(kClassID.PartA());
-    }
     WStr GetTypeName() override;
 
     int GetChangeFromHeldRef() const { return ChangeFromHeldRef; }

@@ -1,5 +1,5 @@
 // The scene-reader fuzzer's seed of the records that hold references
-// (tests/fuzz/corpus/held_refs_seed.tvh, written anew into the folder that
+// (tests/fuzz/corpus/records_held_refs.tvh, written anew into the folder that
 // TORVANES_WRITE_FUZZ_SEEDS names): every such record class with every chunk, a modifier
 // record's holder at reference 1 (nothing held) and at n + 1, and the stand-in classes they
 // track: a look-at controller, a scatter object, Forest and RailClone objects and the listed
@@ -35,7 +35,7 @@ std::filesystem::path SeedPath() {
     const char* data = std::getenv("TORVANES_TEST_DATA");
     const std::filesystem::path tests = data ? std::filesystem::path(data).parent_path()
                                              : std::filesystem::path(TORVANES_TESTS_DIR);
-    return tests / "fuzz" / "corpus" / "held_refs_seed.tvh";
+    return tests / "fuzz" / "corpus" / "records_held_refs.tvh";
 }
 
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
@@ -148,8 +148,10 @@ TEST_F(HeldRefsSeed, TheSeedLoadsWithEveryRecordClassAndItsChunks) {
     std::string folder = writeTo
                              ? std::string(writeTo)
                              : (std::filesystem::temp_directory_path() / "seed_XXXXXX").string();
-    if (!writeTo) ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    const std::filesystem::path path = std::filesystem::path(folder) / "held_refs_seed.tvh";
+    if (!writeTo) {
+        ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    }
+    const std::filesystem::path path = std::filesystem::path(folder) / "records_held_refs.tvh";
     ASSERT_TRUE(host::SaveSceneFile(path.wstring().c_str())) << host::LastSceneFileError().data();
     const std::vector<std::uint8_t> fresh = ReadAll(path);
     if (!writeTo) std::filesystem::remove_all(folder);
