@@ -68,6 +68,39 @@ const RecordRow kRecords[] = {
     {52, 0x3003b, L"RefAnimLinkTM"},
 };
 
+// How many references a new record has: its animatable, and the further references that some
+// records keep for more than their animatable, all empty at first.
+int NewRecordRefs(int typeCode) {
+    switch (typeCode) {
+    case 0x230004: // the second-generation block's record: the block's owner
+    case 0x30014:  // the modifier records: a holder of the modifier with its context
+    case 0x3001d:
+    case 0x3001e:
+    case 0x30018:
+    case 0x30019:
+    case 0x10012:
+    case 0x30015: // a modifier record with references: its holder, the last reference
+    case 0x30008: // the list controller's record: the list's last sub-animatable
+    case 0x3001a: // the material record: its viewport map
+    case 0x30020: // the Multi/Sub record: its block
+    case 0x30024: // the reaction record: the followed object
+    case 0x3000d: // the link record: the parameter block
+    case 0xb0011: // the light record: the stored map
+    case 0x30016: // the Particle Flow source: its owner node
+    case 0x30039: // the rig records keep their slots
+    case 0x3002b:
+        return 2;
+    case 0x30027: // the PRS record: its three sub-controllers
+        return 4;
+    case 0x30025: // the Bevel Profile: four of the modifier's references
+        return 5;
+    case 0x1000e: // the biped's record: its slots
+        return 7;
+    default:
+        return 1;
+    }
+}
+
 TEST(RecordClasses, EveryRecordStartsAsANewRefAnim) {
     LoadTorvanes();
     EXPECT_EQ(std::size(kRecords), 45u);
@@ -79,19 +112,14 @@ TEST(RecordClasses, EveryRecordStartsAsANewRefAnim) {
         EXPECT_EQ(record->GetTypeCode(), row.typeCode);
         EXPECT_EQ(record->GetTypeName(), WStr(row.typeName));
         EXPECT_EQ(record->GetAnim(), nullptr);
-        // The second-generation block's record also keeps the block's owner (reference 1), the
-        // modifier records a holder of the modifier with its context.
-        const bool twoRefs = row.typeCode == 0x230004 || row.typeCode == 0x30014 ||
-                             row.typeCode == 0x3001d || row.typeCode == 0x3001e ||
-                             row.typeCode == 0x30018 || row.typeCode == 0x30019 ||
-                             row.typeCode == 0x10012;
-        EXPECT_EQ(record->NumRefs(), twoRefs ? 2 : 1);
+        EXPECT_EQ(record->NumRefs(), NewRecordRefs(row.typeCode));
         for (int i = 0; i < record->NumRefs(); ++i)
             EXPECT_EQ(record->GetReference(i), nullptr);
         EXPECT_EQ(record->GetPath().Count(), 0);
         EXPECT_EQ(record->GetPathByNumber().Count(), 0);
         EXPECT_EQ(record->GetOverriddenState(), 0);
-        EXPECT_EQ(record->GetForceOverride(), 0);
+        // The layer controller's record always overrides.
+        EXPECT_EQ(record->GetForceOverride(), row.typeCode == 0xb0030 ? 1 : 0);
         EXPECT_EQ(record->GetLastOperation(), -1);
         EXPECT_EQ(record->GetUnsavedInt(), 0);
         EXPECT_EQ(record->GetOwner(), nullptr);
