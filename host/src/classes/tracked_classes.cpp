@@ -16,6 +16,7 @@ constexpr Interface_ID kRealWorldMapSize{0x09ff44ef, 0x6c050704};
 constexpr Interface_ID kLayerControl{0x434d7627, 0xa25e6e26};
 constexpr Interface_ID kReferencesInterface{0x25ce0f5c, 0x6c303d2f};
 constexpr Interface_ID kCATControl{0x00d83dc1, 0x4c851b6c};
+constexpr Interface_ID kListControl{0x444e7687, 0x722e6e36};
 
 constexpr bool kStandIn = true;
 constexpr bool kModelled = false;
@@ -287,6 +288,12 @@ constexpr TrackedClass kTrackedClasses[] = {
      kStandIn},
     {L"IK_Chain_Controller", SCLASS_CTRL_MATRIX3, Class_ID(0xbe380a31, 0x310dc9e4), FALSE, FALSE,
      kNone, kStandIn},
+    {L"Position_List", SCLASS_CTRL_POSITION, Class_ID(0x4b4b1002, 0x0), TRUE, TRUE, kListControl,
+     kModelled},
+    {L"Rotation_List", SCLASS_CTRL_ROTATION, Class_ID(0x4b4b1003, 0x0), TRUE, TRUE, kListControl,
+     kModelled},
+    {L"Scale_List", SCLASS_CTRL_SCALE, Class_ID(0x4b4b1004, 0x0), TRUE, TRUE, kListControl,
+     kModelled},
     {L"Position_118F7E02", SCLASS_CTRL_POSITION, Class_ID(0x118f7e02, 0xffee238a), TRUE, TRUE,
      kNone, kStandIn},
     {L"Position_Constraint", SCLASS_CTRL_POSITION, Class_ID(0x2019, 0x0), TRUE, TRUE, kNone,

@@ -43,6 +43,7 @@ void InstallSceneScripting() {
         InstallUserScriptGlobals();
         InstallMatrixValues();
         InstallControllerProperties();
+        InstallListControllerScripting();
         InstallSplineFunctions();
         AddScriptNameResolver(FindSceneGlobal);
     }

@@ -45,5 +45,6 @@ void InstallSceneHooks();
 void InstallLayerManagerGlobal();
 void InstallRefsGlobal();
 void InstallStandardScriptClasses();
+void InstallListControllerScripting();
 
 } // namespace host::script
