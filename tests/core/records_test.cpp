@@ -79,8 +79,10 @@ TEST(RecordClasses, EveryRecordStartsAsANewRefAnim) {
         EXPECT_EQ(record->GetTypeCode(), row.typeCode);
         EXPECT_EQ(record->GetTypeName(), WStr(row.typeName));
         EXPECT_EQ(record->GetAnim(), nullptr);
-        // The second-generation block's record also keeps the block's owner (reference 1).
-        EXPECT_EQ(record->NumRefs(), row.typeCode == 0x230004 ? 2 : 1);
+        // The second-generation block's record also keeps the block's owner (reference 1), the
+        // list controller's record the list's last sub-animatable.
+        const bool secondRef = row.typeCode == 0x230004 || row.typeCode == 0x30008;
+        EXPECT_EQ(record->NumRefs(), secondRef ? 2 : 1);
         for (int i = 0; i < record->NumRefs(); ++i)
             EXPECT_EQ(record->GetReference(i), nullptr);
         EXPECT_EQ(record->GetPath().Count(), 0);
