@@ -86,7 +86,7 @@ constexpr TrackedClass kTrackedClasses[] = {
      TRUE, kNone, kStandIn},
     {L"Edit_Mesh", SCLASS_OSMODIFIER, Class_ID(0x50, 0x0), TRUE, TRUE, kNone, kModelled},
     {L"Skin", SCLASS_OSMODIFIER, Class_ID(0x95c723, 0x15666), TRUE, TRUE, kNone, kStandIn},
-    {L"Morpher", SCLASS_OSMODIFIER, Class_ID(0x17bb6854, 0xa5cba2a3), TRUE, TRUE, kNone, kStandIn},
+    {L"Morpher", SCLASS_OSMODIFIER, Class_ID(0x17bb6854, 0xa5cba2a3), TRUE, TRUE, kNone, kModelled},
     {L"Linked_XForm", SCLASS_OSMODIFIER, Class_ID(0xc4d33, 0x0), TRUE, TRUE, kNone, kStandIn},
     {L"Cloth", SCLASS_OSMODIFIER, Class_ID(0x67c1cd47, 0x7782f878), TRUE, TRUE, kNone, kStandIn},
     {L"Cloth_Garment", SCLASS_OSMODIFIER, Class_ID(0xee23de9, 0xfa432946), TRUE, TRUE, kNone,

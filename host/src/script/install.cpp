@@ -44,6 +44,7 @@ void InstallSceneScripting() {
         InstallMatrixValues();
         InstallControllerProperties();
         InstallListControllerScripting();
+        InstallMorpherScripting();
         InstallSplineFunctions();
         AddScriptNameResolver(FindSceneGlobal);
     }

@@ -46,5 +46,6 @@ void InstallLayerManagerGlobal();
 void InstallRefsGlobal();
 void InstallStandardScriptClasses();
 void InstallListControllerScripting();
+void InstallMorpherScripting();
 
 } // namespace host::script
