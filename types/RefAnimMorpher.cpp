@@ -192,6 +192,16 @@ void RefAnimMorpher::Override(Animatable* root) {
 RefTargetHandle RefAnimMorpher::Clone(RemapDir& remap) {
     auto* copy = new RefAnimMorpher();
     RefAnimMod::BaseClone(this, copy, remap);
+    // A duplicate of the reference is merged anew from its file: the copy writes the same
+    // changed settings into it, so it takes the masks and their values.
+    for (std::size_t i = 0; i < MORPHER_CHANNELS; ++i) {
+        if (!ChannelChanges[i]) continue;
+        copy->ChannelChanges[i] = ChannelChanges[i];
+        copy->ChannelActive[i] = ChannelActive[i];
+        copy->ChannelName[i] = ChannelName[i];
+        copy->ChannelTension[i] = ChannelTension[i];
+        copy->ChannelWeights[i] = ChannelWeights[i];
+    }
     return copy;
 }
 

@@ -184,6 +184,21 @@ TEST_F(MorpherRecordTest, StoredWeightsBeyondTheReloadedTargetsAreNotWritten) {
     EXPECT_EQ(Ch(file, 2).GetProgressiveMorphWeight(1), 11.0f);
 }
 
+TEST_F(MorpherRecordTest, ACopyTakesTheChangedSettings) {
+    Modifier* m = Built();
+    RefAnimMorpher* r = Tracking(m);
+    Ch(m, 3).SetName(WStr(L"Smile"), true);
+    r->CompareSettings();
+    RemapDir* remap = host::NewRemapDir();
+    auto* copy = static_cast<RefAnimMorpher*>(remap->CloneRef(r));
+    remap->DeleteThis();
+    EXPECT_EQ(copy->Changes(3), MORPH_CHANGED_NAME);
+    EXPECT_EQ(copy->Name(3), WStr(L"Smile"));
+    EXPECT_TRUE(copy->TestOverriddenFlag(REFANIM_TOGGLED));
+    EXPECT_EQ(copy->Changes(2), 0);
+    copy->DeleteMe();
+}
+
 std::vector<USHORT> Ids(const std::vector<std::uint8_t>& bytes) {
     host::ChunkReader reader(bytes);
     std::vector<USHORT> ids;
