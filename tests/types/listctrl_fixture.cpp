@@ -1,5 +1,7 @@
 #include "listctrl_fixture.h"
 
+#include <sstream>
+
 #include "core/RefHolder.h"
 #include "core/opstate.h"
 #include "sdk/classdesc.h"
@@ -71,27 +73,28 @@ std::vector<std::wstring> NamesOf(Animatable* l) {
 }
 
 std::string Describe(RefAnimListCtrl* r) {
+    // Built with a stream: GCC 12 warns falsely on chains of string concatenation.
     const ListCtrlTables& t = r->GetTables();
-    std::string s = "R[";
+    std::ostringstream s;
+    s << "R[";
     for (std::size_t i = 0; i < t.renamed.size(); ++i)
-        s += (i ? "," : "") + Narrow(t.renamed[i].name) + "(" + std::to_string(t.renamed[i].index) +
-             ")->" + Narrow(t.renamed[i].newName);
-    s += "] D[";
+        s << (i ? "," : "") << Narrow(t.renamed[i].name) << "(" << t.renamed[i].index << ")->"
+          << Narrow(t.renamed[i].newName);
+    s << "] D[";
     for (std::size_t i = 0; i < t.deleted.size(); ++i)
-        s += (i ? "," : "") + Narrow(t.deleted[i].name) + "(" + std::to_string(t.deleted[i].index) +
-             ")";
-    s += "] A[";
+        s << (i ? "," : "") << Narrow(t.deleted[i].name) << "(" << t.deleted[i].index << ")";
+    s << "] A[";
     for (std::size_t i = 0; i < t.added.size(); ++i)
-        s +=
-            (i ? "," : "") + Narrow(t.added[i].name) + "(" + std::to_string(t.added[i].index) + ")";
-    s += "] M[";
+        s << (i ? "," : "") << Narrow(t.added[i].name) << "(" << t.added[i].index << ")";
+    s << "] M[";
     for (std::size_t i = 0; i < t.monitored.size(); ++i) {
         const MonitoredCtrl& m = t.monitored[i];
-        s += (i ? "," : "") + Narrow(m.name);
+        s << (i ? "," : "") << Narrow(m.name);
         if (m.addedIndex >= 0 || m.renamedIndex >= 0)
-            s += ":" + Link(m.addedIndex) + "/" + Link(m.renamedIndex);
+            s << ":" << Link(m.addedIndex) << "/" << Link(m.renamedIndex);
     }
-    return s + "]";
+    s << "]";
+    return s.str();
 }
 
 void ListRecordTest::SetUp() {
@@ -167,7 +170,9 @@ std::vector<std::string> ListRecordTest::Below() {
             out.push_back("x");
             continue;
         }
-        out.push_back(std::to_string(r->GetPathByNumberItem(1)) + Narrow(r->GetPathItem(1)));
+        std::ostringstream item;
+        item << r->GetPathByNumberItem(1) << Narrow(r->GetPathItem(1));
+        out.push_back(item.str());
     }
     return out;
 }

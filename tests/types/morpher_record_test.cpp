@@ -127,7 +127,9 @@ TEST_F(MorpherRecordTest, StructureAndSettingsChangesAreToldApart) {
         EXPECT_EQ(r->GetOverriddenState() & (REFANIM_MODIFIED | REFANIM_TOGGLED), c.state);
         EXPECT_EQ(r->Changes(c.channel), c.mask);
         for (int i = 0; i < MORPHER_CHANNELS; ++i)
-            if (i != c.channel) EXPECT_EQ(r->Changes(i), 0) << "channel " << i;
+            if (i != c.channel) {
+                EXPECT_EQ(r->Changes(i), 0) << "channel " << i;
+            }
     }
 }
 
