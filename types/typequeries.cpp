@@ -16,5 +16,6 @@ BOOL HasEmptyLastTabItem(Animatable* anim) {
     if (!block) return FALSE;
     const int count = block->Count(kTabParam);
     if (count < 2) return FALSE;
-    return block->GetReferenceTarget(kTabParam, 0, count - 1) == nullptr;
+    // Parameter 7 is a string table: the last item counts as empty when its string is null.
+    return block->GetStr(kTabParam, 0, count - 1) == nullptr;
 }

@@ -8,5 +8,5 @@
 BOOL IsCATControl(Animatable* anim);
 
 // 1 when parameter 7 of the animatable's parameter block 0 has at least 2 items and the last
-// one (its reference at time 0) is null; else 0 (also without a block).
+// one (its string at time 0) is null; else 0 (also without a block).
 BOOL HasEmptyLastTabItem(Animatable* anim);

@@ -42,7 +42,7 @@ Animatable* NewBlockTableFloat() {
 
 TEST(TypeQueries, EmptyLastTabItemOnlyWithTwoItemsOrMore) {
     const struct {
-        std::vector<bool> filled; // per item: a reference set, or null
+        std::vector<bool> filled; // per item: a string set (possibly empty), or null
         BOOL expected;
     } cases[] = {
         {{}, FALSE},
@@ -60,13 +60,8 @@ TEST(TypeQueries, EmptyLastTabItemOnlyWithTwoItemsOrMore) {
         ASSERT_NE(block, nullptr);
         const int n = static_cast<int>(c.filled.size());
         block->SetCount(7, n);
-        std::vector<ReferenceTarget*> items;
-        for (int i = 0; i < n; ++i) {
-            if (!c.filled[static_cast<std::size_t>(i)]) continue;
-            auto* item = static_cast<ReferenceTarget*>(
-                GetCOREInterface()->CreateInstance(SCLASS_CTRL_FLOAT, FLOAT_CONTROL_CLASS_ID));
-            block->SetValue(7, 0, item, i);
-        }
+        for (int i = 0; i < n; ++i)
+            if (c.filled[static_cast<std::size_t>(i)]) block->SetValue(7, 0, i % 2 ? L"" : L"x", i);
         EXPECT_EQ(HasEmptyLastTabItem(ctrl), c.expected) << "items " << n;
         ctrl->DeleteThis();
     }

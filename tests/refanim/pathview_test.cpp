@@ -200,14 +200,14 @@ TEST_F(PathViewTest, MaterialsAndMapsBelowOtherAnimatablesAreHidden) {
 }
 
 TEST_F(PathViewTest, ClassesWithTheirOwnLevels) {
-    // The Morpher: 101 levels, its references.
+    // The Morpher: 101 levels, its references (the channels' blocks).
     Animatable* morpher = New(SCLASS_OSMODIFIER, Class_ID(0x17bb6854, 0xa5cba2a3));
-    host::test::SetStandInSlotCount(morpher, 3);
-    Control* channel = host::NewDefaultController(SCLASS_CTRL_FLOAT);
-    host::test::SetStandInSlot(morpher, 2, channel);
     EXPECT_EQ(NumPathSubAnims(morpher, nullptr, -1), 101);
-    EXPECT_EQ(At(morpher, nullptr, 3).anim, channel);
-    EXPECT_EQ(At(morpher, nullptr, 3).name, L"Slot 3");
+    Animatable* block = static_cast<ReferenceMaker*>(morpher)->GetReference(2);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(At(morpher, nullptr, 3).anim, block);
+    EXPECT_EQ(At(morpher, nullptr, 3).name, L"[3] -empty-");
+    EXPECT_EQ(At(block, morpher, 1).name, L"MT") << "a channel block's levels";
 
     // Cloth hides levels past its sub-animatables.
     Animatable* cloth = New(SCLASS_OSMODIFIER, Class_ID(0x67c1cd47, 0x7782f878));

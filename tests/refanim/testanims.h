@@ -135,6 +135,11 @@ public:
     }
     Control* GetSubCtrl(int index) override { return dynamic_cast<Control*>(GetReference(index)); }
     void DeleteItem(int index) override { DeleteReference(index); }
+    // The double's entries are fixed slots: cutting and pasting only log the index.
+    void CutItem(int index) override { cut.push_back(index); }
+    void PasteItem(int index) override { pasted.push_back(index); }
+    std::vector<int> cut;
+    std::vector<int> pasted;
     std::vector<std::pair<int, std::wstring>> renamed;
 };
 

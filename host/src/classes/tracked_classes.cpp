@@ -16,6 +16,7 @@ constexpr Interface_ID kRealWorldMapSize{0x09ff44ef, 0x6c050704};
 constexpr Interface_ID kLayerControl{0x434d7627, 0xa25e6e26};
 constexpr Interface_ID kReferencesInterface{0x25ce0f5c, 0x6c303d2f};
 constexpr Interface_ID kCATControl{0x00d83dc1, 0x4c851b6c};
+constexpr Interface_ID kListControl{0x444e7687, 0x722e6e36};
 
 constexpr bool kStandIn = true;
 constexpr bool kModelled = false;
@@ -89,7 +90,7 @@ constexpr TrackedClass kTrackedClasses[] = {
      TRUE, kNone, kStandIn},
     {L"Edit_Mesh", SCLASS_OSMODIFIER, Class_ID(0x50, 0x0), TRUE, TRUE, kNone, kModelled},
     {L"Skin", SCLASS_OSMODIFIER, Class_ID(0x95c723, 0x15666), TRUE, TRUE, kNone, kModelled},
-    {L"Morpher", SCLASS_OSMODIFIER, Class_ID(0x17bb6854, 0xa5cba2a3), TRUE, TRUE, kNone, kStandIn},
+    {L"Morpher", SCLASS_OSMODIFIER, Class_ID(0x17bb6854, 0xa5cba2a3), TRUE, TRUE, kNone, kModelled},
     {L"Linked_XForm", SCLASS_OSMODIFIER, Class_ID(0xc4d33, 0x0), TRUE, TRUE, kNone, kModelled},
     {L"Cloth", SCLASS_OSMODIFIER, Class_ID(0x67c1cd47, 0x7782f878), TRUE, TRUE, kNone, kStandIn},
     {L"Cloth_Garment", SCLASS_OSMODIFIER, Class_ID(0xee23de9, 0xfa432946), TRUE, TRUE, kNone,
@@ -291,6 +292,12 @@ constexpr TrackedClass kTrackedClasses[] = {
      kStandIn},
     {L"IK_Chain_Controller", SCLASS_CTRL_MATRIX3, Class_ID(0xbe380a31, 0x310dc9e4), FALSE, FALSE,
      kNone, kStandIn},
+    {L"Position_List", SCLASS_CTRL_POSITION, Class_ID(0x4b4b1002, 0x0), TRUE, TRUE, kListControl,
+     kModelled},
+    {L"Rotation_List", SCLASS_CTRL_ROTATION, Class_ID(0x4b4b1003, 0x0), TRUE, TRUE, kListControl,
+     kModelled},
+    {L"Scale_List", SCLASS_CTRL_SCALE, Class_ID(0x4b4b1004, 0x0), TRUE, TRUE, kListControl,
+     kModelled},
     {L"Position_118F7E02", SCLASS_CTRL_POSITION, Class_ID(0x118f7e02, 0xffee238a), TRUE, TRUE,
      kNone, kStandIn},
     {L"Position_Constraint", SCLASS_CTRL_POSITION, Class_ID(0x2019, 0x0), TRUE, TRUE, kNone,

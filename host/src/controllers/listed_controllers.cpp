@@ -1,7 +1,7 @@
 // Controllers that the plug-in's classifier and sub-animatable walk single out by class: two
 // float controllers and a transform controller that hold layers of sub-controllers (their
 // references), a float controller with a parameter block whose parameter 7 is a table of
-// references, and a float controller counted specially in paths.
+// strings, and a float controller counted specially in paths.
 
 #include "sdk/chunkio.h"
 #include "sdk/iparamb2.h"
@@ -138,7 +138,7 @@ private:
 };
 
 // A keyed float controller with parameter block 0 as reference 0; the block's parameter 7 is
-// a table of references whose last item may be null.
+// a table of strings whose last item may be null.
 class BlockTableFloatControl : public KeyedControl<float> {
 public:
     Class_ID ClassID() override { return kFloatBlockTable; }
@@ -206,7 +206,7 @@ BuiltinClassDesc theFloatBlockTable(
 ParamBlockDesc2 theFloatBlockTableParams(0, L"parameters", 0, &theFloatBlockTable, P_AUTO_CONSTRUCT,
                                          0,
                                          {
-                                             ParamDef(7, L"items", TYPE_REFTARG | TYPE_TAB),
+                                             ParamDef(7, L"items", TYPE_STRING_TAB),
                                          });
 
 } // namespace

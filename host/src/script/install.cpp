@@ -43,6 +43,8 @@ void InstallSceneScripting() {
         InstallUserScriptGlobals();
         InstallMatrixValues();
         InstallControllerProperties();
+        InstallListControllerScripting();
+        InstallMorpherScripting();
         InstallSplineFunctions();
         InstallLookAtProperties();
         InstallScatterProperties();

@@ -49,5 +49,7 @@ void InstallLookAtProperties();
 void InstallScatterProperties();
 void InstallScatterPluginProperties();
 void InstallBooleanProperties();
+void InstallListControllerScripting();
+void InstallMorpherScripting();
 
 } // namespace host::script

@@ -17,6 +17,7 @@
 #include "sdk/euler.h"
 #include "sdk/inode.h"
 #include "sdk/interface.h"
+#include "sdk/listcontrol.h"
 #include "src/script/registry.h"
 #include "src/script/userscriptglobals.h"
 
@@ -125,6 +126,11 @@ Provider NodeRotationProvider() {
         Control* tm = node->GetTMController();
         if (tm && SameName(rest, L"controller")) {
             Control* given = AsControl(Unwrap(v, L"controller"));
+            // A list controller takes the track's controller as its first entry.
+            if (given && given->GetInterface(LIST_CONTROL_INTERFACE))
+                given->Copy(SameName(first, L"rotation") ? tm->GetRotationController()
+                            : SameName(first, L"scale")  ? tm->GetScaleController()
+                                                         : tm->GetPositionController());
             BOOL done = FALSE;
             if (SameName(first, L"rotation"))
                 done = given && tm->SetRotationController(given);

@@ -60,17 +60,19 @@ TEST(ListedControllers, LayersAreReferencesAppendedThroughTheNextSubAnimatable) 
     layers->DeleteMe();
 }
 
-TEST(ListedControllers, TheBlockTableControllerHasParameterSevenAsAReferenceTable) {
+TEST(ListedControllers, TheBlockTableControllerHasParameterSevenAsAStringTable) {
     Control* c = Make<Control>(SCLASS_CTRL_FLOAT, Class_ID(0x094e2d9c, 0x02c702b5));
     IParamBlock2* pb = c->GetParamBlock(0);
     ASSERT_NE(pb, nullptr);
     EXPECT_EQ(c->GetReference(0), pb);
-    EXPECT_EQ(pb->GetParamDef(7).type, TYPE_REFTARG | TYPE_TAB);
+    EXPECT_EQ(pb->GetParamDef(7).type, TYPE_STRING_TAB);
     ASSERT_EQ(pb->SetCount(7, 2), 2);
-    Control* held = host::NewDefaultController(SCLASS_CTRL_FLOAT);
-    pb->SetValue(7, 0, static_cast<ReferenceTarget*>(held), 0);
-    EXPECT_EQ(pb->GetReferenceTarget(7, 0, 0), held);
-    EXPECT_EQ(pb->GetReferenceTarget(7, 0, 1), nullptr) << "the last item may stay null";
+    pb->SetValue(7, 0, L"first", 0);
+    ASSERT_NE(pb->GetStr(7, 0, 0), nullptr);
+    EXPECT_EQ(std::wstring(pb->GetStr(7, 0, 0)), L"first");
+    EXPECT_EQ(pb->GetStr(7, 0, 1), nullptr) << "the last item may stay null";
+    pb->SetValue(7, 0, L"", 1);
+    ASSERT_NE(pb->GetStr(7, 0, 1), nullptr) << "an empty string is not null";
     c->DeleteMe();
 }
 

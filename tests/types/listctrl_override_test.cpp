@@ -1,0 +1,188 @@
+// The list-controller record after a reload: the recorded edits replayed on the reloaded list
+// in their order (renames, deletions from the highest position, insertions, the active item),
+// the records of one controller sharing them, and cloning.
+
+#include <functional>
+
+#include "core/RefHolder.h"
+#include "core/opstate.h"
+#include "listctrl_fixture.h"
+#include "sdk/reference.h"
+
+namespace listctrltest {
+namespace {
+
+using ListOverrideTest = ListRecordTest;
+
+struct ReplayCase {
+    const char* what;
+    std::vector<std::wstring> names;
+    std::function<void(ListRecordTest&)> edit;
+    std::vector<std::wstring> file; // the reloaded list
+    std::vector<std::wstring> after;
+};
+
+const std::vector<std::wstring> kABCDE = {L"A", L"B", L"C", L"D", L"E"};
+
+TEST_F(ListOverrideTest, TheEditsComeBackOnTheReloadedList) {
+    const ReplayCase cases[] = {
+        {"the edits of the shot and a new item of the file",
+         {L"Base", L"Sway", L"Bob", L"Extra"},
+         [](ListRecordTest& t) {
+             t.Rename(1, L"Wobble");
+             t.InsertBefore(2, L"Nudge");
+             t.Delete(4);
+         },
+         {L"Base", L"Sway", L"Bob", L"Extra", L"Late"},
+         {L"Base", L"Wobble", L"Nudge", L"Bob", L"Late"}},
+        {"a deletion before an insertion",
+         kABCDE,
+         [](ListRecordTest& t) {
+             t.Delete(0);
+             t.InsertBefore(2, L"X");
+         },
+         kABCDE,
+         {L"B", L"C", L"X", L"D", L"E"}},
+        {"an insertion before a deletion",
+         kABCDE,
+         [](ListRecordTest& t) {
+             t.InsertBefore(3, L"X");
+             t.Delete(0);
+         },
+         kABCDE,
+         {L"B", L"C", L"X", L"D", L"E"}},
+        {"a second insertion between the first and its item",
+         {L"P", L"R"},
+         [](ListRecordTest& t) {
+             t.InsertBefore(1, L"X");
+             t.InsertBefore(2, L"Z");
+         },
+         {L"P", L"R"},
+         {L"P", L"X", L"Z", L"R"}},
+        {"a second insertion above the first",
+         {L"P", L"R"},
+         [](ListRecordTest& t) {
+             t.InsertBefore(1, L"X");
+             t.InsertBefore(1, L"Y");
+         },
+         {L"P", L"R"},
+         {L"P", L"Y", L"X", L"R"}},
+        {"insertions at the end in their order",
+         {L"P"},
+         [](ListRecordTest& t) {
+             t.Append(L"X");
+             t.Append(L"Y");
+         },
+         {L"P", L"Q"},
+         {L"P", L"Q", L"X", L"Y"}},
+        {"a rename of an item the file renamed too is dropped",
+         kABCDE,
+         [](ListRecordTest& t) { t.Rename(1, L"Mine"); },
+         {L"A", L"Theirs", L"C", L"D", L"E"},
+         {L"A", L"Theirs", L"C", L"D", L"E"}},
+        {"a deletion of an item the file moved is dropped",
+         kABCDE,
+         [](ListRecordTest& t) { t.Delete(1); },
+         {L"A", L"C", L"B", L"D", L"E"},
+         {L"A", L"C", L"B", L"D", L"E"}},
+        {"several deletions, highest first",
+         kABCDE,
+         [](ListRecordTest& t) {
+             t.Delete(1);
+             t.Delete(2);
+         },
+         kABCDE,
+         {L"A", L"C", L"E"}},
+    };
+    for (const ReplayCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        below.clear();
+        belowSerials.clear();
+        Track(c.names);
+        c.edit(*this);
+        EXPECT_EQ(Reload(c.file), c.after);
+        EXPECT_EQ(record->GetAnim(), ListIn(reloaded)) << "the record follows the reloaded list";
+        EXPECT_EQ(record->GetTables().monitored.size(), c.after.size());
+        // A second reload of the same file gives the same list.
+        EXPECT_EQ(Reload(c.file), c.after);
+    }
+}
+
+TEST_F(ListOverrideTest, TheActiveItemComesBackWhenItsNameIsThere) {
+    Track(kABCDE);
+    Activate(3);
+    EXPECT_EQ(Reload(kABCDE), kABCDE);
+    EXPECT_EQ(ListOf(ListIn(reloaded))->GetActive(), 3);
+    // The file renamed that item: the file's active item stays.
+    EXPECT_EQ(Reload({L"A", L"B", L"C", L"Q", L"E"}).size(), 5u);
+    EXPECT_EQ(ListOf(ListIn(reloaded))->GetActive(), 0);
+}
+
+TEST_F(ListOverrideTest, AnUntouchedRecordFollowsTheReloadedList) {
+    Track(kABCDE);
+    EXPECT_EQ(Reload({L"A", L"B"}), (std::vector<std::wstring>{L"A", L"B"}));
+    EXPECT_EQ(record->GetOverriddenState(), 0);
+    EXPECT_EQ(Describe(record), "R[] D[] A[] M[A,B]");
+}
+
+TEST_F(ListOverrideTest, ItsOwnControllerFoundAgainMakesAModifiedRecordReplaced) {
+    Track(kABCDE);
+    Delete(0);
+    SetOperationState(OpLoad);
+    record->Override(prs);
+    SetOperationState(OpIdle);
+    EXPECT_TRUE(record->TestOverriddenFlag(REFANIM_REPLACED));
+    EXPECT_EQ(NamesOf(list), (std::vector<std::wstring>{L"B", L"C", L"D", L"E"}));
+}
+
+TEST_F(ListOverrideTest, ACloneCarriesTheTablesAndItsOwnAddedControllers) {
+    Track(kABCDE);
+    Rename(0, L"Z");
+    InsertBefore(2, L"N");
+    Delete(4);
+    Activate(1);
+    RemapDir* remap = host::NewRemapDir();
+    auto* copy = static_cast<RefAnimListCtrl*>(remap->CloneRef(record));
+    remap->DeleteThis();
+    const std::string full = Describe(record);
+    EXPECT_EQ(Describe(copy), full.substr(0, full.find(" M[")) + " M[]")
+        << "the monitored table is rebuilt when the copy starts tracking";
+    EXPECT_EQ(copy->GetActiveName(), WStr(L"B"));
+    EXPECT_EQ(copy->GetActiveChanged(), 1);
+    ASSERT_NE(copy->GetReference(2), nullptr);
+    EXPECT_NE(copy->GetReference(2), record->GetReference(2)) << "a clone of the controller";
+    copy->DeleteMe();
+}
+
+TEST_F(ListOverrideTest, ARecordOfTheSameControllerTakesTheEditsOnce) {
+    Track(kABCDE);
+    InsertBefore(1, L"N");
+    Delete(5);
+    // A second record that tracks the reloaded controller, without edits of its own.
+    Control* file = NewPrsWithList(kABCDE);
+    auto* twin = new RefAnimListCtrl();
+    auto* twinOwner = new ListOwner(file);
+    twinOwner->Add(twin);
+    twin->SetAnim(ListIn(file));
+    auto* keeper = new RefHolder(1);
+    keeper->ReplaceReference(0, twinOwner);
+    ip->CreateObjectNode(keeper, L"twin");
+
+    SetOperationState(OpLoad);
+    record->Override(file);
+    SetOperationState(OpIdle);
+    EXPECT_EQ(NamesOf(ListIn(file)), (std::vector<std::wstring>{L"A", L"N", L"B", L"C", L"D"}));
+    EXPECT_TRUE(twin->TestOverriddenFlag(REFANIM_MODIFIED));
+    EXPECT_EQ(Describe(twin).substr(0, 20), Describe(record).substr(0, 20));
+    // A new record of that controller takes the edits from a modified one without replaying.
+    auto* late = new RefAnimListCtrl();
+    twinOwner->Add(late);
+    late->SetAnim(ListIn(file));
+    EXPECT_TRUE(late->TestOverriddenFlag(REFANIM_MODIFIED));
+    EXPECT_EQ(NamesOf(ListIn(file)).size(), 5u);
+}
+
+} // namespace
+} // namespace listctrltest
