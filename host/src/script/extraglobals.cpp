@@ -11,6 +11,9 @@ void InstallExtraGlobals() {
     InstallSceneFlagGlobals();
     InstallHostTestGlobals();
     InstallBipedGlobal();
+    InstallMtlBaseProperties();
+    InstallTextShapeProperties();
+    InstallPrivateMapScripting();
 }
 
 } // namespace host::script

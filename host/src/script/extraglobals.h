@@ -15,5 +15,8 @@ void InstallToolGlobals();
 void InstallSceneFlagGlobals();
 void InstallHostTestGlobals();
 void InstallBipedGlobal();
+void InstallMtlBaseProperties();
+void InstallTextShapeProperties();
+void InstallPrivateMapScripting();
 
 } // namespace host::script
