@@ -60,8 +60,8 @@ protected:
         return path;
     }
     Texmap* NewMap(const wchar_t* name) {
-        auto* map = static_cast<Texmap*>(static_cast<Animatable*>(
-            ip->CreateInstance(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID)));
+        auto* map = static_cast<Texmap*>(
+            static_cast<Animatable*>(ip->CreateInstance(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID)));
         map->SetName(name);
         return map;
     }
@@ -98,20 +98,18 @@ const PropertyCase kPropertyCases[] = {
      [](Mtl* m) { m->SetMtlFlag(0x100, FALSE); }},
     {RefAnimMtl::kSampleUVTiling, L"sampleUVTiling, ", [](Mtl* m) { SetField(m, 13, 7); }, 7,
      [](Mtl* m) { SetField(m, 13, 1); }},
-    {RefAnimMtl::kVideoColorCheck, L"videoColorCheck, ", [](Mtl* m) { m->SetMtlFlag(0x10000); },
-     1, [](Mtl* m) { m->SetMtlFlag(0x10000, FALSE); }},
+    {RefAnimMtl::kVideoColorCheck, L"videoColorCheck, ", [](Mtl* m) { m->SetMtlFlag(0x10000); }, 1,
+     [](Mtl* m) { m->SetMtlFlag(0x10000, FALSE); }},
     {RefAnimMtl::kId, L"id, ", [](Mtl* m) { m->gbufID = 3; }, 3, [](Mtl* m) { m->gbufID = 9; }},
-    {RefAnimMtl::kHardwareDisplay, L"hardwareDisplay, ",
-     [](Mtl* m) { m->SetMtlFlag(0x40000000); }, 1,
-     [](Mtl* m) { m->SetMtlFlag(0x40000000, FALSE); }},
+    {RefAnimMtl::kHardwareDisplay, L"hardwareDisplay, ", [](Mtl* m) { m->SetMtlFlag(0x40000000); },
+     1, [](Mtl* m) { m->SetMtlFlag(0x40000000, FALSE); }},
     {RefAnimMtl::kHdEnabled, L"hdEnabled, ", [](Mtl* m) { m->SetMtlFlag(0x20000); }, 1,
      [](Mtl* m) { m->SetMtlFlag(0x20000, FALSE); }},
     {RefAnimMtl::kMtlDisplay, L"mtlDisplay, ", [](Mtl* m) { m->SetMtlFlag(0x8); }, 1,
      [](Mtl* m) { m->SetMtlFlag(0x8, FALSE); }},
 };
 
-class MtlPropertyRow : public MtlRecordTest,
-                       public ::testing::WithParamInterface<PropertyCase> {};
+class MtlPropertyRow : public MtlRecordTest, public ::testing::WithParamInterface<PropertyCase> {};
 
 TEST_P(MtlPropertyRow, CollectMarksItAndOverrideWritesItBack) {
     const PropertyCase& c = GetParam();
@@ -177,7 +175,8 @@ TEST_F(MtlRecordTest, DataTextListsTheChangedLabelsInBitOrder) {
     SetField(mtl, 10, 3);
     record->Collect(nullptr);
     const std::wstring text = record->GetDataText().str();
-    EXPECT_NE(text.find(L"\nMtl overrides: sampleType, backlight, mtlDisplay, "), std::wstring::npos)
+    EXPECT_NE(text.find(L"\nMtl overrides: sampleType, backlight, mtlDisplay, "),
+              std::wstring::npos)
         << text;
 }
 
@@ -361,9 +360,8 @@ TEST_F(MtlRecordTest, SavesTheNameAndSixBytesAfterTheWrappedBaseChunks) {
 
 TEST_F(MtlRecordTest, AShortPropertyChunkEndsOnlyItselfAndUnknownChunksAreSkipped) {
     auto* loaded = new RefAnimMtl;
-    const auto bytes = Bytes({{0x2b, {0x02, 0x00, 0x01}},
-                              {0x77, {1, 2, 3}},
-                              {0x2a, Join({Wide(L"Kept")})}});
+    const auto bytes =
+        Bytes({{0x2b, {0x02, 0x00, 0x01}}, {0x77, {1, 2, 3}}, {0x2a, Join({Wide(L"Kept")})}});
     ASSERT_EQ(LoadBytes(loaded, bytes), IO_OK);
     EXPECT_EQ(loaded->GetChangedProps(), 0x02);
     EXPECT_EQ(loaded->GetPropValues(), 0x01);

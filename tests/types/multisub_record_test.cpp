@@ -46,8 +46,8 @@ protected:
         RecordsFixture::TearDown();
     }
     Mtl* NewMulti() {
-        return static_cast<Mtl*>(static_cast<Animatable*>(
-            ip->CreateInstance(SCLASS_MATERIAL, Class_ID(0x200, 0))));
+        return static_cast<Mtl*>(
+            static_cast<Animatable*>(ip->CreateInstance(SCLASS_MATERIAL, Class_ID(0x200, 0))));
     }
     IParamBlock2* Block(Mtl* m) { return m->GetParamBlock(0); }
 
@@ -77,8 +77,7 @@ const SlotCase kSlotCases[] = {
     {"id", [](IParamBlock2* b, int r) { b->SetValue(R::kIds, 0, 40 + r, 2); },
      [](R* r) { return int(r->GetChangedIDs().size()); },
      [](R* r) { return r->GetChangedIDs()[0].id * 100 + r->GetChangedIDs()[0].slot; }},
-    {"name",
-     [](IParamBlock2* b, int r) { b->SetValue(R::kNames, 0, r ? L"B" : L"A", 2); },
+    {"name", [](IParamBlock2* b, int r) { b->SetValue(R::kNames, 0, r ? L"B" : L"A", 2); },
      [](R* r) { return int(r->GetChangedNames().size()); },
      [](R* r) {
          return (r->GetChangedNames()[0]->name == WStr(L"B") ? 1 : 0) * 100 +
@@ -210,8 +209,8 @@ TEST_F(MultiSubRecordTest, EveryListRoundTrips) {
     std::vector<USHORT> ids;
     for (const auto& [id, size] : ChunkList(bytes))
         ids.push_back(id);
-    EXPECT_EQ(ids, (std::vector<USHORT>{0x29, 0x2a, 0x2b, 0x2c, 0x2d, 0x2e, 0x2f, 0x30, 0x31,
-                                        0x32}));
+    EXPECT_EQ(ids,
+              (std::vector<USHORT>{0x29, 0x2a, 0x2b, 0x2c, 0x2d, 0x2e, 0x2f, 0x30, 0x31, 0x32}));
     auto* loaded = new R;
     ASSERT_EQ(LoadBytes(loaded, bytes), IO_OK);
     EXPECT_EQ(loaded->GetNumMtls(), 5);
@@ -252,12 +251,12 @@ TEST_P(MultiSubBadChunks, DropEveryListAndTheCount) {
 INSTANTIATE_TEST_SUITE_P(
     Corrupt, MultiSubBadChunks,
     ::testing::Values(
-        BadChunkCase{"negative_count",
-                     Bytes({{0x2a, Int32(3)}, {0x2e, Join({Int32(5), Int32(1)})},
-                            {0x2d, Int32(-1)}})},
-        BadChunkCase{"short_entry",
-                     Bytes({{0x2a, Int32(3)}, {0x2e, Join({Int32(5), Int32(1)})},
-                            {0x32, Int32(1)}})},
+        BadChunkCase{
+            "negative_count",
+            Bytes({{0x2a, Int32(3)}, {0x2e, Join({Int32(5), Int32(1)})}, {0x2d, Int32(-1)}})},
+        BadChunkCase{
+            "short_entry",
+            Bytes({{0x2a, Int32(3)}, {0x2e, Join({Int32(5), Int32(1)})}, {0x32, Int32(1)}})},
         BadChunkCase{"short_name", Bytes({{0x2a, Int32(3)}, {0x2c, Int32(1)}, {0x30, {}}})}),
     [](const auto& info) { return std::string(info.param.what); });
 

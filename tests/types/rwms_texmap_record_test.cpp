@@ -51,9 +51,7 @@ const RWMSCase kRWMSCases[] = {
 
 class RWMSRow : public TypeRecordTest, public ::testing::WithParamInterface<RWMSCase> {
 protected:
-    ReferenceTarget* New() {
-        return Make<ReferenceTarget>(GetParam().sclass, GetParam().id);
-    }
+    ReferenceTarget* New() { return Make<ReferenceTarget>(GetParam().sclass, GetParam().id); }
 };
 
 TEST_P(RWMSRow, ASwitchChangeIsModifiedAndWrittenBack) {

@@ -88,7 +88,9 @@ TEST_P(TextRow, MarkedWithUndoAndWrittenIntoTheReloadedShape) {
     }
     EXPECT_TRUE(c.local(reloaded, Text(reloaded)));
     EXPECT_EQ(record->GetAnim(), reloaded);
-    if (c.bit != T::kText) EXPECT_EQ(Text(reloaded)->GetString(), WStr(L"FromFile"));
+    if (c.bit != T::kText) {
+        EXPECT_EQ(Text(reloaded)->GetString(), WStr(L"FromFile"));
+    }
 
     // An undone edit leaves no mark: the next reload takes the file's value.
     ASSERT_TRUE(host::Undo());

@@ -14,6 +14,7 @@ void InstallExtraGlobals() {
     InstallMtlBaseProperties();
     InstallTextShapeProperties();
     InstallPrivateMapScripting();
+    InstallXRefScripting();
 }
 
 } // namespace host::script

@@ -18,5 +18,6 @@ void InstallBipedGlobal();
 void InstallMtlBaseProperties();
 void InstallTextShapeProperties();
 void InstallPrivateMapScripting();
+void InstallXRefScripting();
 
 } // namespace host::script
