@@ -79,8 +79,11 @@ TEST(RecordClasses, EveryRecordStartsAsANewRefAnim) {
         EXPECT_EQ(record->GetTypeCode(), row.typeCode);
         EXPECT_EQ(record->GetTypeName(), WStr(row.typeName));
         EXPECT_EQ(record->GetAnim(), nullptr);
-        // The second-generation block's record also keeps the block's owner (reference 1).
-        EXPECT_EQ(record->NumRefs(), row.typeCode == 0x230004 ? 2 : 1);
+        // The second-generation block's record also keeps the block's owner (reference 1), the
+        // material record its viewport map and the Multi/Sub record its block.
+        const bool twoRefs =
+            row.typeCode == 0x230004 || row.typeCode == 0x3001a || row.typeCode == 0x30020;
+        EXPECT_EQ(record->NumRefs(), twoRefs ? 2 : 1);
         for (int i = 0; i < record->NumRefs(); ++i)
             EXPECT_EQ(record->GetReference(i), nullptr);
         EXPECT_EQ(record->GetPath().Count(), 0);
