@@ -1,7 +1,336 @@
 #include "types/RefAnimMtl.h"
 
+#include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
+#include "sdk/interface.h"
+#include "sdk/mtl.h"
+#include "types/typechunks.h"
+
+namespace {
+
+using P = RefAnimMtl;
+
+constexpr P::Property kProperties[] = {
+    {P::kSampleType, L"sampleType, ", P::Kind::Field, MTL_SAMPLE_TYPE_SHIFT, 0},
+    {P::kBacklight, L"backlight, ", P::Kind::Flag, MTL_MEDIT_BACKLIGHT, 0x01},
+    {P::kBackground, L"background, ", P::Kind::Flag, MTL_MEDIT_BACKGROUND, 0x02},
+    {P::kSampleUVTiling, L"sampleUVTiling, ", P::Kind::Field, MTL_SAMPLE_UV_SHIFT, 0},
+    {P::kVideoColorCheck, L"videoColorCheck, ", P::Kind::Flag, MTL_MEDIT_VIDCHECK, 0x04},
+    {P::kId, L"id, ", P::Kind::Id, 0, 0},
+    {P::kActiveMap, L"activeMtlBase, ", P::Kind::MapRef, 0, 0},
+    {P::kHardwareDisplay, L"hardwareDisplay, ", P::Kind::Flag, MTL_HW_DISPLAY, 0x10},
+    {P::kHdEnabled, L"hdEnabled, ", P::Kind::Flag, MTL_HW_MAT_ENABLED, 0x20},
+    {P::kMtlDisplay, L"mtlDisplay, ", P::Kind::Flag, MTL_DISPLAY_MTL, 0x80},
+};
+
+// The viewport map is the only property kept as a reference; every other one is compared at
+// Collect and written one by one at Override.
+bool IsSetting(const P::Property& p) {
+    return p.kind != P::Kind::MapRef;
+}
+
+} // namespace
+
+RefAnimMtl::~RefAnimMtl() {
+    DeleteAllRefs();
+}
+
+std::span<const RefAnimMtl::Property> RefAnimMtl::Properties() {
+    return kProperties;
+}
+
+// ---- Properties ---------------------------------------------------------------------------------
+
+ULONG RefAnimMtl::ReadProperty(Mtl* mtl, const Property& p) {
+    switch (p.kind) {
+    case Kind::Field:
+        return (mtl->mtlFlags >> p.where) & MTL_SAMPLE_FIELD_MASK;
+    case Kind::Flag:
+        return mtl->TestMtlFlag(p.where) ? 1 : 0;
+    case Kind::Id:
+        return mtl->gbufID;
+    case Kind::MapRef:
+        break;
+    }
+    return 0;
+}
+
+ULONG RefAnimMtl::StoredProperty(const Property& p) const {
+    switch (p.kind) {
+    case Kind::Field:
+        return p.where == MTL_SAMPLE_TYPE_SHIFT ? SampleType : SampleUVTiling;
+    case Kind::Flag:
+        return (PropValues & p.valueBit) ? 1 : 0;
+    case Kind::Id:
+        return EffectsId;
+    case Kind::MapRef:
+        break;
+    }
+    return 0;
+}
+
+void RefAnimMtl::WriteProperty(Mtl* mtl, const Property& p, ULONG value) {
+    switch (p.kind) {
+    case Kind::Field:
+        mtl->mtlFlags = (mtl->mtlFlags & ~(MTL_SAMPLE_FIELD_MASK << p.where)) |
+                        ((value & MTL_SAMPLE_FIELD_MASK) << p.where);
+        break;
+    case Kind::Flag:
+        mtl->SetMtlFlag(p.where, value ? TRUE : FALSE);
+        break;
+    case Kind::Id:
+        mtl->gbufID = value;
+        break;
+    case Kind::MapRef:
+        break;
+    }
+}
+
+void RefAnimMtl::StoreProperty(const Property& p, ULONG value) {
+    switch (p.kind) {
+    case Kind::Field:
+        (p.where == MTL_SAMPLE_TYPE_SHIFT ? SampleType : SampleUVTiling) =
+            static_cast<BYTE>(value & MTL_SAMPLE_FIELD_MASK);
+        break;
+    case Kind::Flag:
+        PropValues = value ? BYTE(PropValues | p.valueBit) : BYTE(PropValues & ~p.valueBit);
+        break;
+    case Kind::Id:
+        EffectsId = static_cast<BYTE>(value & 0xff);
+        break;
+    case Kind::MapRef:
+        break;
+    }
+}
+
+bool RefAnimMtl::Differs(Mtl* mtl, const Property& p) const {
+    return ReadProperty(mtl, p) != StoredProperty(p);
+}
+
+void RefAnimMtl::Capture(Mtl* mtl) {
+    ReplaceReference(1, mtl->GetActiveTexmap());
+    for (const Property& p : kProperties)
+        if (IsSetting(p)) StoreProperty(p, ReadProperty(mtl, p));
+}
+
+Mtl* RefAnimMtl::TrackedMtl() const {
+    return Anim && Anim->SuperClassID() == SCLASS_MATERIAL ? dynamic_cast<Mtl*>(Anim) : nullptr;
+}
+
+// ---- References ---------------------------------------------------------------------------------
+
+RefTargetHandle RefAnimMtl::GetReference(int i) {
+    return i == 0 ? RefAnim::GetReference(0) : ActiveMap;
+}
+
+void RefAnimMtl::SetReference(int i, RefTargetHandle target) {
+    if (i == 0) {
+        RefAnim::SetReference(0, target);
+        return;
+    }
+    ActiveMap =
+        target && target->SuperClassID() == SCLASS_TEXMAP ? static_cast<Texmap*>(target) : nullptr;
+}
+
+BOOL RefAnimMtl::DependsOnAnim(ReferenceTarget* target) {
+    if (target && target == ActiveMap) return TestOverriddenFlag(REFANIM_TOGGLED) ? TRUE : FALSE;
+    return RefAnim::DependsOnAnim(target);
+}
+
+RefTargetHandle RefAnimMtl::Clone(RemapDir& remap) {
+    auto* copy = new RefAnimMtl();
+    BaseClone(this, copy, remap);
+    copy->Name = Name;
+    // A duplicate carries the stored values of the changed settings.
+    copy->ChangedProps = ChangedProps;
+    copy->PropValues = PropValues;
+    copy->SampleType = SampleType;
+    copy->SampleUVTiling = SampleUVTiling;
+    copy->EffectsId = EffectsId;
+    if (ActiveMap) copy->ReplaceReference(1, remap.CloneRef(ActiveMap));
+    return copy;
+}
+
+// ---- Capture, collect, change marks
+// --------------------------------------------------------------
+
+RefResult RefAnimMtl::SetAnim(Animatable* a) {
+    const RefResult result = RefAnim::SetAnim(a);
+    if (Mtl* mtl = a && a->SuperClassID() == SCLASS_MATERIAL ? dynamic_cast<Mtl*>(a) : nullptr) {
+        Name = mtl->GetName();
+        Capture(mtl);
+    }
+    return result;
+}
+
+void RefAnimMtl::Collect(Animatable* root) {
+    RefAnim::Collect(root);
+    MapReactivated = 0;
+    Mtl* mtl = TrackedMtl();
+    if (!mtl) return;
+    bool changed = false;
+    for (const Property& p : kProperties) {
+        if (!IsSetting(p) || !Differs(mtl, p)) continue;
+        StoreProperty(p, ReadProperty(mtl, p));
+        ChangedProps |= p.bit;
+        changed = true;
+    }
+    if (changed && !TestOverriddenFlag(REFANIM_TOGGLED))
+        SetOverriddenFlag(REFANIM_TOGGLED, TRUE, TRUE);
+}
+
+RefResult RefAnimMtl::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID& partID,
+                                       RefMessage message, BOOL) {
+    if (TestOverriddenFlag(REFANIM_MODIFIED | REFANIM_REPLACED)) return REF_STOP;
+    Mtl* mtl = TrackedMtl();
+    if (!mtl || hTarget != Anim) return REF_STOP;
+    const int state = GetOperationState();
+    if (state != OpIdle) {
+        // A load that changes the material's sub-animatables after the map was shown again
+        // (a map assigned to a slot) must not take it away.
+        if (state == OpLoad && message == REFMSG_SUBANIM_STRUCTURE_CHANGED && MapReactivated == 1 &&
+            mtl->GetActiveTexmap() != ActiveMap)
+            Reactivate();
+        return REF_STOP;
+    }
+    if (message == REFMSG_CHANGE && partID == PART_MTL_ACTIVE_TEXMAP) {
+        if (mtl->GetActiveTexmap() != ActiveMap) {
+            ReplaceReference(1, mtl->GetActiveTexmap());
+            if (!TestOverriddenFlag(REFANIM_TOGGLED))
+                SetOverriddenFlag(REFANIM_TOGGLED, TRUE, TRUE);
+            ChangedProps |= kActiveMap;
+        }
+    } else if (message == REFMSG_NODE_NAMECHANGE) {
+        if (IsUndoingOrRedoing()) {
+            Name = mtl->GetName();
+        } else if (!(mtl->GetName() == Name)) {
+            Name = mtl->GetName();
+            if (!TestOverriddenFlag(REFANIM_RENAMED))
+                SetOverriddenFlag(REFANIM_RENAMED, TRUE, TRUE);
+        }
+    }
+    return REF_STOP;
+}
+
+// ---- Override
+// -------------------------------------------------------------------------------------
+
+void RefAnimMtl::Override(Animatable* root) {
+    if (TestOverriddenFlag(REFANIM_MODIFIED | REFANIM_REPLACED)) {
+        RefAnim::Override(root);
+        return;
+    }
+    Animatable* found = nullptr;
+    Animatable* parent = nullptr;
+    int index = -1;
+    int tabIndex = -1;
+    Tab<int> numbers;
+    if (!GetAnimByPath(root, &found, &parent, &index, &tabIndex, &numbers)) return;
+    Mtl* mtl =
+        found && found->SuperClassID() == SCLASS_MATERIAL ? dynamic_cast<Mtl*>(found) : nullptr;
+    if (!mtl) return;
+
+    // A material's own record (one level) cannot rename it: the owner gives it its name.
+    if (TestOverriddenFlag(REFANIM_RENAMED) && Path.Count() > 1)
+        mtl->SetName(Name);
+    else
+        Name = mtl->GetName();
+
+    if (TestOverriddenFlag(REFANIM_TOGGLED)) {
+        for (const Property& p : kProperties) {
+            const bool changed = (ChangedProps & p.bit) != 0;
+            if (!IsSetting(p)) {
+                if (changed)
+                    RegisterWithHelper();
+                else
+                    ReplaceReference(1, mtl->GetActiveTexmap());
+                continue;
+            }
+            if (changed)
+                WriteProperty(mtl, p, StoredProperty(p));
+            else
+                StoreProperty(p, ReadProperty(mtl, p));
+        }
+    } else {
+        Capture(mtl);
+    }
+    RefAnim::SetAnim(mtl);
+    PathByNumber = numbers;
+}
+
+void RefAnimMtl::AfterOverride() {
+    Reactivate();
+    MapReactivated = 1;
+}
+
+void RefAnimMtl::Reactivate() {
+    Mtl* mtl = TrackedMtl();
+    if (!mtl) return;
+    if (ActiveMap) {
+        GetCOREInterface()->ActivateTexture(ActiveMap, mtl, -1);
+    } else if (Texmap* shown = mtl->GetActiveTexmap()) {
+        GetCOREInterface()->DeActivateTexture(shown, mtl, -1);
+    }
+}
+
+// ---- Scene file ---------------------------------------------------------------------------------
+
+IOResult RefAnimMtl::Save(ISave* isave) {
+    isave->BeginChunk(REFANIM_BASE_CHUNK);
+    IOResult res = SaveBase(isave);
+    isave->EndChunk();
+    if (res != IO_OK) return res;
+    if ((res = typechunks::WriteStringChunk(isave, kNameChunk, Name)) != IO_OK) return res;
+    BYTE props[6] = {static_cast<BYTE>(ChangedProps & 0xff),
+                     static_cast<BYTE>(ChangedProps >> 8),
+                     PropValues,
+                     SampleType,
+                     SampleUVTiling,
+                     EffectsId};
+    return typechunks::WriteValueChunk(isave, kPropsChunk, props);
+}
+
+IOResult RefAnimMtl::Load(ILoad* iload) {
+    IOResult res;
+    while ((res = iload->OpenChunk()) == IO_OK) {
+        IOResult err = IO_OK;
+        switch (iload->CurChunkID()) {
+        case REFANIM_BASE_CHUNK:
+            err = RefAnim::Load(iload);
+            break;
+        case kNameChunk:
+            err = typechunks::ReadString(iload, Name);
+            break;
+        case kPropsChunk:
+            // A short chunk sets the fields it holds; the others keep their values.
+            if (typechunks::ReadValue(iload, ChangedProps) == IO_OK &&
+                typechunks::ReadValue(iload, PropValues) == IO_OK &&
+                typechunks::ReadValue(iload, SampleType) == IO_OK &&
+                typechunks::ReadValue(iload, SampleUVTiling) == IO_OK)
+                typechunks::ReadValue(iload, EffectsId);
+            break;
+        default:
+            break;
+        }
+        if (err == IO_OK) err = iload->CloseChunk();
+        if (err != IO_OK) return err;
+    }
+    return res == IO_END ? IO_OK : res;
+}
+
+// ---- Debug
+// ---------------------------------------------------------------------------------------
+
+WStr RefAnimMtl::GetDataText() {
+    WStr text = RefAnim::GetDataText();
+    text += L"\nMtl overrides: ";
+    // Ascending bit order, which is not the order of the table.
+    for (USHORT bit = 1; bit != 0; bit = static_cast<USHORT>(bit << 1))
+        for (const Property& p : kProperties)
+            if (p.bit == bit && (ChangedProps & bit)) text += p.label;
+    return text;
+}
 
 WStr RefAnimMtl::GetTypeName() {
     return WStr(LoadResourceString(IDS_CLASS_REFANIMMTL));

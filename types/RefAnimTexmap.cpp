@@ -1,7 +1,127 @@
 #include "types/RefAnimTexmap.h"
 
+#include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
+#include "sdk/iparamb2.h"
+#include "sdk/mtl.h"
+#include "types/typechunks.h"
+
+namespace {
+
+MtlBase* AsMap(Animatable* a) {
+    return a && a->SuperClassID() == SCLASS_TEXMAP ? dynamic_cast<MtlBase*>(a) : nullptr;
+}
+
+} // namespace
+
+RefResult RefAnimTexmap::SetAnim(Animatable* a) {
+    const RefResult result = RefAnim::SetAnim(a);
+    if (MtlBase* map = AsMap(a)) {
+        Name = map->GetName();
+        EffectsId = static_cast<BYTE>(map->gbufID & 0xff);
+    }
+    return result;
+}
+
+RefTargetHandle RefAnimTexmap::Clone(RemapDir& remap) {
+    auto* copy = new RefAnimTexmap();
+    BaseClone(this, copy, remap);
+    copy->Name = Name;
+    // A duplicate carries the local id: a Toggled copy would otherwise write id 0.
+    copy->EffectsId = EffectsId;
+    return copy;
+}
+
+void RefAnimTexmap::Collect(Animatable* root) {
+    RefAnim::Collect(root);
+    MtlBase* map = AsMap(Anim);
+    if (!map) return;
+    const BYTE id = static_cast<BYTE>(map->gbufID & 0xff);
+    if (id == EffectsId) return;
+    EffectsId = id;
+    if (!TestOverriddenFlag(REFANIM_TOGGLED)) SetOverriddenFlag(REFANIM_TOGGLED, TRUE, TRUE);
+}
+
+RefResult RefAnimTexmap::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
+                                          RefMessage message, BOOL) {
+    if (GetOperationState() != OpIdle || TestOverriddenFlag(REFANIM_MODIFIED | REFANIM_REPLACED))
+        return REF_STOP;
+    MtlBase* map = AsMap(Anim);
+    if (!map || hTarget != Anim) return REF_STOP;
+    if (message == REFMSG_NODE_NAMECHANGE) {
+        if (IsUndoingOrRedoing()) {
+            Name = map->GetName();
+        } else if (!(map->GetName() == Name)) {
+            Name = map->GetName();
+            if (!TestOverriddenFlag(REFANIM_RENAMED))
+                SetOverriddenFlag(REFANIM_RENAMED, TRUE, TRUE);
+        }
+    } else if (message == kPrivateChangeMessage && map->ClassID() == kPrivateMessageMap) {
+        MarkModified();
+    } else if (message == REFMSG_CHANGE && map->ClassID() == kBlockParamMap) {
+        IParamBlock2* block = map->GetParamBlock(0);
+        if (block && block->LastNotifyParamID() == kWatchedParam) MarkModified();
+    }
+    return REF_STOP;
+}
+
+void RefAnimTexmap::Override(Animatable* root) {
+    if (TestOverriddenFlag(REFANIM_MODIFIED | REFANIM_REPLACED)) {
+        RefAnim::Override(root);
+        return;
+    }
+    Animatable* found = nullptr;
+    Animatable* parent = nullptr;
+    int index = -1;
+    int tabIndex = -1;
+    Tab<int> numbers;
+    if (!GetAnimByPath(root, &found, &parent, &index, &tabIndex, &numbers)) return;
+    MtlBase* map = AsMap(found);
+    if (!map) return;
+    if (TestOverriddenFlag(REFANIM_RENAMED))
+        map->SetName(Name);
+    else
+        Name = map->GetName();
+    if (TestOverriddenFlag(REFANIM_TOGGLED))
+        map->gbufID = EffectsId;
+    else
+        EffectsId = static_cast<BYTE>(map->gbufID & 0xff);
+    RefAnim::SetAnim(found);
+    PathByNumber = numbers;
+}
+
+IOResult RefAnimTexmap::Save(ISave* isave) {
+    isave->BeginChunk(REFANIM_BASE_CHUNK);
+    IOResult res = SaveBase(isave);
+    isave->EndChunk();
+    if (res != IO_OK) return res;
+    if ((res = typechunks::WriteStringChunk(isave, kNameChunk, Name)) != IO_OK) return res;
+    return typechunks::WriteValueChunk(isave, kIdChunk, EffectsId);
+}
+
+IOResult RefAnimTexmap::Load(ILoad* iload) {
+    IOResult res;
+    while ((res = iload->OpenChunk()) == IO_OK) {
+        IOResult err = IO_OK;
+        switch (iload->CurChunkID()) {
+        case REFANIM_BASE_CHUNK:
+            err = RefAnim::Load(iload);
+            break;
+        case kNameChunk:
+            err = typechunks::ReadString(iload, Name);
+            break;
+        case kIdChunk:
+            err = typechunks::ReadValue(iload, EffectsId);
+            break;
+        default:
+            break;
+        }
+        if (err == IO_OK) err = iload->CloseChunk();
+        if (err != IO_OK) return err;
+    }
+    return res == IO_END ? IO_OK : res;
+}
 
 WStr RefAnimTexmap::GetTypeName() {
     return WStr(LoadResourceString(IDS_CLASS_REFANIMTEXMAP));

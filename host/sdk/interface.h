@@ -10,8 +10,10 @@
 class BaseObject;
 class ILayerManager;
 class MacroRecorder;
+class Mtl;
 class MtlBase;
 class Object;
+class Texmap;
 
 // How CloneNodes copies a node's object: a copy, the same object, or a new derived object over
 // the same object.
@@ -157,6 +159,11 @@ public:
     // that uses the map, ...); AreMtlSlotsInUse: any slot is.
     virtual BOOL IsMtlSlotInUse(int slot);
     virtual BOOL AreMtlSlotsInUse();
+    // Shows map in the viewports as mtl's active map (Mtl::SetActiveTexmap), or stops showing
+    // it; subNum is the map's slot in mtl (-1: unknown). A null map or material does nothing.
+    // Every call is logged (texturedisplay.h). Implemented by the materials module.
+    virtual void ActivateTexture(Texmap* map, Mtl* mtl, int subNum = -1);
+    virtual void DeActivateTexture(Texmap* map, Mtl* mtl, int subNum = -1);
 
     // ---- Viewports (implemented by the viewports' module) --------------------------------------
     // Draws the viewports again at time t. The stand-in has no viewports: the call is noted

@@ -10,17 +10,21 @@
 class Texmap;
 class Mtl;
 
-// Flag bits of MtlBase::mtlFlags the host defines (others are free for the classes).
-constexpr ULONG MTL_IN_SCENE = 0x8;
-constexpr ULONG MTL_TEX_DISPLAY_ENABLED = 0x100;
-constexpr ULONG MTL_HW_TEX_ENABLED = 0x200;
-constexpr ULONG MTL_SUB_DISPLAY_ENABLED = 0x10000;
+// Flag bits of MtlBase::mtlFlags the host defines (others are free for the classes): the
+// material-editor sample's background, backlight and video colour check, and the viewport
+// display switches (material display, hardware-display enabled, hardware display).
+constexpr ULONG MTL_DISPLAY_MTL = 0x8;
+constexpr ULONG MTL_MEDIT_BACKGROUND = 0x100;
+constexpr ULONG MTL_MEDIT_BACKLIGHT = 0x200;
+constexpr ULONG MTL_MEDIT_VIDCHECK = 0x10000;
 constexpr ULONG MTL_HW_MAT_ENABLED = 0x20000;
-constexpr ULONG MTL_DISPLAY_ENABLE_FLAGS = 0x40000000;
+constexpr ULONG MTL_HW_DISPLAY = 0x40000000;
 // 3-bit fields of the flag word: the sample-slot object type and UV tiling.
 constexpr int MTL_SAMPLE_TYPE_SHIFT = 10;
 constexpr int MTL_SAMPLE_UV_SHIFT = 13;
 constexpr ULONG MTL_SAMPLE_FIELD_MASK = 0x7;
+// The stand-in keeps material and map ids (effects channels) within one byte.
+constexpr ULONG MTL_MAX_GBUF_ID = 255;
 
 // A part of REFMSG_CHANGE: the material's map shown in the viewports changed.
 constexpr PartID PART_MTL_ACTIVE_TEXMAP = 64;

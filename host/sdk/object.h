@@ -73,11 +73,20 @@ public:
     virtual int SetProperty(ULONG id, void* data);
     // The data stored under id, or null.
     virtual void* GetProperty(ULONG id);
+    // The real-world map size switch; setting it sends REFMSG_CHANGE with part 2 (also for the
+    // same value).
     virtual BOOL GetUsePhysicalScaleUVs() { return usePhysicalScaleUVs_; }
-    virtual void SetUsePhysicalScaleUVs(BOOL on) { usePhysicalScaleUVs_ = on != 0; }
+    virtual void SetUsePhysicalScaleUVs(BOOL on) {
+        usePhysicalScaleUVs_ = on != 0;
+        NotifyDependents(FOREVER, 2, REFMSG_CHANGE);
+    }
     BOOL HasUVW() override { return genUVW_; }
     void SetGenUVW(BOOL on) override { genUVW_ = on != 0; }
     virtual int NumberOfCurves(TimeValue t) { return 0; }
+
+protected:
+    // The switch as a load or a clone sets it: no message.
+    void InitUsePhysicalScaleUVs(BOOL on) { usePhysicalScaleUVs_ = on != 0; }
 
 private:
     std::vector<std::pair<ULONG, void*>> shapeProps_;

@@ -83,7 +83,9 @@ TEST_F(RefMaterialTest, AUserRenameBecomesTheLocalName) {
         wood->SetName(c.newName);
         EXPECT_EQ(record->GetOverrideWord(), c.word);
         EXPECT_EQ(record->GetLocalName(), WStr(c.localName));
-        EXPECT_EQ(record->HasOverrides(), c.word != 0);
+        // The material's own record marks every change of the name made outside an operation,
+        // also one to the expected name (with a prefix); the override word is the record's own.
+        EXPECT_EQ(record->HasOverrides(), c.word != 0 || c.prefix);
         record->SetName(record->GetNamePrefix());
         EXPECT_EQ(Name(), WStr(c.reloadedName));
     }

@@ -3,6 +3,7 @@
 #include "sdk/mtl.h"
 #include "sdk/scriptwrap.h"
 #include "sdk/standardclasses.h"
+#include "sdk/textobject.h"
 #include "src/classes/script_color.h"
 #include "src/classes/script_params.h"
 #include "src/classes/stdmtl_scripting.h"
@@ -26,6 +27,7 @@ void InstallClassScripting() {
     RegisterScriptClass(L"Standardmaterial", SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
     RegisterScriptClass(L"Bitmaptexture", SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID);
     RegisterScriptClass(L"Checker", SCLASS_TEXMAP, CHECKER_TEXMAP_CLASS_ID);
+    RegisterScriptClass(L"Text", SCLASS_SHAPE, TEXT_SHAPE_CLASS_ID);
 }
 
 } // namespace host::script

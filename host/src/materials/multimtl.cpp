@@ -1,9 +1,14 @@
 // The multi/sub-object material: a list of sub-materials with their material ids, names and
 // switches, kept as tables of its parameter block. A new one has ten standard materials with ids
-// 1..10; scripts change the count with `numsubs` and reach the items as `mm[i]`.
+// 1..10; scripts change the count with `numsubs` and reach the items as `mm[i]`. The block
+// numbers its tables 0 sub-materials, 1 on/off switches, 2 names, 3 ids; the four tables keep
+// one count: a count set on the block's sub-material table resizes the other three with it (new
+// slots empty, with the next ids, named "" and switched on). The sub-animatables are the
+// sub-materials, named "(1)", "(2)", ...
 
 #include <atomic>
 
+#include "sdk/hold.h"
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
 #include "sdk/mtl.h"
@@ -14,7 +19,7 @@
 namespace host {
 namespace {
 
-enum : ParamID { kMaterials, kIds, kNames, kEnabled };
+enum : ParamID { kMaterials, kEnabled, kNames, kIds };
 
 class MultiMtl : public MtlBaseBlockOwner<Mtl, MultiMtl> {
 public:
@@ -40,6 +45,40 @@ public:
         name.printf(L"(%d)", i + 1);
         return name;
     }
+
+    // As in the host, the sub-animatables are the sub-materials (the block is no sub-animatable
+    // of its own; its items are the block's references).
+    int NumSubs() override { return NumSubMtls(); }
+    Animatable* SubAnim(int i) override { return GetSubMtl(i); }
+    WStr SubAnimName(int i, bool) override { return GetSubMtlSlotName(i); }
+    int SubNumToRefNum(int) override { return -1; }
+
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle target, PartID&, RefMessage message,
+                               BOOL) override {
+        // Undo and redo put every table back by themselves.
+        if (message == REFMSG_CHANGE && target == Block() && !theHold.Restoring() &&
+            !theHold.Redoing()) {
+            int tab = 0;
+            if (Block()->LastNotifyParamID(tab) == kMaterials && tab < 0) FollowCount();
+        }
+        return REF_SUCCEED;
+    }
+
+private:
+    void FollowCount() {
+        IParamBlock2* pb = Block();
+        const int count = pb->Count(kMaterials);
+        for (ParamID id : {kEnabled, kNames, kIds}) {
+            const int before = pb->Count(id);
+            if (before == count) continue;
+            pb->SetCount(id, count);
+            for (int i = before; i < count; ++i) {
+                if (id == kEnabled) pb->SetValue(kEnabled, 0, 1, i);
+                if (id == kNames) pb->SetValue(kNames, 0, L"", i);
+                if (id == kIds) pb->SetValue(kIds, 0, i + 1, i);
+            }
+        }
+    }
 };
 
 BuiltinClassDesc theMultiMtlClass(
@@ -58,9 +97,9 @@ ParamBlockDesc2
     theMultiMtlParams(0, L"parameters", 0, &theMultiMtlClass, P_AUTO_CONSTRUCT, 0,
                       {
                           ParamDef(kMaterials, L"materialList", TYPE_MTL_TAB, P_SUBANIM),
-                          ParamDef(kIds, L"materialIDList", TYPE_INT | TYPE_TAB),
-                          ParamDef(kNames, L"names", TYPE_STRING_TAB),
                           ParamDef(kEnabled, L"mapEnabled", TYPE_BOOL | TYPE_TAB).Default(1),
+                          ParamDef(kNames, L"names", TYPE_STRING_TAB),
+                          ParamDef(kIds, L"materialIDList", TYPE_INT | TYPE_TAB),
                       });
 
 } // namespace

@@ -1,8 +1,12 @@
 // The standard material: a parameter block (diffuse colour, opacity, diffuse map, and the tables
 // of the map channels: maps, their switches and amounts) as reference 0; the diffuse map is the
-// material's one map slot.
+// material's one map slot. Assigning or clearing a map (the diffuse map or an item of the maps
+// table) changes the material's sub-animatables: the material then also sends
+// REFMSG_SUBANIM_STRUCTURE_CHANGED.
 
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
 #include "sdk/iparamb2.h"
 #include "sdk/mtl.h"
@@ -38,13 +42,51 @@ public:
         if (i == 0 && Block()) Block()->SetValue(STDMTL_DIFFUSE_MAP, 0, m);
     }
     WStr GetSubTexmapSlotName(int i) override { return i == 0 ? L"Diffuse Color" : L""; }
+
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle target, PartID&, RefMessage message,
+                               BOOL) override {
+        if (message == REFMSG_CHANGE && target == Block() && MapsChanged())
+            NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+        return REF_SUCCEED;
+    }
+
+    // The maps of the slots, by serial (a map's own change keeps them); the first look of a
+    // loaded or cloned material only notes them.
+    std::vector<std::uint64_t> SlotMaps() {
+        IParamBlock2* pb = Block();
+        std::vector<std::uint64_t> now;
+        if (!pb) return now;
+        auto note = [&now](Texmap* m) { now.push_back(m ? m->HostSerial() : 0); };
+        note(pb->GetTexmap(STDMTL_DIFFUSE_MAP));
+        for (int i = 0; i < pb->Count(STDMTL_MAPS); ++i)
+            note(pb->GetTexmap(STDMTL_MAPS, 0, i));
+        return now;
+    }
+    void NoteMaps() {
+        maps_ = SlotMaps();
+        seen_ = true;
+    }
+
+private:
+    bool MapsChanged() {
+        std::vector<std::uint64_t> now = SlotMaps();
+        const bool changed = seen_ && now != maps_;
+        maps_ = std::move(now);
+        seen_ = true;
+        return changed;
+    }
+    std::vector<std::uint64_t> maps_;
+    bool seen_ = false;
 };
 
 BuiltinClassDesc theStdMtlClass(
     L"Standardmaterial", SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID,
     [](BOOL loading) -> void* {
         auto* mtl = new StdMtl;
-        if (!loading) MakeAutoParamBlocks(&theStdMtlClass, mtl);
+        if (!loading) {
+            MakeAutoParamBlocks(&theStdMtlClass, mtl);
+            mtl->NoteMaps();
+        }
         return static_cast<Animatable*>(mtl);
     },
     L"Materials");

@@ -1,6 +1,5 @@
 // Globals that everyday user scripts rely on: node validity, named selection sets by number,
-// theHold, the colour constants, copies and instances, `move`, `rotate`, `scale`, and
-// showTextureMap (the stand-in has no viewports, so it only checks its arguments).
+// theHold, the colour constants, copies and instances, `move`, `rotate` and `scale`.
 
 #include <cmath>
 #include <cstdint>
@@ -332,14 +331,6 @@ void InstallEverydayGlobals() {
         // scale <matrix3> <factors>: the matrix followed by the scaling.
         if (const Matrix3* m = MatrixOf(args[0])) return MakeMatrixValue(*m * factors);
         TransformAbout(args[0], factors);
-        return Value::Ok();
-    });
-    SetSceneFunction(L"showTextureMap", [](const Args& args) {
-        args.ExpectCount(2, 3);
-        ReferenceTarget* mtl = Unwrap(args[0], L"material");
-        if (!mtl || mtl->SuperClassID() != SCLASS_MATERIAL)
-            maxscript::ThrowConversionError(args[0], L"material");
-        args[args.Count() - 1].ToBool();
         return Value::Ok();
     });
     const struct {

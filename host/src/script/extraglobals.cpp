@@ -13,6 +13,10 @@ void InstallExtraGlobals() {
     InstallLocalDataGlobals();
     InstallSkinOps();
     InstallBipedGlobal();
+    InstallMtlBaseProperties();
+    InstallTextShapeProperties();
+    InstallPrivateMapScripting();
+    InstallXRefScripting();
 }
 
 } // namespace host::script

@@ -17,5 +17,9 @@ void InstallHostTestGlobals();
 void InstallBipedGlobal();
 void InstallLocalDataGlobals();
 void InstallSkinOps();
+void InstallMtlBaseProperties();
+void InstallTextShapeProperties();
+void InstallPrivateMapScripting();
+void InstallXRefScripting();
 
 } // namespace host::script

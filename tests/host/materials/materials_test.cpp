@@ -101,10 +101,12 @@ TEST_F(MaterialTest, TheMapSlotIsAReferenceOfTheBlock) {
     EXPECT_EQ(m->GetSubTexmap(0), t);
     IParamBlock2* pb = m->GetParamBlock(0);
     EXPECT_EQ(pb->GetReference(pb->GetRefNum(STDMTL_DIFFUSE_MAP)), t);
-    EXPECT_EQ(w.messages.back(), REFMSG_CHANGE)
-        << "the block's change reaches the material's dependents";
+    // The new map in a slot, then the block's change, reach the material's dependents.
+    EXPECT_EQ(w.messages,
+              (std::vector<RefMessage>{REFMSG_SUBANIM_STRUCTURE_CHANGED, REFMSG_CHANGE}));
     t->GetParamBlock(0)->SetValue(BITMAPTEX_FILENAME, 0, L"x.png");
-    EXPECT_EQ(w.messages.size(), 2u) << "a change inside the map travels up too";
+    EXPECT_EQ(w.messages.size(), 3u) << "a change inside the map travels up too";
+    EXPECT_EQ(w.messages.back(), REFMSG_CHANGE);
 }
 
 TEST_F(MaterialTest, ActiveMapChangeSendsPart64) {

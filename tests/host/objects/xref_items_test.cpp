@@ -1,0 +1,112 @@
+// XRef items: the three interfaces in declaration order, their messages, saving, and the core
+// interface's refresh, which clears every item's request and counts its calls.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "sdk/chunkbuffer.h"
+#include "sdk/classdesc.h"
+#include "sdk/fp.h"
+#include "sdk/mtl.h"
+#include "sdk/xref.h"
+
+namespace {
+
+ReferenceTarget* Make(SClass_ID sc, Class_ID id) {
+    auto* cd = host::FindClass(sc, id);
+    return cd ? static_cast<ReferenceTarget*>(static_cast<Animatable*>(cd->Create(FALSE)))
+              : nullptr;
+}
+
+FPInterface* Iface(ReferenceTarget* t, Interface_ID id) {
+    return dynamic_cast<FPInterface*>(t->GetInterface(id));
+}
+
+class Counter : public ReferenceMaker {
+public:
+    explicit Counter(ReferenceTarget* t) { ReplaceReference(0, t); }
+    ~Counter() override { DeleteAllRefs(); }
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int) override { return target; }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage m,
+                               BOOL) override {
+        if (m == REFMSG_CHANGE) ++changes;
+        return REF_SUCCEED;
+    }
+    ReferenceTarget* target = nullptr;
+    int changes = 0;
+
+protected:
+    void SetReference(int, RefTargetHandle t) override { target = t; }
+};
+
+struct ItemCase {
+    const char* what;
+    SClass_ID sclass;
+    Class_ID id;
+};
+
+class XRefItems : public ::testing::TestWithParam<ItemCase> {};
+
+TEST_P(XRefItems, InterfacesAnswerInDeclarationOrderAndSave) {
+    ReferenceTarget* item = Make(GetParam().sclass, GetParam().id);
+    ASSERT_NE(item, nullptr);
+    FPInterface* main = Iface(item, XREF_ITEM_INTERFACE);
+    FPInterface* proxy = Iface(item, XREF_PROXY_INTERFACE);
+    FPInterface* third = Iface(item, XREF_THIRD_INTERFACE);
+    ASSERT_TRUE(main && proxy && third);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(main->GetDesc()->GetFunction(i).id, i + 1);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(proxy->GetDesc()->GetFunction(i).id, i + 1);
+    EXPECT_EQ(third->GetDesc()->GetFunction(0).id, 256);
+
+    auto counter = std::make_unique<Counter>(item);
+    FPParams source{FPValue::String(L"lib.max"), FPValue::String(L"Chrome")};
+    main->Invoke(3, &source);
+    FPParams on{FPValue::Bool(TRUE)};
+    proxy->Invoke(6, &on);
+    FPParams local{FPValue::Int(0x30001)};
+    third->Invoke(257, &local);
+    EXPECT_EQ(counter->changes, 3);
+    FPValue v;
+    main->Invoke(1, v);
+    EXPECT_STREQ(v.s, L"lib.max");
+    main->Invoke(4, v);
+    EXPECT_TRUE(v.b) << "a new source asks for a refresh";
+    third->Invoke(256, v);
+    EXPECT_EQ(v.i, 1);
+
+    // Saved and loaded.
+    host::ChunkWriter writer;
+    ASSERT_EQ(item->Save(&writer), IO_OK);
+    ReferenceTarget* loaded = Make(GetParam().sclass, GetParam().id);
+    const std::vector<std::uint8_t> bytes = writer.TakeBytes();
+    host::ChunkReader reader(bytes);
+    ASSERT_EQ(loaded->Load(&reader), IO_OK);
+    Iface(loaded, XREF_PROXY_INTERFACE)->Invoke(7, v);
+    EXPECT_TRUE(v.b);
+    Iface(loaded, XREF_ITEM_INTERFACE)->Invoke(2, v);
+    EXPECT_STREQ(v.s, L"Chrome");
+
+    // The core refresh clears every request and is counted.
+    const int before = host::XRefRefreshCount();
+    GetCOREInterface(XREF_CORE_INTERFACE)->Invoke(1);
+    EXPECT_EQ(host::XRefRefreshCount(), before + 1);
+    main->Invoke(4, v);
+    EXPECT_FALSE(v.b);
+    Iface(loaded, XREF_ITEM_INTERFACE)->Invoke(4, v);
+    EXPECT_FALSE(v.b);
+    // The watcher was the item's one dependent: the item goes with it.
+    counter.reset();
+    loaded->DeleteThis();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, XRefItems,
+    ::testing::Values(ItemCase{"object", SCLASS_XREF_OBJECT, XREF_OBJECT_CLASS_ID},
+                      ItemCase{"material", SCLASS_MATERIAL, XREF_MATERIAL_CLASS_ID}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+} // namespace

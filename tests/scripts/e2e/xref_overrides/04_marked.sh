@@ -1,0 +1,6 @@
+# The globe's XRef record is Modified (the whole item is the local one); the ball's is not.
+awk '/Type: RefAnimXRef/ {x = 1} x && /Overridden State:/ {print; x = 0}' 03_reopen.out >states.txt
+grep -q "Modified" states.txt && grep -q "None" states.txt || {
+    cat states.txt
+    exit 1
+}
