@@ -44,6 +44,8 @@ void InstallSceneScripting() {
         InstallMatrixValues();
         InstallControllerProperties();
         InstallSplineFunctions();
+        InstallLookAtProperties();
+        InstallScatterProperties();
         AddScriptNameResolver(FindSceneGlobal);
     }
     InstallClassScripting();

@@ -45,5 +45,7 @@ void InstallSceneHooks();
 void InstallLayerManagerGlobal();
 void InstallRefsGlobal();
 void InstallStandardScriptClasses();
+void InstallLookAtProperties();
+void InstallScatterProperties();
 
 } // namespace host::script
