@@ -43,6 +43,8 @@ void InstallSceneScripting() {
         InstallUserScriptGlobals();
         InstallMatrixValues();
         InstallControllerProperties();
+        InstallCameraScripting();
+        InstallLightScripting();
         InstallSplineFunctions();
         InstallLookAtProperties();
         InstallScatterProperties();

@@ -201,8 +201,8 @@ TEST(StandardLights, AStandardLightListsNodesAsReferences) {
     INode* box = ip->CreateObjectNode(host::NewDummyObject(), L"box");
     auto* light = static_cast<LightObject*>(spot->GetObjectRef());
     light->GetExclList()->AddNode(box);
-    EXPECT_EQ(light->NumRefs(), 1);
-    EXPECT_EQ(light->GetReference(0), box);
+    EXPECT_EQ(light->NumRefs(), 2) << "the projector map, then the list";
+    EXPECT_EQ(light->GetReference(1), box);
     host::test::ResetSceneForTest();
 }
 
