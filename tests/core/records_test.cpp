@@ -68,6 +68,20 @@ const RecordRow kRecords[] = {
     {52, 0x3003b, L"RefAnimLinkTM"},
 };
 
+int ExtraRefs(int typeCode) {
+    switch (typeCode) {
+    case 0x230004:
+    case 0x30024:
+    case 0x3000d:
+    case 0xb0011:
+        return 1;
+    case 0x30027:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
 TEST(RecordClasses, EveryRecordStartsAsANewRefAnim) {
     LoadTorvanes();
     EXPECT_EQ(std::size(kRecords), 45u);
@@ -79,14 +93,16 @@ TEST(RecordClasses, EveryRecordStartsAsANewRefAnim) {
         EXPECT_EQ(record->GetTypeCode(), row.typeCode);
         EXPECT_EQ(record->GetTypeName(), WStr(row.typeName));
         EXPECT_EQ(record->GetAnim(), nullptr);
-        // The second-generation block's record also keeps the block's owner (reference 1).
-        EXPECT_EQ(record->NumRefs(), row.typeCode == 0x230004 ? 2 : 1);
+        // Records that keep more than their animatable hold it as further references, empty at
+        // first: the block owner (second-generation blocks), the followed object (reactions),
+        // the parameter block (links), the stored map (lights), the sub-controllers (PRS).
+        EXPECT_EQ(record->NumRefs(), ExtraRefs(row.typeCode) + 1);
         for (int i = 0; i < record->NumRefs(); ++i)
             EXPECT_EQ(record->GetReference(i), nullptr);
         EXPECT_EQ(record->GetPath().Count(), 0);
         EXPECT_EQ(record->GetPathByNumber().Count(), 0);
         EXPECT_EQ(record->GetOverriddenState(), 0);
-        EXPECT_EQ(record->GetForceOverride(), 0);
+        EXPECT_EQ(record->GetForceOverride(), row.typeCode == 0xb0030 ? 1 : 0);
         EXPECT_EQ(record->GetLastOperation(), -1);
         EXPECT_EQ(record->GetUnsavedInt(), 0);
         EXPECT_EQ(record->GetOwner(), nullptr);
