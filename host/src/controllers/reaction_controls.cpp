@@ -266,10 +266,9 @@ public:
 protected:
     KeyedControl<T>* MakeEmpty() override { return new ReactionControl(class_); }
     void GetRelative(const T& v, void* val) override {
-        constexpr Matrix3 (*toMatrix)(const T&) = ToMatrix;
-        if (toMatrix) {
+        if (toMatrix_) {
             auto* m = static_cast<Matrix3*>(val);
-            *m = toMatrix(v) * *m;
+            *m = toMatrix_(v) * *m;
         } else {
             KeyedControl<T>::GetRelative(v, val);
         }
@@ -286,6 +285,8 @@ private:
     }
 
     const ReactionClass& class_;
+    // Null for float and point3 controllers.
+    Matrix3 (*toMatrix_)(const T&) = ToMatrix;
     ReactionHolder* holder_ = nullptr;
     ReactionMaster* master_ = nullptr;
 };
