@@ -1,7 +1,448 @@
 #include "types/RefAnimStdLight.h"
 
+#include "core/flagrestore.h"
+#include "core/modstack.h"
+#include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
+#include "records/RefNode.h"
+#include "sdk/chunkio.h"
+#include "sdk/genlight.h"
+#include "sdk/inode.h"
+#include "sdk/interface.h"
+#include "sdk/lookat.h"
+#include "sdk/mtl.h"
+#include "sdk/viewports.h"
+
+namespace {
+
+// The on/off settings in the order the checks and the override take them, and how each is
+// written back.
+enum class Writes { Plain, WithSecond, OneOrZero };
+
+struct SwitchItem {
+    DWORD bit;
+    Writes writes;
+};
+
+constexpr SwitchItem kSwitches[] = {
+    {0x0001, Writes::Plain},     {0x0002, Writes::Plain},      {0x0004, Writes::Plain},
+    {0x0008, Writes::Plain},     {0x0010, Writes::Plain},      {0x0020, Writes::Plain},
+    {0x0040, Writes::Plain},     {0x0080, Writes::WithSecond}, {0x0100, Writes::Plain},
+    {0x0200, Writes::OneOrZero}, {0x0400, Writes::Plain},      {0x0800, Writes::Plain},
+    {0x1000, Writes::Plain},     {0x2000, Writes::Plain},
+};
+
+constexpr DWORD kSingleCheckBit = 0x0004;
+
+bool SwitchOn(GenLight* light, DWORD bit) {
+    return light->GetLightSetting(static_cast<int>(bit)) != 0;
+}
+
+void WriteSwitch(GenLight* light, const SwitchItem& item, bool stored) {
+    const int bit = static_cast<int>(item.bit);
+    const int live = light->GetLightSetting(bit);
+    switch (item.writes) {
+    case Writes::Plain:
+        if ((live != 0) != stored) light->SetLightSetting(bit, stored ? 1 : 0);
+        break;
+    case Writes::WithSecond:
+        if ((live != 0) != stored) light->SetLightSetting(bit, stored ? 1 : 0, 1);
+        break;
+    case Writes::OneOrZero:
+        if (stored && live != 1) light->SetLightSetting(bit, 1);
+        if (!stored && live != 0) light->SetLightSetting(bit, 0);
+        break;
+    }
+}
+
+ExclList* ExclOf(Animatable* a) {
+    return a && a->SuperClassID() == SCLASS_LIGHT ? static_cast<LightObject*>(a)->GetExclList()
+                                                  : nullptr;
+}
+
+BYTE FlagsOf(ExclList* list) {
+    BYTE flags = 0;
+    for (ULONG f : {ExclList::INCLUDE, ExclList::ILLUM, ExclList::SHADOW_CAST})
+        if (list->TestFlag(f)) flags |= static_cast<BYTE>(f);
+    return flags;
+}
+
+} // namespace
+
+// ---- References ---------------------------------------------------------------------------------
+
+RefTargetHandle RefAnimStdLight::GetReference(int i) {
+    if (i == 1) return StoredMap;
+    return i <= 0 ? RefAnim::GetReference(0) : nullptr;
+}
+
+void RefAnimStdLight::SetReference(int i, RefTargetHandle target) {
+    if (i == 1) {
+        StoredMap = target;
+        return;
+    }
+    RefAnim::SetReference(i, target);
+    // A light that the scene file brings back is captured as every other light is.
+    if (i == 0 && Anim && !ExclCaptured) CaptureExcl(Anim);
+}
+
+BOOL RefAnimStdLight::DependsOnAnim(ReferenceTarget* target) {
+    if (target && target == Anim)
+        return TestOverriddenFlag(REFANIM_LOCDEP | REFANIM_REPLACED) ||
+               (ChangedSettings & kExclBit) != 0;
+    if (target && target == StoredMap) return (ChangedSettings & kMapBit) != 0;
+    return RefAnim::DependsOnAnim(target);
+}
+
+// ---- Capture ----------------------------------------------------------------------------------
+
+void RefAnimStdLight::CaptureExcl(Animatable* light) {
+    ExclList* list = ExclOf(light);
+    ExclFlags = 0;
+    ExclNodes.clear();
+    if (list) {
+        ExclFlags = FlagsOf(list);
+        for (int i = 0; i < list->Count(); ++i) {
+            INode* n = (*list)[i];
+            ExclNodes.emplace_back(n, n ? n->HostSerial() : 0);
+        }
+    }
+    ExclCaptured = true;
+}
+
+void RefAnimStdLight::Capture() {
+    if (GenLight* light = IsStdLight ? AsGenLight(Anim) : nullptr) {
+        SettingValues = 0;
+        for (const SwitchItem& s : kSwitches)
+            if (SwitchOn(light, s.bit)) SettingValues |= s.bit;
+        IntSetting1 = light->GetLightSetting(static_cast<int>(kInt1Bit));
+        IntSetting2 = light->GetLightSetting(static_cast<int>(kInt2Bit));
+        ReplaceReference(1, light->GetProjMap());
+    }
+    CaptureExcl(Anim);
+}
+
+INode* RefAnimStdLight::FindTarget(Animatable* light) {
+    INode* node = GetOwnerNodeData();
+    if (!node || !light || GetNodeBaseObject(node) != light) return nullptr;
+    Control* tm = node->GetTMController();
+    if (!tm || tm->ClassID() != LOOKAT_CONTROL_CLASS_ID || tm->NumRefs() < 1) return nullptr;
+    ReferenceTarget* target = tm->GetReference(0);
+    return target && target->SuperClassID() == SCLASS_NODE ? static_cast<INode*>(target) : nullptr;
+}
+
+void RefAnimStdLight::CaptureTargetName(Animatable* light) {
+    TargetName.reset();
+    INode* target = FindTarget(light);
+    if (!target) return;
+    RefNode* record = GetRefNodeOf(target);
+    TargetName = record ? record->GetName() : WStr(target->GetName());
+}
+
+RefResult RefAnimStdLight::SetAnim(Animatable* a) {
+    const RefResult result = RefAnim::SetAnim(a);
+    if (Anim) {
+        IsStdLight = IsStandardLightClass(Anim->ClassID()) ? 1 : 0;
+        Capture();
+        CaptureTargetName(Anim);
+    }
+    return result;
+}
+
+// ---- Change marking -----------------------------------------------------------------------------
+
+void RefAnimStdLight::MarkModifiedOnce() {
+    if (!TestOverriddenFlag(REFANIM_MODIFIED)) SetOverriddenFlag(REFANIM_MODIFIED, TRUE, TRUE);
+}
+
+void RefAnimStdLight::MarkChanged(DWORD bit) {
+    if (!(ChangedSettings & bit)) SetFlagUndoable(&ChangedSettings, bit, TRUE, TRUE);
+    MarkModifiedOnce();
+}
+
+void RefAnimStdLight::CheckSettings(bool full) {
+    GenLight* light = AsGenLight(Anim);
+    if (!light) return;
+    for (const SwitchItem& s : kSwitches) {
+        if ((s.bit == kSingleCheckBit) == full) continue;
+        const bool live = SwitchOn(light, s.bit);
+        if (live == ((SettingValues & s.bit) != 0)) continue;
+        MarkChanged(s.bit);
+        if (live)
+            SettingValues |= s.bit;
+        else
+            SettingValues &= ~s.bit;
+    }
+    if (!full) return;
+    const int int1 = light->GetLightSetting(static_cast<int>(kInt1Bit));
+    if (int1 != IntSetting1) {
+        MarkChanged(kInt1Bit);
+        IntSetting1 = int1;
+    }
+    const int int2 = light->GetLightSetting(static_cast<int>(kInt2Bit));
+    if (int2 != IntSetting2) {
+        MarkChanged(kInt2Bit);
+        IntSetting2 = int2;
+    }
+}
+
+void RefAnimStdLight::CheckMap() {
+    CheckSettings(false);
+    GenLight* light = AsGenLight(Anim);
+    if (!light) return;
+    ReferenceTarget* map = light->GetProjMap();
+    if (map == StoredMap) return;
+    if (!(ChangedSettings & kMapBit)) SetFlagUndoable(&ChangedSettings, kMapBit, TRUE, TRUE);
+    ReplaceReference(1, map);
+    MarkModifiedOnce();
+}
+
+RefResult RefAnimStdLight::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
+                                            PartID& partID, RefMessage message, BOOL) {
+    if (!Anim || hTarget != Anim) return REF_STOP;
+    const bool standard = IsStdLight && AsGenLight(Anim);
+    if (GetOperationState() != OpIdle) {
+        if (standard && message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
+            CheckSettings(true);
+            CheckSettings(false);
+            CheckMap();
+        }
+        return REF_STOP;
+    }
+    if (IsUndoingOrRedoing()) {
+        Capture();
+        CaptureTargetName(Anim);
+        return REF_STOP;
+    }
+    if (standard) {
+        if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
+            CheckMap();
+            return REF_STOP;
+        }
+        if (message != REFMSG_CHANGE) return REF_STOP;
+        CheckSettings(partID == PART_LIGHT_SETTINGS);
+    } else if (message != REFMSG_CHANGE) {
+        return REF_STOP;
+    }
+
+    // The target follows the light's node.
+    INode* target = FindTarget(Anim);
+    if (target && !TargetName) {
+        if (RefNode* record = GetRefNodeOf(target)) {
+            TargetName = record->GetName();
+        } else {
+            TargetName = WStr(target->GetName());
+            AddRefNodeForNode(target, nullptr);
+            Matrix3 tm = target->GetNodeTM(0);
+            target->SetNodeTM(0, tm);
+        }
+    } else if (!target && TargetName) {
+        RemoveNodeToDelete(*TargetName);
+        TargetName.reset();
+    }
+    if (Anim)
+        Anim->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED,
+                               NOTIFY_ALL_SCLASSES, TRUE);
+    return REF_STOP;
+}
+
+// ---- Collect ------------------------------------------------------------------------------------
+
+void RefAnimStdLight::CheckExcl() {
+    if (ChangedSettings & kExclBit) {
+        SetOverriddenFlag(REFANIM_LOCDEP, TRUE, FALSE);
+        return;
+    }
+    ExclList* list = ExclOf(Anim);
+    if (!list) return;
+    bool same = FlagsOf(list) == ExclFlags && list->Count() == GetExclCount();
+    for (int i = 0; same && i < list->Count(); ++i) {
+        const auto& [stored, serial] = ExclNodes[static_cast<std::size_t>(i)];
+        INode* live = (*list)[i];
+        same = live == nullptr ? stored == nullptr : (stored == live && host::IsLive(live, serial));
+    }
+    if (same) return;
+    SetOverriddenFlag(REFANIM_MODIFIED | REFANIM_LOCDEP, TRUE, FALSE);
+    SetFlagUndoable(&ChangedSettings, kExclBit, TRUE, FALSE);
+}
+
+void RefAnimStdLight::CheckLightViews() {
+    INode* node = GetOwnerNodeData();
+    Interface7* ip = GetCOREInterface7();
+    if (node && Anim && GetNodeBaseObject(node) == Anim) {
+        LightViews = 0;
+        for (int i = 0; i < host::kViewportCount; ++i)
+            if (ip->getViewExp(i)->GetViewSpot() == node) LightViews |= BYTE(1u << i);
+        if (LightViews) MarkModifiedOnce();
+    } else if (LightViews) {
+        for (int i = 0; i < host::kViewportCount; ++i)
+            if (ip->getViewExp(i)->GetViewSpot()) LightViews &= BYTE(~(1u << i));
+    }
+}
+
+void RefAnimStdLight::Collect(Animatable* root) {
+    RefAnim::Collect(root);
+    CheckExcl();
+    CheckLightViews();
+}
+
+// ---- Override -----------------------------------------------------------------------------------
+
+void RefAnimStdLight::Override(Animatable* root) {
+    Animatable* found = nullptr;
+    Animatable* parent = nullptr;
+    int index = -1;
+    int tabIndex = -1;
+    Tab<int> numbers;
+    if (!GetAnimByPath(root, &found, &parent, &index, &tabIndex, &numbers) || !found) return;
+    if (TestOverriddenFlag(REFANIM_REPLACED)) {
+        if (!Anim) return;
+        if (!parent || parent->SuperClassID() != SCLASS_NODE) {
+            RefAnim::Override(root);
+            return;
+        }
+        // The record's own light takes the reloaded light's place, and it keeps tracking it.
+        SetNodeBaseObject(static_cast<INode*>(parent), static_cast<Object*>(Anim));
+        CaptureTargetName(Anim);
+        PathByNumber = numbers;
+        return;
+    }
+    if (found->SuperClassID() != SCLASS_LIGHT) return;
+    if (TestOverriddenFlag(REFANIM_MODIFIED)) {
+        IsStdLight = IsStandardLightClass(found->ClassID()) ? 1 : 0;
+        if (GenLight* light = IsStdLight ? AsGenLight(found) : nullptr) {
+            for (const SwitchItem& s : kSwitches) {
+                if (ChangedSettings & s.bit)
+                    WriteSwitch(light, s, (SettingValues & s.bit) != 0);
+                else if (SwitchOn(light, s.bit))
+                    SettingValues |= s.bit;
+                else
+                    SettingValues &= ~s.bit;
+            }
+            if (ChangedSettings & kInt1Bit) {
+                if (light->GetLightSetting(kInt1Bit) != IntSetting1)
+                    light->SetLightSetting(kInt1Bit, IntSetting1);
+            } else {
+                IntSetting1 = light->GetLightSetting(kInt1Bit);
+            }
+            if (ChangedSettings & kInt2Bit) {
+                if (light->GetLightSetting(kInt2Bit) != IntSetting2)
+                    light->SetLightSetting(kInt2Bit, IntSetting2);
+            } else {
+                IntSetting2 = light->GetLightSetting(kInt2Bit);
+            }
+            if (ChangedSettings & kMapBit) {
+                if (light->GetProjMap() != StoredMap)
+                    light->SetProjMap(StoredMap && StoredMap->SuperClassID() == SCLASS_TEXMAP
+                                          ? static_cast<Texmap*>(StoredMap)
+                                          : nullptr);
+            } else {
+                ReplaceReference(1, light->GetProjMap());
+            }
+        }
+        ExclList* oldList = ExclOf(Anim);
+        ExclList* newList = ExclOf(found);
+        if ((ChangedSettings & kExclBit) && Anim && Anim != found && oldList && newList)
+            *newList = *oldList;
+        else if (!(ChangedSettings & kExclBit))
+            CaptureExcl(found);
+        INode* node = GetOwnerNodeData();
+        if (LightViews && node && GetNodeBaseObject(node) == found) {
+            Interface7* ip = GetCOREInterface7();
+            for (int i = 0; i < host::kViewportCount; ++i)
+                if (LightViews & (1u << i)) ip->getViewExp(i)->SetViewSpot(node);
+        }
+        CaptureTargetName(found);
+    } else {
+        // The reloaded light's list is the file's: no false exclusion override at the next
+        // collect.
+        CaptureExcl(found);
+    }
+    RefAnim::SetAnim(found);
+    PathByNumber = numbers;
+}
+
+// ---- Copies and the scene file --------------------------------------------------------------
+
+RefTargetHandle RefAnimStdLight::Clone(RemapDir& remap) {
+    auto* copy = new RefAnimStdLight();
+    BaseClone(this, copy, remap);
+    copy->ChangedSettings = ChangedSettings;
+    copy->SettingValues = SettingValues;
+    copy->IntSetting1 = IntSetting1;
+    copy->IntSetting2 = IntSetting2;
+    copy->ReplaceReference(1, StoredMap);
+    return copy;
+}
+
+IOResult RefAnimStdLight::Save(ISave* isave) {
+    isave->BeginChunk(REFANIM_BASE_CHUNK);
+    const IOResult base = SaveBase(isave);
+    isave->EndChunk();
+    if (base != IO_OK) return base;
+    ULONG written = 0;
+    auto write = [&](USHORT id, const void* data, ULONG size) {
+        isave->BeginChunk(id);
+        const IOResult r = isave->Write(data, size, &written);
+        isave->EndChunk();
+        return r;
+    };
+    const int ints[2] = {IntSetting1, IntSetting2};
+    IOResult res = write(kChangedChunk, &ChangedSettings, 4);
+    if (res == IO_OK) res = write(kValuesChunk, &SettingValues, 4);
+    if (res == IO_OK) res = write(kIntsChunk, ints, 8);
+    if (res == IO_OK) res = write(kIsStdChunk, &IsStdLight, 4);
+    if (res == IO_OK && TargetName) {
+        isave->BeginChunk(kTargetChunk);
+        res = isave->WriteWString(TargetName->data());
+        isave->EndChunk();
+    }
+    if (res == IO_OK) res = write(kViewsChunk, &LightViews, 1);
+    return res;
+}
+
+IOResult RefAnimStdLight::Load(ILoad* iload) {
+    TargetName.reset();
+    ExclCaptured = false;
+    IOResult res;
+    while ((res = iload->OpenChunk()) == IO_OK) {
+        IOResult err = IO_OK;
+        ULONG read = 0;
+        switch (iload->CurChunkID()) {
+        case REFANIM_BASE_CHUNK:
+            err = RefAnim::Load(iload);
+            break;
+        case kChangedChunk:
+            err = iload->Read(&ChangedSettings, 4, &read);
+            break;
+        case kValuesChunk:
+            err = iload->Read(&SettingValues, 4, &read);
+            break;
+        case kIntsChunk:
+            err = iload->Read(&IntSetting1, 4, &read);
+            if (err == IO_OK) err = iload->Read(&IntSetting2, 4, &read);
+            break;
+        case kIsStdChunk:
+            err = iload->Read(&IsStdLight, 4, &read);
+            break;
+        case kTargetChunk: {
+            wchar_t* text = nullptr;
+            err = iload->ReadWStringChunk(text);
+            if (err == IO_OK) TargetName = WStr(text ? text : L"");
+            break;
+        }
+        case kViewsChunk:
+            err = iload->Read(&LightViews, 1, &read);
+            break;
+        default:
+            break;
+        }
+        if (err != IO_OK) return err;
+        if ((res = iload->CloseChunk()) != IO_OK) return res;
+    }
+    return res == IO_END ? IO_OK : res;
+}
 
 WStr RefAnimStdLight::GetTypeName() {
     return WStr(LoadResourceString(IDS_CLASS_REFANIMSTDLIGHT));

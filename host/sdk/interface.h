@@ -189,7 +189,14 @@ public:
 class IObjParam : public Interface {};
 class IObjCreate : public IObjParam {};
 
-class Interface7 : public IObjCreate {};
+class ViewExp;
+
+class Interface7 : public IObjCreate {
+public:
+    // Viewport i (0 to 3) of the scene, or null for another index. Which node each looks
+    // through is saved with the scene and cleared with it.
+    ViewExp* getViewExp(int i);
+};
 
 class Interface9 : public Interface7 {
 public:

@@ -29,6 +29,13 @@ public:
     // position after snapping (the stand-in has no grid snap: `in`).
     virtual Point3 SnapPoint(const IPoint2& in, IPoint2& out, Matrix3* plane = nullptr,
                              DWORD flags = SNAP_IN_PLANE) = 0;
+    // What the view looks through: a camera node or a light node (the light view, "spot"); at
+    // most one of them; null when neither. The views of Interface7::getViewExp answer and keep
+    // them (a deleted node leaves its view); views of mouse creation have neither.
+    virtual INode* GetViewCamera() { return nullptr; }
+    virtual void SetViewCamera(INode*) {}
+    virtual INode* GetViewSpot() { return nullptr; }
+    virtual void SetViewSpot(INode*) {}
 };
 
 // Mouse messages of a creation.

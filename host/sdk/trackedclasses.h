@@ -36,7 +36,8 @@ const TrackedClass* FindTrackedClass(SClass_ID superClassID, const Class_ID& cla
 LightObject* NewStandardLight(const Class_ID& classID);
 
 namespace test {
-// Per-instance answers of one stand-in (false when anim is not a stand-in of the table).
+// Per-instance answers of one class of the table (false when anim is neither a stand-in nor a
+// modelled class of the table that takes them).
 bool SetLeafAnswer(Animatable* anim, BOOL leaf);
 bool SetCanCopyAnimAnswer(Animatable* anim, BOOL canCopy);
 // Whether a transform-controller stand-in (superclass 0x9008) lets itself be replaced, as the

@@ -57,7 +57,8 @@ TEST_F(FactoryTest, EveryCodeMakesAnEmptyRecordOfItsClass) {
         EXPECT_EQ(r->GetPathByNumber().Count(), 0);
         EXPECT_EQ(r->GetOverriddenState(), 0);
         EXPECT_EQ(r->GetLastOperation(), -1);
-        EXPECT_EQ(r->GetForceOverride(), 0);
+        // The layer controller's record always forces the generic override.
+        EXPECT_EQ(r->GetForceOverride(), c.typeCode == 0xb0030 ? 1 : 0);
         EXPECT_NE(r->GetInterface(RefAnimInterface::kID), nullptr);
         r->MaybeAutoDelete();
     }

@@ -66,7 +66,6 @@ const ClassSpec kCylinder{L"Cylinder", L"Cylinder", Class_ID(0x12, 0)};
 const ClassSpec kTeapot{L"Teapot", L"Teapot", Class_ID(0x54504F54, 0x53544E44)};
 const ClassSpec kPlane{L"Plane", L"Plane", Class_ID(0x504C414E, 0x53544E44)};
 const ClassSpec kPoint{L"Point", L"Point", Class_ID(0x504F4E54, 0x53544E44)};
-const ClassSpec kFreeCamera{L"Freecamera", L"Camera", Class_ID(0x4643414D, 0x53544E44)};
 const ClassSpec kCircle{L"Circle", L"Circle", Class_ID(0x43495243, 0x53544E44)};
 const ClassSpec kRectangle{L"Rectangle", L"Rectangle", Class_ID(0x52454354, 0x53544E44)};
 const ClassSpec kTaper{L"Taper", L"Taper", Class_ID(0x54415052, 0x53544E44)};
@@ -146,23 +145,6 @@ ParamBlockDesc2 thePointParams(
         ParamDef(4, L"box", TYPE_BOOL).Default(0),
         ParamDef(5, L"constantscreensize", TYPE_BOOL).Default(0),
         ParamDef(6, L"drawontop", TYPE_BOOL).Default(0),
-    });
-
-BuiltinClassDesc theFreeCameraClass(
-    kFreeCamera.name, SCLASS_CAMERA, kFreeCamera.id,
-    [](BOOL loading) {
-        return Make<SimpleObject<CameraObject>>(&theFreeCameraClass, kFreeCamera, loading);
-    },
-    L"Standard");
-ParamBlockDesc2 theFreeCameraParams(
-    0, L"params", 0, &theFreeCameraClass, P_AUTO_CONSTRUCT, 0,
-    {
-        ParamDef(0, L"fov", TYPE_FLOAT, P_ANIMATABLE).Default(45.0f).Range(0.0f, 180.0f),
-        ParamDef(1, L"nearclip", TYPE_WORLD, P_ANIMATABLE).Default(1.0f),
-        ParamDef(2, L"farclip", TYPE_WORLD, P_ANIMATABLE).Default(1000.0f),
-        ParamDef(3, L"clipManually", TYPE_BOOL).Default(0),
-        ParamDef(4, L"orthoProjection", TYPE_BOOL).Default(0),
-        ParamDef(5, L"targetDistance", TYPE_WORLD, P_ANIMATABLE).Default(160.0f),
     });
 
 BuiltinClassDesc theCircleClass(

@@ -13,6 +13,7 @@
 #include "sdk/mtl.h"
 #include "sdk/pfobject.h"
 #include "sdk/trackedclasses.h"
+#include "src/classes/answer_tweaks.h"
 #include "src/classes/builtin_class.h"
 #include "src/controllers/keyed_control.h"
 
@@ -33,16 +34,11 @@ private:
     Interface_ID id_;
 };
 
-// What tests reach through an Animatable*.
-class IStandIn {
+// What tests reach through an Animatable*: the answers, and the slots.
+class IStandIn : public IAnswerTweaks {
 public:
-    virtual ~IStandIn() = default;
-    virtual void SetLeaf(BOOL leaf) = 0;
-    virtual void SetCanCopy(BOOL canCopy) = 0;
     virtual void SetSlotCount(int count) = 0;
     virtual bool SetSlot(int index, ReferenceTarget* target) = 0;
-    // Only transform controllers answer whether they may be replaced.
-    virtual bool SetReplaceable(BOOL) { return false; }
 };
 
 template <class Base> class StandIn : public Base, public IStandIn {
@@ -340,19 +336,19 @@ IStandIn* AsStandIn(Animatable* anim) {
 namespace test {
 
 bool SetLeafAnswer(Animatable* anim, BOOL leaf) {
-    IStandIn* s = AsStandIn(anim);
+    auto* s = dynamic_cast<IAnswerTweaks*>(anim);
     if (s) s->SetLeaf(leaf);
     return s != nullptr;
 }
 
 bool SetCanCopyAnimAnswer(Animatable* anim, BOOL canCopy) {
-    IStandIn* s = AsStandIn(anim);
+    auto* s = dynamic_cast<IAnswerTweaks*>(anim);
     if (s) s->SetCanCopy(canCopy);
     return s != nullptr;
 }
 
 bool SetReplaceableAnswer(Animatable* anim, BOOL replaceable) {
-    IStandIn* s = AsStandIn(anim);
+    auto* s = dynamic_cast<IAnswerTweaks*>(anim);
     return s && s->SetReplaceable(replaceable);
 }
 

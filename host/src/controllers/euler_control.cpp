@@ -1,11 +1,14 @@
 // The Euler XYZ rotation controller, the host's default rotation controller: three float
 // sub-controllers (references and sub-animatables 0, 1 and 2, "X Rotation", "Y Rotation" and
-// "Z Rotation") hold the angles in radians, combined in XYZ order. A rotation set as a whole is
-// split into the three angles; each angle keeps its own keys.
+// "Z Rotation") hold the angles in radians, combined in the controller's axis order (XYZ unless
+// changed through IEulerControl). A rotation set as a whole is split into the three angles;
+// each angle keeps its own keys.
 
 #include <cmath>
+#include <cstdint>
 
-#include "sdk/euler.h"
+#include "sdk/eulerorder.h"
+#include "sdk/hold.h"
 #include "src/classes/builtin_class.h"
 #include "src/controllers/keyed_control.h"
 #include "src/controllers/three_sub_control.h"
@@ -15,9 +18,29 @@ namespace {
 
 const wchar_t* const kAxisNames[3] = {L"X Rotation", L"Y Rotation", L"Z Rotation"};
 
-class EulerControl : public ThreeSubControl {
+class EulerControl : public ThreeSubControl, public IEulerControl {
 public:
     EulerControl() : ThreeSubControl(kAxisNames) {}
+
+    void* GetInterface(ULONG id) override {
+        return id == I_EULERCTRL ? static_cast<IEulerControl*>(this)
+                                 : ThreeSubControl::GetInterface(id);
+    }
+    using ThreeSubControl::GetInterface;
+
+    int GetOrder() override { return order_; }
+    bool SetOrder(int order) override {
+        if (!IsValidEulerType(order)) return false;
+        if (order == order_) return true;
+        if (theHold.Holding()) theHold.Put(new OrderRestore(this, order_));
+        ApplyOrder(order);
+        return true;
+    }
+    void ApplyOrder(int order) {
+        order_ = order;
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    }
     Class_ID ClassID() override { return EULER_CONTROL_CLASS_ID; }
     SClass_ID SuperClassID() override { return SCLASS_CTRL_ROTATION; }
     void GetClassName(WStr& s, bool) const override { s = L"Euler_XYZ"; }
@@ -34,7 +57,7 @@ public:
         for (int i = 0; i < 3; ++i)
             if (subs_[i]) subs_[i]->GetValue(t, &angles[i], valid, CTRL_ABSOLUTE);
         Quat q;
-        EulerToQuat(angles, q, EULERTYPE_XYZ);
+        EulerToQuat(angles, q, order_);
         if (method == CTRL_RELATIVE) {
             auto* m = static_cast<Matrix3*>(val);
             *m = RotationMatrix(q) * *m;
@@ -54,11 +77,11 @@ public:
             if (subs_[i]) subs_[i]->GetValue(t, &current[i], valid, CTRL_ABSOLUTE);
         if (method == CTRL_RELATIVE) {
             Quat now;
-            EulerToQuat(current, now, EULERTYPE_XYZ);
+            EulerToQuat(current, now, order_);
             q = now * q;
         }
         float angles[3];
-        QuatToEuler(q, angles, EULERTYPE_XYZ);
+        QuatToEuler(q, angles, order_);
         for (int i = 0; i < 3; ++i) {
             angles[i] = Nearest(angles[i], current[i]);
             if (subs_[i]) subs_[i]->SetValue(t, &angles[i], commit, CTRL_ABSOLUTE);
@@ -70,6 +93,7 @@ public:
     void Copy(Control* from) override {
         if (!from || from == this || from->SuperClassID() != SCLASS_CTRL_ROTATION) return;
         if (auto* euler = dynamic_cast<EulerControl*>(from)) {
+            order_ = euler->order_;
             for (int i = 0; i < 3; ++i)
                 if (subs_[i] && euler->subs_[i]) subs_[i]->Copy(euler->subs_[i]);
             return;
@@ -78,7 +102,7 @@ public:
         Interval valid = FOREVER;
         from->GetValue(0, &q, valid, CTRL_ABSOLUTE);
         float angles[3];
-        QuatToEuler(q, angles, EULERTYPE_XYZ);
+        QuatToEuler(q, angles, order_);
         for (int i = 0; i < 3; ++i) {
             if (!subs_[i]) continue;
             subs_[i]->DeleteKeys();
@@ -99,14 +123,15 @@ public:
         auto* copy = new EulerControl;
         for (int i = 0; i < 3; ++i)
             copy->ReplaceReference(i, remap.CloneRef(subs_[i]));
+        copy->order_ = order_;
         BaseClone(this, copy, remap);
         return copy;
     }
 
-    // The axis order (always XYZ here) is the controller's only own data.
+    // The axis order is the controller's only own data.
     IOResult Save(ISave* isave) override {
         ULONG written = 0;
-        const int order = EULERTYPE_XYZ;
+        const int order = order_;
         isave->BeginChunk(kOrderChunk);
         isave->Write(&order, sizeof(order), &written);
         isave->EndChunk();
@@ -118,8 +143,9 @@ public:
             ULONG read = 0;
             int order = EULERTYPE_XYZ;
             if (iload->CurChunkID() == kOrderChunk &&
-                (iload->Read(&order, sizeof(order), &read) != IO_OK || order != EULERTYPE_XYZ))
+                (iload->Read(&order, sizeof(order), &read) != IO_OK || !IsValidEulerType(order)))
                 return IO_ERROR;
+            order_ = order;
             if (iload->CloseChunk() != IO_OK) return IO_ERROR;
         }
         return res == IO_END ? IO_OK : IO_ERROR;
@@ -127,6 +153,29 @@ public:
 
 private:
     static constexpr USHORT kOrderChunk = 0x0001;
+
+    class OrderRestore : public RestoreObj {
+    public:
+        OrderRestore(EulerControl* c, int before)
+            : c_(c), serial_(c->HostSerial()), before_(before), after_(c->order_) {}
+        void Restore(int isUndo) override {
+            if (!IsLive(c_, serial_)) return;
+            after_ = c_->order_;
+            c_->ApplyOrder(before_);
+            (void)isUndo;
+        }
+        void Redo() override {
+            if (IsLive(c_, serial_)) c_->ApplyOrder(after_);
+        }
+
+    private:
+        EulerControl* c_;
+        std::uint64_t serial_;
+        int before_;
+        int after_;
+    };
+
+    int order_ = EULERTYPE_XYZ;
 
     // The angle equal to `angle` up to whole turns that lies nearest to `near`.
     static float Nearest(float angle, float near) {

@@ -14,7 +14,9 @@
 //              SEL_SETS { SEL_SET { SEL_SET_NAME; SEL_SET_NODES { node ids } } ... }
 //              XREFS { XREF { u32 flags; XREF_FILE } ... }
 //              EFFECTS { object ids }
-//              SCRIPT_DATA { SCRIPT_SECTION { SCRIPT_SECTION_NAME; SCRIPT_SECTION_TEXT } ... } }
+//              SCRIPT_DATA { SCRIPT_SECTION { SCRIPT_SECTION_NAME; SCRIPT_SECTION_TEXT } ... }
+//              VIEWPORT_VIEWS { per viewport view: i32 slot (0-3 camera, 4-7 light of viewport
+//                               slot % 4), node id } }
 //
 // Objects are numbered from 0 in the order they are written; every integer is little-endian.
 // A reference target is an object id, -1 for null, or -2 - k for the scene's own object k
@@ -57,6 +59,7 @@ enum ChunkId : USHORT {
     SCRIPT_SECTION = 0x030F,
     SCRIPT_SECTION_NAME = 0x0310,
     SCRIPT_SECTION_TEXT = 0x0311,
+    VIEWPORT_VIEWS = 0x0312,
 };
 
 // The open scene's own objects that saved references may name.

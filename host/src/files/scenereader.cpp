@@ -13,6 +13,7 @@
 #include "sdk/mtl.h"
 #include "sdk/namedsel.h"
 #include "sdk/scenehost.h"
+#include "sdk/viewports.h"
 
 namespace host::files {
 
@@ -164,6 +165,15 @@ bool SceneReader::ReadTables(std::wstring& error) {
             if (!ReadIds(effects_)) return damaged(L"effects");
             for (std::size_t i = first; i < effects_.size(); ++i)
                 if (!file_.Objects().IsId(effects_[i])) return damaged(L"effects");
+            break;
+        }
+        case VIEWPORT_VIEWS: {
+            const std::size_t first = views_.size();
+            if (!ReadIds(views_) || (views_.size() - first) % 2 != 0)
+                return damaged(L"viewport views");
+            for (std::size_t i = first; i < views_.size(); i += 2)
+                if (views_[i] < 0 || views_[i] >= 2 * kViewportCount || !As<INode>(views_[i + 1]))
+                    return damaged(L"viewport views");
             break;
         }
         case SCRIPT_DATA:
@@ -384,6 +394,13 @@ std::vector<INode*> SceneReader::Open() {
     }
     for (std::int32_t id : effects_)
         ip->AddEffect(file_.Objects().Get(id));
+    for (std::size_t i = 0; i + 1 < views_.size(); i += 2) {
+        ViewExp* view = ip->getViewExp(views_[i] % kViewportCount);
+        if (views_[i] < kViewportCount)
+            view->SetViewCamera(As<INode>(views_[i + 1]));
+        else
+            view->SetViewSpot(As<INode>(views_[i + 1]));
+    }
 
     KeepWhatTheSceneHolds(nodes);
 

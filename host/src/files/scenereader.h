@@ -95,6 +95,8 @@ private:
     std::vector<SelSet> selSets_;
     std::vector<XRef> xrefs_;
     std::vector<std::int32_t> effects_;
+    // Viewport views: (slot, node id) pairs.
+    std::vector<std::int32_t> views_;
     SceneDataItems sceneData_;
 };
 

@@ -12,6 +12,7 @@
 #include "sdk/mtl.h"
 #include "sdk/namedsel.h"
 #include "sdk/scenehost.h"
+#include "sdk/viewports.h"
 
 namespace host::files {
 
@@ -169,6 +170,23 @@ bool WriteScene(std::vector<std::uint8_t>& bytes, std::wstring& error) {
     for (int i = 0; i < w.Ip()->NumEffects(); ++i)
         effects.push_back(w.Ip()->GetEffect(i));
     w.WriteIds(EFFECTS, effects);
+
+    // What the viewports look through, by slot.
+    std::vector<ReferenceTarget*> views;
+    for (int i = 0; i < kViewportCount; ++i) {
+        ViewExp* view = w.Ip()->getViewExp(i);
+        views.push_back(view->GetViewCamera());
+        views.push_back(view->GetViewSpot());
+    }
+    w.Out().BeginChunk(VIEWPORT_VIEWS);
+    for (std::size_t k = 0; k < views.size(); ++k) {
+        const std::int32_t id = views[k] ? w.Id(views[k]) : -1;
+        if (id < 0) continue;
+        const std::int32_t slot = static_cast<std::int32_t>(k % 2 ? kViewportCount + k / 2 : k / 2);
+        WriteI32(w.Out(), slot);
+        WriteI32(w.Out(), id);
+    }
+    w.Out().EndChunk();
 
     w.Out().BeginChunk(SCRIPT_DATA);
     for (const auto& [name, text] : SaveSceneData()) {

@@ -1,7 +1,13 @@
-// The stand-in's standard helper, camera and lights: the dummy, the free camera, the omni light
-// and the other standard light classes.
+// The stand-in's standard helper and lights: the dummy, the omni light and the other standard
+// light classes (the cameras are in standard_cameras.cpp).
 
+#include <array>
+#include <cstdint>
+
+#include "sdk/genlight.h"
+#include "sdk/hold.h"
 #include "sdk/inode.h"
+#include "sdk/mtl.h"
 #include "sdk/object.h"
 #include "sdk/trackedclasses.h"
 #include "src/scene/chunks.h"
@@ -21,25 +27,14 @@ public:
     }
 };
 
-// A camera without a target; nothing of its own but its class.
-class FreeCamera final : public CameraObject {
-public:
-    Class_ID ClassID() override { return FREE_CAMERA_CLASS_ID; }
-    void GetClassName(WStr& s, bool) const override { s = WStr(L"Freecamera"); }
-    void InitNodeName(WStr& name) override { name = WStr(L"Camera"); }
-    RefTargetHandle Clone(RemapDir& remap) override {
-        auto* copy = new FreeCamera();
-        BaseClone(this, copy, remap);
-        return copy;
-    }
-};
-
-// A standard light whose references are the nodes of its exclusion list.
-class StandardLight final : public LightObject {
+// A standard light: GenLight's slots (sdk/genlight.h), the projector map as reference 0 and the
+// nodes of its exclusion list as references 1.. (scenes saved before the map was kept hold only
+// the list, from reference 0 on).
+class StandardLight final : public GenLight {
 public:
     StandardLight(const Class_ID& id, const wchar_t* className, const wchar_t* nodeName)
         : id_(id), className_(className), nodeName_(nodeName) {
-        excl_.Bind(this, 0);
+        excl_.Bind(this, 1);
     }
 
     Class_ID ClassID() override { return id_; }
@@ -47,9 +42,12 @@ public:
     void InitNodeName(WStr& name) override { name = WStr(nodeName_); }
     int IsRenderable() override { return 0; }
 
-    int NumRefs() override { return excl_.Count(); }
-    RefTargetHandle GetReference(int i) override { return excl_.GetRef(i); }
-    // The light only follows its listed nodes; their changes are not its own.
+    int NumRefs() override { return FirstExclRef() + excl_.Count(); }
+    RefTargetHandle GetReference(int i) override {
+        if (mapFirst_ && i == 0) return map_;
+        return excl_.GetRef(i);
+    }
+    // The light only follows its listed nodes and its map; their changes are not its own.
     RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
                                BOOL) override {
         return REF_STOP;
@@ -57,10 +55,7 @@ public:
 
     ExclList* GetExclList() override { return &excl_; }
     BOOL GetUseLight() override { return useLight_; }
-    void SetUseLight(int onOff) override {
-        useLight_ = onOff != 0;
-        NotifyDependents(FOREVER, 3, REFMSG_CHANGE);
-    }
+    void SetUseLight(int onOff) override { SetLightSetting(0x0001, onOff != 0 ? 1 : 0, 0); }
 
     void SetIntensity(TimeValue, float f) override {
         settings_.multiplier = f;
@@ -74,32 +69,66 @@ public:
         NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     }
     Point3 GetRGBColor(TimeValue) override { return Point3(settings_.r, settings_.g, settings_.b); }
-    void SetShadow(int onOff) override {
-        settings_.shadow = onOff != 0 ? 1 : 0;
-        NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-    }
+    void SetShadow(int onOff) override { SetLightSetting(0x0004, onOff != 0 ? 1 : 0, 0); }
     int GetShadow() override { return static_cast<int>(settings_.shadow); }
+
+    // ---- GenLight
+    int GetLightSetting(int slot) override {
+        if (slot == 0x0001) return useLight_ ? 1 : 0;
+        if (slot == 0x0004) return static_cast<int>(settings_.shadow);
+        const int i = SlotIndex(slot);
+        return i < 0 ? 0 : slots_[static_cast<std::size_t>(i)];
+    }
+    void SetLightSetting(int slot, int value, int) override {
+        if (SlotIndex(slot) < 0) return;
+        if (Kind(slot) != GenLightSlotKind::Int) value = value != 0 ? 1 : 0;
+        const int before = GetLightSetting(slot);
+        if (before == value) return;
+        if (theHold.Holding()) theHold.Put(new SlotRestore(this, slot, before, value));
+        ApplySetting(slot, value);
+    }
+    void ApplySetting(int slot, int value) {
+        if (slot == 0x0001)
+            useLight_ = value != 0;
+        else if (slot == 0x0004)
+            settings_.shadow = value != 0 ? 1 : 0;
+        else
+            slots_[static_cast<std::size_t>(SlotIndex(slot))] = value;
+        NotifyDependents(FOREVER, slot == 0x0004 ? PART_ALL : PART_LIGHT_SETTINGS, REFMSG_CHANGE);
+    }
+    Texmap* GetProjMap() override { return map_; }
+    void SetProjMap(Texmap* map) override {
+        if (!mapFirst_ || map == map_) return;
+        ReplaceReference(0, map);
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+    }
 
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new StandardLight(id_, className_, nodeName_);
         *copy->GetExclList() = excl_;
         copy->useLight_ = useLight_;
         copy->settings_ = settings_;
+        copy->slots_ = slots_;
+        if (map_) copy->ReplaceReference(0, remap.CloneRef(map_));
         BaseClone(this, copy, remap);
         return copy;
     }
 
-    // The list's size and flags and the light switch; the listed nodes are the references.
+    // The list's size and flags, the light switch, the settings and the layout of the
+    // references; the listed nodes and the map are the references.
     IOResult Save(ISave* isave) override {
         using namespace chunks;
         WriteValue(isave, kExclChunk, ExclHeader{excl_.Count(), excl_.Flags()});
         WriteValue(isave, kUseLightChunk, DWORD(useLight_));
         WriteValue(isave, kSettingsChunk, settings_);
+        WriteValue(isave, kSlotsChunk, slots_);
+        WriteValue(isave, kMapFirstChunk, DWORD(1));
         return IO_OK;
     }
     IOResult Load(ILoad* iload) override {
         using namespace chunks;
-        return ForEachChunk(iload, [this, iload](USHORT id) -> IOResult {
+        bool mapFirst = false;
+        const IOResult res = ForEachChunk(iload, [this, iload, &mapFirst](USHORT id) -> IOResult {
             if (id == kExclChunk) {
                 ExclHeader h{};
                 if (ReadValue(iload, h) != IO_OK || h.count < 0 || h.count > kMaxLoadedEntries)
@@ -113,19 +142,35 @@ public:
                 useLight_ = on != 0;
             } else if (id == kSettingsChunk) {
                 if (ReadValue(iload, settings_) != IO_OK) return IO_ERROR;
+            } else if (id == kSlotsChunk) {
+                if (ReadValue(iload, slots_) != IO_OK) return IO_ERROR;
+            } else if (id == kMapFirstChunk) {
+                mapFirst = true;
             }
             return IO_OK;
         });
+        mapFirst_ = mapFirst;
+        excl_.Bind(this, FirstExclRef());
+        return res;
     }
 
 protected:
-    void SetReference(int i, RefTargetHandle target) override { excl_.SetRef(i, target); }
+    void SetReference(int i, RefTargetHandle target) override {
+        if (mapFirst_ && i == 0) {
+            map_ = target && target->SuperClassID() == SCLASS_TEXMAP ? static_cast<Texmap*>(target)
+                                                                     : nullptr;
+            return;
+        }
+        excl_.SetRef(i, target);
+    }
 
 private:
     enum : USHORT {
         kExclChunk = 0x0100,
         kUseLightChunk = 0x0110,
         kSettingsChunk = 0x0120,
+        kSlotsChunk = 0x0130,
+        kMapFirstChunk = 0x0140,
     };
     struct Settings {
         float multiplier = 1.0f;
@@ -138,6 +183,34 @@ private:
     };
     // A longer list in a file is corrupt data.
     static constexpr int kMaxLoadedEntries = 1 << 20;
+    static constexpr std::size_t kSlotCount = std::size(kGenLightSlots);
+
+    class SlotRestore : public RestoreObj {
+    public:
+        SlotRestore(StandardLight* l, int slot, int before, int after)
+            : l_(l), serial_(l->HostSerial()), slot_(slot), before_(before), after_(after) {}
+        void Restore(int) override {
+            if (IsLive(l_, serial_)) l_->ApplySetting(slot_, before_);
+        }
+        void Redo() override {
+            if (IsLive(l_, serial_)) l_->ApplySetting(slot_, after_);
+        }
+
+    private:
+        StandardLight* l_;
+        std::uint64_t serial_;
+        int slot_, before_, after_;
+    };
+
+    static int SlotIndex(int slot) {
+        for (std::size_t i = 0; i < kSlotCount; ++i)
+            if (kGenLightSlots[i].bit == slot) return static_cast<int>(i);
+        return -1;
+    }
+    static GenLightSlotKind Kind(int slot) {
+        return kGenLightSlots[static_cast<std::size_t>(SlotIndex(slot))].kind;
+    }
+    int FirstExclRef() const { return mapFirst_ ? 1 : 0; }
 
     Class_ID id_;
     const wchar_t* className_;
@@ -145,6 +218,9 @@ private:
     ExclList excl_;
     bool useLight_ = true;
     Settings settings_;
+    std::array<int, kSlotCount> slots_{};
+    bool mapFirst_ = true;
+    Texmap* map_ = nullptr;
 };
 
 struct StandardLightClass {
@@ -167,10 +243,6 @@ constexpr StandardLightClass kStandardLights[] = {
 
 HelperObject* NewDummyObject() {
     return new DummyObject();
-}
-
-CameraObject* NewFreeCamera() {
-    return new FreeCamera();
 }
 
 LightObject* NewOmniLight() {

@@ -3,6 +3,7 @@
 #include "sdk/hold.h"
 #include "sdk/mtl.h"
 #include "sdk/scenehost.h"
+#include "sdk/viewports.h"
 #include "src/events/nodeevents.h"
 #include "src/layers/layersinternal.h"
 #include "src/scene/coreinterface.h"
@@ -33,6 +34,7 @@ void ClearScene() {
     ClearNamedSelSets();
     ClearSceneLayers();
     scene.Effects()->Clear();
+    ClearViewportViews();
     // The library goes with the scene; what only it held is freed, its dependents hear 258.
     GetSceneMtls()->RemoveAll();
     scene.Holder()->Compact();

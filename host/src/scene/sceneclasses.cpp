@@ -42,8 +42,6 @@ SceneClassDesc theLayerClass(
     L"Layer", SCLASS_LAYER, LAYER_CLASS_ID, [] { return NewLayer(WStr()); }, 0);
 SceneClassDesc theDummyClass(L"Dummy", SCLASS_HELPER, DUMMY_CLASS_ID,
                              [] { return NewDummyObject(); });
-SceneClassDesc theFreeCameraClass(L"Freecamera", SCLASS_CAMERA, FREE_CAMERA_CLASS_ID,
-                                  [] { return NewFreeCamera(); });
 SceneClassDesc theOmniClass(L"Omnilight", SCLASS_LIGHT, OMNI_LIGHT_CLASS_ID,
                             [] { return NewOmniLight(); });
 SceneClassDesc theDerivedObjectClass(

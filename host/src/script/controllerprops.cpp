@@ -5,6 +5,7 @@
 
 #include "src/script/controllerprops.h"
 #include "sdk/control.h"
+#include "sdk/eulerorder.h"
 #include "sdk/interface.h"
 #include "sdk/quat.h"
 #include "src/script/geomvalues.h"
@@ -208,6 +209,24 @@ Provider ControllerProvider() {
     return p;
 }
 
+// The Euler controller's axis order, 1 (XYZ) to 6 (ZYX) as the host numbers them.
+Provider EulerOrderProvider() {
+    Provider p;
+    p.get = [](ReferenceTarget* t, const std::wstring& name) -> std::optional<Value> {
+        auto* euler = static_cast<IEulerControl*>(t->GetInterface(I_EULERCTRL));
+        if (!euler || !SameName(name, L"axisOrder")) return std::nullopt;
+        return Value::Integer(euler->GetOrder() + 1);
+    };
+    p.set = [](ReferenceTarget* t, const std::wstring& name, const Value& v) {
+        auto* euler = static_cast<IEulerControl*>(t->GetInterface(I_EULERCTRL));
+        if (!euler || !SameName(name, L"axisOrder")) return false;
+        if (!euler->SetOrder(v.ToInteger() - 1))
+            maxscript::ThrowRuntimeError(L"axisOrder must be 1 to 6: " + v.Print());
+        return true;
+    };
+    return p;
+}
+
 // The node's controller behind "pos", "position", "rotation" or "scale".
 Control* TrackOf(INode* node, const std::wstring& property) {
     Control* tm = node->GetTMController();
@@ -239,6 +258,7 @@ void InstallControllerProperties() {
     for (SClass_ID sclass : kControllerSuperclasses)
         RegisterProvider(sclass, ControllerProvider());
     RegisterProvider(SCLASS_NODE, NodeTrackProvider());
+    RegisterProvider(SCLASS_CTRL_ROTATION, EULER_CONTROL_CLASS_ID, EulerOrderProvider());
     SetSceneFunction(L"numKeys", [](const Args& args) {
         args.ExpectCount(1);
         return Value::Integer(ControlArgument(args, 0)->NumKeys());

@@ -45,6 +45,8 @@ void InstallSceneScripting() {
         InstallControllerProperties();
         InstallListControllerScripting();
         InstallMorpherScripting();
+        InstallCameraScripting();
+        InstallLightScripting();
         InstallSplineFunctions();
         InstallLookAtProperties();
         InstallScatterProperties();

@@ -171,9 +171,11 @@ Provider LightProvider() {
             return FromColor(Color(c.x, c.y, c.z));
         }
         if (SameName(name, L"castShadows")) return Value::Bool(light->GetShadow() != 0);
-        if (SameName(name, L"excludeList")) {
+        if (SameName(name, L"excludeList") || SameName(name, L"includeList")) {
             ExclList* excl = light->GetExclList();
-            if (!excl) return Value();
+            // The list answers as what the script set last; the other name is undefined.
+            const bool include = SameName(name, L"includeList");
+            if (!excl || (excl->TestFlag(ExclList::INCLUDE) != FALSE) != include) return Value();
             std::vector<Value> items;
             for (int i = 0; i < excl->Count(); ++i)
                 if (INode* n = (*excl)[i]) items.push_back(Wrap(n));
@@ -201,14 +203,15 @@ Provider LightProvider() {
             light->SetShadow(v.ToBool() ? 1 : 0);
             return true;
         }
-        if (SameName(name, L"excludeList")) {
+        if (SameName(name, L"excludeList") || SameName(name, L"includeList")) {
             ExclList* excl = light->GetExclList();
             if (!excl) maxscript::ThrowRuntimeError(L"This light has no exclusion list");
             ExclList next;
             for (INode* n : ToNodes(v))
                 next.AddNode(n);
-            for (ULONG f : {ExclList::INCLUDE, ExclList::ILLUM, ExclList::SHADOW_CAST})
+            for (ULONG f : {ExclList::ILLUM, ExclList::SHADOW_CAST})
                 next.SetFlag(f, excl->TestFlag(f));
+            next.SetFlag(ExclList::INCLUDE, SameName(name, L"includeList"));
             *excl = next;
             return true;
         }

@@ -45,6 +45,8 @@ void InstallSceneHooks();
 void InstallLayerManagerGlobal();
 void InstallRefsGlobal();
 void InstallStandardScriptClasses();
+void InstallCameraScripting();
+void InstallLightScripting();
 void InstallLookAtProperties();
 void InstallScatterProperties();
 void InstallScatterPluginProperties();

@@ -149,6 +149,13 @@ void InstallStandardScriptClasses() {
     RegisterScriptClass(L"Dummy", SCLASS_HELPER, DUMMY_CLASS_ID);
     RegisterScriptClass(L"Omnilight", SCLASS_LIGHT, OMNI_LIGHT_CLASS_ID);
     RegisterScriptClass(L"Freecamera", SCLASS_CAMERA, FREE_CAMERA_CLASS_ID);
+    // The host's name of the link controller (the class table's "Link_Control" stays too).
+    RegisterScriptClass(L"Link_Constraint", SCLASS_CTRL_MATRIX3, Class_ID(0x873fe764, 0xaabe8601));
+    // The standard lights under the host's names (the class table's names stay too).
+    RegisterScriptClass(L"targetSpot", SCLASS_LIGHT, Class_ID(0x1012, 0));
+    RegisterScriptClass(L"TargetDirectionalLight", SCLASS_LIGHT, Class_ID(0x1013, 0));
+    RegisterScriptClass(L"freeSpot", SCLASS_LIGHT, Class_ID(0x1014, 0));
+    RegisterScriptClass(L"DirectionalLight", SCLASS_LIGHT, Class_ID(0x1015, 0));
 }
 
 } // namespace host::script

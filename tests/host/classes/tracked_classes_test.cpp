@@ -127,7 +127,7 @@ TEST(TrackedClasses, StandInsHoldTheirReferencesAsSubAnimatables) {
 }
 
 TEST(TrackedClasses, StandInControllersKeepValuesCopyAndSaveThem) {
-    const Class_ID reaction(0x717d7d1f, 0x124c173b);
+    const Class_ID reaction(0x87a6df24, 0x0);
     auto* a = static_cast<Control*>(Make(SCLASS_CTRL_FLOAT, reaction));
     auto* b = static_cast<Control*>(Make(SCLASS_CTRL_FLOAT, reaction));
     float v = 4.5f;
@@ -150,7 +150,7 @@ TEST(TrackedClasses, StandInControllersKeepValuesCopyAndSaveThem) {
     EXPECT_EQ(read, 4.5f);
 
     // A transform stand-in keeps one local transform and reads relative into a matrix.
-    auto* link = static_cast<Control*>(Make(SCLASS_CTRL_MATRIX3, Class_ID(0x873fe764, 0xaabe8601)));
+    auto* link = static_cast<Control*>(Make(SCLASS_CTRL_MATRIX3, Class_ID(0x1edd686d, 0x45a56eb3)));
     Matrix3 local;
     local.SetTrans(Point3(1, 2, 3));
     link->SetValue(0, &local);
@@ -202,8 +202,8 @@ TEST(StandardLights, AStandardLightListsNodesAsReferences) {
     INode* box = ip->CreateObjectNode(host::NewDummyObject(), L"box");
     auto* light = static_cast<LightObject*>(spot->GetObjectRef());
     light->GetExclList()->AddNode(box);
-    EXPECT_EQ(light->NumRefs(), 1);
-    EXPECT_EQ(light->GetReference(0), box);
+    EXPECT_EQ(light->NumRefs(), 2) << "the projector map, then the list";
+    EXPECT_EQ(light->GetReference(1), box);
     host::test::ResetSceneForTest();
 }
 
