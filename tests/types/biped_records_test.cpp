@@ -490,9 +490,13 @@ TEST_F(BipedRecordsTest, ImagesAndSizesThatDisagree) {
         auto* r = static_cast<RefAnimBip*>(CreateRefAnim(RefAnimBip::kClassID.PartA()));
         EXPECT_EQ(LoadBytes(r, c.bytes), c.result);
         EXPECT_EQ(r->GetBipImage() != nullptr, c.bipImage);
-        if (r->GetBipImage()) EXPECT_EQ(r->GetBipImage()->size(), 3u);
+        if (r->GetBipImage()) {
+            EXPECT_EQ(r->GetBipImage()->size(), 3u);
+        }
         EXPECT_EQ(r->GetMixerImage() != nullptr, c.mixerImage);
-        if (r->GetMixerImage()) EXPECT_EQ(r->GetMixerImage()->size(), c.mixerBytes);
+        if (r->GetMixerImage()) {
+            EXPECT_EQ(r->GetMixerImage()->size(), c.mixerBytes);
+        }
         r->MaybeAutoDelete();
     }
 }
