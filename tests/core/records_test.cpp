@@ -2,6 +2,7 @@
 // new RefAnim with its own type code and type name.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "plugin/plugin.h"
@@ -79,8 +80,12 @@ TEST(RecordClasses, EveryRecordStartsAsANewRefAnim) {
         EXPECT_EQ(record->GetTypeCode(), row.typeCode);
         EXPECT_EQ(record->GetTypeName(), WStr(row.typeName));
         EXPECT_EQ(record->GetAnim(), nullptr);
-        // The second-generation block's record also keeps the block's owner (reference 1).
-        EXPECT_EQ(record->NumRefs(), row.typeCode == 0x230004 ? 2 : 1);
+        // The second-generation block's record also keeps the block's owner (reference 1); the
+        // records of rigs keep their slots, all empty.
+        const std::map<int, int> ownRefs = {
+            {0x230004, 2}, {0x1000e, 7}, {0x30039, 2}, {0x3002b, 2}};
+        const auto own = ownRefs.find(row.typeCode);
+        EXPECT_EQ(record->NumRefs(), own == ownRefs.end() ? 1 : own->second);
         for (int i = 0; i < record->NumRefs(); ++i)
             EXPECT_EQ(record->GetReference(i), nullptr);
         EXPECT_EQ(record->GetPath().Count(), 0);
