@@ -8,9 +8,11 @@
 #include "sdk/maxtypes.h"
 #include "sdk/point.h"
 #include "sdk/quat.h"
+#include "sdk/tab.h"
 #include "sdk/wstr.h"
 
 class INode;
+class ReferenceTarget;
 
 constexpr ULONG I_BIPMASTER = 0x9165;
 inline constexpr Class_ID BIPMASTER_CLASS_ID{0x9156, 0};
@@ -19,7 +21,36 @@ inline constexpr Class_ID BIPLIMB_CLASS_ID{0x9154, 0};
 // Mode bits of GetActiveModes, BeginModes and EndModes.
 constexpr DWORD BMODE_FIGURE = 0x1;
 constexpr DWORD BMODE_FOOTSTEP = 0x2;
+constexpr DWORD BMODE_MOTIONFLOW = 0x4;
 constexpr DWORD BMODE_MIXER = 0x400;
+
+// Body parts beyond the chains of a new rig: the root itself answers part 12 (link 0); props
+// have part numbers from 19 on.
+constexpr int BIP_PART_TAIL = 10;
+constexpr int BIP_PART_ROOT = 12;
+constexpr int BIP_PART_PROP1 = 19;
+
+// Sub-animatables of the master controller: the root's vertical, horizontal and turn tracks.
+constexpr int BIP_SUBANIM_VERTICAL = 0;
+constexpr int BIP_SUBANIM_HORIZONTAL = 1;
+constexpr int BIP_SUBANIM_TURN = 2;
+
+// An extra sub-animatable to save with an animation file (the stand-in saves none).
+struct SaveSubAnimInfo {
+    INode* node = nullptr;
+    int subAnimIndex = 0;
+};
+
+// The rig's motion mixer: its clips, saved to and loaded from mixer files.
+class IMixer {
+public:
+    virtual ~IMixer() = default;
+    // Writes the mixer's data to path; FALSE (and nothing written) when it cannot.
+    virtual BOOL SaveMixFile(const wchar_t* path) = 0;
+    // Replaces the mixer's data by the file's; FALSE (and nothing changed) for a file that is
+    // missing or no mixer file.
+    virtual BOOL LoadMixFile(const wchar_t* path, BOOL redraw) = 0;
+};
 
 class IBipMaster {
 public:
@@ -44,11 +75,38 @@ public:
     // Nodes of other rigs answer the identity and the origin.
     virtual Quat GetBipedRot(TimeValue t, INode* node, BOOL local = FALSE) = 0;
     virtual Point3 GetBipedPos(TimeValue t, INode* node) = 0;
-    // Sets a node's rotation, position or whole transform at t, in world space (global) or
-    // relative to its parent node. Nodes of other rigs are left alone.
-    virtual void SetBipedRot(const Quat& q, TimeValue t, INode* node, BOOL global) = 0;
-    virtual void SetBipedPos(const Point3& p, TimeValue t, INode* node, BOOL global) = 0;
+    // Sets a node's rotation or position at t in world space (the other part of its transform
+    // kept); setKey also sets a key there. Nodes of other rigs are left alone.
+    virtual void SetBipedRot(const Quat& q, TimeValue t, INode* node, BOOL setKey) = 0;
+    virtual void SetBipedPos(const Point3& p, TimeValue t, INode* node, BOOL setKey) = 0;
+    // Sets a node's whole transform at t, in world space (global) or relative to its parent.
     virtual void SetBipedTM(TimeValue t, const Matrix3& tm, INode* node, BOOL global) = 0;
+    // The world rotation that the rotation of a part's link is measured against: its parent
+    // node's rotation at t (the identity for the root and numbers outside the rig).
+    virtual Quat GetParentNodeRot(TimeValue t, int part, int link) = 0;
+
+    // The rig's animation (keys and poses of the root and every part) in the stand-in's
+    // animation file format. SaveBipFile answers FALSE and writes nothing when it cannot write
+    // path; LoadBipFile answers FALSE and changes nothing for a missing or malformed file. The
+    // flags and lists are the host's options; the stand-in saves and loads everything.
+    virtual BOOL SaveBipFile(const wchar_t* path, BOOL saveListControllers, BOOL saveMaxObjects,
+                             Tab<SaveSubAnimInfo>* subAnims, Tab<INode*>* nodes) = 0;
+    virtual BOOL LoadBipFile(const wchar_t* path, BOOL zeroHeight, BOOL noRedraw,
+                             BOOL retargetHeight, BOOL retargetLimbs, BOOL scaleIK,
+                             BOOL loadMaxObjects, BOOL promptForDuplicates, BOOL loadSubAnims,
+                             BOOL loadAllSubAnims, BOOL matchNames, Tab<SaveSubAnimInfo>* subAnims,
+                             Tab<INode*>* nodes) = 0;
+    // The rig's mixer; null until the mixer mode was first switched on or a clip was added.
+    virtual IMixer* GetMixer() = 0;
+
+    // The current animation layer (0 the base layer). The setter keeps the value it is given.
+    virtual int GetCurrentLayer() = 0;
+    virtual void SetCurrentLayer(int layer) = 0;
+    // Two display settings of the rig: twist links, and bones shown in place of the figure.
+    virtual BOOL GetTwistLinks() = 0;
+    virtual void SetTwistLinks(BOOL on) = 0;
+    virtual BOOL GetShowBones() = 0;
+    virtual void SetShowBones(BOOL on) = 0;
 };
 
 namespace host {
@@ -57,5 +115,13 @@ namespace host {
 // below it, each named after the root ("<name> Pelvis", "<name> Head", "<name> HeadNub", ...)
 // and scaled to height. Answers the root node. What MAXScript's biped.createNew makes.
 INode* CreateBiped(const WStr& name, float height, const Point3& position);
+
+// A stand-in editing hook of the mixer: appends a clip (PART_ALL change of the master).
+void AddBipedMixerClip(IBipMaster* master, const WStr& clip);
+// The mixer's clips (empty without a mixer).
+Tab<WStr> BipedMixerClips(IBipMaster* master);
+// Adds a key at t holding the controller's value there to a limb controller, to the master
+// or to one of the root's tracks; FALSE for another controller.
+BOOL AddBipedKey(ReferenceTarget* controller, TimeValue t);
 
 } // namespace host

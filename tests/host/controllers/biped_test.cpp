@@ -39,7 +39,7 @@ protected:
 TEST_F(BipedTest, ANewRigAnswersItsPartsAndNothingOutsideItsNumbers) {
     MakeRig();
     EXPECT_EQ(root->GetTMController()->ClassID(), BIPMASTER_CLASS_ID);
-    EXPECT_EQ(master->GetMaxNodes(), 6);
+    EXPECT_EQ(master->GetMaxNodes(), 20);
     EXPECT_EQ(master->GetMaxLinks(), 3);
     EXPECT_EQ(master->NumLinks(3), 2);
     EXPECT_EQ(master->NumLinks(4), 3);
@@ -60,8 +60,14 @@ TEST_F(BipedTest, ANewRigAnswersItsPartsAndNothingOutsideItsNumbers) {
     for (int i = -1; i < master->GetMaxNodes() + 100; ++i)
         for (int j = -1; j < master->GetMaxLinks() + 100; ++j)
             found += master->GetNode(i, j) ? 1 : 0;
-    EXPECT_EQ(found, 12) << "every part once, null everywhere else";
-    EXPECT_FALSE(master->GetIdLink(root, part, link)) << "the root is no body part";
+    EXPECT_EQ(found, 15) << "every part and the root once, null everywhere else";
+    EXPECT_EQ(master->GetNode(BIP_PART_ROOT, 0), root);
+    EXPECT_EQ(master->GetNode(BIP_PART_ROOT, 1), nullptr);
+    EXPECT_EQ(master->GetNode(BIP_PART_TAIL, 0), ip->GetINodeByName(L"Bip001 Tail"));
+    EXPECT_EQ(master->GetNode(BIP_PART_PROP1, 0), ip->GetINodeByName(L"Bip001 Prop1"));
+    ASSERT_TRUE(master->GetIdLink(root, part, link)) << "the root answers its own part";
+    EXPECT_EQ(part, BIP_PART_ROOT);
+    EXPECT_EQ(link, 0);
     INode* other = MakeNode(L"Sphere001");
     EXPECT_FALSE(master->GetIdLink(other, part, link));
     EXPECT_EQ(MasterOf(other), nullptr);
@@ -80,11 +86,11 @@ TEST_F(BipedTest, ModesSwitchOnAndOff) {
 TEST_F(BipedTest, PosesOfTheRigsNodesOnly) {
     MakeRig();
     EXPECT_TRUE(Near(master->GetBipedPos(0, root), Point3(10.0f, 0.0f, 50.0f)));
-    master->SetBipedPos(Point3(1.0f, 2.0f, 3.0f), 0, root, TRUE);
+    master->SetBipedPos(Point3(1.0f, 2.0f, 3.0f), 0, root, FALSE);
     EXPECT_TRUE(Near(root->GetNodeTM(0).GetTrans(), Point3(1.0f, 2.0f, 3.0f)));
     INode* head = ip->GetINodeByName(L"Bip001 Head");
     const Quat turn(AngAxis(Point3(0.0f, 1.0f, 0.0f), 0.5f));
-    master->SetBipedRot(turn, 0, root, TRUE);
+    master->SetBipedRot(turn, 0, root, FALSE);
     EXPECT_TRUE(master->GetBipedRot(0, root).Equals(turn, 1e-4f));
     EXPECT_TRUE(master->GetBipedRot(0, head).Equals(turn, 1e-4f)) << "the parts follow";
     EXPECT_TRUE(master->GetBipedRot(0, head, TRUE).Equals(Quat(), 1e-4f));
@@ -94,8 +100,8 @@ TEST_F(BipedTest, PosesOfTheRigsNodesOnly) {
 
     INode* other = MakeNode(L"Sphere001");
     const Matrix3 before = other->GetNodeTM(0);
-    master->SetBipedPos(Point3(9.0f, 9.0f, 9.0f), 0, other, TRUE);
-    master->SetBipedRot(turn, 0, other, TRUE);
+    master->SetBipedPos(Point3(9.0f, 9.0f, 9.0f), 0, other, FALSE);
+    master->SetBipedRot(turn, 0, other, FALSE);
     EXPECT_EQ(other->GetNodeTM(0), before) << "another node is left alone";
     EXPECT_TRUE(master->GetBipedRot(0, other).Equals(Quat(), 0.0f));
 }
@@ -107,7 +113,7 @@ TEST_F(BipedTest, ACopyOfTheRigIsARigOfItsOwn) {
     INodeTab copies;
     Point3 offset(0.0f, 0.0f, 0.0f);
     ASSERT_TRUE(ip->CloneNodes(nodes, offset, true, NODE_COPY, nullptr, &copies));
-    ASSERT_EQ(copies.Count(), 13);
+    ASSERT_EQ(copies.Count(), 15);
     IBipMaster* copy = MasterOf(copies[0]);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, master);
