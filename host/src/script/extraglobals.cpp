@@ -11,6 +11,7 @@ void InstallExtraGlobals() {
     InstallSceneFlagGlobals();
     InstallHostTestGlobals();
     InstallBipedGlobal();
+    InstallStandInObjectGlobals();
 }
 
 } // namespace host::script

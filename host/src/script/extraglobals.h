@@ -15,5 +15,6 @@ void InstallToolGlobals();
 void InstallSceneFlagGlobals();
 void InstallHostTestGlobals();
 void InstallBipedGlobal();
+void InstallStandInObjectGlobals();
 
 } // namespace host::script
