@@ -1,8 +1,50 @@
 #pragma once
-// The record of Particle Flow sources and engines; it starts as a new RefAnim that remembers
-// whether it stands for a source or for an engine.
+// The record of a Particle Flow source or action-list helper of a referenced scene.
+//
+// One class serves two variants, picked by the constructor: the source variant (type code
+// 0x30016) watches its object's action list and the source's set of action lists (its
+// connections); the action-list variant (0x30017) only the action list. It keeps the user's
+// local changes: actions switched on or off (ToggledActions), actions inserted (AddedActions,
+// whose nodes it holds), action lists wired to the source (AddedConnections, held) and action
+// lists unwired from it (DeletedConnections), and one MonitoredAction per action of the live
+// list.
+//
+// References: 0 the tracked object, 1 OwnerNode, then the Action node of every AddedActions
+// entry in list order, then every AddedConnections entry: 2 + A + C in all. A reference slot
+// follows its list entry.
+//
+// Chunks: 0x29 the base data; 0x2a IsSource; 0x2b/0x2c toggled actions (count, entries);
+// 0x2d/0x2e added actions; 0x2f the count of added connections (their nodes are references);
+// 0x30/0x31 deleted connections; 0x34/0x35 the monitored actions, only for a reference kept in
+// the scene.
 
 #include "refanim/RefAnim.h"
+
+class INode;
+
+struct ToggledAction {
+    WStr Name;      // the action's name (GetActionName)
+    int Index = 0;  // its position in the action list
+    int Active = 0; // its activity as last seen
+};
+
+struct AddedAction {
+    int Index = 0;
+    int Active = 0;
+    INode* Action = nullptr; // held as reference 2 + the entry's position
+};
+
+struct MonitoredAction {
+    INode* Action = nullptr; // null after a load until re-bound
+    int Active = 0;
+    AddedAction* Added = nullptr;     // its AddedActions entry, when inserted locally
+    ToggledAction* Toggled = nullptr; // its ToggledActions entry, when its activity changed
+};
+
+struct DeletedConnection {
+    WStr Name;
+    int Index = 0; // its position in the action-list set when it was unwired
+};
 
 class RefAnimPFSource : public RefAnim {
 public:
@@ -11,15 +53,69 @@ public:
     static constexpr int SourceTypeCode = 0x30016;
     static constexpr int EngineTypeCode = 0x30017;
 
-    // sourceFlag > 0: a particle source; otherwise a particle engine.
+    enum : USHORT {
+        kIsSourceChunk = 0x2a,
+        kToggledCountChunk = 0x2b,
+        kToggledChunk = 0x2c,
+        kAddedCountChunk = 0x2d,
+        kAddedChunk = 0x2e,
+        kConnectionCountChunk = 0x2f,
+        kDeletedCountChunk = 0x30,
+        kDeletedChunk = 0x31,
+        kMonitoredCountChunk = 0x34,
+        kMonitoredChunk = 0x35,
+    };
+
+    // sourceFlag > 0: a particle source; otherwise an action-list helper.
     explicit RefAnimPFSource(int sourceFlag);
+    ~RefAnimPFSource() override;
 
     Class_ID ClassID() override { return kClassID; }
-    int GetTypeCode() override { return SourceFlag > 0 ? SourceTypeCode : EngineTypeCode; }
+    int NumRefs() override;
+    RefTargetHandle GetReference(int i) override;
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
+    // The tracked object only while handed over; everything else always.
+    BOOL DependsOnAnim(ReferenceTarget* target) override;
+    // A request for LocDep alone is ignored.
+    void SetOverriddenFlag(BYTE mask, BOOL on, BOOL undoable) override;
+    BOOL HoldsModifiedAnim() override { return FALSE; }
+    int GetTypeCode() override { return IsSource > 0 ? SourceTypeCode : EngineTypeCode; }
+    void PrintData() override;
+    WStr GetDataText() override;
     WStr GetTypeName() override;
 
+    // The name that identifies an action or action-list node: its node record's name when it
+    // has one, else its own.
+    virtual WStr GetActionName(INode* node);
+
+    // ---- Read access for tests and the restore objects
+    int GetIsSource() const { return IsSource; }
+    const Tab<ToggledAction*>& GetToggledActions() const { return ToggledActions; }
+    const Tab<AddedAction*>& GetAddedActions() const { return AddedActions; }
+    const Tab<MonitoredAction*>& GetMonitoredActions() const { return MonitoredActions; }
+    const Tab<INode*>& GetAddedConnections() const { return AddedConnections; }
+    const Tab<DeletedConnection*>& GetDeletedConnections() const { return DeletedConnections; }
+    const Tab<INode*>& GetMonitoredConnections() const { return MonitoredConnections; }
+
 protected:
-    int SourceFlag;
+    void SetReference(int i, RefTargetHandle target) override;
+    // Frees the entries of the owned lists and empties the five saved lists.
+    void ClearLists();
+
+    int HandedOver = 0;
+    int IsSource;
+    INode* HandedOverNode = nullptr;
+    INode* OwnerNode = nullptr;
+    Tab<ToggledAction*> ToggledActions;
+    Tab<AddedAction*> AddedActions;
+    Tab<MonitoredAction*> MonitoredActions;
+    Tab<INode*> AddedConnections;
+    Tab<DeletedConnection*> DeletedConnections;
+    Tab<INode*> MonitoredConnections;
+
+private:
+    IOResult LoadChunks(ILoad* iload);
 };
 
 ClassDesc2* GetRefAnimPFSourceDesc();

@@ -68,6 +68,19 @@ const RecordRow kRecords[] = {
     {52, 0x3003b, L"RefAnimLinkTM"},
 };
 
+// References of a new record: the animatable, and what some records hold besides.
+int NewRecordRefs(int typeCode) {
+    switch (typeCode) {
+    case 0x230004: // the second-generation block's record: the block's owner
+    case 0x30016:  // the Particle Flow source: its owner node
+        return 2;
+    case 0x30025: // the Bevel Profile: four of the modifier's references
+        return 5;
+    default:
+        return 1;
+    }
+}
+
 TEST(RecordClasses, EveryRecordStartsAsANewRefAnim) {
     LoadTorvanes();
     EXPECT_EQ(std::size(kRecords), 45u);
@@ -79,8 +92,7 @@ TEST(RecordClasses, EveryRecordStartsAsANewRefAnim) {
         EXPECT_EQ(record->GetTypeCode(), row.typeCode);
         EXPECT_EQ(record->GetTypeName(), WStr(row.typeName));
         EXPECT_EQ(record->GetAnim(), nullptr);
-        // The second-generation block's record also keeps the block's owner (reference 1).
-        EXPECT_EQ(record->NumRefs(), row.typeCode == 0x230004 ? 2 : 1);
+        EXPECT_EQ(record->NumRefs(), NewRecordRefs(row.typeCode));
         for (int i = 0; i < record->NumRefs(); ++i)
             EXPECT_EQ(record->GetReference(i), nullptr);
         EXPECT_EQ(record->GetPath().Count(), 0);
