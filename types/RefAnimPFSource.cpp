@@ -4,12 +4,15 @@
 #include <string>
 
 #include "core/RefHolder.h"
+#include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
 #include "records/RefNode.h"
 #include "sdk/chunkio.h"
 #include "sdk/inode.h"
 #include "sdk/mxs.h"
+#include "sdk/notify.h"
+#include "sdk/notifycodes.h"
 #include "types/RefAnimMod.h"
 
 namespace {
@@ -69,6 +72,7 @@ template <class T> int PositionIn(const Tab<T*>& list, const T* entry) {
 RefAnimPFSource::RefAnimPFSource(int sourceFlag) : IsSource(sourceFlag) {}
 
 RefAnimPFSource::~RefAnimPFSource() {
+    UnregisterRebind();
     // The references go while the lists still say where they are.
     DeleteAllRefs();
     ClearLists();
@@ -117,6 +121,13 @@ void RefAnimPFSource::SetReference(int i, RefTargetHandle target) {
     auto* node = dynamic_cast<INode*>(target);
     if (i == 0) {
         RefAnim::SetReference(0, target);
+        // Restored by the host while a scene loads: the monitoring entries are bound to the
+        // live nodes once the file is open.
+        if (target && GetOperationState() == OpIdle) {
+            UnregisterRebind();
+            RegisterNotification(&RebindAfterOpen, this, NOTIFY_FILE_POST_OPEN);
+            RegisterNotification(&RebindAfterOpen, this, NOTIFY_FILE_POST_MERGE);
+        }
     } else if (i == 1) {
         OwnerNode = node;
     } else if (i >= 2 && i < 2 + added) {

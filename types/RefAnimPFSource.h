@@ -21,6 +21,9 @@
 #include "refanim/RefAnim.h"
 
 class INode;
+class IPFActionList;
+class IPFActionListSet;
+struct NotifyInfo;
 
 struct ToggledAction {
     WStr Name;      // the action's name (GetActionName)
@@ -89,6 +92,43 @@ public:
     // has one, else its own.
     virtual WStr GetActionName(INode* node);
 
+    // ---- Monitoring (operation state 0, messages of the tracked object) -----------------------
+    // 258: a wired or unwired action list; 562: an inserted or removed action, or a list unwired
+    // (recorded only as the removal of a local one); 0x11332: an inserted or removed action;
+    // 0x11347: an activity change. While the host undoes or redoes, only the monitored set is
+    // rebuilt. The generic change message marks nothing.
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    virtual void UpdateToggledActions();
+    virtual void UpdateActionList();
+    // noDelete 1: an action list that came with the reference and is gone is not recorded.
+    virtual void UpdateConnections(int noDelete);
+    virtual void RebuildConnectionList(IPFActionListSet* set);
+    virtual void RebuildConnectionList();
+    // After a scene file was opened or merged: the loaded monitoring entries take the live
+    // nodes again (callback of notifications 10 and 267, parameter the record).
+    static void RebindAfterOpen(void* param, NotifyInfo* info);
+
+    // Starts monitoring a new object (its list, and for a source its set), then takes it.
+    RefResult SetAnim(Animatable* a) override;
+    // One monitored entry per action of the list, in order; an action that a record holds as
+    // added, or that another source's or action-list helper's block in the scene holds, is
+    // taken out of this list instead.
+    static void BuildMonitoredActions(RefAnimPFSource* record, IPFActionList* list,
+                                      Animatable* excluded);
+    static bool IsActionUsedElsewhere(RefAnimPFSource* record, INode* node, Animatable* excluded);
+
+    // Deep copies for the restore objects: links follow by position; references stay as they
+    // are (the slots follow the Action fields of the new added entries).
+    static void CopyActionsTo(RefAnimPFSource* record, Tab<ToggledAction*>& toggled,
+                              Tab<AddedAction*>& added, Tab<MonitoredAction*>& monitored);
+    static void AssignActions(RefAnimPFSource* record, const Tab<ToggledAction*>& toggled,
+                              const Tab<AddedAction*>& added,
+                              const Tab<MonitoredAction*>& monitored);
+    static void CopyDeletedConnectionsTo(RefAnimPFSource* record, Tab<DeletedConnection*>& list);
+    static void AssignDeletedConnections(RefAnimPFSource* record,
+                                         const Tab<DeletedConnection*>& list);
+
     // ---- Read access for tests and the restore objects
     int GetIsSource() const { return IsSource; }
     const Tab<ToggledAction*>& GetToggledActions() const { return ToggledActions; }
@@ -116,6 +156,12 @@ protected:
 
 private:
     IOResult LoadChunks(ILoad* iload);
+    IPFActionList* ActionListOf();
+    IPFActionListSet* ActionListSetOf();
+    void MarkModifiedOnce();
+    // Every later monitored action's links take its position from `from` on.
+    void RenumberFrom(int from);
+    void UnregisterRebind();
 };
 
 ClassDesc2* GetRefAnimPFSourceDesc();

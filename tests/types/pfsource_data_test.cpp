@@ -38,14 +38,6 @@ public:
     AddedAction* Add(INode* node, int index, int active) {
         auto* a = new AddedAction{index, active, nullptr};
         AddedActions.Append(1, &a);
-        // The connections' slots move up by one.
-        for (int i = AddedConnections.Count() - 1; i >= 0; --i) {
-            INode* c = AddedConnections[i];
-            if (c) {
-                AddedConnections[i] = nullptr;
-                ReplaceReference(2 + AddedActions.Count() + i, c);
-            }
-        }
         ReplaceReference(1 + AddedActions.Count(), node);
         return a;
     }
