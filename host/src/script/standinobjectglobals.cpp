@@ -15,6 +15,7 @@
 #include "sdk/modifier.h"
 #include "sdk/object.h"
 #include "sdk/paramattrib.h"
+#include "sdk/pfobject.h"
 #include "sdk/scriptwrap.h"
 #include "src/script/extraglobals.h"
 #include "src/script/interfaceobject.h"
@@ -252,6 +253,61 @@ void InstallBooleans() {
     });
 }
 
+int ArgIndex(const std::vector<Value>& a, std::size_t k, const wchar_t* call) {
+    if (a.size() <= k) maxscript::ThrowRuntimeError(std::wstring(call) + L": missing argument");
+    return IndexArg(a[k]);
+}
+
+INode* ArgNode(const std::vector<Value>& a, std::size_t k, const wchar_t* call) {
+    if (a.size() <= k) maxscript::ThrowRuntimeError(std::wstring(call) + L": missing argument");
+    INode* node = UnwrapNode(a[k]);
+    if (!node) maxscript::ThrowConversionError(a[k], L"node");
+    return node;
+}
+
+// The host's Particle Flow calls on a source or an event (interfaces ActionList and
+// initialEvents; positions from 1).
+void InstallParticleFlowLists() {
+    Provider p;
+    p.call = [](ReferenceTarget* t, const std::wstring& name, const std::vector<Value>& a,
+                const maxscript::Keywords&) -> std::optional<Value> {
+        auto* list = dynamic_cast<IPFActionList*>(t->GetInterface(PFACTIONLIST_INTERFACE));
+        auto* set = dynamic_cast<IPFActionListSet*>(t->GetInterface(PFACTIONLISTSET_INTERFACE));
+        if (!list) return std::nullopt;
+        if (SameName(name, L"numActions")) return Value::Integer(list->NumActions());
+        if (SameName(name, L"getAction"))
+            return Wrap(list->GetAction(ArgIndex(a, 0, L"getAction")));
+        if (SameName(name, L"isActionActive"))
+            return Value::Bool(list->IsActionActive(ArgIndex(a, 0, L"isActionActive")));
+        if (SameName(name, L"appendAction"))
+            return Value::Bool(list->AppendAction(ArgNode(a, 0, L"appendAction")));
+        if (SameName(name, L"insertAction"))
+            return Value::Bool(list->InsertAction(ArgNode(a, 0, L"insertAction"),
+                                                  ArgIndex(a, 1, L"insertAction")));
+        if (SameName(name, L"removeAction"))
+            return Value::Bool(list->RemoveAction(ArgIndex(a, 0, L"removeAction")));
+        if (SameName(name, L"activateAction")) {
+            if (a.size() < 2) maxscript::ThrowRuntimeError(L"activateAction: missing argument");
+            return Value::Bool(
+                list->ActivateAction(ArgIndex(a, 0, L"activateAction"), a[1].ToBool()));
+        }
+        if (!set) return std::nullopt;
+        if (SameName(name, L"getNumInitialActionLists"))
+            return Value::Integer(set->NumActionLists());
+        if (SameName(name, L"getInitialActionList"))
+            return Wrap(set->GetActionList(ArgIndex(a, 0, L"getInitialActionList")));
+        if (SameName(name, L"appendInitialActionList"))
+            return Value::Bool(set->AppendActionList(ArgNode(a, 0, L"appendInitialActionList")));
+        if (SameName(name, L"removeInitialActionList"))
+            return Value::Bool(set->RemoveActionList(ArgIndex(a, 0, L"removeInitialActionList")));
+        return std::nullopt;
+    };
+    RegisterProvider(SCLASS_GEOMOBJECT, PF_SOURCE_CLASS_ID, p);
+    RegisterProvider(SCLASS_HELPER, PF_ENGINE_CLASS_ID, p);
+    // The action-list helper's script name beside its class name.
+    RegisterScriptClass(L"Event", SCLASS_HELPER, PF_ENGINE_CLASS_ID);
+}
+
 void InstallContainerLog() {
     SetSceneFunction(L"hostContainerCalls", [](const Args& args) {
         args.ExpectCount(0);
@@ -275,6 +331,7 @@ void InstallStandInObjectGlobals() {
     InstallBevelProfile();
     InstallBooleans();
     InstallContainerLog();
+    InstallParticleFlowLists();
 }
 
 } // namespace host::script
