@@ -118,6 +118,21 @@ public:
                                       Animatable* excluded);
     static bool IsActionUsedElsewhere(RefAnimPFSource* record, INode* node, Animatable* excluded);
 
+    // ---- After a reload --------------------------------------------------------------------
+    // A Modified record takes the reloaded object (without monitoring it yet) and asks for
+    // AfterOverride; any other changes nothing.
+    void Override(Animatable* root) override;
+    // Applies the recorded changes to the reloaded lists: added actions again at their places
+    // (in ascending Index; an entry whose node is gone is skipped), toggled actions found again
+    // by name, and for a source the unwired and wired action lists.
+    void AfterOverride() override;
+    // The position of the entry named name nearest to hint (the later one at equal distance);
+    // the last one of that name when hint is outside the list; -1 when none.
+    static int FindActionByName(RefAnimPFSource* record, IPFActionList* list, int hint,
+                                const WStr& name);
+    static int FindActionByName(RefAnimPFSource* record, IPFActionListSet* set, int hint,
+                                const WStr& name);
+
     // Deep copies for the restore objects: links follow by position; references stay as they
     // are (the slots follow the Action fields of the new added entries).
     static void CopyActionsTo(RefAnimPFSource* record, Tab<ToggledAction*>& toggled,

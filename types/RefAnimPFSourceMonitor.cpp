@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/codes.h"
 #include "core/dependents.h"
 #include "core/opstate.h"
 #include "core/paramutil.h"
@@ -48,7 +49,25 @@ void RefAnimPFSource::MarkModifiedOnce() {
 
 RefResult RefAnimPFSource::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
                                             RefMessage message, BOOL) {
-    if (GetOperationState() != OpIdle || !Anim || hTarget != Anim) return REF_STOP;
+    if (!Anim || hTarget != Anim) return REF_STOP;
+    if (GetOperationState() == OpLoad && message == RefMsgNodeUpdated) {
+        // While node records are updated during a load: actions held elsewhere leave the list.
+        IPFActionList* list = ActionListOf();
+        int n = list ? list->NumActions() : 0;
+        if (!list || n != MonitoredActions.Count() || n < 1) return REF_STOP;
+        for (int i = 0; i < n;) {
+            if (IsActionUsedElsewhere(this, list->GetAction(i), Anim)) {
+                list->RemoveAction(i);
+                delete MonitoredActions[i];
+                MonitoredActions.Delete(i, 1);
+                --n;
+                continue;
+            }
+            ++i;
+        }
+        return REF_STOP;
+    }
+    if (GetOperationState() != OpIdle) return REF_STOP;
     const bool source = IsSource > 0;
     if (IsUndoingOrRedoing()) {
         if (source &&
