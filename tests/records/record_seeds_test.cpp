@@ -361,7 +361,7 @@ TEST_F(RecordSeeds, TheCommittedSeedsLoadWithEveryRecordClass) {
         loaded.insert(here.begin(), here.end());
         host::test::ResetSceneForTest();
     }
-    EXPECT_EQ(seeds, 3);
+    EXPECT_EQ(seeds, 6);
     EXPECT_EQ(Missing(loaded, RecordClasses()), std::set<std::string>{});
 }
 
