@@ -1,5 +1,9 @@
 #pragma once
-// The record of Data Channel modifiers; it starts as a new RefAnim.
+// The record of a Data Channel modifier. It remembers the targets of the modifier's operator
+// list (parameter 2 of block 0; an entry labelled "Deleted" counts as empty) and marks the
+// modifier Modified when the list differs at a collect. A Modified record puts its own modifier
+// in the reloaded one's place in the stack. The remembered targets are only compared, never
+// used, and are not saved: the record fills them again when it takes its modifier.
 
 #include "refanim/RefAnim.h"
 
@@ -8,7 +12,25 @@ public:
     static constexpr Class_ID kClassID{0xb0035, 0};
 
     Class_ID ClassID() override { return kClassID; }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
+                               BOOL) override {
+        return REF_STOP;
+    }
+    RefTargetHandle Clone(RemapDir& remap) override;
+    // Outside a load or an advanced reset, a record that takes a modifier counts as a local
+    // change.
+    RefResult SetAnim(Animatable* a) override;
+    void Collect(Animatable* root) override;
+    void Override(Animatable* root) override;
     WStr GetTypeName() override;
+
+    virtual void StoreListTargets();
+    // Sets Modified (with undo) at the first difference from the stored list.
+    virtual void CompareListTargets();
+    const Tab<ReferenceTarget*>& GetListTargets() const { return ListTargets; }
+
+protected:
+    Tab<ReferenceTarget*> ListTargets;
 };
 
 ClassDesc2* GetRefAnimDataChannelDesc();

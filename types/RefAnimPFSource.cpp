@@ -1,12 +1,378 @@
 #include "types/RefAnimPFSource.h"
 
+#include <cstdint>
+#include <string>
+
+#include "core/RefHolder.h"
+#include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
+#include "records/RefNode.h"
+#include "sdk/chunkio.h"
+#include "sdk/inode.h"
+#include "sdk/mxs.h"
+#include "sdk/notify.h"
+#include "sdk/notifycodes.h"
+#include "types/RefAnimMod.h"
 
-RefAnimPFSource::RefAnimPFSource(int sourceFlag) : SourceFlag(sourceFlag) {}
+namespace {
+
+IOResult WriteIntChunk(ISave* isave, USHORT id, int value) {
+    ULONG written = 0;
+    isave->BeginChunk(id);
+    const IOResult res = isave->Write(&value, sizeof(value), &written);
+    isave->EndChunk();
+    return res;
+}
+
+IOResult WriteNameChunk(ISave* isave, USHORT id, const WStr& name) {
+    isave->BeginChunk(id);
+    const IOResult res = isave->WriteWString(name.data());
+    isave->EndChunk();
+    return res;
+}
+
+IOResult ReadInt(ILoad* iload, int& value) {
+    ULONG read = 0;
+    return iload->Read(&value, sizeof(value), &read);
+}
+
+// The next sub-chunk's string.
+IOResult ReadNameSubChunk(ILoad* iload, WStr& name) {
+    IOResult res = iload->OpenChunk();
+    if (res != IO_OK) return res == IO_END ? IO_ERROR : res;
+    wchar_t* text = nullptr;
+    res = iload->ReadWStringChunk(text);
+    if (res == IO_OK) name = WStr(text ? text : L"");
+    const IOResult closed = iload->CloseChunk();
+    return res != IO_OK ? res : closed;
+}
+
+// Opens the next sub-chunk for values read by the caller.
+IOResult OpenValueSubChunk(ILoad* iload) {
+    const IOResult res = iload->OpenChunk();
+    return res == IO_END ? IO_ERROR : res;
+}
+
+// The low 32 bits of an address, as the debug text prints it.
+std::wstring AddressText(const void* p) {
+    const auto low = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
+    return L"(" + std::to_wstring(static_cast<std::int32_t>(low)) + L"), ";
+}
+
+template <class T> int PositionIn(const Tab<T*>& list, const T* entry) {
+    if (!entry) return -1;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list[i] == entry) return i;
+    return -1;
+}
+
+} // namespace
+
+RefAnimPFSource::RefAnimPFSource(int sourceFlag) : IsSource(sourceFlag) {}
+
+RefAnimPFSource::~RefAnimPFSource() {
+    UnregisterRebind();
+    // The references go while the lists still say where they are.
+    DeleteAllRefs();
+    ClearLists();
+    MonitoredConnections.ZeroCount();
+}
+
+void RefAnimPFSource::ClearLists() {
+    for (int i = 0; i < ToggledActions.Count(); ++i)
+        delete ToggledActions[i];
+    for (int i = 0; i < AddedActions.Count(); ++i)
+        delete AddedActions[i];
+    for (int i = 0; i < MonitoredActions.Count(); ++i)
+        delete MonitoredActions[i];
+    for (int i = 0; i < DeletedConnections.Count(); ++i)
+        delete DeletedConnections[i];
+    ToggledActions.ZeroCount();
+    AddedActions.ZeroCount();
+    MonitoredActions.ZeroCount();
+    AddedConnections.ZeroCount();
+    DeletedConnections.ZeroCount();
+}
 
 WStr RefAnimPFSource::GetTypeName() {
     return WStr(LoadResourceString(IDS_CLASS_REFANIMPFSOURCE));
+}
+
+// ---- References
+// ----------------------------------------------------------------------------------
+
+int RefAnimPFSource::NumRefs() {
+    return 2 + AddedActions.Count() + AddedConnections.Count();
+}
+
+RefTargetHandle RefAnimPFSource::GetReference(int i) {
+    const int added = AddedActions.Count();
+    if (i == 0) return RefAnim::GetReference(0);
+    if (i == 1) return OwnerNode;
+    if (i >= 2 && i < 2 + added) return AddedActions[i - 2]->Action;
+    if (i >= 2 + added && i < 2 + added + AddedConnections.Count())
+        return AddedConnections[i - 2 - added];
+    return nullptr;
+}
+
+void RefAnimPFSource::SetReference(int i, RefTargetHandle target) {
+    const int added = AddedActions.Count();
+    auto* node = dynamic_cast<INode*>(target);
+    if (i == 0) {
+        RefAnim::SetReference(0, target);
+        // Restored by the host while a scene loads: the monitoring entries are bound to the
+        // live nodes once the file is open.
+        if (target && GetOperationState() == OpIdle) {
+            UnregisterRebind();
+            RegisterNotification(&RebindAfterOpen, this, NOTIFY_FILE_POST_OPEN);
+            RegisterNotification(&RebindAfterOpen, this, NOTIFY_FILE_POST_MERGE);
+        }
+    } else if (i == 1) {
+        OwnerNode = node;
+    } else if (i >= 2 && i < 2 + added) {
+        AddedActions[i - 2]->Action = node;
+    } else if (i >= 2 + added && i < 2 + added + AddedConnections.Count()) {
+        AddedConnections[i - 2 - added] = node;
+    }
+}
+
+BOOL RefAnimPFSource::DependsOnAnim(ReferenceTarget* target) {
+    if (target && target == Anim) return HandedOver ? TRUE : FALSE;
+    return TRUE;
+}
+
+void RefAnimPFSource::SetOverriddenFlag(BYTE mask, BOOL on, BOOL undoable) {
+    SetOverriddenFlagWithoutLocDep(*this, mask, on, undoable);
+}
+
+WStr RefAnimPFSource::GetActionName(INode* node) {
+    if (!node) return WStr();
+    if (RefNode* record = GetRefNodeOf(node)) return record->GetName();
+    return WStr(node->GetName());
+}
+
+// ---- Scene files
+// ---------------------------------------------------------------------------------
+
+IOResult RefAnimPFSource::Save(ISave* isave) {
+    isave->BeginChunk(REFANIM_BASE_CHUNK);
+    const IOResult base = SaveBase(isave);
+    isave->EndChunk();
+    if (base != IO_OK) return base;
+    WriteIntChunk(isave, kIsSourceChunk, IsSource);
+    if (ToggledActions.Count() != 0) {
+        WriteIntChunk(isave, kToggledCountChunk, ToggledActions.Count());
+        for (int i = 0; i < ToggledActions.Count(); ++i) {
+            const ToggledAction* t = ToggledActions[i];
+            ULONG written = 0;
+            isave->BeginChunk(kToggledChunk);
+            WriteNameChunk(isave, 0x0000, t->Name);
+            isave->BeginChunk(0x0001);
+            isave->Write(&t->Index, sizeof(int), &written);
+            isave->Write(&t->Active, sizeof(int), &written);
+            isave->EndChunk();
+            isave->EndChunk();
+        }
+    }
+    if (AddedActions.Count() != 0) {
+        WriteIntChunk(isave, kAddedCountChunk, AddedActions.Count());
+        for (int i = 0; i < AddedActions.Count(); ++i) {
+            const AddedAction* a = AddedActions[i];
+            ULONG written = 0;
+            isave->BeginChunk(kAddedChunk);
+            isave->BeginChunk(0x0000);
+            isave->Write(&a->Index, sizeof(int), &written);
+            isave->Write(&a->Active, sizeof(int), &written);
+            isave->EndChunk();
+            isave->EndChunk();
+        }
+    }
+    if (AddedConnections.Count() != 0)
+        WriteIntChunk(isave, kConnectionCountChunk, AddedConnections.Count());
+    if (DeletedConnections.Count() != 0) {
+        WriteIntChunk(isave, kDeletedCountChunk, DeletedConnections.Count());
+        for (int i = 0; i < DeletedConnections.Count(); ++i) {
+            isave->BeginChunk(kDeletedChunk);
+            WriteNameChunk(isave, 0x0000, DeletedConnections[i]->Name);
+            WriteIntChunk(isave, 0x0001, DeletedConnections[i]->Index);
+            isave->EndChunk();
+        }
+    }
+    if (IsOwnerPersistRef()) {
+        WriteIntChunk(isave, kMonitoredCountChunk, MonitoredActions.Count());
+        for (int i = 0; i < MonitoredActions.Count(); ++i) {
+            const MonitoredAction* m = MonitoredActions[i];
+            const int values[3] = {m->Active, PositionIn(AddedActions, m->Added),
+                                   PositionIn(ToggledActions, m->Toggled)};
+            ULONG written = 0;
+            isave->BeginChunk(kMonitoredChunk);
+            isave->Write(values, sizeof(values), &written);
+            isave->EndChunk();
+        }
+    }
+    return IO_OK;
+}
+
+IOResult RefAnimPFSource::Load(ILoad* iload) {
+    ClearLists();
+    const IOResult res = LoadChunks(iload);
+    // A read that meets the end marker inside a chunk ends the load there, as a success.
+    if (res == IO_OK || res == IO_END) return IO_OK;
+    ClearLists();
+    return res;
+}
+
+IOResult RefAnimPFSource::LoadChunks(ILoad* iload) {
+    IOResult res;
+    while ((res = iload->OpenChunk()) == IO_OK) {
+        IOResult err = IO_OK;
+        int count = 0;
+        switch (iload->CurChunkID()) {
+        case REFANIM_BASE_CHUNK:
+            err = RefAnim::Load(iload);
+            break;
+        case kIsSourceChunk:
+            err = ReadInt(iload, IsSource);
+            break;
+        case kToggledCountChunk:
+        case kAddedCountChunk:
+        case kDeletedCountChunk:
+            // Counts are hints: the entries follow as chunks of their own.
+            err = ReadInt(iload, count);
+            if (err == IO_OK && count < 0) err = IO_ERROR;
+            break;
+        case kMonitoredCountChunk:
+            err = ReadInt(iload, count);
+            if (err == IO_OK && count < 0) err = IO_ERROR;
+            if (err == IO_OK) {
+                for (int i = 0; i < MonitoredActions.Count(); ++i)
+                    delete MonitoredActions[i];
+                MonitoredActions.ZeroCount();
+            }
+            break;
+        case kToggledChunk: {
+            auto* t = new ToggledAction();
+            err = ReadNameSubChunk(iload, t->Name);
+            if (err == IO_OK) err = OpenValueSubChunk(iload);
+            if (err == IO_OK) {
+                err = ReadInt(iload, t->Index);
+                if (err == IO_OK) err = ReadInt(iload, t->Active);
+                if (err == IO_OK) err = iload->CloseChunk();
+            }
+            if (err == IO_OK)
+                ToggledActions.Append(1, &t);
+            else
+                delete t;
+            break;
+        }
+        case kAddedChunk: {
+            auto* a = new AddedAction();
+            err = OpenValueSubChunk(iload);
+            if (err == IO_OK) {
+                err = ReadInt(iload, a->Index);
+                if (err == IO_OK) err = ReadInt(iload, a->Active);
+                if (err == IO_OK) err = iload->CloseChunk();
+            }
+            if (err == IO_OK)
+                AddedActions.Append(1, &a);
+            else
+                delete a;
+            break;
+        }
+        case kConnectionCountChunk:
+            // The entries are reference slots: the bound is the holder's reference limit.
+            err = ReadInt(iload, count);
+            if (err == IO_OK && (count < 0 || count > RefHolderInterface::kMaxRefs)) err = IO_ERROR;
+            if (err == IO_OK) {
+                AddedConnections.SetCount(count);
+                for (int i = 0; i < count; ++i)
+                    AddedConnections[i] = nullptr;
+            }
+            break;
+        case kDeletedChunk: {
+            auto* d = new DeletedConnection();
+            err = ReadNameSubChunk(iload, d->Name);
+            if (err == IO_OK) err = OpenValueSubChunk(iload);
+            if (err == IO_OK) {
+                err = ReadInt(iload, d->Index);
+                if (err == IO_OK) err = iload->CloseChunk();
+            }
+            if (err == IO_OK)
+                DeletedConnections.Append(1, &d);
+            else
+                delete d;
+            break;
+        }
+        case kMonitoredChunk: {
+            int values[3] = {0, -1, -1};
+            for (int k = 0; err == IO_OK && k < 3; ++k)
+                err = ReadInt(iload, values[k]);
+            if (err == IO_OK) {
+                auto* m = new MonitoredAction();
+                m->Active = values[0];
+                if (values[1] >= 0 && values[1] < AddedActions.Count())
+                    m->Added = AddedActions[values[1]];
+                if (values[2] >= 0 && values[2] < ToggledActions.Count())
+                    m->Toggled = ToggledActions[values[2]];
+                MonitoredActions.Append(1, &m);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        if (err != IO_OK) return err;
+        if ((res = iload->CloseChunk()) != IO_OK) return res;
+    }
+    return res == IO_END ? IO_OK : res;
+}
+
+// ---- Debug text
+// ----------------------------------------------------------------------------------
+
+WStr RefAnimPFSource::GetDataText() {
+    WStr text = RefAnim::GetDataText();
+    text += L"\nMonitored Actions: ";
+    for (int i = 0; i < MonitoredActions.Count(); ++i) {
+        const MonitoredAction* m = MonitoredActions[i];
+        text += m->Action ? GetActionName(m->Action) : WStr(L"No Action Ref");
+        text += WStr(L"(" + std::to_wstring(m->Active) + L"), (" +
+                     std::to_wstring(PositionIn(AddedActions, m->Added)) + L"), (" +
+                     std::to_wstring(PositionIn(ToggledActions, m->Toggled)) + L"), ");
+    }
+    text += L"\nToggled Actions: ";
+    for (int i = 0; i < ToggledActions.Count(); ++i) {
+        const ToggledAction* t = ToggledActions[i];
+        text += t->Name;
+        text += WStr(L"(" + std::to_wstring(t->Index) + L")->");
+        text += t->Active ? L"Active, " : L"Not Active, ";
+    }
+    text += L"\nAdded Actions: ";
+    for (int i = 0; i < AddedActions.Count(); ++i) {
+        const AddedAction* a = AddedActions[i];
+        text += a->Action ? WStr(a->Action->GetName()) : WStr(L"No Action Ref");
+        text += WStr(L"(" + std::to_wstring(a->Index) + L"), " + AddressText(a->Action));
+    }
+    text += L"\nMonitored Connections: ";
+    for (int i = 0; i < MonitoredConnections.Count(); ++i)
+        text += WStr(AddressText(MonitoredConnections[i]));
+    text += L"\nAdded Connections: ";
+    for (int i = 0; i < AddedConnections.Count(); ++i) {
+        INode* c = AddedConnections[i];
+        text += c ? WStr(c->GetName()) : WStr(L"No Connection Ref");
+        text += WStr(AddressText(c));
+    }
+    text += L"\nDeleted Connections: ";
+    for (int i = 0; i < DeletedConnections.Count(); ++i) {
+        text += DeletedConnections[i]->Name;
+        text += WStr(L"(" + std::to_wstring(DeletedConnections[i]->Index) + L")->");
+    }
+    return text;
+}
+
+void RefAnimPFSource::PrintData() {
+    RefAnim::PrintData();
 }
 
 namespace {
@@ -16,7 +382,7 @@ public:
     RefAnimPFSourceClassDesc()
         : TorvanesClassDesc(L"RefAnimPFSource", IDS_CLASS_REFANIMPFSOURCE, REFANIM_SUPERCLASS_ID,
                             RefAnimPFSource::kClassID) {}
-    // Records read from a scene file start as sources.
+    // Records read from a scene file start as sources; the file gives the variant.
     void* Create(BOOL) override { return new RefAnimPFSource(1); }
 };
 

@@ -1,8 +1,53 @@
 #pragma once
-// The record of Particle Flow sources and engines; it starts as a new RefAnim that remembers
-// whether it stands for a source or for an engine.
+// The record of a Particle Flow source or action-list helper of a referenced scene.
+//
+// One class serves two variants, picked by the constructor: the source variant (type code
+// 0x30016) watches its object's action list and the source's set of action lists (its
+// connections); the action-list variant (0x30017) only the action list. It keeps the user's
+// local changes: actions switched on or off (ToggledActions), actions inserted (AddedActions,
+// whose nodes it holds), action lists wired to the source (AddedConnections, held) and action
+// lists unwired from it (DeletedConnections), and one MonitoredAction per action of the live
+// list.
+//
+// References: 0 the tracked object, 1 OwnerNode, then the Action node of every AddedActions
+// entry in list order, then every AddedConnections entry: 2 + A + C in all. A reference slot
+// follows its list entry.
+//
+// Chunks: 0x29 the base data; 0x2a IsSource; 0x2b/0x2c toggled actions (count, entries);
+// 0x2d/0x2e added actions; 0x2f the count of added connections (their nodes are references);
+// 0x30/0x31 deleted connections; 0x34/0x35 the monitored actions, only for a reference kept in
+// the scene.
 
 #include "refanim/RefAnim.h"
+
+class INode;
+class IPFActionList;
+class IPFActionListSet;
+struct NotifyInfo;
+
+struct ToggledAction {
+    WStr Name;      // the action's name (GetActionName)
+    int Index = 0;  // its position in the action list
+    int Active = 0; // its activity as last seen
+};
+
+struct AddedAction {
+    int Index = 0;
+    int Active = 0;
+    INode* Action = nullptr; // held as reference 2 + the entry's position
+};
+
+struct MonitoredAction {
+    INode* Action = nullptr; // null after a load until re-bound
+    int Active = 0;
+    AddedAction* Added = nullptr;     // its AddedActions entry, when inserted locally
+    ToggledAction* Toggled = nullptr; // its ToggledActions entry, when its activity changed
+};
+
+struct DeletedConnection {
+    WStr Name;
+    int Index = 0; // its position in the action-list set when it was unwired
+};
 
 class RefAnimPFSource : public RefAnim {
 public:
@@ -11,15 +56,127 @@ public:
     static constexpr int SourceTypeCode = 0x30016;
     static constexpr int EngineTypeCode = 0x30017;
 
-    // sourceFlag > 0: a particle source; otherwise a particle engine.
+    enum : USHORT {
+        kIsSourceChunk = 0x2a,
+        kToggledCountChunk = 0x2b,
+        kToggledChunk = 0x2c,
+        kAddedCountChunk = 0x2d,
+        kAddedChunk = 0x2e,
+        kConnectionCountChunk = 0x2f,
+        kDeletedCountChunk = 0x30,
+        kDeletedChunk = 0x31,
+        kMonitoredCountChunk = 0x34,
+        kMonitoredChunk = 0x35,
+    };
+
+    // sourceFlag > 0: a particle source; otherwise an action-list helper.
     explicit RefAnimPFSource(int sourceFlag);
+    ~RefAnimPFSource() override;
 
     Class_ID ClassID() override { return kClassID; }
-    int GetTypeCode() override { return SourceFlag > 0 ? SourceTypeCode : EngineTypeCode; }
+    int NumRefs() override;
+    RefTargetHandle GetReference(int i) override;
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
+    // The tracked object only while handed over; everything else always.
+    BOOL DependsOnAnim(ReferenceTarget* target) override;
+    // A request for LocDep alone is ignored.
+    void SetOverriddenFlag(BYTE mask, BOOL on, BOOL undoable) override;
+    BOOL HoldsModifiedAnim() override { return FALSE; }
+    int GetTypeCode() override { return IsSource > 0 ? SourceTypeCode : EngineTypeCode; }
+    void PrintData() override;
+    WStr GetDataText() override;
     WStr GetTypeName() override;
 
+    // The name that identifies an action or action-list node: its node record's name when it
+    // has one, else its own.
+    virtual WStr GetActionName(INode* node);
+
+    // ---- Monitoring (operation state 0, messages of the tracked object) -----------------------
+    // 258: a wired or unwired action list; 562: an inserted or removed action, or a list unwired
+    // (recorded only as the removal of a local one); 0x11332: an inserted or removed action;
+    // 0x11347: an activity change. While the host undoes or redoes, only the monitored set is
+    // rebuilt. The generic change message marks nothing.
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    virtual void UpdateToggledActions();
+    virtual void UpdateActionList();
+    // noDelete 1: an action list that came with the reference and is gone is not recorded.
+    virtual void UpdateConnections(int noDelete);
+    virtual void RebuildConnectionList(IPFActionListSet* set);
+    virtual void RebuildConnectionList();
+    // After a scene file was opened or merged: the loaded monitoring entries take the live
+    // nodes again (callback of notifications 10 and 267, parameter the record).
+    static void RebindAfterOpen(void* param, NotifyInfo* info);
+
+    // Starts monitoring a new object (its list, and for a source its set), then takes it.
+    RefResult SetAnim(Animatable* a) override;
+    // One monitored entry per action of the list, in order; an action that a record holds as
+    // added, or that another source's or action-list helper's block in the scene holds, is
+    // taken out of this list instead.
+    static void BuildMonitoredActions(RefAnimPFSource* record, IPFActionList* list,
+                                      Animatable* excluded);
+    static bool IsActionUsedElsewhere(RefAnimPFSource* record, INode* node, Animatable* excluded);
+
+    // ---- After a reload --------------------------------------------------------------------
+    // A Modified record takes the reloaded object (without monitoring it yet) and asks for
+    // AfterOverride; any other changes nothing.
+    void Override(Animatable* root) override;
+    // Applies the recorded changes to the reloaded lists: added actions again at their places
+    // (in ascending Index; an entry whose node is gone is skipped), toggled actions found again
+    // by name, and for a source the unwired and wired action lists.
+    void AfterOverride() override;
+    // The position of the entry named name nearest to hint (the later one at equal distance);
+    // the last one of that name when hint is outside the list; -1 when none.
+    static int FindActionByName(RefAnimPFSource* record, IPFActionList* list, int hint,
+                                const WStr& name);
+    static int FindActionByName(RefAnimPFSource* record, IPFActionListSet* set, int hint,
+                                const WStr& name);
+
+    // Deep copies for the restore objects: links follow by position; references stay as they
+    // are (the slots follow the Action fields of the new added entries).
+    static void CopyActionsTo(RefAnimPFSource* record, Tab<ToggledAction*>& toggled,
+                              Tab<AddedAction*>& added, Tab<MonitoredAction*>& monitored);
+    static void AssignActions(RefAnimPFSource* record, const Tab<ToggledAction*>& toggled,
+                              const Tab<AddedAction*>& added,
+                              const Tab<MonitoredAction*>& monitored);
+    static void CopyDeletedConnectionsTo(RefAnimPFSource* record, Tab<DeletedConnection*>& list);
+    static void AssignDeletedConnections(RefAnimPFSource* record,
+                                         const Tab<DeletedConnection*>& list);
+
+    // ---- Read access for tests and the restore objects
+    int GetIsSource() const { return IsSource; }
+    const Tab<ToggledAction*>& GetToggledActions() const { return ToggledActions; }
+    const Tab<AddedAction*>& GetAddedActions() const { return AddedActions; }
+    const Tab<MonitoredAction*>& GetMonitoredActions() const { return MonitoredActions; }
+    const Tab<INode*>& GetAddedConnections() const { return AddedConnections; }
+    const Tab<DeletedConnection*>& GetDeletedConnections() const { return DeletedConnections; }
+    const Tab<INode*>& GetMonitoredConnections() const { return MonitoredConnections; }
+
 protected:
-    int SourceFlag;
+    void SetReference(int i, RefTargetHandle target) override;
+    // Frees the entries of the owned lists and empties the five saved lists.
+    void ClearLists();
+
+    int HandedOver = 0;
+    int IsSource;
+    INode* HandedOverNode = nullptr;
+    INode* OwnerNode = nullptr;
+    Tab<ToggledAction*> ToggledActions;
+    Tab<AddedAction*> AddedActions;
+    Tab<MonitoredAction*> MonitoredActions;
+    Tab<INode*> AddedConnections;
+    Tab<DeletedConnection*> DeletedConnections;
+    Tab<INode*> MonitoredConnections;
+
+private:
+    IOResult LoadChunks(ILoad* iload);
+    IPFActionList* ActionListOf();
+    IPFActionListSet* ActionListSetOf();
+    void MarkModifiedOnce();
+    // Every later monitored action's links take its position from `from` on.
+    void RenumberFrom(int from);
+    void UnregisterRebind();
 };
 
 ClassDesc2* GetRefAnimPFSourceDesc();

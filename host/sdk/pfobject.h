@@ -30,13 +30,43 @@ Object* GetPFObject(Object* obj);
 
 class INode;
 
-// The Particle Flow library's class tests on action nodes.
-class IPFActionList {
+// The action list of a Particle Flow source or action-list helper, asked for with
+// GetInterface(PFACTIONLIST_INTERFACE): an ordered list of action nodes, each on or off; a
+// collapsed list is drawn as one item. Each insertion or removal sends one list message to the
+// object's dependents, each activity change one activity message.
+class IPFActionList : public BaseInterface {
 public:
+    Interface_ID GetID() override { return PFACTIONLIST_INTERFACE; }
+    virtual int NumActions() const = 0;
+    // Null outside the list.
+    virtual INode* GetAction(int index) const = 0;
+    virtual bool IsActionActive(int index) const = 0;
+    // false for a null node, an index outside 0..NumActions() or a node already in a list.
+    virtual bool InsertAction(INode* action, int index) = 0;
+    virtual bool AppendAction(INode* action) = 0;
+    virtual bool RemoveAction(int index) = 0;
+    virtual bool ActivateAction(int index, bool active) = 0;
+    virtual bool IsCollapsed() const = 0;
+    virtual void Collapse() = 0;
+    virtual void Expand() = 0;
+
     // Whether the node's object is a Particle Flow action (it answers PFACTION_INTERFACE):
     // an operator or a test. False for null and for nodes without an object.
     static bool IsAction(INode* node);
     // Whether the node's object is a Particle Flow test (an action that answers
     // PFTEST_INTERFACE).
     static bool IsTest(INode* node);
+};
+
+// The action lists a Particle Flow source feeds (its connections), asked for with
+// GetInterface(PFACTIONLISTSET_INTERFACE); each wired or unwired list sends one message.
+inline constexpr Interface_ID PFACTIONLISTSET_INTERFACE{0x07216B6F, 0x634253C5};
+
+class IPFActionListSet : public BaseInterface {
+public:
+    Interface_ID GetID() override { return PFACTIONLISTSET_INTERFACE; }
+    virtual int NumActionLists() const = 0;
+    virtual INode* GetActionList(int index) const = 0;
+    virtual bool AppendActionList(INode* list) = 0;
+    virtual bool RemoveActionList(int index) = 0;
 };

@@ -58,14 +58,11 @@ BuiltinClassDesc::Factory PFFactory(Class_ID id, PFKind kind = PFKind::Object) {
     };
 }
 
-BuiltinClassDesc thePFSource(L"PF_Source", SCLASS_GEOMOBJECT, PF_SOURCE_CLASS_ID,
-                             PFFactory<GeomObject>(PF_SOURCE_CLASS_ID), L"Particle Systems");
+// The source and the action-list helper keep action lists: src/standins/pflow_lists.cpp.
 BuiltinClassDesc thePFSystem(L"PF_System", SCLASS_GEOMOBJECT, PF_SYSTEM_CLASS_ID,
                              PFFactory<GeomObject>(PF_SYSTEM_CLASS_ID), L"Particle Systems", 0);
 BuiltinClassDesc thePFParent(L"PF_Parent", SCLASS_HELPER, PF_PARENT_CLASS_ID,
                              PFFactory<HelperObject>(PF_PARENT_CLASS_ID), L"Particle Systems", 0);
-BuiltinClassDesc thePFEngine(L"PF_Engine", SCLASS_HELPER, PF_ENGINE_CLASS_ID,
-                             PFFactory<HelperObject>(PF_ENGINE_CLASS_ID), L"Particle Systems", 0);
 BuiltinClassDesc thePFHelperB04(L"PF_Helper_B04", SCLASS_HELPER, PF_HELPER_B04_CLASS_ID,
                                 PFFactory<HelperObject>(PF_HELPER_B04_CLASS_ID),
                                 L"Particle Systems", 0);

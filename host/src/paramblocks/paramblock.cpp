@@ -3,6 +3,7 @@
 
 #include "sdk/classdesc.h"
 #include "sdk/hold.h"
+#include "sdk/paramitemnamer.h"
 #include "sdk/resources.h"
 #include "src/paramblocks/paramblock_impl.h"
 #include "src/paramblocks/paramblock_restore.h"
@@ -147,6 +148,10 @@ int IParamBlock2::GetParameterType(ParamID id) const {
 WStr IParamBlock2::GetLocalName(ParamID id, int tabIndex) {
     const ParamDef& def = GetParamDef(id);
     if (def.ID < 0) return WStr();
+    if (auto* namer = dynamic_cast<ParamItemNamer*>(GetOwner())) {
+        WStr own;
+        if (namer->GetParamItemName(this, id, tabIndex, own)) return own;
+    }
     if (def.local_name && desc_ && desc_->cd)
         if (const wchar_t* text =
                 host::FindStringResource(desc_->cd->HInstance(), static_cast<UINT>(def.local_name)))

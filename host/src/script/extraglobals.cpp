@@ -17,6 +17,7 @@ void InstallExtraGlobals() {
     InstallTextShapeProperties();
     InstallPrivateMapScripting();
     InstallXRefScripting();
+    InstallStandInObjectGlobals();
 }
 
 } // namespace host::script

@@ -21,5 +21,6 @@ void InstallMtlBaseProperties();
 void InstallTextShapeProperties();
 void InstallPrivateMapScripting();
 void InstallXRefScripting();
+void InstallStandInObjectGlobals();
 
 } // namespace host::script

@@ -165,7 +165,7 @@ TEST(TrackedClasses, StandInControllersKeepValuesCopyAndSaveThem) {
 }
 
 TEST(TrackedClasses, ACorruptSlotCountIsALoadError) {
-    Animatable* a = Make(SCLASS_OSMODIFIER, Class_ID(0xe11, 0));
+    Animatable* a = Make(SCLASS_OSMODIFIER, Class_ID(0x100, 0));
     host::ChunkWriter writer;
     writer.BeginChunk(0x0100);
     const int count = -1;

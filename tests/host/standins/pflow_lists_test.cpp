@@ -1,0 +1,122 @@
+// The Particle Flow source and action-list helper keep their action lists (and the source its
+// set of action lists) in a block of their own: one message per change, the block owned by the
+// object and a dependent of each action node, an action node in one list at a time.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sdk/hold.h"
+#include "sdk/inode.h"
+#include "sdk/interface.h"
+#include "sdk/iparamb2.h"
+#include "sdk/object.h"
+#include "sdk/pfobject.h"
+#include "sdk/refmessages.h"
+#include "sdk/scenehost.h"
+
+namespace {
+
+class MessageLog : public ReferenceMaker {
+public:
+    explicit MessageLog(ReferenceTarget* t) { ReplaceReference(0, t); }
+    ~MessageLog() override { DeleteAllRefs(); }
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int) override { return target; }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage m,
+                               BOOL) override {
+        if (m != REFMSG_CHANGE) messages.push_back(m);
+        return REF_STOP;
+    }
+    ReferenceTarget* target = nullptr;
+    std::vector<RefMessage> messages;
+
+protected:
+    void SetReference(int, RefTargetHandle t) override { target = t; }
+};
+
+class PFListsTest : public ::testing::Test {
+protected:
+    void SetUp() override { host::test::ResetSceneForTest(); }
+    void TearDown() override {
+        host::ClearUndoBuffer();
+        host::test::ResetSceneForTest();
+    }
+    template <class T> T* NewNode(SClass_ID sc, Class_ID id, const wchar_t* name, INode** node) {
+        auto* obj = static_cast<Object*>(static_cast<Animatable*>(ip->CreateInstance(sc, id)));
+        *node = ip->CreateObjectNode(obj, name);
+        return dynamic_cast<T*>(static_cast<Animatable*>(obj));
+    }
+    INode* Action(const wchar_t* name) {
+        INode* node = nullptr;
+        NewNode<Object>(SCLASS_HELPER, PF_OPERATOR_CLASS_ID, name, &node);
+        return node;
+    }
+    Interface* ip = GetCOREInterface();
+};
+
+TEST_F(PFListsTest, OneMessagePerChange) {
+    INode* sourceNode = nullptr;
+    auto* source = NewNode<Object>(SCLASS_GEOMOBJECT, PF_SOURCE_CLASS_ID, L"Source", &sourceNode);
+    ASSERT_NE(source, nullptr);
+    auto* list = dynamic_cast<IPFActionList*>(source->GetInterface(PFACTIONLIST_INTERFACE));
+    auto* set = dynamic_cast<IPFActionListSet*>(source->GetInterface(PFACTIONLISTSET_INTERFACE));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(GetPFObject(source), source);
+    EXPECT_FALSE(source->CanCopyAnim());
+    INode* eventNode = nullptr;
+    auto* event = NewNode<Object>(SCLASS_HELPER, PF_ENGINE_CLASS_ID, L"Event", &eventNode);
+    EXPECT_NE(event->GetInterface(PFACTIONLIST_INTERFACE), nullptr);
+    EXPECT_EQ(event->GetInterface(PFACTIONLISTSET_INTERFACE), nullptr) << "only the source";
+
+    MessageLog log(source);
+    INode* a = Action(L"a");
+    INode* b = Action(L"b");
+    EXPECT_TRUE(list->AppendAction(a));
+    EXPECT_TRUE(list->InsertAction(b, 0));
+    EXPECT_TRUE(list->ActivateAction(1, false));
+    EXPECT_TRUE(set->AppendActionList(eventNode));
+    EXPECT_TRUE(list->RemoveAction(0));
+    EXPECT_TRUE(set->RemoveActionList(0));
+    EXPECT_EQ(log.messages, (std::vector<RefMessage>{
+                                REFMSG_PF_ACTION_LIST_CHANGED, REFMSG_PF_ACTION_LIST_CHANGED,
+                                REFMSG_PF_ACTIVITY_CHANGED, REFMSG_SUBANIM_STRUCTURE_CHANGED,
+                                REFMSG_PF_ACTION_LIST_CHANGED, REFMSG_SUBANIM_STRUCTURE_CHANGED}));
+    ASSERT_EQ(list->NumActions(), 1);
+    EXPECT_EQ(list->GetAction(0), a);
+    EXPECT_FALSE(list->IsActionActive(0));
+
+    // The block that holds a is owned by the source and is one of a's dependents.
+    IParamBlock2* block = source->GetParamBlock(0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->GetOwner(), source);
+    bool blockDepends = false;
+    DependentIterator it(a);
+    while (ReferenceMaker* m = it.Next())
+        blockDepends = blockDepends || m == block;
+    EXPECT_TRUE(blockDepends);
+
+    auto* other = dynamic_cast<IPFActionList*>(event->GetInterface(PFACTIONLIST_INTERFACE));
+    EXPECT_FALSE(other->AppendAction(a)) << "a sits in the source's list";
+    EXPECT_FALSE(other->InsertAction(b, 3)) << "past the end";
+    EXPECT_FALSE(other->AppendAction(nullptr));
+    EXPECT_TRUE(other->AppendAction(b));
+}
+
+TEST_F(PFListsTest, EditsAreUndone) {
+    INode* sourceNode = nullptr;
+    auto* source = NewNode<Object>(SCLASS_GEOMOBJECT, PF_SOURCE_CLASS_ID, L"Source", &sourceNode);
+    auto* list = dynamic_cast<IPFActionList*>(source->GetInterface(PFACTIONLIST_INTERFACE));
+    INode* a = Action(L"a");
+    list->AppendAction(a);
+    theHold.Begin();
+    list->InsertAction(Action(L"b"), 0);
+    theHold.Accept(L"insert");
+    EXPECT_EQ(list->NumActions(), 2);
+    ASSERT_TRUE(host::Undo());
+    ASSERT_EQ(list->NumActions(), 1);
+    EXPECT_EQ(list->GetAction(0), a);
+}
+
+} // namespace

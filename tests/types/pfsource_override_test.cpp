@@ -1,0 +1,194 @@
+// The Particle Flow source record after a reload: the search of actions by name, where the
+// added actions land in the reloaded list, and which records adopt the reloaded object.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/opstate.h"
+#include "records/records_fixture.h"
+#include "sdk/inode.h"
+#include "sdk/interface.h"
+#include "sdk/object.h"
+#include "sdk/pfobject.h"
+#include "type_test_paths.h"
+#include "types/RefAnimPFSource.h"
+
+namespace {
+
+using recordstest::RecordsFixture;
+
+// A record whose added and toggled actions the test writes, as a load gives them.
+class SeededPFSource : public RefAnimPFSource {
+public:
+    SeededPFSource() : RefAnimPFSource(0) {}
+    void Added(INode* node, int index, int active) {
+        auto* a = new AddedAction{index, active, nullptr};
+        AddedActions.Append(1, &a);
+        ReplaceReference(1 + AddedActions.Count(), node);
+    }
+    void Toggled(const wchar_t* name, int index, int active) {
+        auto* t = new ToggledAction{WStr(name), index, active};
+        ToggledActions.Append(1, &t);
+    }
+};
+
+class PFOverrideTest : public RecordsFixture {
+protected:
+    void TearDown() override {
+        SetOperationState(OpIdle);
+        for (RefAnim* r : records)
+            r->MaybeAutoDelete();
+        RecordsFixture::TearDown();
+    }
+    // An event in the scene with actions of these names ("-" for none of the test's).
+    IPFActionList* Event(std::initializer_list<const wchar_t*> names) {
+        auto* obj = static_cast<Object*>(
+            static_cast<Animatable*>(ip->CreateInstance(SCLASS_HELPER, PF_ENGINE_CLASS_ID)));
+        eventNode = ip->CreateObjectNode(obj, L"Event");
+        event = obj;
+        auto* list = dynamic_cast<IPFActionList*>(obj->GetInterface(PFACTIONLIST_INTERFACE));
+        for (const wchar_t* name : names)
+            list->AppendAction(Action(name));
+        return list;
+    }
+    INode* Action(const wchar_t* name) {
+        auto* obj = static_cast<Object*>(
+            static_cast<Animatable*>(ip->CreateInstance(SCLASS_HELPER, PF_OPERATOR_CLASS_ID)));
+        return ip->CreateObjectNode(obj, name);
+    }
+    SeededPFSource* Record() {
+        auto* r = new SeededPFSource();
+        records.push_back(r);
+        return r;
+    }
+    static std::vector<std::wstring> Names(IPFActionList* list) {
+        std::vector<std::wstring> names;
+        for (int i = 0; i < list->NumActions(); ++i)
+            names.push_back(list->GetAction(i)->GetName());
+        return names;
+    }
+    // Adopts the event as a load does and applies the record's changes.
+    void Apply(SeededPFSource* r) {
+        SetOperationState(OpLoad);
+        r->SetOverriddenState(REFANIM_MODIFIED);
+        ASSERT_TRUE(typestest::PointAt(r, eventNode, event));
+        r->Override(eventNode);
+        ASSERT_EQ(r->GetAnim(), event);
+        r->AfterOverride();
+        SetOperationState(OpIdle);
+    }
+    Object* event = nullptr;
+    INode* eventNode = nullptr;
+    std::vector<RefAnim*> records;
+};
+
+TEST_F(PFOverrideTest, FindActionByNameTakesTheNearestTheLaterOneAtEqualDistance) {
+    struct Case {
+        const char* label;
+        std::vector<const wchar_t*> list;
+        int hint;
+        int found;
+    };
+    const Case cases[] = {
+        {"at the hint", {L"a", L"s", L"b"}, 1, 1},
+        {"equal distance: the later", {L"a", L"b", L"s", L"c", L"d", L"e", L"s"}, 4, 6},
+        {"nearer before", {L"a", L"b", L"c", L"s", L"d", L"e", L"s"}, 4, 3},
+        {"hint past the list: the last", {L"s", L"a", L"s", L"b", L"c"}, 9, 2},
+        {"negative hint: the last", {L"s", L"a"}, -1, 0},
+        {"none", {L"a", L"b"}, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        IPFActionList* list = Event({});
+        for (const wchar_t* name : c.list)
+            list->AppendAction(Action(name));
+        EXPECT_EQ(RefAnimPFSource::FindActionByName(Record(), list, c.hint, WStr(L"s")), c.found);
+    }
+}
+
+TEST_F(PFOverrideTest, AddedActionsLandWhereTheUserPutThem) {
+    struct Case {
+        const char* label;
+        std::vector<const wchar_t*> reloaded;
+        std::vector<std::pair<const wchar_t*, int>> added; // name, Index (list order)
+        std::vector<std::wstring> after;
+        std::vector<int> indices;
+    };
+    const Case cases[] = {
+        {"past the end: appended",
+         {L"a", L"b", L"c", L"d", L"e"},
+         {{L"X", 7}},
+         {L"a", L"b", L"c", L"d", L"e", L"X"},
+         {5}},
+        {"two in a list of four",
+         {L"a", L"b", L"c", L"d"},
+         {{L"X", 1}, {L"Y", 3}},
+         {L"a", L"X", L"b", L"Y", L"c", L"d"},
+         {1, 3}},
+        {"inserted twice at one place, in ascending order",
+         {L"a", L"b", L"c"},
+         {{L"X", 2}, {L"Y", 1}},
+         {L"a", L"Y", L"X", L"b", L"c"},
+         {2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        IPFActionList* list = Event({});
+        for (const wchar_t* name : c.reloaded)
+            list->AppendAction(Action(name));
+        SeededPFSource* r = Record();
+        for (const auto& [name, index] : c.added)
+            r->Added(Action(name), index, 1);
+        Apply(r);
+        EXPECT_EQ(Names(list), c.after);
+        std::vector<int> indices;
+        for (int i = 0; i < r->GetAddedActions().Count(); ++i)
+            indices.push_back(r->GetAddedActions()[i]->Index);
+        EXPECT_EQ(indices, c.indices);
+        EXPECT_EQ(r->GetMonitoredActions().Count(), list->NumActions());
+    }
+}
+
+// An added action whose node was deleted while the reference was unloaded is left out: the
+// monitoring matches the live list, and a later insertion is recorded at its real place.
+TEST_F(PFOverrideTest, AnAddedActionWhoseNodeIsGoneIsSkipped) {
+    IPFActionList* list = Event({L"a", L"b", L"c"});
+    SeededPFSource* r = Record();
+    INode* gone = Action(L"X");
+    r->Added(gone, 1, 1);
+    ip->DeleteNode(gone);
+    ASSERT_EQ(r->GetAddedActions()[0]->Action, nullptr);
+    Apply(r);
+    EXPECT_EQ(Names(list), (std::vector<std::wstring>{L"a", L"b", L"c"}));
+    EXPECT_EQ(r->GetMonitoredActions().Count(), 3);
+    EXPECT_EQ(r->GetAddedActions().Count(), 1) << "the entry stays";
+    list->InsertAction(Action(L"Y"), 1);
+    ASSERT_EQ(r->GetAddedActions().Count(), 2);
+    EXPECT_EQ(r->GetMonitoredActions()[1]->Added->Index, 1);
+}
+
+TEST_F(PFOverrideTest, ToggledActionsAreFoundAgainByName) {
+    IPFActionList* list = Event({L"a", L"b", L"c", L"c", L"d"});
+    SeededPFSource* r = Record();
+    r->Toggled(L"c", 3, 0);
+    r->Toggled(L"c", 3, 0);
+    r->Toggled(L"z", 1, 0);
+    Apply(r);
+    EXPECT_FALSE(list->IsActionActive(3));
+    EXPECT_TRUE(list->IsActionActive(2)) << "the second with that name finds the same place";
+    EXPECT_EQ(r->GetMonitoredActions()[3]->Toggled, r->GetToggledActions()[0]);
+    EXPECT_EQ(r->GetToggledActions().Count(), 3) << "unmatched entries stay";
+}
+
+TEST_F(PFOverrideTest, ARecordWithoutChangesDoesNotAdoptTheReloadedObject) {
+    Event({L"a"});
+    SeededPFSource* r = Record();
+    ASSERT_TRUE(typestest::PointAt(r, eventNode, event));
+    SetOperationState(OpLoad);
+    r->Override(eventNode);
+    EXPECT_EQ(r->GetAnim(), nullptr);
+}
+
+} // namespace

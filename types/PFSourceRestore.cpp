@@ -1,0 +1,79 @@
+#include "types/PFSourceRestore.h"
+
+void FreeActionCopies(Tab<ToggledAction*>& toggled, Tab<AddedAction*>& added,
+                      Tab<MonitoredAction*>& monitored) {
+    for (int i = 0; i < toggled.Count(); ++i)
+        delete toggled[i];
+    for (int i = 0; i < added.Count(); ++i)
+        delete added[i];
+    for (int i = 0; i < monitored.Count(); ++i)
+        delete monitored[i];
+    toggled.ZeroCount();
+    added.ZeroCount();
+    monitored.ZeroCount();
+}
+
+void FreeDeletedCopies(Tab<DeletedConnection*>& list) {
+    for (int i = 0; i < list.Count(); ++i)
+        delete list[i];
+    list.ZeroCount();
+}
+
+PFActionsRestore::PFActionsRestore(RefAnimPFSource* record)
+    : Record(record), Serial(record->HostSerial()) {
+    RefAnimPFSource::CopyActionsTo(record, UndoToggled, UndoAdded, UndoMonitored);
+}
+
+PFActionsRestore::~PFActionsRestore() {
+    FreeActionCopies(UndoToggled, UndoAdded, UndoMonitored);
+    FreeActionCopies(RedoToggled, RedoAdded, RedoMonitored);
+}
+
+void PFActionsRestore::Restore(int isUndo) {
+    if (!host::IsLive(Record, Serial)) return;
+    if (isUndo) {
+        FreeActionCopies(RedoToggled, RedoAdded, RedoMonitored);
+        RefAnimPFSource::CopyActionsTo(Record, RedoToggled, RedoAdded, RedoMonitored);
+    }
+    RefAnimPFSource::AssignActions(Record, UndoToggled, UndoAdded, UndoMonitored);
+}
+
+void PFActionsRestore::Redo() {
+    if (host::IsLive(Record, Serial))
+        RefAnimPFSource::AssignActions(Record, RedoToggled, RedoAdded, RedoMonitored);
+}
+
+int PFActionsRestore::Size() {
+    return 280 +
+           16 *
+               (UndoToggled.Count() + RedoToggled.Count() + UndoAdded.Count() + RedoAdded.Count()) +
+           32 * (UndoMonitored.Count() + RedoMonitored.Count());
+}
+
+PFConnectionsRestore::PFConnectionsRestore(RefAnimPFSource* record)
+    : Record(record), Serial(record->HostSerial()) {
+    RefAnimPFSource::CopyDeletedConnectionsTo(record, UndoDeleted);
+}
+
+PFConnectionsRestore::~PFConnectionsRestore() {
+    FreeDeletedCopies(UndoDeleted);
+    FreeDeletedCopies(RedoDeleted);
+}
+
+void PFConnectionsRestore::Restore(int isUndo) {
+    if (!host::IsLive(Record, Serial)) return;
+    if (isUndo) {
+        FreeDeletedCopies(RedoDeleted);
+        RefAnimPFSource::CopyDeletedConnectionsTo(Record, RedoDeleted);
+    }
+    RefAnimPFSource::AssignDeletedConnections(Record, UndoDeleted);
+}
+
+void PFConnectionsRestore::Redo() {
+    if (host::IsLive(Record, Serial))
+        RefAnimPFSource::AssignDeletedConnections(Record, RedoDeleted);
+}
+
+int PFConnectionsRestore::Size() {
+    return 280 + 16 * (UndoDeleted.Count() + RedoDeleted.Count());
+}

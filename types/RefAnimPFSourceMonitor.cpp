@@ -1,0 +1,366 @@
+// The Particle Flow source record's live monitoring: each message of the tracked object turns
+// one change of its action list or action-list set into a recorded local change, keeping the
+// monitored lists equal to the live ones; the deep copies of the undo records; the re-binding
+// of loaded monitoring entries after a file open.
+
+#include <algorithm>
+
+#include "core/codes.h"
+#include "core/dependents.h"
+#include "core/opstate.h"
+#include "core/paramutil.h"
+#include "sdk/hold.h"
+#include "sdk/inode.h"
+#include "sdk/iparamb2.h"
+#include "sdk/notify.h"
+#include "sdk/notifycodes.h"
+#include "sdk/pfobject.h"
+#include "sdk/refmessages.h"
+#include "types/PFSourceRestore.h"
+#include "types/RefAnimPFSource.h"
+
+namespace {
+
+template <class T> int PositionOf(const Tab<T*>& list, const T* entry) {
+    if (!entry) return -1;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list[i] == entry) return i;
+    return -1;
+}
+
+} // namespace
+
+IPFActionList* RefAnimPFSource::ActionListOf() {
+    auto* obj = dynamic_cast<Object*>(static_cast<Animatable*>(Anim));
+    Object* pf = obj ? GetPFObject(obj) : nullptr;
+    return pf ? dynamic_cast<IPFActionList*>(pf->GetInterface(PFACTIONLIST_INTERFACE)) : nullptr;
+}
+
+IPFActionListSet* RefAnimPFSource::ActionListSetOf() {
+    auto* obj = dynamic_cast<Object*>(static_cast<Animatable*>(Anim));
+    Object* pf = obj ? GetPFObject(obj) : nullptr;
+    return pf ? dynamic_cast<IPFActionListSet*>(pf->GetInterface(PFACTIONLISTSET_INTERFACE))
+              : nullptr;
+}
+
+void RefAnimPFSource::MarkModifiedOnce() {
+    if (!TestOverriddenFlag(REFANIM_MODIFIED)) SetOverriddenFlag(REFANIM_MODIFIED, TRUE, TRUE);
+}
+
+RefResult RefAnimPFSource::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
+                                            RefMessage message, BOOL) {
+    if (!Anim || hTarget != Anim) return REF_STOP;
+    if (GetOperationState() == OpLoad && message == RefMsgNodeUpdated) {
+        // While node records are updated during a load: actions held elsewhere leave the list.
+        IPFActionList* list = ActionListOf();
+        int n = list ? list->NumActions() : 0;
+        if (!list || n != MonitoredActions.Count() || n < 1) return REF_STOP;
+        for (int i = 0; i < n;) {
+            if (IsActionUsedElsewhere(this, list->GetAction(i), Anim)) {
+                list->RemoveAction(i);
+                delete MonitoredActions[i];
+                MonitoredActions.Delete(i, 1);
+                --n;
+                continue;
+            }
+            ++i;
+        }
+        return REF_STOP;
+    }
+    if (GetOperationState() != OpIdle) return REF_STOP;
+    const bool source = IsSource > 0;
+    if (IsUndoingOrRedoing()) {
+        if (source &&
+            (message == REFMSG_SUBANIM_STRUCTURE_CHANGED || message == REFMSG_PF_LIST_CHANGED))
+            RebuildConnectionList();
+        return REF_STOP;
+    }
+    switch (message) {
+    case REFMSG_SUBANIM_STRUCTURE_CHANGED:
+        if (source) UpdateConnections(0);
+        break;
+    case REFMSG_PF_LIST_CHANGED:
+        UpdateActionList();
+        if (source) UpdateConnections(1);
+        break;
+    case REFMSG_PF_ACTION_LIST_CHANGED:
+        UpdateActionList();
+        break;
+    case REFMSG_PF_ACTIVITY_CHANGED:
+        UpdateToggledActions();
+        break;
+    default:
+        break;
+    }
+    return REF_STOP;
+}
+
+void RefAnimPFSource::UpdateToggledActions() {
+    IPFActionList* list = ActionListOf();
+    if (!list) return;
+    const int n = std::min(list->NumActions(), MonitoredActions.Count());
+    bool restorePut = false;
+    for (int i = 0; i < n; ++i) {
+        INode* node = list->GetAction(i);
+        const int active = list->IsActionActive(i) ? 1 : 0;
+        MonitoredAction* m = MonitoredActions[i];
+        if ((m->Active == 0) == (active == 0)) continue;
+        if (!restorePut && theHold.Holding()) theHold.Put(new PFActionsRestore(this));
+        restorePut = true;
+        if (m->Added) {
+            m->Added->Active = active;
+        } else if (m->Toggled) {
+            m->Toggled->Active = active;
+        } else {
+            auto* t = new ToggledAction{GetActionName(node), i, active};
+            ToggledActions.Append(1, &t);
+            m->Toggled = t;
+            MarkModifiedOnce();
+        }
+        m->Active = active;
+    }
+}
+
+void RefAnimPFSource::RenumberFrom(int from) {
+    for (int k = std::max(from, 0); k < MonitoredActions.Count(); ++k) {
+        MonitoredAction* m = MonitoredActions[k];
+        if (m->Added) m->Added->Index = k;
+        if (m->Toggled) m->Toggled->Index = k;
+    }
+}
+
+void RefAnimPFSource::UpdateActionList() {
+    IPFActionList* list = ActionListOf();
+    if (!list) return;
+    const int count = MonitoredActions.Count();
+    const int n = list->NumActions();
+    if (n == count) return;
+    // The snapshot is taken before the change and goes on the hold ahead of the reference
+    // change, so that undo puts the slot back on the layout it belongs to.
+    if (theHold.Holding()) theHold.Put(new PFActionsRestore(this));
+    if (n > count) {
+        int i = 0;
+        while (i < count && list->GetAction(i) == MonitoredActions[i]->Action)
+            ++i;
+        INode* inserted = list->GetAction(i);
+        const int active = list->IsActionActive(i) ? 1 : 0;
+        auto* added = new AddedAction{i, active, nullptr};
+        int p = 0;
+        while (p < AddedActions.Count() && AddedActions[p]->Index <= i)
+            ++p;
+        // The slots of the later entries and of the connections move up with the list: the
+        // host finds a maker's references to a target again by its answers.
+        const int slot = 2 + p;
+        AddedActions.Insert(p, 1, &added);
+        ReplaceReference(slot, inserted);
+        auto* m = new MonitoredAction{inserted, active, added, nullptr};
+        MonitoredActions.Insert(i, 1, &m);
+        RenumberFrom(i + 1);
+        MarkModifiedOnce();
+    } else {
+        int i = 0;
+        while (i < n && list->GetAction(i) == MonitoredActions[i]->Action)
+            ++i;
+        MonitoredAction* m = MonitoredActions[i];
+        const int p = PositionOf(AddedActions, m->Added);
+        if (p >= 0) {
+            DeleteReference(2 + p);
+            delete AddedActions[p];
+            AddedActions.Delete(p, 1);
+        }
+        const int t = PositionOf(ToggledActions, m->Toggled);
+        if (t >= 0) {
+            delete ToggledActions[t];
+            ToggledActions.Delete(t, 1);
+        }
+        delete m;
+        MonitoredActions.Delete(i, 1);
+        RenumberFrom(i);
+    }
+}
+
+void RefAnimPFSource::UpdateConnections(int noDelete) {
+    IPFActionListSet* set = ActionListSetOf();
+    if (!set) return;
+    const int count = MonitoredConnections.Count();
+    const int n = set->NumActionLists();
+    if (n == count) return;
+    if (n > count) {
+        int i = 0;
+        while (i < count && set->GetActionList(i) == MonitoredConnections[i])
+            ++i;
+        INode* wired = set->GetActionList(i);
+        MonitoredConnections.Insert(i, 1, &wired);
+        INode* none = nullptr;
+        AddedConnections.Append(1, &none);
+        ReplaceReference(2 + AddedActions.Count() + AddedConnections.Count() - 1, wired);
+        MarkModifiedOnce();
+        return;
+    }
+    PFConnectionsRestore* restore = theHold.Holding() ? new PFConnectionsRestore(this) : nullptr;
+    int i = 0;
+    while (i < n && set->GetActionList(i) == MonitoredConnections[i])
+        ++i;
+    INode* node = MonitoredConnections[i];
+    const int k = node ? PositionOf(AddedConnections, node) : -1;
+    if (k >= 0) {
+        DeleteReference(2 + AddedActions.Count() + k);
+        MonitoredConnections.Delete(i, 1);
+    } else {
+        if (noDelete == 0) {
+            auto* d = new DeletedConnection{GetActionName(node), i};
+            DeletedConnections.Append(1, &d);
+            MarkModifiedOnce();
+        }
+        MonitoredConnections.Delete(i, 1);
+    }
+    if (restore) theHold.Put(restore);
+}
+
+void RefAnimPFSource::RebuildConnectionList(IPFActionListSet* set) {
+    MonitoredConnections.ZeroCount();
+    for (int i = 0; set && i < set->NumActionLists(); ++i) {
+        INode* node = set->GetActionList(i);
+        MonitoredConnections.Append(1, &node);
+    }
+}
+
+void RefAnimPFSource::RebuildConnectionList() {
+    RebuildConnectionList(ActionListSetOf());
+}
+
+RefResult RefAnimPFSource::SetAnim(Animatable* a) {
+    if (a) {
+        auto* obj = dynamic_cast<Object*>(a);
+        Object* pf = obj ? GetPFObject(obj) : nullptr;
+        auto* list =
+            pf ? dynamic_cast<IPFActionList*>(pf->GetInterface(PFACTIONLIST_INTERFACE)) : nullptr;
+        BuildMonitoredActions(this, list, a);
+        if (IsSource > 0)
+            RebuildConnectionList(
+                pf ? dynamic_cast<IPFActionListSet*>(pf->GetInterface(PFACTIONLISTSET_INTERFACE))
+                   : nullptr);
+    }
+    return RefAnim::SetAnim(a);
+}
+
+void RefAnimPFSource::BuildMonitoredActions(RefAnimPFSource* record, IPFActionList* list,
+                                            Animatable* excluded) {
+    for (int i = 0; i < record->MonitoredActions.Count(); ++i)
+        delete record->MonitoredActions[i];
+    record->MonitoredActions.ZeroCount();
+    if (!list) return;
+    int n = list->NumActions();
+    for (int i = 0; i < n;) {
+        INode* node = list->GetAction(i);
+        if (IsActionUsedElsewhere(record, node, excluded)) {
+            list->RemoveAction(i);
+            --n;
+            continue;
+        }
+        auto* m = new MonitoredAction{node, list->IsActionActive(i) ? 1 : 0, nullptr, nullptr};
+        record->MonitoredActions.Append(1, &m);
+        ++i;
+    }
+}
+
+bool RefAnimPFSource::IsActionUsedElsewhere(RefAnimPFSource* record, INode* node,
+                                            Animatable* excluded) {
+    if (!node) return false;
+    DependentIterator it(node);
+    while (ReferenceMaker* maker = it.Next()) {
+        if (maker->ClassID() == kClassID) {
+            auto* other = dynamic_cast<RefAnimPFSource*>(maker);
+            for (int i = 0; other && i < other->AddedActions.Count(); ++i)
+                if (other->AddedActions[i]->Action == node) return true;
+        } else if (maker->SuperClassID() == SCLASS_PARAMBLOCK2) {
+            ReferenceMaker* owner = GetPblock2Owner(static_cast<IParamBlock2*>(maker));
+            if (owner && owner != excluded &&
+                (owner->ClassID() == PF_SOURCE_CLASS_ID ||
+                 owner->ClassID() == PF_ENGINE_CLASS_ID) &&
+                owner->IsRefTarget() && FindNodeOfObject(static_cast<ReferenceTarget*>(owner)))
+                return true;
+        }
+    }
+    return false;
+}
+
+void RefAnimPFSource::UnregisterRebind() {
+    UnRegisterNotification(&RebindAfterOpen, this, NOTIFY_FILE_POST_OPEN);
+    UnRegisterNotification(&RebindAfterOpen, this, NOTIFY_FILE_POST_MERGE);
+}
+
+void RefAnimPFSource::RebindAfterOpen(void* param, NotifyInfo*) {
+    auto* record = static_cast<RefAnimPFSource*>(param);
+    record->UnregisterRebind();
+    if (!record->GetAnim()) return;
+    if (IPFActionList* list = record->ActionListOf()) {
+        const int n = std::min(record->MonitoredActions.Count(), list->NumActions());
+        for (int i = 0; i < n; ++i)
+            record->MonitoredActions[i]->Action = list->GetAction(i);
+    }
+    if (record->IsSource > 0) record->RebuildConnectionList();
+}
+
+// ---- Deep copies -------------------------------------------------------------------------------
+
+void RefAnimPFSource::CopyActionsTo(RefAnimPFSource* record, Tab<ToggledAction*>& toggled,
+                                    Tab<AddedAction*>& added, Tab<MonitoredAction*>& monitored) {
+    for (int i = 0; i < record->ToggledActions.Count(); ++i) {
+        auto* t = new ToggledAction(*record->ToggledActions[i]);
+        toggled.Append(1, &t);
+    }
+    for (int i = 0; i < record->AddedActions.Count(); ++i) {
+        auto* a = new AddedAction(*record->AddedActions[i]);
+        added.Append(1, &a);
+    }
+    for (int i = 0; i < record->MonitoredActions.Count(); ++i) {
+        const MonitoredAction* from = record->MonitoredActions[i];
+        const int p = PositionOf(record->AddedActions, from->Added);
+        const int t = PositionOf(record->ToggledActions, from->Toggled);
+        auto* m = new MonitoredAction{from->Action, from->Active,
+                                      p >= 0 && p < added.Count() ? added[p] : nullptr,
+                                      t >= 0 && t < toggled.Count() ? toggled[t] : nullptr};
+        monitored.Append(1, &m);
+    }
+}
+
+void RefAnimPFSource::AssignActions(RefAnimPFSource* record, const Tab<ToggledAction*>& toggled,
+                                    const Tab<AddedAction*>& added,
+                                    const Tab<MonitoredAction*>& monitored) {
+    FreeActionCopies(record->ToggledActions, record->AddedActions, record->MonitoredActions);
+    for (int i = 0; i < toggled.Count(); ++i) {
+        auto* t = new ToggledAction(*toggled[i]);
+        record->ToggledActions.Append(1, &t);
+    }
+    for (int i = 0; i < added.Count(); ++i) {
+        auto* a = new AddedAction(*added[i]);
+        record->AddedActions.Append(1, &a);
+    }
+    for (int i = 0; i < monitored.Count(); ++i) {
+        const MonitoredAction* from = monitored[i];
+        const int p = PositionOf(added, from->Added);
+        const int t = PositionOf(toggled, from->Toggled);
+        auto* m = new MonitoredAction{from->Action, from->Active,
+                                      p >= 0 ? record->AddedActions[p] : nullptr,
+                                      t >= 0 ? record->ToggledActions[t] : nullptr};
+        record->MonitoredActions.Append(1, &m);
+    }
+}
+
+void RefAnimPFSource::CopyDeletedConnectionsTo(RefAnimPFSource* record,
+                                               Tab<DeletedConnection*>& list) {
+    for (int i = 0; i < record->DeletedConnections.Count(); ++i) {
+        auto* d = new DeletedConnection(*record->DeletedConnections[i]);
+        list.Append(1, &d);
+    }
+}
+
+void RefAnimPFSource::AssignDeletedConnections(RefAnimPFSource* record,
+                                               const Tab<DeletedConnection*>& list) {
+    FreeDeletedCopies(record->DeletedConnections);
+    for (int i = 0; i < list.Count(); ++i) {
+        auto* d = new DeletedConnection(*list[i]);
+        record->DeletedConnections.Append(1, &d);
+    }
+}

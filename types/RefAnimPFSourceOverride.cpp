@@ -1,0 +1,141 @@
+// The Particle Flow source record after a reload: the reloaded object adopted by a Modified
+// record, the recorded changes applied once every record of the load is in place, the search
+// of actions and action lists by name, and the pruning of shared actions while node records
+// are updated during the load.
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "core/codes.h"
+#include "core/opstate.h"
+#include "sdk/inode.h"
+#include "sdk/pfobject.h"
+#include "types/RefAnimPFSource.h"
+
+namespace {
+
+// The nearest match to hint, the later one at equal distance; from the end when hint is
+// outside; -1 when none.
+int FindByName(int n, int hint, const WStr& name, const std::function<INode*(int)>& at,
+               const std::function<WStr(INode*)>& nameOf) {
+    auto matches = [&](int i) {
+        INode* node = at(i);
+        return node && nameOf(node) == name;
+    };
+    if (hint >= 0 && hint < n) {
+        if (matches(hint)) return hint;
+        int forward = -1;
+        for (int i = hint + 1; i < n && forward < 0; ++i)
+            if (matches(i)) forward = i;
+        int backward = -1;
+        for (int i = hint - 1; i >= 0 && backward < 0; --i)
+            if (matches(i)) backward = i;
+        if (backward >= 0 && (forward < 0 || hint - backward < forward - hint)) return backward;
+        return forward;
+    }
+    for (int i = n - 1; i >= 0; --i)
+        if (matches(i)) return i;
+    return -1;
+}
+
+} // namespace
+
+int RefAnimPFSource::FindActionByName(RefAnimPFSource* record, IPFActionList* list, int hint,
+                                      const WStr& name) {
+    if (!list) return -1;
+    return FindByName(
+        list->NumActions(), hint, name, [list](int i) { return list->GetAction(i); },
+        [record](INode* n) { return record->GetActionName(n); });
+}
+
+int RefAnimPFSource::FindActionByName(RefAnimPFSource* record, IPFActionListSet* set, int hint,
+                                      const WStr& name) {
+    if (!set) return -1;
+    return FindByName(
+        set->NumActionLists(), hint, name, [set](int i) { return set->GetActionList(i); },
+        [record](INode* n) { return record->GetActionName(n); });
+}
+
+void RefAnimPFSource::Override(Animatable* root) {
+    Animatable* found = nullptr;
+    Animatable* parent = nullptr;
+    int index = -1;
+    int tabIndex = -1;
+    Tab<int> numbers;
+    GetAnimByPath(root, &found, &parent, &index, &tabIndex, &numbers);
+    if (!found) return;
+    if (found->ClassID() != PF_SOURCE_CLASS_ID && found->ClassID() != PF_ENGINE_CLASS_ID) return;
+    if (!TestOverriddenFlag(REFANIM_MODIFIED)) return;
+    RefAnim::SetAnim(found);
+    PathByNumber = numbers;
+    RegisterWithHelper();
+}
+
+void RefAnimPFSource::AfterOverride() {
+    IPFActionList* list = ActionListOf();
+    if (!list) return;
+    BuildMonitoredActions(this, list, Anim);
+
+    // In ascending Index, insertion order kept among equal ones: each entry lands where the
+    // user put it relative to those inserted before it.
+    std::vector<AddedAction*> order(
+        AddedActions.Count() ? AddedActions.Addr(0) : nullptr,
+        AddedActions.Count() ? AddedActions.Addr(0) + AddedActions.Count() : nullptr);
+    std::stable_sort(order.begin(), order.end(), [](const AddedAction* a, const AddedAction* b) {
+        return a->Index < b->Index;
+    });
+    for (AddedAction* e : order) {
+        // A node deleted while the reference was unloaded: the entry stays as it is.
+        if (!e->Action) continue;
+        auto* m = new MonitoredAction{e->Action, e->Active, e, nullptr};
+        if (e->Index >= MonitoredActions.Count()) e->Index = MonitoredActions.Count();
+        MonitoredActions.Insert(e->Index, 1, &m);
+        int t = e->Index;
+        for (int i = 0; i < list->NumActions(); ++i) {
+            if (!list->GetAction(i)) {
+                ++t;
+                continue;
+            }
+            if (i >= t) break;
+        }
+        if (t < list->NumActions()) {
+            list->InsertAction(e->Action, t);
+            list->ActivateAction(t, e->Active != 0);
+        } else {
+            list->AppendAction(e->Action);
+            list->ActivateAction(list->NumActions() - 1, e->Active != 0);
+        }
+    }
+
+    for (int g = 0; g < ToggledActions.Count(); ++g) {
+        ToggledAction* toggled = ToggledActions[g];
+        const int k = FindActionByName(this, list, toggled->Index, toggled->Name);
+        if (k < 0 || k >= MonitoredActions.Count()) continue;
+        MonitoredAction* m = MonitoredActions[k];
+        if (m->Added || m->Toggled) continue;
+        toggled->Index = k;
+        list->ActivateAction(k, toggled->Active != 0);
+        m->Toggled = toggled;
+    }
+
+    if (IsSource <= 0) return;
+    IPFActionListSet* set = ActionListSetOf();
+    if (!set) return;
+    for (int d = 0; d < DeletedConnections.Count(); ++d) {
+        const int k =
+            FindActionByName(this, set, DeletedConnections[d]->Index, DeletedConnections[d]->Name);
+        if (k >= 0) set->RemoveActionList(k);
+    }
+    for (int c = 0; c < AddedConnections.Count();) {
+        INode* node = AddedConnections[c];
+        if (!node) {
+            AddedConnections.Delete(c, 1);
+            continue;
+        }
+        Object* obj = node->GetObjectRef();
+        if (obj && obj->ClassID() == PF_ENGINE_CLASS_ID) set->AppendActionList(node);
+        ++c;
+    }
+    RebuildConnectionList(set);
+}
