@@ -64,14 +64,10 @@ const HostCase kHostCases[] = {
     {SCLASS_OSMODIFIER, C(0xe11, 0), Parent::None, Tweak::None, 0xb0035},
     {SCLASS_OSMODIFIER, C(0x100, 0), Parent::None, Tweak::None, 0x30015},
     {SCLASS_OSMODIFIER, BEND_CLASS_ID, Parent::None, Tweak::None, 0x30015},
-<<<<<<< HEAD
-    {SCLASS_OSMODIFIER, C(0x52574d53, 0x4d4f4446), Parent::None, Tweak::None, 0x30014},
+    {SCLASS_OSMODIFIER, C(0x52574d53, 0x4d4f4446), Parent::None, Tweak::None, 0x30028},
     // Modifiers whose whole state is their local data.
     {SCLASS_OSMODIFIER, C(0x4c53454c, 0x4d4f4446), Parent::None, Tweak::None, 0x30014},
     {SCLASS_WSMODIFIER, C(0x44534d57, 0x4d455348), Parent::None, Tweak::None, 0x30014},
-=======
-    {SCLASS_OSMODIFIER, C(0x52574d53, 0x4d4f4446), Parent::None, Tweak::None, 0x30028},
->>>>>>> t18mtl
     {SCLASS_WSMODIFIER, C(0x370f1fe3, 0x03b14999), Parent::None, Tweak::None, 0x3000c},
     // Geometry, lights, shapes, helpers, external references.
     {SCLASS_GEOMOBJECT, C(0x1bf8338d, 0x192f6098), Parent::None, Tweak::None, 0x90010},
