@@ -3,6 +3,16 @@
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
 
+RefTargetHandle RefAnimForest::Clone(RemapDir& remap) {
+    auto* copy = new RefAnimForest();
+    BaseClone(this, copy, remap);
+    return copy;
+}
+
+BOOL RefAnimForest::IgnoresChangeParts(PartID partMask) {
+    return partMask == 2 ? RefAnim::IgnoresChangeParts(partMask) : TRUE;
+}
+
 WStr RefAnimForest::GetTypeName() {
     return WStr(LoadResourceString(IDS_CLASS_REFANIMFOREST));
 }

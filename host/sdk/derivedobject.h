@@ -13,6 +13,9 @@ constexpr Class_ID WSM_DERIVOB_CLASS_ID(6, 0);
 // objects from this one down, counted from the bottom of the chain (0 is the modifier nearest
 // the base object), then the base object. Only this derived object's own modifiers and object
 // map to references (SubNumToRefNum answers -1 for the modifiers of the ones below).
+// Interface number every derived object answers with itself (GetInterface(I_DERIVEDOBJECT)).
+constexpr ULONG I_DERIVEDOBJECT = 0x1090;
+
 class IDerivedObject : public Object {
 public:
     SClass_ID SuperClassID() override { return SCLASS_DERIVED_OBJECT; }

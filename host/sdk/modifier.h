@@ -68,6 +68,12 @@ protected:
     // just opened and answers IO_OK either way.
     IOResult SaveModifierBase(ISave* isave);
     IOResult LoadModifierBaseChunk(ILoad* iload);
+    // A copy of a modifier keeps the three switches as they are (clones call it).
+    void CopySwitchesTo(Modifier* copy) const {
+        copy->enabled_ = enabled_;
+        copy->enabledInViews_ = enabledInViews_;
+        copy->enabledInRender_ = enabledInRender_;
+    }
 
 private:
     void SetSwitch(bool& which, bool on);

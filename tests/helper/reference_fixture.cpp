@@ -14,6 +14,7 @@
 #include "sdk/control.h"
 #include "sdk/filefaults.h"
 #include "sdk/iparamb2.h"
+#include "sdk/lookat.h"
 #include "sdk/notify.h"
 #include "sdk/object.h"
 #include "sdk/scenefile.h"
@@ -131,8 +132,7 @@ Mtl* ReferenceTest::Material(const wchar_t* name) {
 INode* ReferenceTest::AimAt(INode* target, const wchar_t* name) {
     auto* lookAt = static_cast<Control*>(
         static_cast<Animatable*>(ip->CreateInstance(SCLASS_CTRL_MATRIX3, Class_ID(0x2006, 0))));
-    host::test::SetStandInSlotCount(lookAt, 1);
-    host::test::SetStandInSlot(lookAt, 0, target);
+    GetLookAtInterface(lookAt)->SetTarget(target);
     INode* local = Dummy(name);
     local->SetTMController(lookAt);
     return local;

@@ -223,8 +223,8 @@ TEST_F(UnloadReferenceTest, NodesWithLocalDependentsKeepTheirPlaceWithPlaceholde
 TEST_F(UnloadReferenceTest, ANodeWhoseControllerCannotBeReplacedIsMadeAgain) {
     TorvanesHelper* helper = LoadBoxes();
     INode* box = Find(L"Box");
-    auto* rig = static_cast<Control*>(
-        static_cast<Animatable*>(ip->CreateInstance(SCLASS_CTRL_MATRIX3, Class_ID(0x2006, 0))));
+    auto* rig = static_cast<Control*>(static_cast<Animatable*>(
+        ip->CreateInstance(SCLASS_CTRL_MATRIX3, Class_ID(0x2de70807, 0x3973713a))));
     ASSERT_TRUE(host::test::SetReplaceableAnswer(rig, FALSE));
     box->SetTMController(rig);
     Matrix3 tm;

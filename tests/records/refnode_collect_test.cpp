@@ -15,6 +15,7 @@
 #include "sdk/control.h"
 #include "sdk/derivedobject.h"
 #include "sdk/hold.h"
+#include "sdk/lookat.h"
 #include "sdk/nodeinterfaces.h"
 #include "sdk/scenehost.h"
 #include "sdk/standardclasses.h"
@@ -316,8 +317,7 @@ TEST_F(RefNodeCollect, TheEffectListIsRebuiltInTheOrderFound) {
 Control* AimedAt(INode* target) {
     auto* control =
         static_cast<Control*>(host::CreateInstance(SCLASS_CTRL_MATRIX3, Class_ID(0x2006, 0)));
-    host::test::SetStandInSlotCount(control, 1);
-    host::test::SetStandInSlot(control, 0, target);
+    GetLookAtInterface(control)->SetTarget(target);
     return control;
 }
 

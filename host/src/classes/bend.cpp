@@ -18,6 +18,7 @@ public:
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new Bend;
         if (HasOwnName()) copy->SetName(GetName());
+        CopySwitchesTo(copy);
         CloneBlockInto(copy, remap);
         return copy;
     }

@@ -17,6 +17,7 @@ public:
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new DisplaceMesh;
         if (HasOwnName()) copy->SetName(GetName());
+        CopySwitchesTo(copy);
         if (!IsEnabled()) copy->DisableMod();
         BaseClone(this, copy, remap);
         return copy;

@@ -59,6 +59,7 @@ public:
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new TableModifier(info_, hasBlock_);
         if (HasOwnName()) copy->SetName(GetName());
+        CopySwitchesTo(copy);
         CloneBlockInto(copy, remap);
         return copy;
     }

@@ -45,6 +45,7 @@ public:
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new SimpleModifier(spec_);
         if (HasOwnName()) copy->SetName(GetName());
+        CopySwitchesTo(copy);
         CloneBlockInto(copy, remap);
         return copy;
     }

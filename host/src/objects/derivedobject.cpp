@@ -77,6 +77,11 @@ public:
             Object::InitNodeName(name);
     }
     BOOL CanCopyAnim() override { return TRUE; }
+    using IDerivedObject::GetInterface;
+    void* GetInterface(ULONG id) override {
+        return id == I_DERIVEDOBJECT ? static_cast<void*>(static_cast<IDerivedObject*>(this))
+                                     : IDerivedObject::GetInterface(id);
+    }
 
     int NumModifiers() override { return static_cast<int>(entries_.size()); }
     Modifier* GetModifier(int index) override {

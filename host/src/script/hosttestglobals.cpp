@@ -75,6 +75,12 @@ void InstallHostTestGlobals() {
         test::AddWindow(args[0].ToString());
         return Value::Ok();
     });
+    // Makes a window of this title the active one ("" gives the main window back).
+    SetSceneFunction(L"hostActivateWindow", [](const Args& args) {
+        args.ExpectCount(1);
+        test::SetActiveWindowTitle(args[0].ToString());
+        return Value::Ok();
+    });
     SetSceneFunction(L"hostSetTrackViewTrackSet", [](const Args& args) {
         args.ExpectCount(2);
         if (!args[1].IsArray()) maxscript::ThrowConversionError(args[1], L"Array");

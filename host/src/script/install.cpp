@@ -44,6 +44,10 @@ void InstallSceneScripting() {
         InstallMatrixValues();
         InstallControllerProperties();
         InstallSplineFunctions();
+        InstallLookAtProperties();
+        InstallScatterProperties();
+        InstallScatterPluginProperties();
+        InstallBooleanProperties();
         AddScriptNameResolver(FindSceneGlobal);
     }
     InstallClassScripting();

@@ -45,5 +45,9 @@ void InstallSceneHooks();
 void InstallLayerManagerGlobal();
 void InstallRefsGlobal();
 void InstallStandardScriptClasses();
+void InstallLookAtProperties();
+void InstallScatterProperties();
+void InstallScatterPluginProperties();
+void InstallBooleanProperties();
 
 } // namespace host::script

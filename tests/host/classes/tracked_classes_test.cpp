@@ -78,10 +78,10 @@ TEST(TrackedClasses, AnswersCanBeChangedPerInstance) {
 }
 
 TEST(TrackedClasses, ATransformStandInCanRefuseToBeReplaced) {
-    Animatable* lookAt = Make(SCLASS_CTRL_MATRIX3, Class_ID(0x2006, 0));
-    auto* control = static_cast<Control*>(lookAt->GetInterface(I_CONTROL));
+    Animatable* rig = Make(SCLASS_CTRL_MATRIX3, Class_ID(0x2de70807, 0x3973713a));
+    auto* control = static_cast<Control*>(rig->GetInterface(I_CONTROL));
     EXPECT_TRUE(control->IsReplaceable()) << "replaceable by default";
-    ASSERT_TRUE(host::test::SetReplaceableAnswer(lookAt, FALSE));
+    ASSERT_TRUE(host::test::SetReplaceableAnswer(rig, FALSE));
     EXPECT_FALSE(control->IsReplaceable());
     INode* node = GetCOREInterface()->CreateObjectNode(host::NewDummyObject(), L"Rig");
     node->SetTMController(control);

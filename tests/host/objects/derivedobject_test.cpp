@@ -223,3 +223,18 @@ TEST_F(DerivedObjectTest, StackShapeAndModifierBaseSurviveSaveAndLoad) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DerivedObjectTest, EveryDerivedObjectAnswersItsInterfaceNumber) {
+    INode* node = MakeNode(L"n");
+    IDerivedObject* objectSpace = CreateDerivedObject(node->GetObjectRef());
+    IDerivedObject* worldSpace = CreateWSDerivedObject(objectSpace);
+    node->SetObjectRef(worldSpace);
+    for (IDerivedObject* d : {objectSpace, worldSpace})
+        EXPECT_EQ(d->GetInterface(I_DERIVEDOBJECT), static_cast<void*>(d));
+    EXPECT_EQ(worldSpace->FindBaseObject()->GetInterface(I_DERIVEDOBJECT), nullptr)
+        << "the base object is none";
+}
+
+} // namespace
