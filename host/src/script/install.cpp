@@ -47,7 +47,6 @@ void InstallSceneScripting() {
         InstallLookAtProperties();
         InstallScatterProperties();
         InstallScatterPluginProperties();
-        InstallBooleanProperties();
         AddScriptNameResolver(FindSceneGlobal);
     }
     InstallClassScripting();

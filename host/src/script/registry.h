@@ -48,6 +48,5 @@ void InstallStandardScriptClasses();
 void InstallLookAtProperties();
 void InstallScatterProperties();
 void InstallScatterPluginProperties();
-void InstallBooleanProperties();
 
 } // namespace host::script
