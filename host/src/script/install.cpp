@@ -51,7 +51,6 @@ void InstallSceneScripting() {
         InstallLookAtProperties();
         InstallScatterProperties();
         InstallScatterPluginProperties();
-        InstallBooleanProperties();
         AddScriptNameResolver(FindSceneGlobal);
     }
     InstallClassScripting();

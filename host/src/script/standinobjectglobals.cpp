@@ -245,12 +245,45 @@ void InstallBooleans() {
         args.ExpectCount(2);
         Animatable* b = BooleanOf(args[0]);
         const int i = IndexArg(args[1]);
-        const int first = b->ClassID() == BOOLEAN_GEOMETRY_CLASS_ID ? 1 : 3;
         if (i < 0 || i >= NumBooleanOperands(b))
             maxscript::ThrowRuntimeError(L"hostBooleanOperand: no such operand");
-        Animatable* x = b->SubAnim(first + 2 * i);
-        return Wrap(x && x->IsRefTarget() ? static_cast<ReferenceTarget*>(x) : nullptr);
+        return Wrap(GetBooleanOperandObject(b, i));
     });
+}
+
+// The geometric Boolean's `.operandA` / `.operandB`: the first and second operand's object;
+// setting one takes a node's derived object (a node without modifiers has none: an error) and
+// appends the operand, named after the node, when it is the next one.
+void InstallBooleanOperandProperties() {
+    auto operandIndex = [](const std::wstring& name) {
+        if (SameName(name, L"operandA")) return 0;
+        if (SameName(name, L"operandB")) return 1;
+        return -1;
+    };
+    Provider p;
+    p.get = [operandIndex](ReferenceTarget* t, const std::wstring& name) -> std::optional<Value> {
+        const int i = operandIndex(name);
+        if (i < 0) return std::nullopt;
+        return Wrap(GetBooleanOperandObject(t, i));
+    };
+    p.set = [operandIndex](ReferenceTarget* t, const std::wstring& name, const Value& v) {
+        const int i = operandIndex(name);
+        if (i < 0) return false;
+        INode* node = UnwrapNode(v);
+        Object* obj = node ? node->GetObjectRef() : nullptr;
+        if (!obj || obj->SuperClassID() != SCLASS_DERIVED_OBJECT)
+            maxscript::ThrowRuntimeError(L"A Boolean operand must be a node with modifiers");
+        const int count = NumBooleanOperands(t);
+        if (i > count) maxscript::ThrowRuntimeError(L"Set the Boolean's operandA first");
+        if (i == count) {
+            if (AddBooleanOperand(t, obj, node->GetName()) < 0)
+                maxscript::ThrowRuntimeError(L"This Boolean cannot take operands");
+        } else {
+            SetBooleanOperandObject(t, i, obj);
+        }
+        return true;
+    };
+    RegisterProvider(SCLASS_GEOMOBJECT, BOOLEAN_GEOMETRY_CLASS_ID, std::move(p));
 }
 
 int ArgIndex(const std::vector<Value>& a, std::size_t k, const wchar_t* call) {
@@ -330,6 +363,7 @@ void InstallStandInObjectGlobals() {
     InstallDataChannel();
     InstallBevelProfile();
     InstallBooleans();
+    InstallBooleanOperandProperties();
     InstallContainerLog();
     InstallParticleFlowLists();
 }

@@ -1,7 +1,10 @@
-// The Boolean compound objects. Each keeps its fixed references first (empty in the stand-in),
-// then two references per operand (object, transform), all of them sub-animatables; per operand
-// a name and a switched-off flag, and one solo index. The two published interfaces answer the
-// flag and the solo index by reference, as the host's do.
+// The Boolean compound objects. Each keeps its parameter block 0 as reference and
+// sub-animatable 0, then empty fixed slots (none for the geometric Boolean, two for the others),
+// then two sub-animatables per operand: its object, held as an item of the block's reference
+// table "operands" (so the geometric Boolean is the parent of its operands' stacks, whose derived
+// objects its block holds), and its transform (empty in the stand-in). Per operand a name and a
+// switched-off flag, and one solo index, kept by the object; the two published interfaces answer
+// the flag and the solo index by reference, as the host's do.
 
 #include <cstdint>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "sdk/chunkio.h"
 #include "sdk/fpvalue.h"
 #include "sdk/hold.h"
+#include "sdk/iparamb2.h"
 #include "sdk/object.h"
 #include "sdk/refmessages.h"
 #include "src/classes/builtin_class.h"
@@ -35,6 +39,8 @@ class IBooleanCompound {
 public:
     virtual ~IBooleanCompound() = default;
     virtual int NumOperands() = 0;
+    virtual ReferenceTarget* OperandObject(int i) = 0;
+    // Answers the new operand's index; -1 without a block.
     virtual int AddOperand(ReferenceTarget* object, const std::wstring& name) = 0;
     virtual bool SetOperandObject(int i, ReferenceTarget* object) = 0;
     virtual OperandState State() = 0;
@@ -92,41 +98,72 @@ public:
         return Base::GetInterface(id);
     }
 
-    int NumRefs() override { return static_cast<int>(refs_.size()); }
+    // Reference 0 the block, then the empty fixed slots.
+    int NumRefs() override { return fixed_; }
     RefTargetHandle GetReference(int i) override {
         return i >= 0 && i < NumRefs() ? refs_[static_cast<std::size_t>(i)] : nullptr;
     }
-    int NumSubs() override { return NumRefs(); }
-    Animatable* SubAnim(int i) override { return GetReference(i); }
-    int SubNumToRefNum(int subNum) override {
-        return subNum >= 0 && subNum < NumRefs() ? subNum : -1;
+    IParamBlock2* Block() { return dynamic_cast<IParamBlock2*>(GetReference(0)); }
+    int NumParamBlocks() override { return 1; }
+    IParamBlock2* GetParamBlock(int i) override { return i == 0 ? Block() : nullptr; }
+    IParamBlock2* GetParamBlockByID(BlockID id) override {
+        IParamBlock2* pb = Block();
+        return pb && pb->ID() == id ? pb : nullptr;
     }
+
+    int NumSubs() override { return fixed_ + 2 * NumOperands(); }
+    Animatable* SubAnim(int i) override {
+        if (i < 0 || i >= NumSubs()) return nullptr;
+        if (i < fixed_) return GetReference(i);
+        return (i - fixed_) % 2 == 0 ? OperandObject((i - fixed_) / 2) : nullptr;
+    }
+    // An operand's object is the block's reference, not the Boolean's.
+    int SubNumToRefNum(int subNum) override { return subNum >= 0 && subNum < fixed_ ? subNum : -1; }
     WStr SubAnimName(int i, bool) override {
-        if (i < 0 || i >= NumRefs()) return WStr();
+        if (i < 0 || i >= NumSubs()) return WStr();
+        if (i == 0) return WStr(L"Parameters");
         if (i < fixed_) return WStr(L"Slot " + std::to_wstring(i + 1));
         const std::wstring& name = state_.names[static_cast<std::size_t>((i - fixed_) / 2)];
         return WStr((i - fixed_) % 2 == 0 ? name : name + L" Transform");
     }
 
+    // A change of an operand's object reaches the Boolean's dependents as its own change; the
+    // block's messages during the Boolean's own operand edits stay here (the edit sends its own).
     RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
                                BOOL) override {
-        return REF_SUCCEED;
+        return ownEdits_ > 0 ? REF_STOP : REF_SUCCEED;
     }
 
     // ---- IBooleanCompound
     int NumOperands() override { return static_cast<int>(state_.names.size()); }
+    ReferenceTarget* OperandObject(int i) override {
+        IParamBlock2* pb = Block();
+        return pb && i >= 0 && i < pb->Count(BOOLEAN_OPERANDS)
+                   ? pb->GetReferenceTarget(BOOLEAN_OPERANDS, 0, i)
+                   : nullptr;
+    }
     int AddOperand(ReferenceTarget* object, const std::wstring& name) override {
+        IParamBlock2* pb = Block();
+        if (!pb) return -1; // a Boolean read from a damaged file has no block to hold operands
         const int i = NumOperands();
-        state_.names.push_back(name);
-        state_.off.push_back(0);
-        refs_.resize(refs_.size() + 2, nullptr);
-        this->ReplaceReference(fixed_ + 2 * i, object);
+        if (theHold.Holding()) theHold.Put(new AddRestore(this, name));
+        PushOperand(name);
+        {
+            OwnEdit edit(this);
+            pb->SetCount(BOOLEAN_OPERANDS, i + 1);
+            pb->SetValue(BOOLEAN_OPERANDS, 0, object, i);
+        }
         this->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
         return i;
     }
     bool SetOperandObject(int i, ReferenceTarget* object) override {
-        if (i < 0 || i >= NumOperands()) return false;
-        this->ReplaceReference(fixed_ + 2 * i, object);
+        IParamBlock2* pb = Block();
+        if (!pb || i < 0 || i >= NumOperands()) return false;
+        {
+            OwnEdit edit(this);
+            if (pb->Count(BOOLEAN_OPERANDS) <= i) pb->SetCount(BOOLEAN_OPERANDS, i + 1);
+            pb->SetValue(BOOLEAN_OPERANDS, 0, object, i);
+        }
         this->NotifyDependents(FOREVER, PART_ALL, REFMSG_BOOLEAN_OPERAND_REPLACED);
         return true;
     }
@@ -140,7 +177,6 @@ public:
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new BooleanCompound(name_, id_, fixed_, iface_);
         copy->state_ = state_;
-        copy->refs_.assign(refs_.size(), nullptr);
         for (int i = 0; i < NumRefs(); ++i)
             copy->ReplaceReference(i, remap.CloneRef(GetReference(i)));
         this->BaseClone(this, copy, remap);
@@ -196,7 +232,6 @@ public:
             static_cast<int>(loaded.off.size()) != count)
             return IO_ERROR;
         state_ = loaded;
-        refs_.assign(static_cast<std::size_t>(fixed_ + 2 * count), nullptr);
         return IO_OK;
     }
 
@@ -206,6 +241,52 @@ protected:
     }
 
 private:
+    // Keeps the block's messages from the dependents while the Boolean edits its operands.
+    class OwnEdit {
+    public:
+        explicit OwnEdit(BooleanCompound* b) : b_(b) { ++b_->ownEdits_; }
+        ~OwnEdit() { --b_->ownEdits_; }
+        OwnEdit(const OwnEdit&) = delete;
+        OwnEdit& operator=(const OwnEdit&) = delete;
+
+    private:
+        BooleanCompound* b_;
+    };
+
+    void PushOperand(const std::wstring& name) {
+        state_.names.push_back(name);
+        state_.off.push_back(0);
+    }
+    void PopOperand() {
+        state_.names.pop_back();
+        state_.off.pop_back();
+        if (state_.solo >= NumOperands()) state_.solo = -1;
+    }
+
+    // The added operand's name and flag; the block undoes its own item.
+    class AddRestore : public RestoreObj {
+    public:
+        AddRestore(BooleanCompound* owner, std::wstring name)
+            : owner_(owner), serial_(owner->HostSerial()), name_(std::move(name)),
+              index_(owner->NumOperands()) {}
+        void Restore(int) override {
+            if (!IsLive(owner_, serial_) || owner_->NumOperands() != index_ + 1) return;
+            owner_->PopOperand();
+            owner_->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+        }
+        void Redo() override {
+            if (!IsLive(owner_, serial_) || owner_->NumOperands() != index_) return;
+            owner_->PushOperand(name_);
+            owner_->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+        }
+
+    private:
+        BooleanCompound* owner_;
+        std::uint64_t serial_;
+        std::wstring name_;
+        int index_;
+    };
+
     void Apply(const OperandState& after) {
         const bool changed = after.off != state_.off || after.solo != state_.solo;
         state_ = after;
@@ -244,31 +325,47 @@ private:
     int iface_; // 0 none, 1 geometry, 2 shape
     OperandState state_;
     std::vector<ReferenceTarget*> refs_;
+    int ownEdits_ = 0;
     OperandInterface geometry_;
     OperandInterface shape_;
 };
 
+template <class Base>
+Animatable* NewBoolean(BuiltinClassDesc* desc, Class_ID id, int fixed, int iface, BOOL loading) {
+    auto* b = new BooleanCompound<Base>(desc->ClassName(), id, fixed, iface);
+    if (!loading) MakeAutoParamBlocks(desc, b);
+    return static_cast<Animatable*>(b);
+}
+
 BuiltinClassDesc theGeometryBoolean(
     L"Boolean_Object", SCLASS_GEOMOBJECT, BOOLEAN_GEOMETRY_CLASS_ID,
-    [](BOOL) -> void* {
-        return static_cast<Animatable*>(
-            new BooleanCompound<GeomObject>(L"Boolean_Object", BOOLEAN_GEOMETRY_CLASS_ID, 1, 1));
+    [](BOOL loading) -> void* {
+        return NewBoolean<GeomObject>(&theGeometryBoolean, BOOLEAN_GEOMETRY_CLASS_ID, 1, 1,
+                                      loading);
     },
     L"Compound Objects");
 BuiltinClassDesc theShapeBoolean(
     L"Boolean_Shape", SCLASS_SHAPE, BOOLEAN_SHAPE_CLASS_ID,
-    [](BOOL) -> void* {
-        return static_cast<Animatable*>(
-            new BooleanCompound<ShapeObject>(L"Boolean_Shape", BOOLEAN_SHAPE_CLASS_ID, 3, 2));
+    [](BOOL loading) -> void* {
+        return NewBoolean<ShapeObject>(&theShapeBoolean, BOOLEAN_SHAPE_CLASS_ID, 3, 2, loading);
     },
     L"Compound Objects");
 BuiltinClassDesc thePlainBoolean(
     L"Boolean_Plain", SCLASS_GEOMOBJECT, BOOLEAN_PLAIN_CLASS_ID,
-    [](BOOL) -> void* {
-        return static_cast<Animatable*>(
-            new BooleanCompound<GeomObject>(L"Boolean_Plain", BOOLEAN_PLAIN_CLASS_ID, 3, 0));
+    [](BOOL loading) -> void* {
+        return NewBoolean<GeomObject>(&thePlainBoolean, BOOLEAN_PLAIN_CLASS_ID, 3, 0, loading);
     },
     L"Compound Objects");
+
+ParamBlockDesc2
+    theGeometryBooleanParams(0, L"params", 0, &theGeometryBoolean, P_AUTO_CONSTRUCT, 0,
+                             {ParamDef(BOOLEAN_OPERANDS, L"operands", TYPE_REFTARG | TYPE_TAB)});
+ParamBlockDesc2
+    theShapeBooleanParams(0, L"params", 0, &theShapeBoolean, P_AUTO_CONSTRUCT, 0,
+                          {ParamDef(BOOLEAN_OPERANDS, L"operands", TYPE_REFTARG | TYPE_TAB)});
+ParamBlockDesc2
+    thePlainBooleanParams(0, L"params", 0, &thePlainBoolean, P_AUTO_CONSTRUCT, 0,
+                          {ParamDef(BOOLEAN_OPERANDS, L"operands", TYPE_REFTARG | TYPE_TAB)});
 
 FPInterfaceDesc theGeometryInterface(
     BOOLEAN_GEOMETRY_INTERFACE, L"BooleanOperands", 0, &theGeometryBoolean, FP_MIXIN,
@@ -315,6 +412,11 @@ int NumBooleanOperands(Animatable* boolean) {
 int AddBooleanOperand(Animatable* boolean, ReferenceTarget* object, const std::wstring& name) {
     IBooleanCompound* b = AsBoolean(boolean);
     return b ? b->AddOperand(object, name) : -1;
+}
+
+ReferenceTarget* GetBooleanOperandObject(Animatable* boolean, int i) {
+    IBooleanCompound* b = AsBoolean(boolean);
+    return b ? b->OperandObject(i) : nullptr;
 }
 
 bool SetBooleanOperandObject(Animatable* boolean, int i, ReferenceTarget* object) {

@@ -238,6 +238,15 @@ TEST_P(BooleanStandIns, OperandsStatesAndMessages) {
     EXPECT_EQ(b->SubAnim(k.first), a);
     EXPECT_EQ(b->SubAnim(k.first + 2), c);
     EXPECT_EQ(b->SubAnimName(k.first + 2), WStr(L"Right"));
+    // The operands' objects are the items of block 0's reference table, not the object's own
+    // references.
+    IParamBlock2* pb = b->GetParamBlock(0);
+    ASSERT_NE(pb, nullptr);
+    EXPECT_EQ(b->GetReference(0), pb);
+    EXPECT_EQ(b->SubAnim(0), pb);
+    EXPECT_EQ(pb->GetReference(pb->GetRefNum(BOOLEAN_OPERANDS, 1)), c);
+    EXPECT_EQ(b->SubNumToRefNum(k.first + 2), -1);
+    EXPECT_EQ(host::GetBooleanOperandObject(b, 0), a);
 
     Listener listener({b});
     theHold.Begin();
@@ -299,6 +308,25 @@ TEST_P(BooleanStandIns, OperandsStatesAndMessages) {
         lfpi->Invoke(k.offFn, &params);
         EXPECT_TRUE(off);
     }
+}
+
+// Adding an operand is one undoable step: its name and flag with the block's item.
+TEST_F(CompoundStandIns, AnAddedBooleanOperandIsUndoneAndRedone) {
+    auto* b = Make<Object>(SCLASS_GEOMOBJECT, BOOLEAN_GEOMETRY_CLASS_ID);
+    ip->CreateObjectNode(b, L"Bool");
+    ReferenceTarget* a = NewDummy();
+    ip->CreateObjectNode(static_cast<Object*>(a), L"A");
+    theHold.Begin();
+    EXPECT_EQ(host::AddBooleanOperand(b, a, L"Left"), 0);
+    theHold.Accept(L"add operand");
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(host::NumBooleanOperands(b), 0);
+    EXPECT_EQ(b->NumSubs(), 1);
+    EXPECT_EQ(b->GetParamBlock(0)->Count(BOOLEAN_OPERANDS), 0);
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(host::NumBooleanOperands(b), 1);
+    EXPECT_EQ(b->SubAnimName(1), WStr(L"Left"));
+    EXPECT_EQ(b->SubAnim(1), ip->GetINodeByName(L"A")->GetObjectRef());
 }
 
 INSTANTIATE_TEST_SUITE_P(
