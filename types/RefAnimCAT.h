@@ -106,6 +106,10 @@ public:
     CATLimb& Limb(int j) { return *limbs[static_cast<std::size_t>(j)]; }
     ReferenceTarget* LimbControl(int j);
     void AppendLimb(const CATLimb& limb, ReferenceTarget* control);
+    // Gives the layers of the node's layer transform controller (reference 0 of its transform
+    // controller) records of the node's record, under "TM", "LayerTrans", "L" (3, 2, r + 1).
+    void AddLayerTransRecords(INode* node);
+
     // Drops every layer and limb with their references.
     void ClearLayers();
     void ClearLimbs();

@@ -1,10 +1,198 @@
 #include "types/RefAnimCATCtrl.h"
 
+#include <cstring>
+
+#include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
+#include "core/values.h"
+#include "records/RefNode.h"
+#include "sdk/chunkio.h"
+#include "sdk/control.h"
+#include "sdk/fp.h"
+#include "sdk/inode.h"
+#include "sdk/refmessages.h"
+#include "types/RefAnimCAT.h"
+#include "types/typequeries.h"
+
+namespace {
+
+constexpr Interface_ID kCATControlInterface{0x00d83dc1, 0x4c851b6c};
+constexpr Interface_ID kCATTransformInterface{0x1d956991, 0x7a721746};
+constexpr FunctionID kGetRigParentNode = 9;
+constexpr FunctionID kGetMatrix = 8;
+constexpr FunctionID kSetMatrix = 9;
+
+FPInterface* InterfaceOf(Animatable* anim, Interface_ID id) {
+    return anim ? dynamic_cast<FPInterface*>(anim->GetInterface(id)) : nullptr;
+}
+
+INode* RigParentNode(Animatable* controller) {
+    FPInterface* fpi = InterfaceOf(controller, kCATControlInterface);
+    if (!fpi) return nullptr;
+    FPValue result;
+    if (fpi->Invoke(kGetRigParentNode, result) != FPS_OK || result.type != TYPE_INODE)
+        return nullptr;
+    return result.n;
+}
+
+// The matrix as the chunk holds it: twelve floats row by row, then the flags word.
+void PutMatrix(const Matrix3& m, BYTE* out) {
+    float f[12];
+    for (int r = 0; r < 4; ++r) {
+        const Point3 p = m.GetRow(r);
+        f[r * 3] = p.x;
+        f[r * 3 + 1] = p.y;
+        f[r * 3 + 2] = p.z;
+    }
+    const DWORD flags = m.GetFlags();
+    std::memcpy(out, f, sizeof(f));
+    std::memcpy(out + sizeof(f), &flags, sizeof(flags));
+}
+
+Matrix3 TakeMatrix(const BYTE* in) {
+    float f[12];
+    DWORD flags = 0;
+    std::memcpy(f, in, sizeof(f));
+    std::memcpy(&flags, in + sizeof(f), sizeof(flags));
+    Matrix3 m;
+    for (int r = 0; r < 4; ++r)
+        m.SetRow(r, Point3(f[r * 3], f[r * 3 + 1], f[r * 3 + 2]));
+    m.SetFlags(flags);
+    return m;
+}
+
+} // namespace
+
+Matrix3 GetCATControllerMatrix(Animatable* controller) {
+    FPInterface* fpi = InterfaceOf(controller, kCATTransformInterface);
+    if (!fpi) return IdentityMatrix3();
+    FPValue result;
+    if (fpi->Invoke(kGetMatrix, result) != FPS_OK || result.type != TYPE_MATRIX3_BV || !result.m)
+        return IdentityMatrix3();
+    return *result.m;
+}
 
 WStr RefAnimCATCtrl::GetTypeName() {
     return WStr(LoadResourceString(IDS_CLASS_REFANIMCATCTRL));
+}
+
+void RefAnimCATCtrl::MarkModifiedOnce() {
+    if (!TestOverriddenFlag(REFANIM_MODIFIED)) SetOverriddenFlag(REFANIM_MODIFIED, TRUE, TRUE);
+}
+
+RefTargetHandle RefAnimCATCtrl::Clone(RemapDir& remap) {
+    auto* copy = new RefAnimCATCtrl();
+    BaseClone(this, copy, remap);
+    // A duplicate carries the local matrix.
+    copy->catMatrix = catMatrix;
+    copy->matrixOverridden = matrixOverridden;
+    return copy;
+}
+
+RefResult RefAnimCATCtrl::SetAnim(Animatable* a) {
+    const RefResult result = RefAnim::SetAnim(a);
+    if (Anim) {
+        catMatrix = GetCATControllerMatrix(Anim);
+        ReattachRigRecord();
+    }
+    return result;
+}
+
+void RefAnimCATCtrl::Collect(Animatable*) {
+    if (!Anim) return;
+    const Matrix3 before = catMatrix;
+    catMatrix = GetCATControllerMatrix(Anim);
+    if (matrixOverridden == 0 && !MatricesEqual(before, catMatrix)) {
+        matrixOverridden = 1;
+        MarkModifiedOnce();
+    }
+}
+
+RefResult RefAnimCATCtrl::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
+                                           RefMessage message, BOOL) {
+    if (GetOperationState() == OpIdle && !IsUndoingOrRedoing() && Anim && hTarget == Anim &&
+        (message == REFMSG_CHANGE || message == REFMSG_SUBANIM_STRUCTURE_CHANGED))
+        MarkModifiedOnce();
+    return REF_STOP;
+}
+
+void RefAnimCATCtrl::Override(Animatable* root) {
+    if (!root || root->SuperClassID() != SCLASS_NODE) return;
+    Control* controller = static_cast<INode*>(root)->GetTMController();
+    if (!controller || !IsCATControl(controller)) return;
+    if (matrixOverridden) {
+        if (FPInterface* fpi = InterfaceOf(controller, kCATTransformInterface)) {
+            FPParams params{FPValue::Copy(TYPE_MATRIX3_BV, catMatrix)};
+            fpi->Invoke(kSetMatrix, &params);
+        }
+    } else {
+        catMatrix = GetCATControllerMatrix(controller);
+    }
+    RefAnim::SetAnim(controller);
+    ReattachRigRecord();
+}
+
+void RefAnimCATCtrl::ReattachRigRecord() {
+    INode* parent = RigParentNode(Anim);
+    if (!parent || GetRefNodeOf(parent)) return;
+    TorvanesHelper* helper = GetHelper();
+    const std::wstring parentName = parent->GetName();
+    Tab<RefAnimCAT*>& records = CATRecordList();
+    for (int i = 0; i < records.Count(); ++i) {
+        RefAnimCAT* record = records[i];
+        RefNode* owner = record ? record->GetOwnerNode() : nullptr;
+        if (!owner || owner->GetHelper() != helper) continue;
+        if (std::wstring(owner->GetName().data()) != parentName) continue;
+        record->Override(parent);
+        return;
+    }
+}
+
+// ---- Scene files ---------------------------------------------------------------------------
+
+IOResult RefAnimCATCtrl::Save(ISave* isave) {
+    isave->BeginChunk(REFANIM_BASE_CHUNK);
+    const IOResult base = SaveBase(isave);
+    isave->EndChunk();
+    if (base != IO_OK) return base;
+    BYTE bytes[kMatrixChunkBytes];
+    PutMatrix(catMatrix, bytes);
+    std::memcpy(bytes + 52, &matrixOverridden, sizeof(matrixOverridden));
+    ULONG written = 0;
+    isave->BeginChunk(kMatrixChunk);
+    const IOResult res = isave->Write(bytes, sizeof(bytes), &written);
+    isave->EndChunk();
+    return res;
+}
+
+IOResult RefAnimCATCtrl::Load(ILoad* iload) {
+    IOResult res;
+    while ((res = iload->OpenChunk()) == IO_OK) {
+        switch (iload->CurChunkID()) {
+        case REFANIM_BASE_CHUNK:
+            res = RefAnim::Load(iload);
+            break;
+        case kMatrixChunk: {
+            BYTE bytes[kMatrixChunkBytes];
+            ULONG read = 0;
+            if (iload->CurChunkLength() != sizeof(bytes) ||
+                iload->Read(bytes, sizeof(bytes), &read) != IO_OK || read != sizeof(bytes)) {
+                res = IO_ERROR;
+                break;
+            }
+            catMatrix = TakeMatrix(bytes);
+            std::memcpy(&matrixOverridden, bytes + 52, sizeof(matrixOverridden));
+            break;
+        }
+        default:
+            break;
+        }
+        if (res != IO_OK) return res;
+        res = iload->CloseChunk();
+        if (res != IO_OK) return res;
+    }
+    return res == IO_END ? IO_OK : res;
 }
 
 namespace {

@@ -293,6 +293,8 @@ constexpr TrackedClass kTrackedClasses[] = {
      kNone, kStandIn},
     {L"CAT_Node_Control", SCLASS_CTRL_MATRIX3, Class_ID(0x71af1a7d, 0x71c05de1), FALSE, TRUE,
      kCATControl, kStandIn},
+    {L"CATBoneControl", SCLASS_CTRL_MATRIX3, Class_ID(0x43415442, 0x6f6e6543), FALSE, TRUE,
+     kCATControl, kModelled},
     {L"IK_Controller", SCLASS_CTRL_MATRIX3, Class_ID(0xe6f5815, 0x717f99a4), FALSE, TRUE, kNone,
      kStandIn},
     {L"IK_Chain_Controller", SCLASS_CTRL_MATRIX3, Class_ID(0xbe380a31, 0x310dc9e4), FALSE, FALSE,

@@ -1,0 +1,278 @@
+// The CAT bone controller: a transform controller holding one local transform, the bone's setup
+// matrix and name, and the rig's parent node as reference 0.
+
+#include "sdk/catbone.h"
+
+#include "sdk/chunkio.h"
+#include "sdk/hold.h"
+#include "sdk/inode.h"
+#include "sdk/matrix3.h"
+#include "sdk/refmessages.h"
+#include "src/classes/builtin_class.h"
+#include "src/controllers/keyed_control.h"
+
+namespace host {
+namespace {
+
+constexpr USHORT kLocalChunk = 0x0100;
+constexpr USHORT kSetupChunk = 0x0110;
+constexpr USHORT kNameChunk = 0x0120;
+
+void PutMatrix(const Matrix3& m, float* f) {
+    for (int r = 0; r < 4; ++r) {
+        const Point3 p = m.GetRow(r);
+        f[r * 3] = p.x;
+        f[r * 3 + 1] = p.y;
+        f[r * 3 + 2] = p.z;
+    }
+}
+
+Matrix3 TakeMatrix(const float* f) {
+    Matrix3 m;
+    for (int r = 0; r < 4; ++r)
+        m.SetRow(r, Point3(f[r * 3], f[r * 3 + 1], f[r * 3 + 2]));
+    return m;
+}
+
+IOResult SaveMatrixChunk(ISave* isave, USHORT id, const Matrix3& m) {
+    float f[12];
+    PutMatrix(m, f);
+    ULONG written = 0;
+    isave->BeginChunk(id);
+    const IOResult res = isave->Write(f, sizeof(f), &written);
+    isave->EndChunk();
+    return res;
+}
+
+IOResult LoadMatrixChunk(ILoad* iload, Matrix3& m) {
+    float f[12];
+    ULONG read = 0;
+    if (iload->CurChunkLength() != sizeof(f) || iload->Read(f, sizeof(f), &read) != IO_OK ||
+        read != sizeof(f))
+        return IO_ERROR;
+    m = TakeMatrix(f);
+    return IO_OK;
+}
+
+FPInterfaceDesc* ControlDesc();
+FPInterfaceDesc* TransformDesc();
+
+class CATBoneControl : public Control {
+public:
+    CATBoneControl() : control_(this), transform_(this) {}
+
+    Class_ID ClassID() override { return CATBONE_CONTROL_CLASS_ID; }
+    SClass_ID SuperClassID() override { return SCLASS_CTRL_MATRIX3; }
+    void GetClassName(WStr& s, bool) const override { s = L"CATBoneControl"; }
+    BOOL IsLeaf() override { return FALSE; }
+    BOOL CanCopyAnim() override { return TRUE; }
+
+    using Control::GetInterface;
+    BaseInterface* GetInterface(Interface_ID id) override {
+        if (id == CAT_CONTROL_INTERFACE) return &control_;
+        if (id == CAT_CONTROLLER_TM_INTERFACE) return &transform_;
+        return Control::GetInterface(id);
+    }
+
+    void GetValue(TimeValue, void* val, Interval&, GetSetMethod method) override {
+        auto* m = static_cast<Matrix3*>(val);
+        *m = method == CTRL_RELATIVE ? local_ * *m : local_;
+    }
+    void SetValue(TimeValue, void* val, int, GetSetMethod method) override {
+        const Matrix3& v = *static_cast<const Matrix3*>(val);
+        local_ = method == CTRL_RELATIVE ? v * local_ : v;
+        NotifyDependents(FOREVER, kControllerChangePart, REFMSG_CHANGE);
+    }
+
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int i) override { return i == 0 ? catParent_ : nullptr; }
+
+    RefTargetHandle Clone(RemapDir& remap) override {
+        auto* copy = new CATBoneControl();
+        copy->local_ = local_;
+        copy->setup_ = setup_;
+        copy->name_ = name_;
+        // A rig cloned with the bone gets its own parent node at Backpatch.
+        copy->ReplaceReference(0, catParent_);
+        BaseClone(this, copy, remap);
+        return copy;
+    }
+
+    IOResult Save(ISave* isave) override {
+        IOResult res = SaveMatrixChunk(isave, kLocalChunk, local_);
+        if (res == IO_OK) res = SaveMatrixChunk(isave, kSetupChunk, setup_);
+        if (res != IO_OK) return res;
+        isave->BeginChunk(kNameChunk);
+        res = isave->WriteWString(name_.data());
+        isave->EndChunk();
+        return res;
+    }
+    IOResult Load(ILoad* iload) override {
+        IOResult res;
+        while ((res = iload->OpenChunk()) == IO_OK) {
+            IOResult part = IO_OK;
+            switch (iload->CurChunkID()) {
+            case kLocalChunk:
+                part = LoadMatrixChunk(iload, local_);
+                break;
+            case kSetupChunk:
+                part = LoadMatrixChunk(iload, setup_);
+                break;
+            case kNameChunk: {
+                wchar_t* text = nullptr;
+                part = iload->ReadWStringChunk(text);
+                if (part == IO_OK) name_ = WStr(text ? text : L"");
+                break;
+            }
+            default:
+                break;
+            }
+            if (part != IO_OK || iload->CloseChunk() != IO_OK) return IO_ERROR;
+        }
+        return res == IO_END ? IO_OK : IO_ERROR;
+    }
+
+    // ---- The interfaces' operations
+    INode* CATParent() { return catParent_; }
+    void SetCATParent(INode* node) { ReplaceReference(0, node); }
+    const WStr& Name() const { return name_; }
+    void SetName(const WStr& name) { name_ = name; }
+    const Matrix3& SetupTM() const { return setup_; }
+    // Undoable; dependents hear a change.
+    void SetSetupTM(const Matrix3& m) {
+        if (theHold.Holding()) theHold.Put(new SetupRestore(this, setup_, m));
+        setup_ = m;
+        NotifyDependents(FOREVER, kControllerChangePart, REFMSG_CHANGE);
+    }
+
+protected:
+    void SetReference(int i, RefTargetHandle target) override {
+        if (i == 0)
+            catParent_ = target && target->SuperClassID() == SCLASS_NODE
+                             ? static_cast<INode*>(target)
+                             : nullptr;
+    }
+
+private:
+    class SetupRestore : public RestoreObj {
+    public:
+        SetupRestore(CATBoneControl* owner, const Matrix3& before, const Matrix3& after)
+            : owner_(owner), serial_(owner->HostSerial()), before_(before), after_(after) {}
+        void Restore(int) override { Put(before_); }
+        void Redo() override { Put(after_); }
+
+    private:
+        void Put(const Matrix3& m) {
+            if (!IsLive(owner_, serial_)) return;
+            owner_->setup_ = m;
+            owner_->NotifyDependents(FOREVER, kControllerChangePart, REFMSG_CHANGE);
+        }
+        CATBoneControl* owner_;
+        std::uint64_t serial_;
+        Matrix3 before_, after_;
+    };
+
+    class ControlInterface : public FPMixinInterface {
+    public:
+        explicit ControlInterface(CATBoneControl* owner) : owner_(owner) {}
+        FPInterfaceDesc* GetDesc() override { return ControlDesc(); }
+        FPStatus _dispatch_fn(FunctionID fid, TimeValue, FPValue& result, FPParams* p) override {
+            switch (fid) {
+            case CATCONTROL_FN_GET_CATPARENT:
+                result = FPValue::Node(owner_->CATParent());
+                return FPS_OK;
+            case CATCONTROL_FN_GET_NAME:
+                result = FPValue::TStr(owner_->Name());
+                return FPS_OK;
+            case CATCONTROL_FN_SET_CATPARENT:
+                if (!p || p->Count() != 1 || (*p)[0].type != TYPE_INODE) return FPS_FAIL;
+                owner_->SetCATParent((*p)[0].n);
+                return FPS_OK;
+            case CATCONTROL_FN_SET_NAME:
+                if (!p || p->Count() != 1 || !IsText((*p)[0])) return FPS_FAIL;
+                owner_->SetName(TextOf((*p)[0]));
+                return FPS_OK;
+            default:
+                return FPS_NO_SUCH_FUNCTION;
+            }
+        }
+
+    private:
+        static bool IsText(const FPValue& v) {
+            return (v.type == TYPE_STRING && v.s) ||
+                   ((v.type == TYPE_TSTR_BV || v.type == TYPE_TSTR) && v.tstr);
+        }
+        static WStr TextOf(const FPValue& v) { return v.type == TYPE_STRING ? WStr(v.s) : *v.tstr; }
+        CATBoneControl* owner_;
+    };
+
+    class TransformInterface : public FPMixinInterface {
+    public:
+        explicit TransformInterface(CATBoneControl* owner) : owner_(owner) {}
+        FPInterfaceDesc* GetDesc() override { return TransformDesc(); }
+        FPStatus _dispatch_fn(FunctionID fid, TimeValue, FPValue& result, FPParams* p) override {
+            switch (fid) {
+            case CATTM_FN_GET_SETUPTM:
+                result = FPValue::Copy(TYPE_MATRIX3_BV, owner_->SetupTM());
+                return FPS_OK;
+            case CATTM_FN_SET_SETUPTM:
+                if (!p || p->Count() != 1 ||
+                    ((*p)[0].type != TYPE_MATRIX3_BV && (*p)[0].type != TYPE_MATRIX3) || !(*p)[0].m)
+                    return FPS_FAIL;
+                owner_->SetSetupTM(*(*p)[0].m);
+                return FPS_OK;
+            default:
+                return FPS_NO_SUCH_FUNCTION;
+            }
+        }
+
+    private:
+        CATBoneControl* owner_;
+    };
+
+    Matrix3 local_;
+    Matrix3 setup_;
+    WStr name_;
+    INode* catParent_ = nullptr;
+    ControlInterface control_;
+    TransformInterface transform_;
+};
+
+BuiltinClassDesc theCATBoneControlDesc(L"CATBoneControl", SCLASS_CTRL_MATRIX3,
+                                       CATBONE_CONTROL_CLASS_ID, MakeFactory<CATBoneControl>(),
+                                       L"Controllers", 0);
+
+FPInterfaceDesc theCATControlInterface(
+    CAT_CONTROL_INTERFACE, L"CATControlFPInterface", 0, &theCATBoneControlDesc, FP_MIXIN,
+    {FPFunctionDef(CATCONTROL_FN_GET_CATPARENT, L"getCATParent", TYPE_INODE),
+     FPFunctionDef(CATCONTROL_FN_GET_NAME, L"getCATName", TYPE_TSTR_BV),
+     FPFunctionDef(CATCONTROL_FN_SET_CATPARENT, L"setCATParent", TYPE_VOID,
+                   {{L"node", TYPE_INODE}}),
+     FPFunctionDef(CATCONTROL_FN_SET_NAME, L"setCATName", TYPE_VOID, {{L"name", TYPE_TSTR_BV}})},
+    {FPPropertyDef{CATCONTROL_FN_GET_CATPARENT, CATCONTROL_FN_SET_CATPARENT, L"CATParent",
+                   TYPE_INODE},
+     FPPropertyDef{CATCONTROL_FN_GET_NAME, CATCONTROL_FN_SET_NAME, L"CATName", TYPE_TSTR_BV}});
+
+FPInterfaceDesc theCATTransformInterface(
+    CAT_CONTROLLER_TM_INTERFACE, L"CATNodeControlFPInterface", 0, &theCATBoneControlDesc, FP_MIXIN,
+    {FPFunctionDef(CATTM_FN_GET_SETUPTM, L"getSetupTM", TYPE_MATRIX3_BV),
+     FPFunctionDef(CATTM_FN_SET_SETUPTM, L"setSetupTM", TYPE_VOID, {{L"tm", TYPE_MATRIX3_BV}})},
+    {FPPropertyDef{CATTM_FN_GET_SETUPTM, CATTM_FN_SET_SETUPTM, L"SetupTM", TYPE_MATRIX3_BV}});
+
+FPInterfaceDesc* ControlDesc() {
+    return &theCATControlInterface;
+}
+FPInterfaceDesc* TransformDesc() {
+    return &theCATTransformInterface;
+}
+
+} // namespace
+
+Control* NewCATBoneControl(INode* catParent, const WStr& name) {
+    auto* control = new CATBoneControl();
+    control->SetCATParent(catParent);
+    control->SetName(name);
+    return control;
+}
+
+} // namespace host
