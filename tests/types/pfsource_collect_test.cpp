@@ -150,7 +150,9 @@ TEST_F(PFCollectTest, ASourceWithAddedActionsLeavesItsParticleFlowParent) {
         r->Collect(source);
         SetOperationState(OpIdle);
         EXPECT_EQ(source->GetParentNode() == parent, !c.detached);
-        if (c.detached) EXPECT_TRUE(source->GetParentNode()->IsRootNode());
+        if (c.detached) {
+            EXPECT_TRUE(source->GetParentNode()->IsRootNode());
+        }
     }
 }
 
