@@ -73,6 +73,7 @@ RefAnimPFSource::RefAnimPFSource(int sourceFlag) : IsSource(sourceFlag) {}
 
 RefAnimPFSource::~RefAnimPFSource() {
     UnregisterRebind();
+    UnregisterCollectCallbacks();
     // The references go while the lists still say where they are.
     DeleteAllRefs();
     ClearLists();

@@ -144,6 +144,26 @@ public:
     static void AssignDeletedConnections(RefAnimPFSource* record,
                                          const Tab<DeletedConnection*>& list);
 
+    // ---- Unload, save, duplicate and dismiss -------------------------------------------------
+    // A record with added actions, or with an action whose node record has local dependents,
+    // keeps its root as OwnerNode, takes a source node out of a Particle Flow parent helper and,
+    // during a duplicate, hands its objects over: the root holds an EmptyBaseObject and every
+    // action node a RefHolder keeping its object, until ResetStoredData gives them back. Before a
+    // save the collapsed state is put back once the save has ended.
+    void Collect(Animatable* root) override;
+    void ResetStoredData() override;
+    // Callbacks with the record as parameter: notification 14 (once), notification 68 (the
+    // handed-over node goes away).
+    static void RefreshAfterSave(void* param, NotifyInfo* info);
+    static void ForgetHandedOverNode(void* param, NotifyInfo* info);
+    // The copy holds the same added action and connection nodes and starts without monitoring;
+    // with added actions it gives the cloned action nodes their objects back at notification 135.
+    RefTargetHandle Clone(RemapDir& remap) override;
+    static void RestoreClonedActionObjects(void* param, NotifyInfo* info);
+    // Adds every added action node to the table once, so that it shares the fate of the
+    // reference's nodes.
+    void OnHelperEvent(Tab<INode*>& nodes) override;
+
     // ---- Read access for tests and the restore objects
     int GetIsSource() const { return IsSource; }
     const Tab<ToggledAction*>& GetToggledActions() const { return ToggledActions; }
@@ -152,6 +172,9 @@ public:
     const Tab<INode*>& GetAddedConnections() const { return AddedConnections; }
     const Tab<DeletedConnection*>& GetDeletedConnections() const { return DeletedConnections; }
     const Tab<INode*>& GetMonitoredConnections() const { return MonitoredConnections; }
+    int GetHandedOver() const { return HandedOver; }
+    INode* GetHandedOverNode() const { return HandedOverNode; }
+    INode* GetOwnerNodeRef() const { return OwnerNode; }
 
 protected:
     void SetReference(int i, RefTargetHandle target) override;
@@ -177,6 +200,11 @@ private:
     // Every later monitored action's links take its position from `from` on.
     void RenumberFrom(int from);
     void UnregisterRebind();
+    bool HasActionWithLocalDependents();
+    // Every present action node of the tracked list that holds a RefHolder of a helper object
+    // gets that object back.
+    void ReturnHeldActionObjects();
+    void UnregisterCollectCallbacks();
 };
 
 ClassDesc2* GetRefAnimPFSourceDesc();

@@ -1,0 +1,163 @@
+// The Particle Flow source record when its reference is unloaded, saved, duplicated or dismissed,
+// and when the host copies it.
+
+#include "core/EmptyBaseObject.h"
+#include "core/RefHolder.h"
+#include "core/opstate.h"
+#include "records/OperationStateScope.h"
+#include "records/RefNode.h"
+#include "sdk/inode.h"
+#include "sdk/notify.h"
+#include "sdk/notifycodes.h"
+#include "sdk/object.h"
+#include "sdk/pfobject.h"
+#include "sdk/superclasses.h"
+#include "types/RefAnimPFSource.h"
+
+void RefAnimPFSource::UnregisterCollectCallbacks() {
+    UnRegisterNotification(&RefreshAfterSave, this, NOTIFY_FILE_POST_SAVE);
+    UnRegisterNotification(&ForgetHandedOverNode, this, NOTIFY_SCENE_PRE_DELETED_NODE);
+    UnRegisterNotification(&RestoreClonedActionObjects, this, NOTIFY_POST_NODES_CLONED);
+}
+
+bool RefAnimPFSource::HasActionWithLocalDependents() {
+    for (int i = 0; i < MonitoredActions.Count(); ++i) {
+        const MonitoredAction* m = MonitoredActions[i];
+        if (m->Added || !m->Action) continue;
+        RefNode* record = GetRefNodeOf(m->Action);
+        if (!record) continue;
+        record->UpdateLocalDependents();
+        if (record->HasLocalDependents()) return true;
+    }
+    return false;
+}
+
+void RefAnimPFSource::Collect(Animatable* root) {
+    RefAnim::Collect(root);
+    if (!Anim) return;
+    if (AddedActions.Count() != 0 || HasActionWithLocalDependents()) {
+        auto* node = dynamic_cast<INode*>(root);
+        if (IsSource > 0 && node) {
+            INode* parent = node->GetParentNode();
+            Object* parentObj = parent && !parent->IsRootNode() ? parent->GetObjectRef() : nullptr;
+            if (parentObj && parentObj->ClassID() == PF_PARENT_CLASS_ID) node->Detach(0, 0);
+        }
+        if (!OwnerNode && node) ReplaceReference(1, node);
+        Object* tracked = dynamic_cast<Object*>(static_cast<Animatable*>(Anim));
+        if (GetOperationState() == OpDuplicate && node && root->SuperClassID() == SCLASS_NODE &&
+            tracked && node->GetObjectRef() == tracked) {
+            HandedOver = 1;
+            RegisterNotification(&ForgetHandedOverNode, this, NOTIFY_SCENE_PRE_DELETED_NODE);
+            HandedOverNode = node;
+            node->SetObjectRef(new EmptyBaseObject());
+            if (IPFActionList* list = ActionListOf()) {
+                for (int i = 0; i < list->NumActions(); ++i) {
+                    INode* action = list->GetAction(i);
+                    if (!action) continue;
+                    auto* holder = new RefHolder();
+                    holder->SetNumRefs(1);
+                    holder->ReplaceReference(0, action->GetObjectRef());
+                    action->SetObjectRef(holder);
+                }
+            }
+            RefAnim* self = this;
+            GetDeferredRecordList().Append(1, &self);
+        }
+    }
+    if (GetOperationState() == OpPreSaveCollect) {
+        UnRegisterNotification(&RefreshAfterSave, this, NOTIFY_FILE_POST_SAVE);
+        RegisterNotification(&RefreshAfterSave, this, NOTIFY_FILE_POST_SAVE);
+    }
+}
+
+void RefAnimPFSource::RefreshAfterSave(void* param, NotifyInfo*) {
+    auto* record = static_cast<RefAnimPFSource*>(param);
+    {
+        // The save's own writes are no user edit.
+        OperationStateScope postSave(OpPostSave);
+        if (IPFActionList* list = record->ActionListOf()) {
+            if (list->IsCollapsed())
+                list->Collapse();
+            else
+                list->Expand();
+        }
+    }
+    UnRegisterNotification(&RefreshAfterSave, record, NOTIFY_FILE_POST_SAVE);
+}
+
+void RefAnimPFSource::ReturnHeldActionObjects() {
+    IPFActionList* list = ActionListOf();
+    if (!list) return;
+    for (int i = 0; i < list->NumActions(); ++i) {
+        INode* action = list->GetAction(i);
+        Object* obj = action ? action->GetObjectRef() : nullptr;
+        if (!obj || obj->ClassID() != RefHolder::kClassID) continue;
+        auto* held = dynamic_cast<Object*>(obj->GetReference(0));
+        if (held && held->SuperClassID() == SCLASS_HELPER) action->SetObjectRef(held);
+    }
+}
+
+void RefAnimPFSource::ResetStoredData() {
+    Object* tracked = dynamic_cast<Object*>(static_cast<Animatable*>(Anim));
+    if (tracked && HandedOverNode) {
+        Object* placeholder = HandedOverNode->GetObjectRef();
+        if (placeholder && placeholder->ClassID() == EmptyBaseObject::kClassID)
+            HandedOverNode->SetObjectRef(tracked);
+    }
+    HandedOver = 0;
+    ReturnHeldActionObjects();
+    UnRegisterNotification(&ForgetHandedOverNode, this, NOTIFY_SCENE_PRE_DELETED_NODE);
+}
+
+void RefAnimPFSource::ForgetHandedOverNode(void* param, NotifyInfo* info) {
+    auto* record = static_cast<RefAnimPFSource*>(param);
+    if (info && info->callParam && info->callParam == record->HandedOverNode)
+        record->HandedOverNode = nullptr;
+}
+
+RefTargetHandle RefAnimPFSource::Clone(RemapDir& remap) {
+    auto* copy = new RefAnimPFSource(IsSource);
+    BaseClone(this, copy, remap);
+    for (int i = 0; i < ToggledActions.Count(); ++i) {
+        auto* t = new ToggledAction(*ToggledActions[i]);
+        copy->ToggledActions.Append(1, &t);
+    }
+    if (AddedActions.Count() != 0) {
+        for (int i = 0; i < AddedActions.Count(); ++i) {
+            auto* a = new AddedAction{AddedActions[i]->Index, AddedActions[i]->Active, nullptr};
+            copy->AddedActions.Append(1, &a);
+        }
+        // The copy holds the same nodes, not clones of them.
+        for (int i = 0; i < AddedActions.Count(); ++i)
+            copy->ReplaceReference(2 + i, AddedActions[i]->Action);
+        RegisterNotification(&RestoreClonedActionObjects, copy, NOTIFY_POST_NODES_CLONED);
+    }
+    const int added = copy->AddedActions.Count();
+    copy->AddedConnections.SetCount(AddedConnections.Count());
+    for (int i = 0; i < AddedConnections.Count(); ++i)
+        copy->AddedConnections[i] = nullptr;
+    for (int i = 0; i < AddedConnections.Count(); ++i)
+        copy->ReplaceReference(2 + added + i, AddedConnections[i]);
+    for (int i = 0; i < DeletedConnections.Count(); ++i) {
+        auto* d = new DeletedConnection(*DeletedConnections[i]);
+        copy->DeletedConnections.Append(1, &d);
+    }
+    return copy;
+}
+
+void RefAnimPFSource::RestoreClonedActionObjects(void* param, NotifyInfo*) {
+    auto* copy = static_cast<RefAnimPFSource*>(param);
+    if (copy->GetAnim()) copy->ReturnHeldActionObjects();
+    UnRegisterNotification(&RestoreClonedActionObjects, copy, NOTIFY_POST_NODES_CLONED);
+}
+
+void RefAnimPFSource::OnHelperEvent(Tab<INode*>& nodes) {
+    for (int i = 0; i < AddedActions.Count(); ++i) {
+        INode* node = AddedActions[i]->Action;
+        if (!node) continue;
+        bool listed = false;
+        for (int k = 0; k < nodes.Count() && !listed; ++k)
+            listed = nodes[k] == node;
+        if (!listed) nodes.Append(1, &node);
+    }
+}
