@@ -12,6 +12,7 @@
 #include "sdk/interface.h"
 #include "sdk/lookat.h"
 #include "sdk/viewports.h"
+#include "types/targetname.h"
 
 namespace {
 
@@ -119,20 +120,7 @@ RefResult RefAnimCam::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
     }
 
     // The target follows the camera's node.
-    INode* target = FindTarget();
-    if (target && !TargetName) {
-        if (RefNode* record = GetRefNodeOf(target)) {
-            TargetName = record->GetName();
-        } else {
-            TargetName = WStr(target->GetName());
-            AddRefNodeForNode(target, nullptr);
-            Matrix3 tm = target->GetNodeTM(0);
-            target->SetNodeTM(0, tm);
-        }
-    } else if (!target && TargetName) {
-        RemoveNodeToDelete(*TargetName);
-        TargetName.reset();
-    }
+    FollowTargetNode(*this, FindTarget(), TargetName);
     if (Anim)
         Anim->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED,
                                NOTIFY_ALL_SCLASSES, TRUE);

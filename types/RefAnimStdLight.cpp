@@ -13,6 +13,7 @@
 #include "sdk/lookat.h"
 #include "sdk/mtl.h"
 #include "sdk/viewports.h"
+#include "types/targetname.h"
 
 namespace {
 
@@ -227,20 +228,7 @@ RefResult RefAnimStdLight::NotifyRefChanged(const Interval&, RefTargetHandle hTa
     }
 
     // The target follows the light's node.
-    INode* target = FindTarget(Anim);
-    if (target && !TargetName) {
-        if (RefNode* record = GetRefNodeOf(target)) {
-            TargetName = record->GetName();
-        } else {
-            TargetName = WStr(target->GetName());
-            AddRefNodeForNode(target, nullptr);
-            Matrix3 tm = target->GetNodeTM(0);
-            target->SetNodeTM(0, tm);
-        }
-    } else if (!target && TargetName) {
-        RemoveNodeToDelete(*TargetName);
-        TargetName.reset();
-    }
+    FollowTargetNode(*this, FindTarget(Anim), TargetName);
     if (Anim)
         Anim->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED,
                                NOTIFY_ALL_SCLASSES, TRUE);
