@@ -237,8 +237,11 @@ protected:
             node->SetWireColor(0x00000000u | DWORD(draw.Below(0xFFFFFF)));
             break;
         case 1: {
+            // Drawn one by one: compilers order a call's arguments differently.
+            const float x = float(draw.Below(100));
+            const float z = float(draw.Below(10));
             Matrix3 tm = node->GetNodeTM(0);
-            tm.SetTrans(Point3(float(draw.Below(100)), 5, float(draw.Below(10))));
+            tm.SetTrans(Point3(x, 5, z));
             node->SetNodeTM(0, tm);
             break;
         }
