@@ -2,25 +2,27 @@
 
 #include <vector>
 
-namespace {
-
-IDerivedObject* AsDerived(Object* obj) {
-    return obj && obj->SuperClassID() == SCLASS_DERIVED_OBJECT ? static_cast<IDerivedObject*>(obj)
-                                                               : nullptr;
+IDerivedObject* AsDerivedObject(Animatable* a) {
+    return a && a->SuperClassID() == SCLASS_DERIVED_OBJECT ? static_cast<IDerivedObject*>(a)
+                                                           : nullptr;
 }
 
-} // namespace
+Modifier* AsModifier(Animatable* a) {
+    const SClass_ID sc = a ? a->SuperClassID() : 0;
+    return sc == SCLASS_OSMODIFIER || sc == SCLASS_WSMODIFIER ? static_cast<Modifier*>(a) : nullptr;
+}
 
 Object* GetNodeBaseObject(INode* node) {
     Object* obj = node->GetObjectRef();
-    while (IDerivedObject* derived = AsDerived(obj))
+    while (IDerivedObject* derived = AsDerivedObject(obj))
         obj = derived->GetObjRef();
     return obj;
 }
 
 void SetNodeBaseObject(INode* node, Object* obj) {
     IDerivedObject* lowest = nullptr;
-    for (IDerivedObject* d = AsDerived(node->GetObjectRef()); d; d = AsDerived(d->GetObjRef()))
+    for (IDerivedObject* d = AsDerivedObject(node->GetObjectRef()); d;
+         d = AsDerivedObject(d->GetObjRef()))
         lowest = d;
     if (lowest)
         lowest->ReferenceObject(obj);
@@ -30,7 +32,7 @@ void SetNodeBaseObject(INode* node, Object* obj) {
 
 void LocateModifier(IDerivedObject** dobj, int* index) {
     std::vector<IDerivedObject*> chain; // from the top down
-    for (IDerivedObject* d = *dobj; d; d = AsDerived(d->GetObjRef()))
+    for (IDerivedObject* d = *dobj; d; d = AsDerivedObject(d->GetObjRef()))
         chain.push_back(d);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const int n = (*it)->NumModifiers();

@@ -6,6 +6,10 @@
 #include "sdk/mtl.h"
 #include "sdk/wstr.h"
 
+// a as a derived object (world space or object space); null for anything else and for null.
+IDerivedObject* AsDerivedObject(Animatable* a);
+// a as a modifier (object space or world space); null for anything else and for null.
+Modifier* AsModifier(Animatable* a);
 // The node's object reference followed down through derived objects to the first object that
 // is not one; null when the node has no object.
 Object* GetNodeBaseObject(INode* node);

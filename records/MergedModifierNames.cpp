@@ -9,19 +9,14 @@ namespace {
 
 MergedModifierNames* current = nullptr;
 
-IDerivedObject* AsDerived(Animatable* a) {
-    return a && a->SuperClassID() == SCLASS_DERIVED_OBJECT ? static_cast<IDerivedObject*>(a)
-                                                           : nullptr;
-}
-
 } // namespace
 
 MergedModifierNames::MergedModifierNames(const Tab<INode*>& nodes) : outer_(current) {
     for (int i = 0; i < nodes.Count(); ++i) {
         INode* node = nodes[i];
         if (!node) continue;
-        for (IDerivedObject* d = AsDerived(node->GetObjOrWSMRef()); d;
-             d = AsDerived(d->GetObjRef()))
+        for (IDerivedObject* d = AsDerivedObject(node->GetObjOrWSMRef()); d;
+             d = AsDerivedObject(d->GetObjRef()))
             for (int m = 0; m < d->NumModifiers(); ++m)
                 if (Modifier* mod = d->GetModifier(m))
                     names_.emplace(mod->HostSerial(), GetModifierName(mod));

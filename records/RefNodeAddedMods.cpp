@@ -7,10 +7,9 @@
 
 void RefNode::FollowAddedModRename(Tab<RefModifier*>& list, int i) {
     RefModifier* r = list[i];
-    if (!r || r->State != RefModAdded || !r->Mod) return;
-    const SClass_ID sc = r->Mod->SuperClassID();
-    if (sc != SCLASS_OSMODIFIER && sc != SCLASS_WSMODIFIER) return;
-    const WStr now = GetModifierName(static_cast<Modifier*>(r->Mod));
+    Modifier* mod = r && r->State == RefModAdded ? AsModifier(r->Mod) : nullptr;
+    if (!mod) return;
+    const WStr now = GetModifierName(mod);
     if (r->Name == now) return;
     const WStr previous = r->Name;
     r->Name = now;

@@ -221,7 +221,8 @@ void RefNode::CompactChildren() {
 
 void RefNode::RecordUnlistedChildren() {
     INode* node = GetNode();
-    if (!node) return;
+    // Most nodes have no children: nothing to look up, at every collect.
+    if (!node || node->NumberOfChildren() == 0) return;
     // The list and its references change together or not at all.
     HoldSuspended suspended;
     std::unordered_set<INode*> listed;

@@ -13,16 +13,6 @@
 
 namespace {
 
-IDerivedObject* AsDerived(Animatable* a) {
-    return a && a->SuperClassID() == SCLASS_DERIVED_OBJECT ? static_cast<IDerivedObject*>(a)
-                                                           : nullptr;
-}
-
-Modifier* AsModifier(Animatable* a) {
-    const SClass_ID sc = a ? a->SuperClassID() : 0;
-    return sc == SCLASS_OSMODIFIER || sc == SCLASS_WSMODIFIER ? static_cast<Modifier*>(a) : nullptr;
-}
-
 template <class T> void FreeAll(Tab<T*>& list) {
     for (int i = 0; i < list.Count(); ++i)
         delete list[i];
@@ -53,7 +43,8 @@ RefModifier* RefNode::NewRefModifier(ReferenceTarget* obj, int index, BYTE state
                                      const WStr* name) {
     if (!obj) return nullptr;
     Animatable* stands = obj;
-    if (IDerivedObject* d = AsDerived(obj); d && d->NumModifiers() > 0) stands = d->GetModifier(0);
+    if (IDerivedObject* d = AsDerivedObject(obj); d && d->NumModifiers() > 0)
+        stands = d->GetModifier(0);
     auto* record = new RefModifier();
     record->State = state;
     record->Index = index;
@@ -212,12 +203,12 @@ void RefNode::ResetModifierRecords() {
 
 void RefNode::RebindModifierReferences() {
     for (int i = 0; i < WSRefMods.Count(); ++i) {
-        IDerivedObject* d = WSRefMods[i] ? AsDerived(WSRefMods[i]->Mod) : nullptr;
+        IDerivedObject* d = WSRefMods[i] ? AsDerivedObject(WSRefMods[i]->Mod) : nullptr;
         if (d && d->NumModifiers() > 0) SetWSModReference(i, d->GetModifier(0));
     }
     if (OverriddenFlags & (OvrOSStackWhole | OvrOSModsReleased)) return;
     for (int i = 0; i < OSRefMods.Count(); ++i) {
-        IDerivedObject* d = OSRefMods[i] ? AsDerived(OSRefMods[i]->Mod) : nullptr;
+        IDerivedObject* d = OSRefMods[i] ? AsDerivedObject(OSRefMods[i]->Mod) : nullptr;
         if (d && d->NumModifiers() > 0) SetOSModReference(i, d->GetModifier(0));
     }
 }
@@ -299,7 +290,7 @@ void RefNode::GetRefModObjects(RefModifier* record, Modifier*& mod, ModContext*&
     mod = nullptr;
     context = nullptr;
     if (!record || !record->Mod) return;
-    if (IDerivedObject* d = AsDerived(record->Mod)) {
+    if (IDerivedObject* d = AsDerivedObject(record->Mod)) {
         if (d->NumModifiers() == 0) return;
         mod = d->GetModifier(0);
         context = d->GetModContext(0);
@@ -310,7 +301,7 @@ void RefNode::GetRefModObjects(RefModifier* record, Modifier*& mod, ModContext*&
 
 int RefNode::CountStackModifiers(Object* obj) {
     int count = 0;
-    for (IDerivedObject* d = AsDerived(obj); d; d = AsDerived(d->GetObjRef()))
+    for (IDerivedObject* d = AsDerivedObject(obj); d; d = AsDerivedObject(d->GetObjRef()))
         count += d->NumModifiers();
     return count;
 }

@@ -18,25 +18,16 @@
 
 namespace {
 
-IDerivedObject* AsDerived(Animatable* a) {
-    return a && a->SuperClassID() == SCLASS_DERIVED_OBJECT ? static_cast<IDerivedObject*>(a)
-                                                           : nullptr;
-}
-
-Modifier* AsModifier(Animatable* a) {
-    const SClass_ID sc = a ? a->SuperClassID() : 0;
-    return sc == SCLASS_OSMODIFIER || sc == SCLASS_WSMODIFIER ? static_cast<Modifier*>(a) : nullptr;
-}
-
 IDerivedObject* WorldStack(INode* node) {
-    IDerivedObject* top = AsDerived(node->GetObjOrWSMRef());
+    IDerivedObject* top = AsDerivedObject(node->GetObjOrWSMRef());
     return top && top->IsWorldSpace() ? top : nullptr;
 }
 
 // The derived objects of the object-space chain, from the top down.
 std::vector<IDerivedObject*> ObjectLevels(INode* node) {
     std::vector<IDerivedObject*> levels;
-    for (IDerivedObject* d = AsDerived(node->GetObjectRef()); d; d = AsDerived(d->GetObjRef()))
+    for (IDerivedObject* d = AsDerivedObject(node->GetObjectRef()); d;
+         d = AsDerivedObject(d->GetObjRef()))
         levels.push_back(d);
     return levels;
 }
@@ -44,7 +35,7 @@ std::vector<IDerivedObject*> ObjectLevels(INode* node) {
 // What an entry's modifier stands for in a comparison: a derived object stands for its first
 // modifier; anything but a modifier compares unequal to every live modifier.
 Animatable* StandsFor(ReferenceTarget* mod) {
-    if (IDerivedObject* d = AsDerived(mod)) {
+    if (IDerivedObject* d = AsDerivedObject(mod)) {
         if (d->NumModifiers() > 0) return d->GetModifier(0);
         return d;
     }
@@ -351,8 +342,6 @@ void RefNode::RecordModRename(Tab<RefModifier*>& list, int i) {
         RenamedMods.Append(1, &entry);
     }
     entry->NewName = now;
-    if (previous == now) return;
-
     RenameModifierPaths(list, i, previous, now, restore);
 }
 
@@ -440,7 +429,7 @@ void RefNode::RecountOSModifiers() {
 int RefNode::RenumberModPaths(RefModifier* entry, int number, int delta) {
     if (!entry || !entry->Mod) return 0;
     Animatable* stands = entry->Mod;
-    if (IDerivedObject* d = AsDerived(stands)) {
+    if (IDerivedObject* d = AsDerivedObject(stands)) {
         if (d->NumModifiers() == 0) return 0;
         stands = d->GetModifier(0);
     }

@@ -18,27 +18,24 @@ int ModifierOverrideActive = 0;
 
 namespace {
 
-IDerivedObject* AsDerived(Animatable* a) {
-    return a && a->SuperClassID() == SCLASS_DERIVED_OBJECT ? static_cast<IDerivedObject*>(a)
-                                                           : nullptr;
-}
-
 IDerivedObject* WorldStack(INode* node) {
-    IDerivedObject* top = AsDerived(node->GetObjOrWSMRef());
+    IDerivedObject* top = AsDerivedObject(node->GetObjOrWSMRef());
     return top && top->IsWorldSpace() ? top : nullptr;
 }
 
 // The derived objects from the pipeline top (the world-space one first) down.
 std::vector<IDerivedObject*> WholeChain(INode* node) {
     std::vector<IDerivedObject*> chain;
-    for (IDerivedObject* d = AsDerived(node->GetObjOrWSMRef()); d; d = AsDerived(d->GetObjRef()))
+    for (IDerivedObject* d = AsDerivedObject(node->GetObjOrWSMRef()); d;
+         d = AsDerivedObject(d->GetObjRef()))
         chain.push_back(d);
     return chain;
 }
 
 std::vector<IDerivedObject*> ObjectLevels(INode* node) {
     std::vector<IDerivedObject*> levels;
-    for (IDerivedObject* d = AsDerived(node->GetObjectRef()); d; d = AsDerived(d->GetObjRef()))
+    for (IDerivedObject* d = AsDerivedObject(node->GetObjectRef()); d;
+         d = AsDerivedObject(d->GetObjRef()))
         levels.push_back(d);
     return levels;
 }

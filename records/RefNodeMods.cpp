@@ -15,14 +15,9 @@
 
 namespace {
 
-IDerivedObject* AsDerived(Animatable* a) {
-    return a && a->SuperClassID() == SCLASS_DERIVED_OBJECT ? static_cast<IDerivedObject*>(a)
-                                                           : nullptr;
-}
-
 // The node's world-space derived object (the pipeline top), or null.
 IDerivedObject* WorldStack(INode* node) {
-    IDerivedObject* top = AsDerived(node->GetObjOrWSMRef());
+    IDerivedObject* top = AsDerivedObject(node->GetObjOrWSMRef());
     return top && top->IsWorldSpace() ? top : nullptr;
 }
 
@@ -54,13 +49,13 @@ void RefNode::MonitorModifiers() {
             AppendWSRefMod(ws->GetModifier(i), total - 1 - i, RefModTracked, nullptr);
         OSModCount = 0;
         int recorded = WSModCount;
-        for (IDerivedObject* level = AsDerived(node->GetObjectRef()); level;) {
+        for (IDerivedObject* level = AsDerivedObject(node->GetObjectRef()); level;) {
             const int n = level->NumModifiers();
             OSModCount += n;
             for (int i = 0; i < n; ++i)
                 AppendOSRefMod(level->GetModifier(i), total - 1 - recorded++, RefModTracked,
                                nullptr);
-            level = AsDerived(level->GetObjRef());
+            level = AsDerivedObject(level->GetObjRef());
             if (level) InsertOSSeparator(OSRefMods.Count());
         }
         if (AdoptSharedStack() >= 0) SetOverrideFlags(OvrModStackTracked, TRUE, TRUE);
@@ -140,7 +135,7 @@ int RefNode::AdoptSharedStack() {
 
     // 1. The first level of the chain that a tracked node shares.
     Object* skip = WorldStack(node);
-    IDerivedObject* level = AsDerived(node->GetObjectRef());
+    IDerivedObject* level = AsDerivedObject(node->GetObjectRef());
     int d = 0;
     int n = 0;
     RefNode* other = nullptr;
@@ -148,7 +143,7 @@ int RefNode::AdoptSharedStack() {
         other = FindTrackedInstance(level, skip, n);
         if (other) break;
         skip = level;
-        level = AsDerived(level->GetObjRef());
+        level = AsDerivedObject(level->GetObjRef());
     }
     if (!other || other == this) return -1;
 
@@ -239,7 +234,7 @@ void RefNode::CheckOSStackStructure() {
     }
     if (OverriddenFlags & OvrOSModsReleased) return;
 
-    IDerivedObject* level = AsDerived(node->GetObjectRef());
+    IDerivedObject* level = AsDerivedObject(node->GetObjectRef());
     int j = 0;
     for (int i = 0; i < OSRefMods.Count();) {
         RefModifier* e = OSRefMods[i];
@@ -249,7 +244,7 @@ void RefNode::CheckOSStackStructure() {
         }
         if (e->State == RefModSeparator) {
             const int n = level ? level->NumModifiers() : 0;
-            IDerivedObject* below = level ? AsDerived(level->GetObjRef()) : nullptr;
+            IDerivedObject* below = level ? AsDerivedObject(level->GetObjRef()) : nullptr;
             if (level && j == n && below) {
                 level = below;
                 j = 0;
@@ -280,7 +275,8 @@ void RefNode::CheckOSStackStructure() {
         TakeOverWholeOSStack();
         return;
     }
-    for (IDerivedObject* d = AsDerived(level->GetObjRef()); d; d = AsDerived(d->GetObjRef())) {
+    for (IDerivedObject* d = AsDerivedObject(level->GetObjRef()); d;
+         d = AsDerivedObject(d->GetObjRef())) {
         if (d->NumModifiers() > 0) {
             TakeOverWholeOSStack();
             return;
@@ -345,13 +341,13 @@ void RefNode::CollectModifiers() {
             }
         }
         if (OverriddenFlags & (OvrOSStackWhole | OvrOSModsReleased)) return;
-        IDerivedObject* level = AsDerived(node->GetObjectRef());
+        IDerivedObject* level = AsDerivedObject(node->GetObjectRef());
         if (!level) return;
         int j = 0;
         for (int i = 0; i < OSRefMods.Count(); ++i) {
             RefModifier* e = OSRefMods[i];
             if (e && e->State == RefModSeparator) {
-                if (IDerivedObject* below = AsDerived(level->GetObjRef())) {
+                if (IDerivedObject* below = AsDerivedObject(level->GetObjRef())) {
                     level = below;
                     j = 0;
                 }

@@ -8,16 +8,6 @@
 
 namespace {
 
-IDerivedObject* AsDerived(Animatable* a) {
-    return a && a->SuperClassID() == SCLASS_DERIVED_OBJECT ? static_cast<IDerivedObject*>(a)
-                                                           : nullptr;
-}
-
-Modifier* AsModifier(Animatable* a) {
-    const SClass_ID sc = a ? a->SuperClassID() : 0;
-    return sc == SCLASS_OSMODIFIER || sc == SCLASS_WSMODIFIER ? static_cast<Modifier*>(a) : nullptr;
-}
-
 // A new derived object over a new empty base object, holding mod with a copy of mc on top.
 IDerivedObject* HolderFor(Modifier* mod, ModContext* mc) {
     Object* base = new EmptyBaseObject();
@@ -36,7 +26,7 @@ ModContext* RefAnim::GetModContext(Animatable* root) {
     int tabIndex = -1;
     Tab<int> numbers;
     GetAnimByPath(root, &found, &parent, &index, &tabIndex, &numbers);
-    IDerivedObject* dobj = AsDerived(parent);
+    IDerivedObject* dobj = AsDerivedObject(parent);
     if (!Anim || found != Anim || !dobj) return nullptr;
     int inside = index - 1;
     LocateModifier(&dobj, &inside);
@@ -70,7 +60,7 @@ void RefAnim::ApplyModContext(Animatable* root, IDerivedObject* dobj, ModContext
         PathByNumber = numbers;
         return;
     }
-    IDerivedObject* reloaded = AsDerived(parent);
+    IDerivedObject* reloaded = AsDerivedObject(parent);
     if (!reloaded) {
         // Not in a stack: the base record's own override, never a subclass's.
         BaseOverride(root);

@@ -57,15 +57,10 @@ WStr Text(UINT id) {
     return WStr(LoadResourceString(id));
 }
 
-IDerivedObject* AsDerived(Animatable* a) {
-    return a && a->SuperClassID() == SCLASS_DERIVED_OBJECT ? static_cast<IDerivedObject*>(a)
-                                                           : nullptr;
-}
-
 // The derived objects of the chain that starts at top, from the top down.
 std::vector<IDerivedObject*> DerivedChain(IDerivedObject* top) {
     std::vector<IDerivedObject*> chain;
-    for (IDerivedObject* d = top; d; d = AsDerived(d->GetObjRef()))
+    for (IDerivedObject* d = top; d; d = AsDerivedObject(d->GetObjRef()))
         chain.push_back(d);
     return chain;
 }
@@ -99,7 +94,7 @@ Animatable* NodeLevel(INode* node, int j, WStr& name) {
     case 0:
         return node->GetVisController();
     case 1:
-        return AsDerived(node->GetObjOrWSMRef());
+        return AsDerivedObject(node->GetObjOrWSMRef());
     case 2:
         return node->GetTMController();
     case 3:

@@ -5,6 +5,7 @@
 
 #include "sdk/animatable.h"
 #include "sdk/biped.h"
+#include "types/BipPose.h"
 
 namespace {
 
@@ -28,9 +29,8 @@ void Register(RedrawViewsCallback* cb) {
     RegisterRedrawViewsCallback(cb);
 }
 
-// Unregisters cb and frees it (after its proc returned).
+// Frees cb, which its proc unregistered before it acted.
 void Finish(RedrawViewsCallback* cb) {
-    UnRegisterRedrawViewsCallback(cb);
     auto& items = Pending().items;
     for (auto it = items.begin(); it != items.end(); ++it)
         if (it->get() == cb) {
@@ -40,8 +40,7 @@ void Finish(RedrawViewsCallback* cb) {
 }
 
 IBipMaster* MasterOf(Animatable* controller, std::uint64_t serial) {
-    if (!controller || !host::IsLive(controller, serial)) return nullptr;
-    return static_cast<IBipMaster*>(controller->GetInterface(I_BIPMASTER));
+    return controller && host::IsLive(controller, serial) ? GetBipMaster(controller) : nullptr;
 }
 
 } // namespace

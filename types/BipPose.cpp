@@ -21,9 +21,12 @@ float Dot(const Quat& a, const Quat& b) {
 
 } // namespace
 
+IBipMaster* GetBipMaster(Animatable* controller) {
+    return controller ? static_cast<IBipMaster*>(controller->GetInterface(I_BIPMASTER)) : nullptr;
+}
+
 IBipMaster* GetBipMasterOfNode(INode* node) {
-    Control* control = node ? node->GetTMController() : nullptr;
-    return control ? static_cast<IBipMaster*>(control->GetInterface(I_BIPMASTER)) : nullptr;
+    return GetBipMaster(node ? node->GetTMController() : nullptr);
 }
 
 Point3 GetBipNodePos(INode* node) {

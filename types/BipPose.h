@@ -11,6 +11,10 @@
 class INode;
 class IBipMaster;
 
+class Animatable;
+
+// The rig's master interface of a Biped controller, or null.
+IBipMaster* GetBipMaster(Animatable* controller);
 // The rig's master interface behind the node's transform controller, or null.
 IBipMaster* GetBipMasterOfNode(INode* node);
 

@@ -1,22 +1,12 @@
 #include "types/PFSourceRestore.h"
 
+#include "types/PFSourceEntries.h"
+
 void FreeActionCopies(Tab<ToggledAction*>& toggled, Tab<AddedAction*>& added,
                       Tab<MonitoredAction*>& monitored) {
-    for (int i = 0; i < toggled.Count(); ++i)
-        delete toggled[i];
-    for (int i = 0; i < added.Count(); ++i)
-        delete added[i];
-    for (int i = 0; i < monitored.Count(); ++i)
-        delete monitored[i];
-    toggled.ZeroCount();
-    added.ZeroCount();
-    monitored.ZeroCount();
-}
-
-void FreeDeletedCopies(Tab<DeletedConnection*>& list) {
-    for (int i = 0; i < list.Count(); ++i)
-        delete list[i];
-    list.ZeroCount();
+    FreeEntries(toggled);
+    FreeEntries(added);
+    FreeEntries(monitored);
 }
 
 PFActionsRestore::PFActionsRestore(RefAnimPFSource* record)
@@ -56,14 +46,14 @@ PFConnectionsRestore::PFConnectionsRestore(RefAnimPFSource* record)
 }
 
 PFConnectionsRestore::~PFConnectionsRestore() {
-    FreeDeletedCopies(UndoDeleted);
-    FreeDeletedCopies(RedoDeleted);
+    FreeEntries(UndoDeleted);
+    FreeEntries(RedoDeleted);
 }
 
 void PFConnectionsRestore::Restore(int isUndo) {
     if (!host::IsLive(Record, Serial)) return;
     if (isUndo) {
-        FreeDeletedCopies(RedoDeleted);
+        FreeEntries(RedoDeleted);
         RefAnimPFSource::CopyDeletedConnectionsTo(Record, RedoDeleted);
     }
     RefAnimPFSource::AssignDeletedConnections(Record, UndoDeleted);

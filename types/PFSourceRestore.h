@@ -44,4 +44,3 @@ private:
 // Frees the entries of such copies.
 void FreeActionCopies(Tab<ToggledAction*>& toggled, Tab<AddedAction*>& added,
                       Tab<MonitoredAction*>& monitored);
-void FreeDeletedCopies(Tab<DeletedConnection*>& list);

@@ -7,19 +7,12 @@
 #include "sdk/chunkio.h"
 #include "sdk/iparamb2.h"
 #include "sdk/refmessages.h"
+#include "types/typechunks.h"
 
 namespace {
 
 ReferenceTarget* RefOf(Animatable* a, int i) {
     return a && a->IsRefMaker() ? static_cast<ReferenceMaker*>(a)->GetReference(i) : nullptr;
-}
-
-IOResult WriteInt(ISave* isave, USHORT id, int value) {
-    ULONG written = 0;
-    isave->BeginChunk(id);
-    const IOResult res = isave->Write(&value, sizeof(value), &written);
-    isave->EndChunk();
-    return res;
 }
 
 } // namespace
@@ -77,9 +70,10 @@ IOResult RefAnimBevelProfile::Save(ISave* isave) {
     const IOResult base = SaveBase(isave);
     isave->EndChunk();
     if (base != IO_OK) return base;
-    if (const IOResult res = WriteInt(isave, kRef1ChangedChunk, Ref1Changed); res != IO_OK)
+    if (const IOResult res = typechunks::WriteValueChunk(isave, kRef1ChangedChunk, Ref1Changed);
+        res != IO_OK)
         return res;
-    return WriteInt(isave, kRef3ChangedChunk, Ref3Changed);
+    return typechunks::WriteValueChunk(isave, kRef3ChangedChunk, Ref3Changed);
 }
 
 IOResult RefAnimBevelProfile::Load(ILoad* iload) {

@@ -29,10 +29,6 @@
 
 namespace {
 
-IBipMaster* MasterOf(Animatable* controller) {
-    return controller ? static_cast<IBipMaster*>(controller->GetInterface(I_BIPMASTER)) : nullptr;
-}
-
 void Print(const wchar_t* text) {
     the_listener->edit_stream->puts(text);
     the_listener->edit_stream->flush();
@@ -160,7 +156,7 @@ void RefAnimBip::SetModified() {
 
 RefResult RefAnimBip::SetAnim(Animatable* a) {
     if (a) {
-        if (IBipMaster* master = MasterOf(a)) {
+        if (IBipMaster* master = GetBipMaster(a)) {
             const DWORD modes = master->GetActiveModes();
             if (modes & BMODE_FIGURE) master->EndModes(BMODE_FIGURE, 0);
             MixerMode = static_cast<int>(master->GetActiveModes() & BMODE_MIXER);
@@ -204,7 +200,7 @@ void RefAnimBip::Collect(Animatable*) {
     if (!TestOverriddenFlag(REFANIM_MODIFIED)) return;
     const bool timing = GetPrintTimes() != 0;
     host::PerformanceTimer timer;
-    IBipMaster* master = MasterOf(Anim);
+    IBipMaster* master = GetBipMaster(Anim);
     if (!master) {
         Print(L"\nError Collecting Refed Biped - bipMaster error.");
         return;
@@ -342,7 +338,7 @@ void RefAnimBip::Override(Animatable* root) {
     Tab<int> numbers;
     if (!GetAnimByPath(root, &found, &parent, &index, &tabIndex, &numbers)) return;
     if (!found || found->ClassID() != BIPMASTER_CLASS_ID) return;
-    IBipMaster* master = MasterOf(found);
+    IBipMaster* master = GetBipMaster(found);
     if (!TestOverriddenFlag(REFANIM_MODIFIED) || !HasBipImage) {
         if (master) MixerMode = static_cast<int>(master->GetActiveModes() & BMODE_MIXER);
     } else if (master) {
@@ -385,8 +381,9 @@ void RefAnimBip::RestoreImagesTo(IBipMaster* master, Animatable* controller) {
 
 void RefAnimBip::AfterOverride() {
     if (!TestOverriddenFlag(REFANIM_TOGGLED) || !Anim) return;
-    if (AnyTrackUnkeyed(Anim) < 0) return;
-    if (AnyTrackUnkeyed(Anim) == 0) {
+    const int unkeyed = AnyTrackUnkeyed(Anim);
+    if (unkeyed < 0) return;
+    if (unkeyed == 0) {
         SetOverriddenFlag(REFANIM_TOGGLED, FALSE, TRUE);
         return;
     }
@@ -406,7 +403,7 @@ RefResult RefAnimBip::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
         return REF_STOP;
     }
     if (!hTarget || hTarget != Anim || message != REFMSG_CHANGE) return REF_STOP;
-    IBipMaster* master = MasterOf(Anim);
+    IBipMaster* master = GetBipMaster(Anim);
     if (master && (master->GetActiveModes() & BMODE_FIGURE)) {
         TorvanesHelper* helper = GetHelper();
         INode* sceneRoot = helper ? helper->GetSceneRoot() : nullptr;
@@ -418,21 +415,21 @@ RefResult RefAnimBip::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
                         L"Biped Message", 0x30);
         RegisterBipFigCallback(Anim);
     }
+    const auto markToggled = [this] {
+        if (!TestOverriddenFlag(REFANIM_TOGGLED)) SetOverriddenFlag(REFANIM_TOGGLED, TRUE, TRUE);
+    };
     const int unkeyed = AnyTrackUnkeyed(Anim);
-    if (unkeyed == 1 && !TestOverriddenFlag(REFANIM_TOGGLED))
-        SetOverriddenFlag(REFANIM_TOGGLED, TRUE, TRUE);
+    if (unkeyed == 1) markToggled();
     if (unkeyed == 0 && TestOverriddenFlag(REFANIM_TOGGLED))
         SetOverriddenFlag(REFANIM_TOGGLED, FALSE, TRUE);
     if (partID == PART_ALL && master) {
         const int mixer = static_cast<int>(master->GetActiveModes() & BMODE_MIXER);
         if (mixer != MixerMode) {
-            if (!TestOverriddenFlag(REFANIM_TOGGLED))
-                SetOverriddenFlag(REFANIM_TOGGLED, TRUE, TRUE);
+            markToggled();
             MixerMode = mixer;
         }
         if (mixer != 0) {
-            if (!TestOverriddenFlag(REFANIM_TOGGLED))
-                SetOverriddenFlag(REFANIM_TOGGLED, TRUE, TRUE);
+            markToggled();
             MixerEdited = 1;
         }
     }

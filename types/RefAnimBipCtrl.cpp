@@ -15,14 +15,10 @@ namespace {
 
 constexpr float kRotationTolerance = 0.01f;
 
-IBipMaster* MasterOf(Animatable* controller) {
-    return controller ? static_cast<IBipMaster*>(controller->GetInterface(I_BIPMASTER)) : nullptr;
-}
-
 // The master record of the rig: through the node of the root's part, its controller and the
 // first record of that controller that is a Biped master record.
 RefAnimBip* FindMasterRecord(Animatable* limb) {
-    IBipMaster* master = MasterOf(limb);
+    IBipMaster* master = GetBipMaster(limb);
     INode* rootNode = master ? master->GetNode(BIP_PART_ROOT, 0) : nullptr;
     Control* control = rootNode ? rootNode->GetTMController() : nullptr;
     if (!control) return nullptr;
@@ -73,7 +69,7 @@ RefResult RefAnimBipCtrl::SetAnim(Animatable* a) {
         LimbPos = Point3(0.0f, 0.0f, 0.0f);
         return result;
     }
-    if (IBipMaster* master = MasterOf(a)) {
+    if (IBipMaster* master = GetBipMaster(a)) {
         int part = 0;
         int link = 0;
         master->GetIdLink(node, part, link);

@@ -1,12 +1,12 @@
 #include "types/RefAnimBoolean.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <string>
 
 #include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
+#include "records/RefBase.h"
 #include "refanim/pathview.h"
 #include "sdk/booleans.h"
 #include "sdk/fpvalue.h"
@@ -146,12 +146,9 @@ WStr RefAnimBoolean::GetDataText() {
     WStr text = RefAnim::GetDataText();
     text += L"\nOperands: ";
     for (int i = 0; i < OperandNames.Count(); ++i) {
-        // The object's address, as the decimal number of its low 32 bits.
-        const auto low =
-            static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(OperandObjects[i]));
         text += *OperandNames[i];
         text += L" (";
-        text += WStr(std::to_wstring(static_cast<int>(low)));
+        text += WStr(std::to_wstring(AddressNumber(OperandObjects[i])));
         text += L"), ";
     }
     text += L"\nActive States: ";

@@ -2,27 +2,30 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <cstdint>
-#include <cstring>
 #include <cwchar>
 #include <string>
 
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
+#include "records/RefBase.h"
+#include "sdk/catbone.h"
 #include "sdk/chunkio.h"
 #include "sdk/fp.h"
 #include "sdk/fpvalue.h"
 #include "sdk/inode.h"
 #include "sdk/iparamb2.h"
+#include "types/typechunks.h"
 
 namespace {
+
+using typechunks::ReadString;
+using typechunks::ReadValue;
+using typechunks::WriteStringChunk;
 
 // Room reserved ahead for a count read from a file: counts are hints, never more than this.
 constexpr int kMaxReserved = 1024;
 
 constexpr Interface_ID kLimbInterface{0x230756c7, 0x64d04246};
-constexpr Interface_ID kCATControlInterface{0x00d83dc1, 0x4c851b6c};
-constexpr FunctionID kNameFunction = 10;
 constexpr FunctionID kIsArmFunction = 12;
 
 constexpr struct {
@@ -63,11 +66,6 @@ WStr TextOf(FPInterface* fpi, FunctionID fid) {
     return WStr();
 }
 
-// An address as the debug text prints it: its low 32 bits as a signed number.
-int AddressNumber(const void* p) {
-    return static_cast<int>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)));
-}
-
 WStr Format(const wchar_t* format, ...) {
     wchar_t buffer[512];
     va_list args;
@@ -82,30 +80,10 @@ template <class T> IOResult Put(ISave* isave, const T& value) {
     return isave->Write(&value, sizeof(T), &written);
 }
 
-template <class T> IOResult Get(ILoad* iload, T& value) {
-    ULONG read = 0;
-    const IOResult res = iload->Read(&value, sizeof(T), &read);
-    return res == IO_OK && read == sizeof(T) ? IO_OK : IO_ERROR;
-}
-
-IOResult PutString(ISave* isave, USHORT id, const WStr& text) {
-    isave->BeginChunk(id);
-    const IOResult res = isave->WriteWString(text.data());
-    isave->EndChunk();
-    return res;
-}
-
-IOResult GetString(ILoad* iload, WStr& text) {
-    wchar_t* read = nullptr;
-    const IOResult res = iload->ReadWStringChunk(read);
-    if (res == IO_OK) text = WStr(read ? read : L"");
-    return res;
-}
-
 // A count from a file: negatives are corrupt data; the room reserved is bounded.
 IOResult GetCount(ILoad* iload, int& reserve) {
     int count = 0;
-    if (Get(iload, count) != IO_OK || count < 0) return IO_ERROR;
+    if (ReadValue(iload, count) != IO_OK || count < 0) return IO_ERROR;
     reserve = std::min(count, kMaxReserved);
     return IO_OK;
 }
@@ -154,17 +132,17 @@ Tab<RefAnimCAT*>& CATRecordList() {
 
 WStr CATLimbName(ReferenceTarget* limbControl) {
     FPInterface* limb = InterfaceOf(limbControl, kLimbInterface);
-    FPInterface* control = InterfaceOf(limbControl, kCATControlInterface);
+    FPInterface* control = InterfaceOf(limbControl, CAT_CONTROL_INTERFACE);
     if (!limb || !control) return WStr();
     WStr name;
     if (IParamBlock2* block = limbControl->GetParamBlock(0)) {
         ReferenceTarget* hub = block->GetReferenceTarget(1, 0);
-        name += TextOf(InterfaceOf(hub, kCATControlInterface), kNameFunction);
+        name += TextOf(InterfaceOf(hub, CAT_CONTROL_INTERFACE), CATCONTROL_FN_GET_NAME);
     }
     FPValue isArm;
     const bool arm = limb->Invoke(kIsArmFunction, isArm) == FPS_OK && isArm.i != 0;
     name += arm ? L"Arm" : L"Leg";
-    name += TextOf(control, kNameFunction);
+    name += TextOf(control, CATCONTROL_FN_GET_NAME);
     return name;
 }
 
@@ -249,17 +227,25 @@ ReferenceTarget* RefAnimCAT::LimbControl(int j) {
     return j >= 0 && j < NumLimbs() ? limbControls[static_cast<std::size_t>(j)] : nullptr;
 }
 
+void RefAnimCAT::DropLimbRefs() {
+    for (int j = NumLimbs() - 1; j >= 0; --j)
+        if (limbControls[static_cast<std::size_t>(j)]) DeleteReference(2 + NumLayers() + j);
+}
+
+void RefAnimCAT::PutLimbRefs(const std::vector<ReferenceTarget*>& controls) {
+    for (int j = 0; j < NumLimbs(); ++j)
+        if (controls[static_cast<std::size_t>(j)])
+            ReplaceReference(2 + NumLayers() + j, controls[static_cast<std::size_t>(j)]);
+}
+
 // The slots behind a new layer move one up: the limbs' references are taken off and put back.
 void RefAnimCAT::AppendLayer(const CATLayer& layer, INode* pathNode) {
     std::vector<ReferenceTarget*> controls = limbControls;
     const KeepAlive keep(controls);
-    for (int j = NumLimbs() - 1; j >= 0; --j)
-        if (limbControls[static_cast<std::size_t>(j)]) DeleteReference(2 + NumLayers() + j);
+    DropLimbRefs();
     layers.push_back(std::make_unique<CATLayer>(layer));
     pathNodes.push_back(nullptr);
-    for (int j = 0; j < NumLimbs(); ++j)
-        if (controls[static_cast<std::size_t>(j)])
-            ReplaceReference(2 + NumLayers() + j, controls[static_cast<std::size_t>(j)]);
+    PutLimbRefs(controls);
     if (pathNode) ReplaceReference(2 + NumLayers() - 1, pathNode);
 }
 
@@ -270,8 +256,7 @@ void RefAnimCAT::AppendLimb(const CATLimb& limb, ReferenceTarget* control) {
 }
 
 void RefAnimCAT::ClearLimbs() {
-    for (int j = NumLimbs() - 1; j >= 0; --j)
-        if (limbControls[static_cast<std::size_t>(j)]) DeleteReference(2 + NumLayers() + j);
+    DropLimbRefs();
     limbs.clear();
     limbControls.clear();
 }
@@ -279,15 +264,12 @@ void RefAnimCAT::ClearLimbs() {
 void RefAnimCAT::ClearLayers() {
     std::vector<ReferenceTarget*> controls = limbControls;
     const KeepAlive keep(controls);
-    for (int j = NumLimbs() - 1; j >= 0; --j)
-        if (limbControls[static_cast<std::size_t>(j)]) DeleteReference(2 + NumLayers() + j);
+    DropLimbRefs();
     for (int i = NumLayers() - 1; i >= 0; --i)
         if (pathNodes[static_cast<std::size_t>(i)]) DeleteReference(2 + i);
     layers.clear();
     pathNodes.clear();
-    for (int j = 0; j < NumLimbs(); ++j)
-        if (controls[static_cast<std::size_t>(j)])
-            ReplaceReference(2 + j, controls[static_cast<std::size_t>(j)]);
+    PutLimbRefs(controls);
 }
 
 // ---- Cloning ---------------------------------------------------------------------------------
@@ -367,15 +349,16 @@ IOResult RefAnimCAT::Save(ISave* isave) {
         if (res != IO_OK) return res;
     }
     for (int k = 0; k < createdIKTargets.Count(); ++k)
-        if ((res = PutString(isave, kIKTargetChunk, *createdIKTargets[k])) != IO_OK) return res;
+        if ((res = WriteStringChunk(isave, kIKTargetChunk, *createdIKTargets[k])) != IO_OK)
+            return res;
     for (int k = 0; k < createdUpNodes.Count(); ++k)
-        if ((res = PutString(isave, kUpNodeChunk, *createdUpNodes[k])) != IO_OK) return res;
+        if ((res = WriteStringChunk(isave, kUpNodeChunk, *createdUpNodes[k])) != IO_OK) return res;
     return IO_OK;
 }
 
 IOResult RefAnimCAT::SaveLayer(ISave* isave, int i) {
     const CATLayer& layer = Layer(i);
-    IOResult res = PutString(isave, kLayerNameChunk, layer.name);
+    IOResult res = WriteStringChunk(isave, kLayerNameChunk, layer.name);
     if (res != IO_OK) return res;
     isave->BeginChunk(kLayerValuesChunk);
     const IOResult values[] = {
@@ -402,7 +385,7 @@ IOResult RefAnimCAT::SaveLayer(ISave* isave, int i) {
         isave->BeginChunk(kBranchNamesChunk);
         res = Put(isave, path.Count());
         for (int k = 0; res == IO_OK && k < path.Count(); ++k)
-            res = PutString(isave, kBranchNameChunk, path[k]);
+            res = WriteStringChunk(isave, kBranchNameChunk, path[k]);
         isave->EndChunk();
         isave->EndChunk();
         if (res != IO_OK) return res;
@@ -416,11 +399,11 @@ IOResult RefAnimCAT::LoadHeader(ILoad* iload) {
     int limbCount = 0;
     int ikCount = 0;
     int upCount = 0;
-    if (Get(iload, overriddenParams) != IO_OK || GetCount(iload, layerCount) != IO_OK ||
-        Get(iload, layerIndexA) != IO_OK || Get(iload, layerIndexB) != IO_OK ||
-        Get(iload, rigColoringMode) != IO_OK || Get(iload, CATMode) != IO_OK ||
-        Get(iload, CATUnits) != IO_OK || Get(iload, TrackDisplay) != IO_OK ||
-        Get(iload, LengthAxis) != IO_OK || Get(iload, hasAuxNode) != IO_OK ||
+    if (ReadValue(iload, overriddenParams) != IO_OK || GetCount(iload, layerCount) != IO_OK ||
+        ReadValue(iload, layerIndexA) != IO_OK || ReadValue(iload, layerIndexB) != IO_OK ||
+        ReadValue(iload, rigColoringMode) != IO_OK || ReadValue(iload, CATMode) != IO_OK ||
+        ReadValue(iload, CATUnits) != IO_OK || ReadValue(iload, TrackDisplay) != IO_OK ||
+        ReadValue(iload, LengthAxis) != IO_OK || ReadValue(iload, hasAuxNode) != IO_OK ||
         GetCount(iload, limbCount) != IO_OK || GetCount(iload, ikCount) != IO_OK ||
         GetCount(iload, upCount) != IO_OK)
         return IO_ERROR;
@@ -434,24 +417,28 @@ IOResult RefAnimCAT::LoadLayer(ILoad* iload, CATLayer& layer) {
     while ((res = iload->OpenChunk()) == IO_OK) {
         switch (iload->CurChunkID()) {
         case kLayerNameChunk:
-            res = GetString(iload, layer.name);
+            res = ReadString(iload, layer.name);
             break;
         case kLayerValuesChunk:
             if (iload->CurChunkLength() != kLayerValuesBytes) {
                 res = IO_ERROR;
                 break;
             }
-            if (Get(iload, layer.enabled) != IO_OK || Get(iload, layer.color[0]) != IO_OK ||
-                Get(iload, layer.color[1]) != IO_OK || Get(iload, layer.color[2]) != IO_OK ||
-                Get(iload, layer.removeDisp) != IO_OK ||
-                Get(iload, layer.transformNodeOn) != IO_OK || Get(iload, layer.type) != IO_OK)
+            if (ReadValue(iload, layer.enabled) != IO_OK ||
+                ReadValue(iload, layer.color[0]) != IO_OK ||
+                ReadValue(iload, layer.color[1]) != IO_OK ||
+                ReadValue(iload, layer.color[2]) != IO_OK ||
+                ReadValue(iload, layer.removeDisp) != IO_OK ||
+                ReadValue(iload, layer.transformNodeOn) != IO_OK ||
+                ReadValue(iload, layer.type) != IO_OK)
                 res = IO_ERROR;
             break;
         case kCATMotionChunk: {
             int branches = 0;
             if (iload->CurChunkLength() != kCATMotionBytes ||
-                Get(iload, layer.numSubLayers) != IO_OK || Get(iload, layer.walkMode) != IO_OK ||
-                Get(iload, layer.stepMasks) != IO_OK || GetCount(iload, branches) != IO_OK) {
+                ReadValue(iload, layer.numSubLayers) != IO_OK ||
+                ReadValue(iload, layer.walkMode) != IO_OK ||
+                ReadValue(iload, layer.stepMasks) != IO_OK || GetCount(iload, branches) != IO_OK) {
                 res = IO_ERROR;
                 break;
             }
@@ -470,7 +457,7 @@ IOResult RefAnimCAT::LoadLayer(ILoad* iload, CATLayer& layer) {
             while (res == IO_OK && path.Count() < names) {
                 if ((res = iload->OpenChunk()) != IO_OK) break;
                 WStr name;
-                res = GetString(iload, name);
+                res = ReadString(iload, name);
                 if (res == IO_OK) path.Append(1, &name);
                 if (res == IO_OK) res = iload->CloseChunk();
             }
@@ -494,7 +481,8 @@ IOResult RefAnimCAT::LoadLimb(ILoad* iload, CATLimb& limb) {
         if (iload->CurChunkID() == kLimbFlagsChunk) {
             int ik = 0;
             int up = 0;
-            if (iload->CurChunkLength() != 8 || Get(iload, ik) != IO_OK || Get(iload, up) != IO_OK)
+            if (iload->CurChunkLength() != 8 || ReadValue(iload, ik) != IO_OK ||
+                ReadValue(iload, up) != IO_OK)
                 return IO_ERROR;
             limb.hasIKTarget = ik != 0 ? 1 : 0;
             limb.hasUpNode = up != 0 ? 1 : 0;
@@ -515,8 +503,8 @@ IOResult RefAnimCAT::Load(ILoad* iload) {
             res = LoadHeader(iload);
             break;
         case kCountsChunk:
-            if (iload->CurChunkLength() != 8 || Get(iload, rigNodeCount) != IO_OK ||
-                Get(iload, boneCount) != IO_OK)
+            if (iload->CurChunkLength() != 8 || ReadValue(iload, rigNodeCount) != IO_OK ||
+                ReadValue(iload, boneCount) != IO_OK)
                 res = IO_ERROR;
             break;
         case kLayerChunk: {
@@ -539,7 +527,7 @@ IOResult RefAnimCAT::Load(ILoad* iload) {
         case kIKTargetChunk:
         case kUpNodeChunk: {
             WStr name;
-            res = GetString(iload, name);
+            res = ReadString(iload, name);
             if (res == IO_OK) {
                 WStr* entry = new WStr(name);
                 (iload->CurChunkID() == kIKTargetChunk ? createdIKTargets : createdUpNodes)

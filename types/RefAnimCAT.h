@@ -141,6 +141,10 @@ private:
     IOResult LoadLayer(ILoad* iload, CATLayer& layer);
     IOResult LoadLimb(ILoad* iload, CATLimb& limb);
     IOResult LoadHeader(ILoad* iload);
+    // Takes the limbs' references off, last first (the list keeps its entries).
+    void DropLimbRefs();
+    // Puts controls (one per limb) on the limbs' slots behind the present layers.
+    void PutLimbRefs(const std::vector<ReferenceTarget*>& controls);
 
     ReferenceTarget* rigMarkerNode = nullptr;
     std::vector<std::unique_ptr<CATLayer>> layers;

@@ -7,6 +7,7 @@
 #include "core/torvanesclassdesc.h"
 #include "core/values.h"
 #include "records/RefNode.h"
+#include "sdk/catbone.h"
 #include "sdk/chunkio.h"
 #include "sdk/control.h"
 #include "sdk/fp.h"
@@ -17,21 +18,15 @@
 
 namespace {
 
-constexpr Interface_ID kCATControlInterface{0x00d83dc1, 0x4c851b6c};
-constexpr Interface_ID kCATTransformInterface{0x1d956991, 0x7a721746};
-constexpr FunctionID kGetRigParentNode = 9;
-constexpr FunctionID kGetMatrix = 8;
-constexpr FunctionID kSetMatrix = 9;
-
 FPInterface* InterfaceOf(Animatable* anim, Interface_ID id) {
     return anim ? dynamic_cast<FPInterface*>(anim->GetInterface(id)) : nullptr;
 }
 
 INode* RigParentNode(Animatable* controller) {
-    FPInterface* fpi = InterfaceOf(controller, kCATControlInterface);
+    FPInterface* fpi = InterfaceOf(controller, CAT_CONTROL_INTERFACE);
     if (!fpi) return nullptr;
     FPValue result;
-    if (fpi->Invoke(kGetRigParentNode, result) != FPS_OK || result.type != TYPE_INODE)
+    if (fpi->Invoke(CATCONTROL_FN_GET_CATPARENT, result) != FPS_OK || result.type != TYPE_INODE)
         return nullptr;
     return result.n;
 }
@@ -65,10 +60,11 @@ Matrix3 TakeMatrix(const BYTE* in) {
 } // namespace
 
 Matrix3 GetCATControllerMatrix(Animatable* controller) {
-    FPInterface* fpi = InterfaceOf(controller, kCATTransformInterface);
+    FPInterface* fpi = InterfaceOf(controller, CAT_CONTROLLER_TM_INTERFACE);
     if (!fpi) return IdentityMatrix3();
     FPValue result;
-    if (fpi->Invoke(kGetMatrix, result) != FPS_OK || result.type != TYPE_MATRIX3_BV || !result.m)
+    if (fpi->Invoke(CATTM_FN_GET_SETUPTM, result) != FPS_OK || result.type != TYPE_MATRIX3_BV ||
+        !result.m)
         return IdentityMatrix3();
     return *result.m;
 }
@@ -122,9 +118,9 @@ void RefAnimCATCtrl::Override(Animatable* root) {
     Control* controller = static_cast<INode*>(root)->GetTMController();
     if (!controller || !IsCATControl(controller)) return;
     if (matrixOverridden) {
-        if (FPInterface* fpi = InterfaceOf(controller, kCATTransformInterface)) {
+        if (FPInterface* fpi = InterfaceOf(controller, CAT_CONTROLLER_TM_INTERFACE)) {
             FPParams params{FPValue::Copy(TYPE_MATRIX3_BV, catMatrix)};
-            fpi->Invoke(kSetMatrix, &params);
+            fpi->Invoke(CATTM_FN_SET_SETUPTM, &params);
         }
     } else {
         catMatrix = GetCATControllerMatrix(controller);

@@ -5,14 +5,13 @@
 #include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
-#include "records/RefNode.h"
 #include "sdk/chunkio.h"
 #include "sdk/gencamera.h"
 #include "sdk/inode.h"
 #include "sdk/interface.h"
-#include "sdk/lookat.h"
 #include "sdk/viewports.h"
 #include "types/targetname.h"
+#include "types/typechunks.h"
 
 namespace {
 
@@ -60,16 +59,12 @@ void WriteSetting(GenCamera* camera, const CamSetting& s, bool stored) {
     }
 }
 
-GenCamera* StandardCameraOf(Animatable* a) {
-    return AsGenCamera(a);
-}
-
 } // namespace
 
 void RefAnimCam::SetReference(int i, RefTargetHandle target) {
     RefAnim::SetReference(i, target);
     if (i != 0 || !Anim) return;
-    GenCamera* camera = StandardCameraOf(Anim);
+    GenCamera* camera = AsGenCamera(Anim);
     IsStdCamera = camera ? 1 : 0;
     if (camera) {
         CamValues = 0;
@@ -79,21 +74,8 @@ void RefAnimCam::SetReference(int i, RefTargetHandle target) {
     CaptureTargetName();
 }
 
-INode* RefAnimCam::FindTarget() {
-    INode* node = GetOwnerNodeData();
-    if (!node || !Anim || GetNodeBaseObject(node) != Anim) return nullptr;
-    Control* tm = node->GetTMController();
-    if (!tm || tm->ClassID() != LOOKAT_CONTROL_CLASS_ID || tm->NumRefs() < 1) return nullptr;
-    ReferenceTarget* target = tm->GetReference(0);
-    return target && target->SuperClassID() == SCLASS_NODE ? static_cast<INode*>(target) : nullptr;
-}
-
 void RefAnimCam::CaptureTargetName() {
-    TargetName.reset();
-    INode* target = FindTarget();
-    if (!target) return;
-    RefNode* record = GetRefNodeOf(target);
-    TargetName = record ? record->GetName() : WStr(target->GetName());
+    TargetName = TargetNameOf(FindLookAtTarget(*this, Anim));
 }
 
 void RefAnimCam::MarkModifiedOnce() {
@@ -108,7 +90,7 @@ RefResult RefAnimCam::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
         return REF_STOP;
     }
     if (message != REFMSG_CHANGE) return REF_STOP;
-    GenCamera* camera = IsStdCamera ? StandardCameraOf(Anim) : nullptr;
+    GenCamera* camera = IsStdCamera ? AsGenCamera(Anim) : nullptr;
     if (camera && partID == PART_CAMERA_SETTINGS) {
         for (const CamSetting& s : kCamSettings) {
             const bool live = ReadSetting(camera, s);
@@ -120,7 +102,7 @@ RefResult RefAnimCam::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
     }
 
     // The target follows the camera's node.
-    FollowTargetNode(*this, FindTarget(), TargetName);
+    FollowTargetNode(*this, FindLookAtTarget(*this, Anim), TargetName);
     if (Anim)
         Anim->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED,
                                NOTIFY_ALL_SCLASSES, TRUE);
@@ -164,7 +146,7 @@ void RefAnimCam::Override(Animatable* root) {
         found->SuperClassID() != SCLASS_CAMERA)
         return;
     if (TestOverriddenFlag(REFANIM_MODIFIED)) {
-        if (GenCamera* camera = StandardCameraOf(found))
+        if (GenCamera* camera = AsGenCamera(found))
             for (const CamSetting& s : kCamSettings)
                 if (CamChanged & s.bit) WriteSetting(camera, s, (CamValues & s.bit) != 0);
         INode* node = GetOwnerNodeData();
@@ -179,10 +161,7 @@ void RefAnimCam::Override(Animatable* root) {
 }
 
 IOResult RefAnimCam::Save(ISave* isave) {
-    isave->BeginChunk(REFANIM_BASE_CHUNK);
-    const IOResult base = SaveBase(isave);
-    isave->EndChunk();
-    if (base != IO_OK) return base;
+    if (const IOResult base = typechunks::WriteBaseChunk(*this, isave); base != IO_OK) return base;
     ULONG written = 0;
     isave->BeginChunk(kSettingsChunk);
     IOResult res = isave->Write(&CamChanged, 1, &written);
@@ -197,28 +176,20 @@ IOResult RefAnimCam::Save(ISave* isave) {
 
 IOResult RefAnimCam::Load(ILoad* iload) {
     TargetName.reset();
-    IOResult res;
-    while ((res = iload->OpenChunk()) == IO_OK) {
-        IOResult err = IO_OK;
+    return typechunks::ReadRecordChunks(*this, iload, [&](USHORT id) -> IOResult {
         ULONG read = 0;
-        switch (iload->CurChunkID()) {
-        case REFANIM_BASE_CHUNK:
-            err = RefAnim::Load(iload);
-            break;
-        case kSettingsChunk:
-            err = iload->Read(&CamChanged, 1, &read);
+        switch (id) {
+        case kSettingsChunk: {
+            IOResult err = iload->Read(&CamChanged, 1, &read);
             if (err == IO_OK) err = iload->Read(&CamValues, 1, &read);
-            break;
-        case kViewsChunk:
-            err = iload->Read(&CameraViews, 1, &read);
-            break;
-        default:
-            break;
+            return err;
         }
-        if (err != IO_OK) return err;
-        if ((res = iload->CloseChunk()) != IO_OK) return res;
-    }
-    return res == IO_END ? IO_OK : res;
+        case kViewsChunk:
+            return iload->Read(&CameraViews, 1, &read);
+        default:
+            return IO_OK;
+        }
+    });
 }
 
 WStr RefAnimCam::GetTypeName() {

@@ -42,8 +42,6 @@ protected:
 
 private:
     void CaptureTargetName();
-    // The target node of the camera's node (its look-at controller's reference 0), or null.
-    INode* FindTarget();
     void MarkModifiedOnce();
 
     BYTE CamChanged = 0;

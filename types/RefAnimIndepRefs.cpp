@@ -11,6 +11,7 @@
 #include "sdk/chunkio.h"
 #include "sdk/iparamb2.h"
 #include "types/RefAnimWithRefs.h"
+#include "types/typechunks.h"
 
 namespace {
 
@@ -189,17 +190,10 @@ IOResult RefAnimIndepRefs::Save(ISave* isave) {
     const IOResult res = SaveBase(isave);
     isave->EndChunk();
     if (res != IO_OK) return res;
-    ULONG written = 0;
     const int count = Held.Count();
-    isave->BeginChunk(kHeldCountChunk);
-    IOResult chunk = isave->Write(&count, sizeof(count), &written);
-    isave->EndChunk();
-    for (int i = 0; chunk == IO_OK && i < count; ++i) {
-        const int flag = GetIndependentFlag(i);
-        isave->BeginChunk(kFlagChunk);
-        chunk = isave->Write(&flag, sizeof(flag), &written);
-        isave->EndChunk();
-    }
+    IOResult chunk = typechunks::WriteValueChunk(isave, kHeldCountChunk, count);
+    for (int i = 0; chunk == IO_OK && i < count; ++i)
+        chunk = typechunks::WriteValueChunk(isave, kFlagChunk, GetIndependentFlag(i));
     return chunk;
 }
 
@@ -218,9 +212,8 @@ IOResult RefAnimIndepRefs::LoadChunks(ILoad* iload) {
             break;
         }
         case kFlagChunk: {
-            ULONG read = 0;
             int flag = 0;
-            if (iload->Read(&flag, sizeof(flag), &read) != IO_OK || read != sizeof(flag) ||
+            if (typechunks::ReadValue(iload, flag) != IO_OK ||
                 static_cast<int>(Flags.size()) >= RefHolderInterface::kMaxRefs)
                 res = IO_ERROR;
             else

@@ -12,25 +12,17 @@
 #include "sdk/listcontrol.h"
 #include "sdk/mxs.h"
 #include "types/RefAnimListCtrl.h"
+#include "types/typechunks.h"
+
+using typechunks::ReadString;
+using typechunks::ReadValue;
+using typechunks::WriteStringChunk;
+using typechunks::WriteValueChunk;
 
 namespace {
 
 int Count(const auto& v) {
     return static_cast<int>(v.size());
-}
-
-template <class T> IOResult ReadExactly(ILoad* iload, T* data) {
-    ULONG read = 0;
-    const IOResult res = iload->Read(data, sizeof(T), &read);
-    if (res != IO_OK) return res;
-    return read == sizeof(T) ? IO_OK : IO_ERROR;
-}
-
-IOResult ReadString(ILoad* iload, WStr& out) {
-    wchar_t* text = nullptr;
-    const IOResult res = iload->ReadWStringChunk(text);
-    if (res == IO_OK) out = WStr(text);
-    return res;
 }
 
 // Reads the nested chunks of one entry in the order written, whatever their ids.
@@ -46,22 +38,9 @@ template <class F> IOResult ReadNested(ILoad* iload, int parts, F&& read) {
     return IO_OK;
 }
 
-void WriteInt(ISave* isave, USHORT id, int value) {
-    ULONG written = 0;
-    isave->BeginChunk(id);
-    isave->Write(&value, sizeof(value), &written);
-    isave->EndChunk();
-}
-
-void WriteString(ISave* isave, USHORT id, const WStr& s) {
-    isave->BeginChunk(id);
-    isave->WriteWString(s.data());
-    isave->EndChunk();
-}
-
 // A count chunk's value: a hint, rejected when negative.
 IOResult ReadCount(ILoad* iload, int& count) {
-    IOResult res = ReadExactly(iload, &count);
+    IOResult res = ReadValue(iload, count);
     if (res == IO_OK && count < 0) res = IO_ERROR;
     return res;
 }
@@ -232,31 +211,31 @@ IOResult RefAnimListCtrl::Save(ISave* isave) {
     isave->Write(&ActiveIndex, sizeof(ActiveIndex), &written);
     isave->Write(&ActiveChanged, sizeof(ActiveChanged), &written);
     isave->EndChunk();
-    WriteString(isave, LISTCTRL_ACTIVE_NAME_CHUNK, ActiveName);
-    WriteInt(isave, LISTCTRL_RENAMED_COUNT_CHUNK, Count(Tables.renamed));
+    WriteStringChunk(isave, LISTCTRL_ACTIVE_NAME_CHUNK, ActiveName);
+    WriteValueChunk(isave, LISTCTRL_RENAMED_COUNT_CHUNK, Count(Tables.renamed));
     for (const RenamedCtrl& r : Tables.renamed) {
         isave->BeginChunk(LISTCTRL_RENAMED_CHUNK);
-        WriteString(isave, 0, r.name);
-        WriteInt(isave, 1, r.index);
-        WriteString(isave, 2, r.newName);
+        WriteStringChunk(isave, 0, r.name);
+        WriteValueChunk(isave, 1, r.index);
+        WriteStringChunk(isave, 2, r.newName);
         isave->EndChunk();
     }
-    WriteInt(isave, LISTCTRL_DELETED_COUNT_CHUNK, Count(Tables.deleted));
+    WriteValueChunk(isave, LISTCTRL_DELETED_COUNT_CHUNK, Count(Tables.deleted));
     for (const DeletedCtrl& d : Tables.deleted) {
         isave->BeginChunk(LISTCTRL_DELETED_CHUNK);
-        WriteString(isave, 0, d.name);
-        WriteInt(isave, 1, d.index);
+        WriteStringChunk(isave, 0, d.name);
+        WriteValueChunk(isave, 1, d.index);
         isave->EndChunk();
     }
-    WriteInt(isave, LISTCTRL_ADDED_COUNT_CHUNK, Count(Tables.added));
+    WriteValueChunk(isave, LISTCTRL_ADDED_COUNT_CHUNK, Count(Tables.added));
     for (const AddedCtrl& a : Tables.added) {
         isave->BeginChunk(LISTCTRL_ADDED_CHUNK);
-        WriteString(isave, 0, a.name);
-        WriteInt(isave, 1, a.index);
+        WriteStringChunk(isave, 0, a.name);
+        WriteValueChunk(isave, 1, a.index);
         isave->EndChunk();
     }
     if (IsOwnerPersistRef()) {
-        WriteInt(isave, LISTCTRL_MONITORED_COUNT_CHUNK, Count(Tables.monitored));
+        WriteValueChunk(isave, LISTCTRL_MONITORED_COUNT_CHUNK, Count(Tables.monitored));
         for (const MonitoredCtrl& m : Tables.monitored) {
             const int ints[3] = {m.index, m.addedIndex, m.renamedIndex};
             isave->BeginChunk(LISTCTRL_MONITORED_CHUNK);
@@ -277,8 +256,8 @@ IOResult RefAnimListCtrl::Load(ILoad* iload) {
             err = RefAnim::Load(iload);
             break;
         case LISTCTRL_ACTIVE_CHUNK:
-            err = ReadExactly(iload, &ActiveIndex);
-            if (err == IO_OK) err = ReadExactly(iload, &ActiveChanged);
+            err = ReadValue(iload, ActiveIndex);
+            if (err == IO_OK) err = ReadValue(iload, ActiveChanged);
             break;
         case LISTCTRL_ACTIVE_NAME_CHUNK:
             err = ReadString(iload, ActiveName);
@@ -308,7 +287,7 @@ IOResult RefAnimListCtrl::Load(ILoad* iload) {
             RenamedCtrl r;
             err = ReadNested(iload, 3, [&](int part) {
                 if (part == 0) return ReadString(iload, r.name);
-                if (part == 1) return ReadExactly(iload, &r.index);
+                if (part == 1) return ReadValue(iload, r.index);
                 return ReadString(iload, r.newName);
             });
             if (err == IO_OK) Tables.renamed.push_back(r);
@@ -317,7 +296,7 @@ IOResult RefAnimListCtrl::Load(ILoad* iload) {
         case LISTCTRL_DELETED_CHUNK: {
             DeletedCtrl d;
             err = ReadNested(iload, 2, [&](int part) {
-                return part == 0 ? ReadString(iload, d.name) : ReadExactly(iload, &d.index);
+                return part == 0 ? ReadString(iload, d.name) : ReadValue(iload, d.index);
             });
             if (err == IO_OK) Tables.deleted.push_back(d);
             break;
@@ -325,16 +304,16 @@ IOResult RefAnimListCtrl::Load(ILoad* iload) {
         case LISTCTRL_ADDED_CHUNK: {
             AddedCtrl a;
             err = ReadNested(iload, 2, [&](int part) {
-                return part == 0 ? ReadString(iload, a.name) : ReadExactly(iload, &a.index);
+                return part == 0 ? ReadString(iload, a.name) : ReadValue(iload, a.index);
             });
             if (err == IO_OK) Tables.added.push_back(a);
             break;
         }
         case LISTCTRL_MONITORED_CHUNK: {
             MonitoredCtrl m;
-            err = ReadExactly(iload, &m.index);
-            if (err == IO_OK) err = ReadExactly(iload, &m.addedIndex);
-            if (err == IO_OK) err = ReadExactly(iload, &m.renamedIndex);
+            err = ReadValue(iload, m.index);
+            if (err == IO_OK) err = ReadValue(iload, m.addedIndex);
+            if (err == IO_OK) err = ReadValue(iload, m.renamedIndex);
             // Links are checked against the tables wherever they are used; one below -1
             // points nowhere.
             if (err == IO_OK && (m.addedIndex < -1 || m.renamedIndex < -1)) err = IO_ERROR;

@@ -13,6 +13,7 @@
 // ignores a mask of exactly LocDep.
 
 #include "refanim/RefAnim.h"
+#include "types/keptmodcontext.h"
 
 class ModContext;
 struct NotifyInfo;
@@ -55,18 +56,16 @@ public:
     // The callback of notification 14 registered by a save-time capture; param is the record.
     static void PostSaveRelease(void* param, NotifyInfo* info);
 
-    ReferenceTarget* GetHolderObject() { return HolderObject; }
-    ModContext* GetStoredModContext() { return StoredModContext; }
+    ReferenceTarget* GetHolderObject() { return Kept.Holder(); }
+    ModContext* GetStoredModContext() { return Kept.Stored(); }
     // Takes mc (or null) as the stored context; the old one is freed.
-    void SetStoredModContext(ModContext* mc);
+    void SetStoredModContext(ModContext* mc) { Kept.SetStored(mc); }
 
 protected:
     void SetReference(int i, RefTargetHandle target) override;
-    // The capture of a Modified record (the steps after the base collect).
-    void CaptureModContext(Animatable* root);
 
-    ModContext* StoredModContext = nullptr;
-    ReferenceTarget* HolderObject = nullptr;
+    // The holder (reference 1) and the stored context.
+    KeptModContext Kept;
 };
 
 // The body of SetOverriddenFlag for records that never carry LocDep: a mask of exactly LocDep

@@ -8,19 +8,13 @@
 #include "sdk/chunkio.h"
 #include "sdk/morpher.h"
 #include "sdk/refmessages.h"
+#include "types/typechunks.h"
 
 namespace {
 
-template <class T> IOResult ReadExactly(ILoad* iload, T* data) {
-    ULONG read = 0;
-    const IOResult res = iload->Read(data, sizeof(T), &read);
-    if (res != IO_OK) return res;
-    return read == sizeof(T) ? IO_OK : IO_ERROR;
-}
-
 // A channel index read from a file: one outside the record's channels is a load error.
 IOResult ReadChannel(ILoad* iload, int& i) {
-    const IOResult res = ReadExactly(iload, &i);
+    const IOResult res = typechunks::ReadValue(iload, i);
     if (res != IO_OK) return res;
     return i >= 0 && i < MORPHER_CHANNELS ? IO_OK : IO_ERROR;
 }
@@ -267,12 +261,12 @@ IOResult RefAnimMorpher::Load(ILoad* iload) {
             break;
         case MORPHER_CHANGES_CHUNK:
             err = ReadChannel(iload, i);
-            if (err == IO_OK) err = ReadExactly(iload, &ChannelChanges[Index(i)]);
+            if (err == IO_OK) err = typechunks::ReadValue(iload, ChannelChanges[Index(i)]);
             break;
         case MORPHER_ACTIVE_CHUNK: {
             BYTE active = 0;
             err = ReadChannel(iload, i);
-            if (err == IO_OK) err = ReadExactly(iload, &active);
+            if (err == IO_OK) err = typechunks::ReadValue(iload, active);
             if (err == IO_OK) ChannelActive[Index(i)] = active != 0;
             break;
         }
@@ -285,9 +279,7 @@ IOResult RefAnimMorpher::Load(ILoad* iload) {
             }
             if (err == IO_OK) err = iload->OpenChunk();
             if (err == IO_OK) {
-                wchar_t* text = nullptr;
-                err = iload->ReadWStringChunk(text);
-                if (err == IO_OK) ChannelName[Index(i)] = WStr(text);
+                err = typechunks::ReadString(iload, ChannelName[Index(i)]);
                 const IOResult closed = iload->CloseChunk();
                 if (err == IO_OK) err = closed;
             }
@@ -296,12 +288,12 @@ IOResult RefAnimMorpher::Load(ILoad* iload) {
         }
         case MORPHER_TENSION_CHUNK:
             err = ReadChannel(iload, i);
-            if (err == IO_OK) err = ReadExactly(iload, &ChannelTension[Index(i)]);
+            if (err == IO_OK) err = typechunks::ReadValue(iload, ChannelTension[Index(i)]);
             break;
         case MORPHER_WEIGHTS_CHUNK: {
             int n = 0;
             err = ReadChannel(iload, i);
-            if (err == IO_OK) err = ReadExactly(iload, &n);
+            if (err == IO_OK) err = typechunks::ReadValue(iload, n);
             // The count may not claim more weights than the chunk holds.
             const ULONG left = iload->CurChunkLength() - 2 * sizeof(int);
             if (err == IO_OK && (n < 0 || static_cast<ULONG>(n) > left / sizeof(float)))

@@ -5,6 +5,7 @@
 #include "core/torvanesclassdesc.h"
 #include "sdk/interface.h"
 #include "sdk/mtl.h"
+#include "types/localname.h"
 #include "types/typechunks.h"
 
 namespace {
@@ -202,13 +203,7 @@ RefResult RefAnimMtl::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
             ChangedProps |= kActiveMap;
         }
     } else if (message == REFMSG_NODE_NAMECHANGE) {
-        if (IsUndoingOrRedoing()) {
-            Name = mtl->GetName();
-        } else if (!(mtl->GetName() == Name)) {
-            Name = mtl->GetName();
-            if (!TestOverriddenFlag(REFANIM_RENAMED))
-                SetOverriddenFlag(REFANIM_RENAMED, TRUE, TRUE);
-        }
+        FollowLocalName(*this, Name, mtl->GetName());
     }
     return REF_STOP;
 }
@@ -277,9 +272,7 @@ void RefAnimMtl::Reactivate() {
 // ---- Scene file ---------------------------------------------------------------------------------
 
 IOResult RefAnimMtl::Save(ISave* isave) {
-    isave->BeginChunk(REFANIM_BASE_CHUNK);
-    IOResult res = SaveBase(isave);
-    isave->EndChunk();
+    IOResult res = typechunks::WriteBaseChunk(*this, isave);
     if (res != IO_OK) return res;
     if ((res = typechunks::WriteStringChunk(isave, kNameChunk, Name)) != IO_OK) return res;
     BYTE props[6] = {static_cast<BYTE>(ChangedProps & 0xff),
@@ -292,16 +285,10 @@ IOResult RefAnimMtl::Save(ISave* isave) {
 }
 
 IOResult RefAnimMtl::Load(ILoad* iload) {
-    IOResult res;
-    while ((res = iload->OpenChunk()) == IO_OK) {
-        IOResult err = IO_OK;
-        switch (iload->CurChunkID()) {
-        case REFANIM_BASE_CHUNK:
-            err = RefAnim::Load(iload);
-            break;
+    return typechunks::ReadRecordChunks(*this, iload, [&](USHORT id) -> IOResult {
+        switch (id) {
         case kNameChunk:
-            err = typechunks::ReadString(iload, Name);
-            break;
+            return typechunks::ReadString(iload, Name);
         case kPropsChunk:
             // A short chunk sets the fields it holds; the others keep their values.
             if (typechunks::ReadValue(iload, ChangedProps) == IO_OK &&
@@ -309,14 +296,11 @@ IOResult RefAnimMtl::Load(ILoad* iload) {
                 typechunks::ReadValue(iload, SampleType) == IO_OK &&
                 typechunks::ReadValue(iload, SampleUVTiling) == IO_OK)
                 typechunks::ReadValue(iload, EffectsId);
-            break;
+            return IO_OK;
         default:
-            break;
+            return IO_OK;
         }
-        if (err == IO_OK) err = iload->CloseChunk();
-        if (err != IO_OK) return err;
-    }
-    return res == IO_END ? IO_OK : res;
+    });
 }
 
 // ---- Debug

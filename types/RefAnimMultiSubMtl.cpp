@@ -228,9 +228,7 @@ void RefAnimMultiSubMtl::Override(Animatable* root) {
 
 IOResult RefAnimMultiSubMtl::Save(ISave* isave) {
     using typechunks::WriteValueChunk;
-    isave->BeginChunk(REFANIM_BASE_CHUNK);
-    IOResult res = SaveBase(isave);
-    isave->EndChunk();
+    IOResult res = typechunks::WriteBaseChunk(*this, isave);
     if (res != IO_OK) return res;
     if (NumMtls >= 0 && (res = WriteValueChunk(isave, kNumMtlsChunk, NumMtls)) != IO_OK) return res;
     auto count = [](const auto& list) { return static_cast<int>(list.size()); };

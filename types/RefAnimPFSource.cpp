@@ -1,37 +1,28 @@
 #include "types/RefAnimPFSource.h"
 
-#include <cstdint>
 #include <string>
 
 #include "core/RefHolder.h"
 #include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
+#include "records/RefBase.h"
 #include "records/RefNode.h"
 #include "sdk/chunkio.h"
 #include "sdk/inode.h"
 #include "sdk/mxs.h"
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
+#include "types/PFSourceEntries.h"
 #include "types/RefAnimMod.h"
+#include "types/typechunks.h"
 
 namespace {
 
-IOResult WriteIntChunk(ISave* isave, USHORT id, int value) {
-    ULONG written = 0;
-    isave->BeginChunk(id);
-    const IOResult res = isave->Write(&value, sizeof(value), &written);
-    isave->EndChunk();
-    return res;
-}
+using typechunks::WriteStringChunk;
+using typechunks::WriteValueChunk;
 
-IOResult WriteNameChunk(ISave* isave, USHORT id, const WStr& name) {
-    isave->BeginChunk(id);
-    const IOResult res = isave->WriteWString(name.data());
-    isave->EndChunk();
-    return res;
-}
-
+// A fault of the read passes through as it is (an end marker ends the load as a success).
 IOResult ReadInt(ILoad* iload, int& value) {
     ULONG read = 0;
     return iload->Read(&value, sizeof(value), &read);
@@ -41,9 +32,7 @@ IOResult ReadInt(ILoad* iload, int& value) {
 IOResult ReadNameSubChunk(ILoad* iload, WStr& name) {
     IOResult res = iload->OpenChunk();
     if (res != IO_OK) return res == IO_END ? IO_ERROR : res;
-    wchar_t* text = nullptr;
-    res = iload->ReadWStringChunk(text);
-    if (res == IO_OK) name = WStr(text ? text : L"");
+    res = typechunks::ReadString(iload, name);
     const IOResult closed = iload->CloseChunk();
     return res != IO_OK ? res : closed;
 }
@@ -54,17 +43,9 @@ IOResult OpenValueSubChunk(ILoad* iload) {
     return res == IO_END ? IO_ERROR : res;
 }
 
-// The low 32 bits of an address, as the debug text prints it.
+// An address as the debug text prints it.
 std::wstring AddressText(const void* p) {
-    const auto low = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
-    return L"(" + std::to_wstring(static_cast<std::int32_t>(low)) + L"), ";
-}
-
-template <class T> int PositionIn(const Tab<T*>& list, const T* entry) {
-    if (!entry) return -1;
-    for (int i = 0; i < list.Count(); ++i)
-        if (list[i] == entry) return i;
-    return -1;
+    return L"(" + std::to_wstring(AddressNumber(p)) + L"), ";
 }
 
 } // namespace
@@ -81,19 +62,11 @@ RefAnimPFSource::~RefAnimPFSource() {
 }
 
 void RefAnimPFSource::ClearLists() {
-    for (int i = 0; i < ToggledActions.Count(); ++i)
-        delete ToggledActions[i];
-    for (int i = 0; i < AddedActions.Count(); ++i)
-        delete AddedActions[i];
-    for (int i = 0; i < MonitoredActions.Count(); ++i)
-        delete MonitoredActions[i];
-    for (int i = 0; i < DeletedConnections.Count(); ++i)
-        delete DeletedConnections[i];
-    ToggledActions.ZeroCount();
-    AddedActions.ZeroCount();
-    MonitoredActions.ZeroCount();
+    FreeEntries(ToggledActions);
+    FreeEntries(AddedActions);
+    FreeEntries(MonitoredActions);
     AddedConnections.ZeroCount();
-    DeletedConnections.ZeroCount();
+    FreeEntries(DeletedConnections);
 }
 
 WStr RefAnimPFSource::GetTypeName() {
@@ -161,14 +134,14 @@ IOResult RefAnimPFSource::Save(ISave* isave) {
     const IOResult base = SaveBase(isave);
     isave->EndChunk();
     if (base != IO_OK) return base;
-    WriteIntChunk(isave, kIsSourceChunk, IsSource);
+    WriteValueChunk(isave, kIsSourceChunk, IsSource);
     if (ToggledActions.Count() != 0) {
-        WriteIntChunk(isave, kToggledCountChunk, ToggledActions.Count());
+        WriteValueChunk(isave, kToggledCountChunk, ToggledActions.Count());
         for (int i = 0; i < ToggledActions.Count(); ++i) {
             const ToggledAction* t = ToggledActions[i];
             ULONG written = 0;
             isave->BeginChunk(kToggledChunk);
-            WriteNameChunk(isave, 0x0000, t->Name);
+            WriteStringChunk(isave, 0x0000, t->Name);
             isave->BeginChunk(0x0001);
             isave->Write(&t->Index, sizeof(int), &written);
             isave->Write(&t->Active, sizeof(int), &written);
@@ -177,7 +150,7 @@ IOResult RefAnimPFSource::Save(ISave* isave) {
         }
     }
     if (AddedActions.Count() != 0) {
-        WriteIntChunk(isave, kAddedCountChunk, AddedActions.Count());
+        WriteValueChunk(isave, kAddedCountChunk, AddedActions.Count());
         for (int i = 0; i < AddedActions.Count(); ++i) {
             const AddedAction* a = AddedActions[i];
             ULONG written = 0;
@@ -190,22 +163,22 @@ IOResult RefAnimPFSource::Save(ISave* isave) {
         }
     }
     if (AddedConnections.Count() != 0)
-        WriteIntChunk(isave, kConnectionCountChunk, AddedConnections.Count());
+        WriteValueChunk(isave, kConnectionCountChunk, AddedConnections.Count());
     if (DeletedConnections.Count() != 0) {
-        WriteIntChunk(isave, kDeletedCountChunk, DeletedConnections.Count());
+        WriteValueChunk(isave, kDeletedCountChunk, DeletedConnections.Count());
         for (int i = 0; i < DeletedConnections.Count(); ++i) {
             isave->BeginChunk(kDeletedChunk);
-            WriteNameChunk(isave, 0x0000, DeletedConnections[i]->Name);
-            WriteIntChunk(isave, 0x0001, DeletedConnections[i]->Index);
+            WriteStringChunk(isave, 0x0000, DeletedConnections[i]->Name);
+            WriteValueChunk(isave, 0x0001, DeletedConnections[i]->Index);
             isave->EndChunk();
         }
     }
     if (IsOwnerPersistRef()) {
-        WriteIntChunk(isave, kMonitoredCountChunk, MonitoredActions.Count());
+        WriteValueChunk(isave, kMonitoredCountChunk, MonitoredActions.Count());
         for (int i = 0; i < MonitoredActions.Count(); ++i) {
             const MonitoredAction* m = MonitoredActions[i];
-            const int values[3] = {m->Active, PositionIn(AddedActions, m->Added),
-                                   PositionIn(ToggledActions, m->Toggled)};
+            const int values[3] = {m->Active, EntryPosition(AddedActions, m->Added),
+                                   EntryPosition(ToggledActions, m->Toggled)};
             ULONG written = 0;
             isave->BeginChunk(kMonitoredChunk);
             isave->Write(values, sizeof(values), &written);
@@ -246,11 +219,7 @@ IOResult RefAnimPFSource::LoadChunks(ILoad* iload) {
         case kMonitoredCountChunk:
             err = ReadInt(iload, count);
             if (err == IO_OK && count < 0) err = IO_ERROR;
-            if (err == IO_OK) {
-                for (int i = 0; i < MonitoredActions.Count(); ++i)
-                    delete MonitoredActions[i];
-                MonitoredActions.ZeroCount();
-            }
+            if (err == IO_OK) FreeEntries(MonitoredActions);
             break;
         case kToggledChunk: {
             auto* t = new ToggledAction();
@@ -339,8 +308,8 @@ WStr RefAnimPFSource::GetDataText() {
         const MonitoredAction* m = MonitoredActions[i];
         text += m->Action ? GetActionName(m->Action) : WStr(L"No Action Ref");
         text += WStr(L"(" + std::to_wstring(m->Active) + L"), (" +
-                     std::to_wstring(PositionIn(AddedActions, m->Added)) + L"), (" +
-                     std::to_wstring(PositionIn(ToggledActions, m->Toggled)) + L"), ");
+                     std::to_wstring(EntryPosition(AddedActions, m->Added)) + L"), (" +
+                     std::to_wstring(EntryPosition(ToggledActions, m->Toggled)) + L"), ");
     }
     text += L"\nToggled Actions: ";
     for (int i = 0; i < ToggledActions.Count(); ++i) {

@@ -12,6 +12,7 @@
 #include "sdk/object.h"
 #include "sdk/pfobject.h"
 #include "sdk/superclasses.h"
+#include "types/PFSourceEntries.h"
 #include "types/RefAnimPFSource.h"
 
 void RefAnimPFSource::UnregisterCollectCallbacks() {
@@ -118,10 +119,7 @@ void RefAnimPFSource::ForgetHandedOverNode(void* param, NotifyInfo* info) {
 RefTargetHandle RefAnimPFSource::Clone(RemapDir& remap) {
     auto* copy = new RefAnimPFSource(IsSource);
     BaseClone(this, copy, remap);
-    for (int i = 0; i < ToggledActions.Count(); ++i) {
-        auto* t = new ToggledAction(*ToggledActions[i]);
-        copy->ToggledActions.Append(1, &t);
-    }
+    AppendEntryCopies(ToggledActions, copy->ToggledActions);
     if (AddedActions.Count() != 0) {
         for (int i = 0; i < AddedActions.Count(); ++i) {
             auto* a = new AddedAction{AddedActions[i]->Index, AddedActions[i]->Active, nullptr};
@@ -138,10 +136,7 @@ RefTargetHandle RefAnimPFSource::Clone(RemapDir& remap) {
         copy->AddedConnections[i] = nullptr;
     for (int i = 0; i < AddedConnections.Count(); ++i)
         copy->ReplaceReference(2 + added + i, AddedConnections[i]);
-    for (int i = 0; i < DeletedConnections.Count(); ++i) {
-        auto* d = new DeletedConnection(*DeletedConnections[i]);
-        copy->DeletedConnections.Append(1, &d);
-    }
+    AppendEntryCopies(DeletedConnections, copy->DeletedConnections);
     return copy;
 }
 

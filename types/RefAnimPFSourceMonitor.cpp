@@ -16,31 +16,55 @@
 #include "sdk/notifycodes.h"
 #include "sdk/pfobject.h"
 #include "sdk/refmessages.h"
+#include "types/PFSourceEntries.h"
 #include "types/PFSourceRestore.h"
 #include "types/RefAnimPFSource.h"
 
 namespace {
 
-template <class T> int PositionOf(const Tab<T*>& list, const T* entry) {
-    if (!entry) return -1;
-    for (int i = 0; i < list.Count(); ++i)
-        if (list[i] == entry) return i;
-    return -1;
+// The Particle Flow object behind a tracked object, or null.
+Object* PFObjectOf(Animatable* a) {
+    auto* obj = dynamic_cast<Object*>(a);
+    return obj ? GetPFObject(obj) : nullptr;
+}
+
+IPFActionList* ActionListOfObject(Animatable* a) {
+    Object* pf = PFObjectOf(a);
+    return pf ? dynamic_cast<IPFActionList*>(pf->GetInterface(PFACTIONLIST_INTERFACE)) : nullptr;
+}
+
+IPFActionListSet* ActionListSetOfObject(Animatable* a) {
+    Object* pf = PFObjectOf(a);
+    return pf ? dynamic_cast<IPFActionListSet*>(pf->GetInterface(PFACTIONLISTSET_INTERFACE))
+              : nullptr;
+}
+
+// Appends copies of the three action lists to the (empty) to-lists; a copied monitored entry
+// links the copies at the positions of the entries it linked.
+void AppendActionCopies(const Tab<ToggledAction*>& toggled, const Tab<AddedAction*>& added,
+                        const Tab<MonitoredAction*>& monitored, Tab<ToggledAction*>& toToggled,
+                        Tab<AddedAction*>& toAdded, Tab<MonitoredAction*>& toMonitored) {
+    AppendEntryCopies(toggled, toToggled);
+    AppendEntryCopies(added, toAdded);
+    for (int i = 0; i < monitored.Count(); ++i) {
+        const MonitoredAction* from = monitored[i];
+        const int p = EntryPosition(added, from->Added);
+        const int t = EntryPosition(toggled, from->Toggled);
+        auto* m = new MonitoredAction{from->Action, from->Active,
+                                      p >= 0 && p < toAdded.Count() ? toAdded[p] : nullptr,
+                                      t >= 0 && t < toToggled.Count() ? toToggled[t] : nullptr};
+        toMonitored.Append(1, &m);
+    }
 }
 
 } // namespace
 
 IPFActionList* RefAnimPFSource::ActionListOf() {
-    auto* obj = dynamic_cast<Object*>(static_cast<Animatable*>(Anim));
-    Object* pf = obj ? GetPFObject(obj) : nullptr;
-    return pf ? dynamic_cast<IPFActionList*>(pf->GetInterface(PFACTIONLIST_INTERFACE)) : nullptr;
+    return ActionListOfObject(Anim);
 }
 
 IPFActionListSet* RefAnimPFSource::ActionListSetOf() {
-    auto* obj = dynamic_cast<Object*>(static_cast<Animatable*>(Anim));
-    Object* pf = obj ? GetPFObject(obj) : nullptr;
-    return pf ? dynamic_cast<IPFActionListSet*>(pf->GetInterface(PFACTIONLISTSET_INTERFACE))
-              : nullptr;
+    return ActionListSetOfObject(Anim);
 }
 
 void RefAnimPFSource::MarkModifiedOnce() {
@@ -162,13 +186,13 @@ void RefAnimPFSource::UpdateActionList() {
         while (i < n && list->GetAction(i) == MonitoredActions[i]->Action)
             ++i;
         MonitoredAction* m = MonitoredActions[i];
-        const int p = PositionOf(AddedActions, m->Added);
+        const int p = EntryPosition(AddedActions, m->Added);
         if (p >= 0) {
             DeleteReference(2 + p);
             delete AddedActions[p];
             AddedActions.Delete(p, 1);
         }
-        const int t = PositionOf(ToggledActions, m->Toggled);
+        const int t = EntryPosition(ToggledActions, m->Toggled);
         if (t >= 0) {
             delete ToggledActions[t];
             ToggledActions.Delete(t, 1);
@@ -202,7 +226,7 @@ void RefAnimPFSource::UpdateConnections(int noDelete) {
     while (i < n && set->GetActionList(i) == MonitoredConnections[i])
         ++i;
     INode* node = MonitoredConnections[i];
-    const int k = node ? PositionOf(AddedConnections, node) : -1;
+    const int k = EntryPosition(AddedConnections, node);
     if (k >= 0) {
         DeleteReference(2 + AddedActions.Count() + k);
         MonitoredConnections.Delete(i, 1);
@@ -231,24 +255,15 @@ void RefAnimPFSource::RebuildConnectionList() {
 
 RefResult RefAnimPFSource::SetAnim(Animatable* a) {
     if (a) {
-        auto* obj = dynamic_cast<Object*>(a);
-        Object* pf = obj ? GetPFObject(obj) : nullptr;
-        auto* list =
-            pf ? dynamic_cast<IPFActionList*>(pf->GetInterface(PFACTIONLIST_INTERFACE)) : nullptr;
-        BuildMonitoredActions(this, list, a);
-        if (IsSource > 0)
-            RebuildConnectionList(
-                pf ? dynamic_cast<IPFActionListSet*>(pf->GetInterface(PFACTIONLISTSET_INTERFACE))
-                   : nullptr);
+        BuildMonitoredActions(this, ActionListOfObject(a), a);
+        if (IsSource > 0) RebuildConnectionList(ActionListSetOfObject(a));
     }
     return RefAnim::SetAnim(a);
 }
 
 void RefAnimPFSource::BuildMonitoredActions(RefAnimPFSource* record, IPFActionList* list,
                                             Animatable* excluded) {
-    for (int i = 0; i < record->MonitoredActions.Count(); ++i)
-        delete record->MonitoredActions[i];
-    record->MonitoredActions.ZeroCount();
+    FreeEntries(record->MonitoredActions);
     if (!list) return;
     int n = list->NumActions();
     for (int i = 0; i < n;) {
@@ -306,61 +321,25 @@ void RefAnimPFSource::RebindAfterOpen(void* param, NotifyInfo*) {
 
 void RefAnimPFSource::CopyActionsTo(RefAnimPFSource* record, Tab<ToggledAction*>& toggled,
                                     Tab<AddedAction*>& added, Tab<MonitoredAction*>& monitored) {
-    for (int i = 0; i < record->ToggledActions.Count(); ++i) {
-        auto* t = new ToggledAction(*record->ToggledActions[i]);
-        toggled.Append(1, &t);
-    }
-    for (int i = 0; i < record->AddedActions.Count(); ++i) {
-        auto* a = new AddedAction(*record->AddedActions[i]);
-        added.Append(1, &a);
-    }
-    for (int i = 0; i < record->MonitoredActions.Count(); ++i) {
-        const MonitoredAction* from = record->MonitoredActions[i];
-        const int p = PositionOf(record->AddedActions, from->Added);
-        const int t = PositionOf(record->ToggledActions, from->Toggled);
-        auto* m = new MonitoredAction{from->Action, from->Active,
-                                      p >= 0 && p < added.Count() ? added[p] : nullptr,
-                                      t >= 0 && t < toggled.Count() ? toggled[t] : nullptr};
-        monitored.Append(1, &m);
-    }
+    AppendActionCopies(record->ToggledActions, record->AddedActions, record->MonitoredActions,
+                       toggled, added, monitored);
 }
 
 void RefAnimPFSource::AssignActions(RefAnimPFSource* record, const Tab<ToggledAction*>& toggled,
                                     const Tab<AddedAction*>& added,
                                     const Tab<MonitoredAction*>& monitored) {
     FreeActionCopies(record->ToggledActions, record->AddedActions, record->MonitoredActions);
-    for (int i = 0; i < toggled.Count(); ++i) {
-        auto* t = new ToggledAction(*toggled[i]);
-        record->ToggledActions.Append(1, &t);
-    }
-    for (int i = 0; i < added.Count(); ++i) {
-        auto* a = new AddedAction(*added[i]);
-        record->AddedActions.Append(1, &a);
-    }
-    for (int i = 0; i < monitored.Count(); ++i) {
-        const MonitoredAction* from = monitored[i];
-        const int p = PositionOf(added, from->Added);
-        const int t = PositionOf(toggled, from->Toggled);
-        auto* m = new MonitoredAction{from->Action, from->Active,
-                                      p >= 0 ? record->AddedActions[p] : nullptr,
-                                      t >= 0 ? record->ToggledActions[t] : nullptr};
-        record->MonitoredActions.Append(1, &m);
-    }
+    AppendActionCopies(toggled, added, monitored, record->ToggledActions, record->AddedActions,
+                       record->MonitoredActions);
 }
 
 void RefAnimPFSource::CopyDeletedConnectionsTo(RefAnimPFSource* record,
                                                Tab<DeletedConnection*>& list) {
-    for (int i = 0; i < record->DeletedConnections.Count(); ++i) {
-        auto* d = new DeletedConnection(*record->DeletedConnections[i]);
-        list.Append(1, &d);
-    }
+    AppendEntryCopies(record->DeletedConnections, list);
 }
 
 void RefAnimPFSource::AssignDeletedConnections(RefAnimPFSource* record,
                                                const Tab<DeletedConnection*>& list) {
-    FreeDeletedCopies(record->DeletedConnections);
-    for (int i = 0; i < list.Count(); ++i) {
-        auto* d = new DeletedConnection(*list[i]);
-        record->DeletedConnections.Append(1, &d);
-    }
+    FreeEntries(record->DeletedConnections);
+    AppendEntryCopies(list, record->DeletedConnections);
 }

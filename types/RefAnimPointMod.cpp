@@ -3,7 +3,6 @@
 #include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
-#include "records/OperationStateScope.h"
 #include "sdk/derivedobject.h"
 #include "types/postsave.h"
 
@@ -44,11 +43,7 @@ void RefAnimPointMod::Collect(Animatable* root) {
     if (IsOwnerPersistRef() && GetOperationState() == OpPreSaveCollect) return;
     if (!TestOverriddenFlag(REFANIM_MODIFIED)) return;
     ReplaceReference(1, CreateDerivedObjectFor(root));
-    const int state = GetOperationState();
-    if (state == OpPreSaveCollect)
-        RegisterPostSaveOnce(&RefAnimPointMod::PostSaveRelease, this);
-    else if (state == OpDuplicate)
-        AppendToDeferredList(this);
+    KeepHolderUntilReleased(&RefAnimPointMod::PostSaveRelease, this);
 }
 
 void RefAnimPointMod::ResetStoredData() {
@@ -66,11 +61,8 @@ void RefAnimPointMod::Override(Animatable* root) {
 }
 
 void RefAnimPointMod::PostSaveRelease(void* param, NotifyInfo*) {
-    auto* record = static_cast<RefAnimPointMod*>(param);
-    UnregisterPostSave(&RefAnimPointMod::PostSaveRelease, record);
-    // The release is the system's own change, not the user's.
-    OperationStateScope scope(OpPostSave);
-    record->ReplaceReference(1, nullptr);
+    ReleaseHolderAfterSave(&RefAnimPointMod::PostSaveRelease, static_cast<RefAnimPointMod*>(param),
+                           1);
 }
 
 WStr RefAnimPointMod::GetTypeName() {

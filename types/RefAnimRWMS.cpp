@@ -112,35 +112,23 @@ void RefAnimRWMS::Override(Animatable* root) {
 }
 
 IOResult RefAnimRWMS::Save(ISave* isave) {
-    isave->BeginChunk(REFANIM_BASE_CHUNK);
-    IOResult res = SaveBase(isave);
-    isave->EndChunk();
+    IOResult res = typechunks::WriteBaseChunk(*this, isave);
     if (res != IO_OK) return res;
     if ((res = typechunks::WriteValueChunk(isave, kSwitchChunk, UseRWMS)) != IO_OK) return res;
     return typechunks::WriteValueChunk(isave, kShapeChunk, IsShape);
 }
 
 IOResult RefAnimRWMS::Load(ILoad* iload) {
-    IOResult res;
-    while ((res = iload->OpenChunk()) == IO_OK) {
-        IOResult err = IO_OK;
-        switch (iload->CurChunkID()) {
-        case REFANIM_BASE_CHUNK:
-            err = RefAnim::Load(iload);
-            break;
+    return typechunks::ReadRecordChunks(*this, iload, [&](USHORT id) -> IOResult {
+        switch (id) {
         case kSwitchChunk:
-            err = typechunks::ReadValue(iload, UseRWMS);
-            break;
+            return typechunks::ReadValue(iload, UseRWMS);
         case kShapeChunk:
-            err = typechunks::ReadValue(iload, IsShape);
-            break;
+            return typechunks::ReadValue(iload, IsShape);
         default:
-            break;
+            return IO_OK;
         }
-        if (err == IO_OK) err = iload->CloseChunk();
-        if (err != IO_OK) return err;
-    }
-    return res == IO_END ? IO_OK : res;
+    });
 }
 
 WStr RefAnimRWMS::GetTypeName() {

@@ -5,15 +5,14 @@
 #include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
-#include "records/RefNode.h"
 #include "sdk/chunkio.h"
 #include "sdk/genlight.h"
 #include "sdk/inode.h"
 #include "sdk/interface.h"
-#include "sdk/lookat.h"
 #include "sdk/mtl.h"
 #include "sdk/viewports.h"
 #include "types/targetname.h"
+#include "types/typechunks.h"
 
 namespace {
 
@@ -124,21 +123,8 @@ void RefAnimStdLight::Capture() {
     CaptureExcl(Anim);
 }
 
-INode* RefAnimStdLight::FindTarget(Animatable* light) {
-    INode* node = GetOwnerNodeData();
-    if (!node || !light || GetNodeBaseObject(node) != light) return nullptr;
-    Control* tm = node->GetTMController();
-    if (!tm || tm->ClassID() != LOOKAT_CONTROL_CLASS_ID || tm->NumRefs() < 1) return nullptr;
-    ReferenceTarget* target = tm->GetReference(0);
-    return target && target->SuperClassID() == SCLASS_NODE ? static_cast<INode*>(target) : nullptr;
-}
-
 void RefAnimStdLight::CaptureTargetName(Animatable* light) {
-    TargetName.reset();
-    INode* target = FindTarget(light);
-    if (!target) return;
-    RefNode* record = GetRefNodeOf(target);
-    TargetName = record ? record->GetName() : WStr(target->GetName());
+    TargetName = TargetNameOf(FindLookAtTarget(*this, light));
 }
 
 RefResult RefAnimStdLight::SetAnim(Animatable* a) {
@@ -228,7 +214,7 @@ RefResult RefAnimStdLight::NotifyRefChanged(const Interval&, RefTargetHandle hTa
     }
 
     // The target follows the light's node.
-    FollowTargetNode(*this, FindTarget(Anim), TargetName);
+    FollowTargetNode(*this, FindLookAtTarget(*this, Anim), TargetName);
     if (Anim)
         Anim->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED,
                                NOTIFY_ALL_SCLASSES, TRUE);
@@ -365,10 +351,7 @@ RefTargetHandle RefAnimStdLight::Clone(RemapDir& remap) {
 }
 
 IOResult RefAnimStdLight::Save(ISave* isave) {
-    isave->BeginChunk(REFANIM_BASE_CHUNK);
-    const IOResult base = SaveBase(isave);
-    isave->EndChunk();
-    if (base != IO_OK) return base;
+    if (const IOResult base = typechunks::WriteBaseChunk(*this, isave); base != IO_OK) return base;
     ULONG written = 0;
     auto write = [&](USHORT id, const void* data, ULONG size) {
         isave->BeginChunk(id);
@@ -393,43 +376,32 @@ IOResult RefAnimStdLight::Save(ISave* isave) {
 IOResult RefAnimStdLight::Load(ILoad* iload) {
     TargetName.reset();
     ExclCaptured = false;
-    IOResult res;
-    while ((res = iload->OpenChunk()) == IO_OK) {
-        IOResult err = IO_OK;
+    return typechunks::ReadRecordChunks(*this, iload, [&](USHORT id) -> IOResult {
         ULONG read = 0;
-        switch (iload->CurChunkID()) {
-        case REFANIM_BASE_CHUNK:
-            err = RefAnim::Load(iload);
-            break;
+        switch (id) {
         case kChangedChunk:
-            err = iload->Read(&ChangedSettings, 4, &read);
-            break;
+            return iload->Read(&ChangedSettings, 4, &read);
         case kValuesChunk:
-            err = iload->Read(&SettingValues, 4, &read);
-            break;
-        case kIntsChunk:
-            err = iload->Read(&IntSetting1, 4, &read);
+            return iload->Read(&SettingValues, 4, &read);
+        case kIntsChunk: {
+            IOResult err = iload->Read(&IntSetting1, 4, &read);
             if (err == IO_OK) err = iload->Read(&IntSetting2, 4, &read);
-            break;
+            return err;
+        }
         case kIsStdChunk:
-            err = iload->Read(&IsStdLight, 4, &read);
-            break;
+            return iload->Read(&IsStdLight, 4, &read);
         case kTargetChunk: {
             wchar_t* text = nullptr;
-            err = iload->ReadWStringChunk(text);
+            const IOResult err = iload->ReadWStringChunk(text);
             if (err == IO_OK) TargetName = WStr(text ? text : L"");
-            break;
+            return err;
         }
         case kViewsChunk:
-            err = iload->Read(&LightViews, 1, &read);
-            break;
+            return iload->Read(&LightViews, 1, &read);
         default:
-            break;
+            return IO_OK;
         }
-        if (err != IO_OK) return err;
-        if ((res = iload->CloseChunk()) != IO_OK) return res;
-    }
-    return res == IO_END ? IO_OK : res;
+    });
 }
 
 WStr RefAnimStdLight::GetTypeName() {

@@ -67,7 +67,6 @@ private:
     void Capture();
     void CaptureExcl(Animatable* light);
     void CaptureTargetName(Animatable* light);
-    INode* FindTarget(Animatable* light);
     void CheckSettings(bool full);
     void CheckMap();
     void CheckExcl();

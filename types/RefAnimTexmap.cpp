@@ -5,6 +5,7 @@
 #include "core/torvanesclassdesc.h"
 #include "sdk/iparamb2.h"
 #include "sdk/mtl.h"
+#include "types/localname.h"
 #include "types/typechunks.h"
 
 namespace {
@@ -50,13 +51,7 @@ RefResult RefAnimTexmap::NotifyRefChanged(const Interval&, RefTargetHandle hTarg
     MtlBase* map = AsMap(Anim);
     if (!map || hTarget != Anim) return REF_STOP;
     if (message == REFMSG_NODE_NAMECHANGE) {
-        if (IsUndoingOrRedoing()) {
-            Name = map->GetName();
-        } else if (!(map->GetName() == Name)) {
-            Name = map->GetName();
-            if (!TestOverriddenFlag(REFANIM_RENAMED))
-                SetOverriddenFlag(REFANIM_RENAMED, TRUE, TRUE);
-        }
+        FollowLocalName(*this, Name, map->GetName());
     } else if (message == kPrivateChangeMessage && map->ClassID() == kPrivateMessageMap) {
         MarkModified();
     } else if (message == REFMSG_CHANGE && map->ClassID() == kBlockParamMap) {
@@ -92,35 +87,23 @@ void RefAnimTexmap::Override(Animatable* root) {
 }
 
 IOResult RefAnimTexmap::Save(ISave* isave) {
-    isave->BeginChunk(REFANIM_BASE_CHUNK);
-    IOResult res = SaveBase(isave);
-    isave->EndChunk();
+    IOResult res = typechunks::WriteBaseChunk(*this, isave);
     if (res != IO_OK) return res;
     if ((res = typechunks::WriteStringChunk(isave, kNameChunk, Name)) != IO_OK) return res;
     return typechunks::WriteValueChunk(isave, kIdChunk, EffectsId);
 }
 
 IOResult RefAnimTexmap::Load(ILoad* iload) {
-    IOResult res;
-    while ((res = iload->OpenChunk()) == IO_OK) {
-        IOResult err = IO_OK;
-        switch (iload->CurChunkID()) {
-        case REFANIM_BASE_CHUNK:
-            err = RefAnim::Load(iload);
-            break;
+    return typechunks::ReadRecordChunks(*this, iload, [&](USHORT id) -> IOResult {
+        switch (id) {
         case kNameChunk:
-            err = typechunks::ReadString(iload, Name);
-            break;
+            return typechunks::ReadString(iload, Name);
         case kIdChunk:
-            err = typechunks::ReadValue(iload, EffectsId);
-            break;
+            return typechunks::ReadValue(iload, EffectsId);
         default:
-            break;
+            return IO_OK;
         }
-        if (err == IO_OK) err = iload->CloseChunk();
-        if (err != IO_OK) return err;
-    }
-    return res == IO_END ? IO_OK : res;
+    });
 }
 
 WStr RefAnimTexmap::GetTypeName() {

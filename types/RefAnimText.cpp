@@ -163,9 +163,7 @@ void RefAnimText::Override(Animatable* root) {
 
 IOResult RefAnimText::Save(ISave* isave) {
     using namespace typechunks;
-    isave->BeginChunk(REFANIM_BASE_CHUNK);
-    IOResult res = SaveBase(isave);
-    isave->EndChunk();
+    IOResult res = typechunks::WriteBaseChunk(*this, isave);
     if (res != IO_OK) return res;
     if ((res = WriteValueChunk(isave, kChangedChunk, TextChanged)) != IO_OK) return res;
     if ((res = WriteStringChunk(isave, kTextChunk, TextString)) != IO_OK) return res;
@@ -180,38 +178,27 @@ IOResult RefAnimText::Save(ISave* isave) {
 
 IOResult RefAnimText::Load(ILoad* iload) {
     using namespace typechunks;
-    IOResult res;
-    while ((res = iload->OpenChunk()) == IO_OK) {
-        IOResult err = IO_OK;
-        switch (iload->CurChunkID()) {
-        case REFANIM_BASE_CHUNK:
-            err = RefAnim::Load(iload);
-            break;
+    return ReadRecordChunks(*this, iload, [&](USHORT id) -> IOResult {
+        switch (id) {
         case kChangedChunk:
-            err = ReadValue(iload, TextChanged);
-            break;
+            return ReadValue(iload, TextChanged);
         case kTextChunk:
-            err = ReadString(iload, TextString);
-            break;
+            return ReadString(iload, TextString);
         case kFontChunk:
-            err = ReadString(iload, FontName);
-            break;
-        case kStyleChunk:
+            return ReadString(iload, FontName);
+        case kStyleChunk: {
             // Each field only while the reads before it succeeded.
-            err = ReadValue(iload, Italic);
+            IOResult err = ReadValue(iload, Italic);
             if (err == IO_OK) err = ReadValue(iload, Underline);
             if (err == IO_OK) err = ReadValue(iload, Alignment);
-            break;
-        case kRWMSChunk:
-            err = ReadValue(iload, UseRWMS);
-            break;
-        default:
-            break;
+            return err;
         }
-        if (err == IO_OK) err = iload->CloseChunk();
-        if (err != IO_OK) return err;
-    }
-    return res == IO_END ? IO_OK : res;
+        case kRWMSChunk:
+            return ReadValue(iload, UseRWMS);
+        default:
+            return IO_OK;
+        }
+    });
 }
 
 WStr RefAnimText::GetDataText() {

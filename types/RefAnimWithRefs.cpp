@@ -7,6 +7,7 @@
 #include "refanim/pathview.h"
 #include "sdk/chunkio.h"
 #include "sdk/iparamb2.h"
+#include "types/typechunks.h"
 
 namespace {
 
@@ -44,10 +45,8 @@ void DeleteRefRange(ReferenceMaker* maker, int first, int count) {
 }
 
 IOResult ReadHeldCount(ILoad* iload, int& count) {
-    ULONG read = 0;
     int value = 0;
-    if (iload->Read(&value, sizeof(value), &read) != IO_OK || read != sizeof(value))
-        return IO_ERROR;
+    if (typechunks::ReadValue(iload, value) != IO_OK) return IO_ERROR;
     if (value < 0 || value > RefHolderInterface::kMaxRefs) return IO_ERROR;
     count = value;
     return IO_OK;
@@ -139,12 +138,7 @@ IOResult RefAnimWithRefs::Save(ISave* isave) {
     const IOResult res = SaveBase(isave);
     isave->EndChunk();
     if (res != IO_OK) return res;
-    ULONG written = 0;
-    const int count = Held.Count();
-    isave->BeginChunk(kHeldCountChunk);
-    const IOResult counted = isave->Write(&count, sizeof(count), &written);
-    isave->EndChunk();
-    return counted;
+    return typechunks::WriteValueChunk(isave, kHeldCountChunk, Held.Count());
 }
 
 IOResult RefAnimWithRefs::Load(ILoad* iload) {

@@ -17,6 +17,7 @@
 // when a context is stored.
 
 #include "types/RefAnimWithRefs.h"
+#include "types/keptmodcontext.h"
 
 class IDerivedObject;
 class ModContext;
@@ -49,8 +50,8 @@ public:
     WStr GetTypeName() override;
 
     int HolderIndex() const { return Held.Count() + 1; }
-    IDerivedObject* GetHolder() const;
-    ModContext* GetStoredModContext() const { return StoredModContext; }
+    IDerivedObject* GetHolder() const { return Kept.HolderDerivedObject(); }
+    ModContext* GetStoredModContext() const { return Kept.Stored(); }
 
     // Notification 14: the save has ended; unregisters itself and releases the holder.
     static void PostSaveRelease(void* param, NotifyInfo* info);
@@ -61,10 +62,8 @@ protected:
     void ResizeHeld(int count) override;
 
 private:
-    void ReplaceHolder(ReferenceTarget* holder);
-
-    ModContext* StoredModContext = nullptr;
-    ReferenceTarget* HolderObject = nullptr;
+    // The holder (reference HolderIndex()) and the stored context.
+    KeptModContext Kept;
 };
 
 ClassDesc2* GetRefAnimWithRefsModDesc();

@@ -1,6 +1,8 @@
 #include "types/postsave.h"
 
 #include "core/opstate.h"
+#include "records/OperationStateScope.h"
+#include "refanim/RefAnim.h"
 #include "sdk/notifycodes.h"
 
 void RegisterPostSaveOnce(NOTIFYPROC callback, RefAnim* record) {
@@ -20,4 +22,18 @@ void DropFromDeferredList(RefAnim* record) {
 
 void AppendToDeferredList(RefAnim* record) {
     GetDeferredRecordList().Append(1, &record);
+}
+
+void KeepHolderUntilReleased(NOTIFYPROC callback, RefAnim* record) {
+    const int state = GetOperationState();
+    if (state == OpPreSaveCollect)
+        RegisterPostSaveOnce(callback, record);
+    else if (state == OpDuplicate)
+        AppendToDeferredList(record);
+}
+
+void ReleaseHolderAfterSave(NOTIFYPROC callback, RefAnim* record, int holderIndex) {
+    UnregisterPostSave(callback, record);
+    OperationStateScope scope(OpPostSave);
+    record->ReplaceReference(holderIndex, nullptr);
 }

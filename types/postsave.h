@@ -13,3 +13,9 @@ void UnregisterPostSave(NOTIFYPROC callback, RefAnim* record);
 void DropFromDeferredList(RefAnim* record);
 // Appends record to the deferred list.
 void AppendToDeferredList(RefAnim* record);
+// After a record made a holder: during a save, callback (once) releases it when the save has
+// ended; during a duplicate, the record goes on the deferred list; otherwise nothing.
+void KeepHolderUntilReleased(NOTIFYPROC callback, RefAnim* record);
+// The body of a post-save callback: unregisters it and clears the record's reference
+// holderIndex as the system's own change, not the user's.
+void ReleaseHolderAfterSave(NOTIFYPROC callback, RefAnim* record, int holderIndex);

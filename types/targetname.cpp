@@ -1,7 +1,24 @@
 #include "types/targetname.h"
 
+#include "core/modstack.h"
 #include "records/RefNode.h"
 #include "sdk/inode.h"
+#include "sdk/lookat.h"
+
+INode* FindLookAtTarget(RefAnim& record, Animatable* object) {
+    INode* node = record.GetOwnerNodeData();
+    if (!node || !object || GetNodeBaseObject(node) != object) return nullptr;
+    Control* tm = node->GetTMController();
+    if (!tm || tm->ClassID() != LOOKAT_CONTROL_CLASS_ID || tm->NumRefs() < 1) return nullptr;
+    ReferenceTarget* target = tm->GetReference(0);
+    return target && target->SuperClassID() == SCLASS_NODE ? static_cast<INode*>(target) : nullptr;
+}
+
+std::optional<WStr> TargetNameOf(INode* target) {
+    if (!target) return std::nullopt;
+    RefNode* record = GetRefNodeOf(target);
+    return record ? record->GetName() : WStr(target->GetName());
+}
 
 void FollowTargetNode(RefAnim& record, INode* target, std::optional<WStr>& targetName) {
     if (target && !targetName) {

@@ -1,11 +1,36 @@
 #pragma once
-// Small helpers for the scene-file chunks of the type-specific records: a chunk holding one
-// value or one wide string, and exact reads (a short read is an error).
+// Small helpers for the scene-file chunks of the type-specific records: the base chunk and the
+// walk over a record's chunks, a chunk holding one value or one wide string, and exact reads (a
+// short read is an error).
 
+#include "refanim/RefAnim.h"
 #include "sdk/chunkio.h"
 #include "sdk/wstr.h"
 
 namespace typechunks {
+
+// The record's base data, wrapped in REFANIM_BASE_CHUNK.
+inline IOResult WriteBaseChunk(RefAnim& record, ISave* isave) {
+    isave->BeginChunk(REFANIM_BASE_CHUNK);
+    const IOResult res = record.SaveBase(isave);
+    isave->EndChunk();
+    return res;
+}
+
+// Opens the record's chunks in turn: REFANIM_BASE_CHUNK loads the base data, any other chunk
+// goes to readOwn(id), which answers IO_OK for a chunk it skips. The first error ends the walk
+// and is answered.
+template <class ReadOwn>
+IOResult ReadRecordChunks(RefAnim& record, ILoad* iload, ReadOwn&& readOwn) {
+    IOResult res;
+    while ((res = iload->OpenChunk()) == IO_OK) {
+        const USHORT id = iload->CurChunkID();
+        IOResult err = id == REFANIM_BASE_CHUNK ? record.RefAnim::Load(iload) : readOwn(id);
+        if (err == IO_OK) err = iload->CloseChunk();
+        if (err != IO_OK) return err;
+    }
+    return res == IO_END ? IO_OK : res;
+}
 
 // One chunk holding the bytes of value.
 template <class T> IOResult WriteValueChunk(ISave* isave, USHORT id, const T& value) {

@@ -1,14 +1,14 @@
 #include "types/typequeries.h"
 
+#include "sdk/catbone.h"
 #include "sdk/iparamb2.h"
 
 namespace {
-constexpr Interface_ID kCATControlInterfaceID{0x00d83dc1, 0x4c851b6c};
 constexpr ParamID kTabParam = 7;
 } // namespace
 
 BOOL IsCATControl(Animatable* anim) {
-    return anim && anim->GetInterface(kCATControlInterfaceID) != nullptr;
+    return anim && anim->GetInterface(CAT_CONTROL_INTERFACE) != nullptr;
 }
 
 BOOL HasEmptyLastTabItem(Animatable* anim) {

@@ -65,6 +65,8 @@ maxscript::Value Wrap(ReferenceTarget* target);
 ReferenceTarget* Unwrap(const maxscript::Value& value, const wchar_t* what = L"Scene object");
 // A node from a script value; undefined gives null, other values a type error.
 INode* UnwrapNode(const maxscript::Value& value);
+// A node a function needs: undefined and other values give the type error ("node").
+INode* RequireNode(const maxscript::Value& value);
 
 // Properties and methods of targets, contributed per superclass (and optionally per class).
 // Each function answers nullopt / false when the name is not its own, so the next provider

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "chunk_ids.h"
 #include "core/opstate.h"
 #include "core/settings.h"
 #include "core/tempfolders.h"
@@ -35,6 +36,7 @@ using recordstest::Int32;
 using recordstest::LoadBytes;
 using recordstest::RawChunk;
 using recordstest::SaveBytes;
+using typestest::ChunkIds;
 
 IBipMaster* MasterOf(INode* node) {
     return GetBipMasterOfNode(node);
@@ -424,10 +426,7 @@ TEST_F(BipedRecordsTest, ChunksInTheirOrderAndBack) {
     SetOperationState(OpIdle);
     const auto bytes = SaveBytes(record);
     const auto chunks = ChunkList(bytes);
-    std::vector<USHORT> ids;
-    for (const auto& [id, size] : chunks)
-        ids.push_back(id);
-    EXPECT_EQ(ids, (std::vector<USHORT>{0x29, 0x2a, 0x2b, 0x2c, 0x2d, 0x2e, 0x2f, 0x30}));
+    EXPECT_EQ(ChunkIds(bytes), (std::vector<USHORT>{0x29, 0x2a, 0x2b, 0x2c, 0x2d, 0x2e, 0x2f, 0x30}));
     EXPECT_EQ(chunks[1].second, 4u);
     EXPECT_EQ(chunks[2].second, record->GetBipImage()->size());
     EXPECT_EQ(chunks[4].second, 8u);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "chunk_ids.h"
 #include "records/records_fixture.h"
 #include "refanim/factory.h"
 #include "sdk/control.h"
@@ -20,6 +21,7 @@ using recordstest::Int32;
 using recordstest::Join;
 using recordstest::LoadBytes;
 using recordstest::SaveBytes;
+using typestest::ChunkIds;
 
 RefAnimCAT* NewCATRecord() {
     return static_cast<RefAnimCAT*>(CreateRefAnim(RefAnimCAT::kClassID.PartA()));
@@ -143,10 +145,7 @@ TEST_F(CATRecordDataTest, RecordsAreListedInConstructionOrderWhileTheyLive) {
 TEST_F(CATRecordDataTest, ChunksOfEveryKindAndBack) {
     RefAnimCAT* r = FullRecord();
     const auto bytes = SaveBytes(r);
-    std::vector<USHORT> ids;
-    for (const auto& [id, size] : ChunkList(bytes))
-        ids.push_back(id);
-    EXPECT_EQ(ids, (std::vector<USHORT>{0x29, 0x2a, 0x36, 0x2b, 0x2b, 0x2c, 0x2c, 0x2d, 0x2e}));
+    EXPECT_EQ(ChunkIds(bytes), (std::vector<USHORT>{0x29, 0x2a, 0x36, 0x2b, 0x2b, 0x2c, 0x2c, 0x2d, 0x2e}));
 
     RefAnimCAT* back = NewCATRecord();
     ASSERT_EQ(LoadBytes(back, bytes), IO_OK);

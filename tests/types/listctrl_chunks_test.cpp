@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "chunk_ids.h"
 #include "core/opstate.h"
 #include "listctrl_fixture.h"
 #include "sdk/chunkbuffer.h"
@@ -15,16 +16,7 @@ namespace listctrltest {
 namespace {
 
 using ListChunksTest = ListRecordTest;
-
-std::vector<USHORT> TopLevelIds(const std::vector<std::uint8_t>& bytes) {
-    host::ChunkReader reader(bytes);
-    std::vector<USHORT> ids;
-    while (reader.OpenChunk() == IO_OK) {
-        ids.push_back(reader.CurChunkID());
-        reader.CloseChunk();
-    }
-    return ids;
-}
+using typestest::ChunkIds;
 
 void Int(host::ChunkWriter& w, USHORT id, int v) {
     ULONG n = 0;
@@ -87,7 +79,7 @@ TEST_F(ListChunksTest, TheChunksAreWrittenInOrderAndReadBackEqual) {
     host::ChunkWriter w;
     ASSERT_EQ(record->Save(&w), IO_OK);
     const std::vector<std::uint8_t> bytes = w.TakeBytes();
-    EXPECT_EQ(TopLevelIds(bytes), (std::vector<USHORT>{REFANIM_BASE_CHUNK, 0x2a, 0x2b, 0x2c, 0x2d,
+    EXPECT_EQ(ChunkIds(bytes), (std::vector<USHORT>{REFANIM_BASE_CHUNK, 0x2a, 0x2b, 0x2c, 0x2d,
                                                        0x2e, 0x2f, 0x30, 0x31}))
         << "no monitored chunks for a reference that is not kept in the scene";
 

@@ -115,7 +115,7 @@ void ListRecordTest::TearDown() {
 void ListRecordTest::Track(const std::vector<std::wstring>& names) {
     prs = NewPrsWithList(names);
     list = ListIn(prs);
-    owner = new ListOwner(prs);
+    owner = new TestOwner(prs);
     record = new RefAnimListCtrl();
     record->SetPath(PathOf({L"Position"}));
     record->SetPathByNumber(NumbersOf({1}), FALSE);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../refanim/fixture.h"
 #include "records/RefBase.h"
 #include "sdk/control.h"
 #include "sdk/interface.h"
@@ -18,16 +19,7 @@
 
 namespace listctrltest {
 
-// An owner of records: the scene item as reference 0, records as references 1..n.
-class ListOwner : public RefBase {
-public:
-    explicit ListOwner(ReferenceTarget* item) : RefBase(FALSE) { ReplaceReference(0, item); }
-    void Add(RefAnim* r) {
-        RefAnim* none = nullptr;
-        RefAnims.Append(1, &none);
-        ReplaceReference(RefAnims.Count(), r);
-    }
-};
+using refanimtest::TestOwner;
 
 // A PRS controller with a position list of items named names (empty names leave the item
 // unnamed).
@@ -66,7 +58,7 @@ public:
     Interface13* ip = GetCOREInterface13();
     Control* prs = nullptr;
     Control* list = nullptr;
-    ListOwner* owner = nullptr;
+    TestOwner* owner = nullptr;
     RefAnimListCtrl* record = nullptr;
     std::vector<RefAnim*> below;
     std::vector<std::uint64_t> belowSerials;

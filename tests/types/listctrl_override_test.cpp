@@ -163,7 +163,7 @@ TEST_F(ListOverrideTest, ARecordOfTheSameControllerTakesTheEditsOnce) {
     // A second record that tracks the reloaded controller, without edits of its own.
     Control* file = NewPrsWithList(kABCDE);
     auto* twin = new RefAnimListCtrl();
-    auto* twinOwner = new ListOwner(file);
+    auto* twinOwner = new TestOwner(file);
     twinOwner->Add(twin);
     twin->SetAnim(ListIn(file));
     auto* keeper = new RefHolder(1);

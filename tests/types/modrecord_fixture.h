@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "../records/records_fixture.h"
+#include "../refanim/fixture.h"
 #include "records/RefBase.h"
 #include "refanim/RefAnim.h"
 #include "sdk/derivedobject.h"
@@ -14,16 +15,7 @@
 
 namespace typestest {
 
-// An owner of records: holds an item as reference 0 and its records as references 1..n.
-class TestOwner : public RefBase {
-public:
-    explicit TestOwner(ReferenceTarget* item) : RefBase(FALSE) { ReplaceReference(0, item); }
-    void Add(RefAnim* r) {
-        RefAnim* none = nullptr;
-        RefAnims.Append(1, &none);
-        ReplaceReference(RefAnims.Count(), r);
-    }
-};
+using refanimtest::TestOwner;
 
 // Local data that tells its copies apart by a value.
 class MarkedModData : public LocalModData {

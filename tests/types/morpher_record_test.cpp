@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "chunk_ids.h"
 #include "core/RefHolder.h"
 #include "core/opstate.h"
 #include "listctrl_fixture.h"
@@ -17,6 +18,8 @@
 
 namespace listctrltest {
 namespace {
+
+using typestest::ChunkIds;
 
 class MorpherRecordTest : public ListRecordTest {
 public:
@@ -45,7 +48,7 @@ public:
     }
     RefAnimMorpher* Tracking(Modifier* m) {
         auto* r = new RefAnimMorpher();
-        owner = new ListOwner(m);
+        owner = new TestOwner(m);
         owner->Add(r);
         auto* keeper = new RefHolder(1);
         keeper->ReplaceReference(0, owner);
@@ -201,23 +204,13 @@ TEST_F(MorpherRecordTest, ACopyTakesTheChangedSettings) {
     copy->DeleteMe();
 }
 
-std::vector<USHORT> Ids(const std::vector<std::uint8_t>& bytes) {
-    host::ChunkReader reader(bytes);
-    std::vector<USHORT> ids;
-    while (reader.OpenChunk() == IO_OK) {
-        ids.push_back(reader.CurChunkID());
-        reader.CloseChunk();
-    }
-    return ids;
-}
-
 TEST_F(MorpherRecordTest, ChunksPerChangedChannelAreWrittenAndReadBack) {
     Modifier* m = Built();
     RefAnimMorpher* r = Tracking(m);
     {
         host::ChunkWriter w;
         r->Save(&w);
-        EXPECT_EQ(Ids(w.TakeBytes()), std::vector<USHORT>{REFANIM_BASE_CHUNK})
+        EXPECT_EQ(ChunkIds(w.TakeBytes()), std::vector<USHORT>{REFANIM_BASE_CHUNK})
             << "no changed channel: the base only";
     }
     Ch(m, 3).SetName(WStr(L"Smile"), true);
@@ -228,7 +221,7 @@ TEST_F(MorpherRecordTest, ChunksPerChangedChannelAreWrittenAndReadBack) {
     host::ChunkWriter w;
     r->Save(&w);
     const std::vector<std::uint8_t> bytes = w.TakeBytes();
-    EXPECT_EQ(Ids(bytes),
+    EXPECT_EQ(ChunkIds(bytes),
               (std::vector<USHORT>{REFANIM_BASE_CHUNK, 0x2a, 0x2d, 0x2e, 0x2a, 0x2c, 0x2a, 0x2b}));
     auto* back = new RefAnimMorpher();
     host::ChunkReader reader(bytes);

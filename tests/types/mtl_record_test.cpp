@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/opstate.h"
+#include "placed_record.h"
 #include "records/records_fixture.h"
 #include "sdk/hold.h"
 #include "sdk/texturedisplay.h"
@@ -15,27 +16,8 @@ namespace {
 using namespace recordstest;
 
 // A material record whose path resolves to the material a test names.
-class PlacedMtlRecord : public RefAnimMtl {
-public:
-    Animatable* next = nullptr;
-    BOOL GetAnimByPath(Animatable*, Animatable** anim, Animatable** parent, int* index,
-                       int* tabIndex, Tab<int>* numbers) override {
-        *anim = next;
-        *parent = nullptr;
-        *index = 1;
-        *tabIndex = -1;
-        numbers->SetCount(0);
-        const int n = 7;
-        numbers->Append(1, &n);
-        return next != nullptr;
-    }
-};
-
-struct StateScope {
-    explicit StateScope(int state) : saved(GetOperationState()) { SetOperationState(state); }
-    ~StateScope() { SetOperationState(saved); }
-    int saved;
-};
+using PlacedMtlRecord = typestest::Placed<RefAnimMtl>;
+using typestest::StateScope;
 
 class MtlRecordTest : public RecordsFixture {
 protected:

@@ -2,7 +2,9 @@
 // slot count, the write-back after a reload (entries beyond the count skipped), undo, the
 // clone, and its chunks (bad counts and read errors drop every list).
 
+#include "chunk_ids.h"
 #include "core/opstate.h"
+#include "placed_record.h"
 #include "records/records_fixture.h"
 #include "sdk/hold.h"
 #include "sdk/iparamb2.h"
@@ -27,11 +29,8 @@ public:
     }
 };
 
-struct StateScope {
-    explicit StateScope(int state) : saved(GetOperationState()) { SetOperationState(state); }
-    ~StateScope() { SetOperationState(saved); }
-    int saved;
-};
+using typestest::ChunkIds;
+using typestest::StateScope;
 
 class MultiSubRecordTest : public RecordsFixture {
 protected:
@@ -206,10 +205,7 @@ TEST_F(MultiSubRecordTest, EveryListRoundTrips) {
     Block(multi)->SetCount(R::kMaterials, 5);
     Block(multi)->SetValue(R::kMaterials, 0, NewMaterial(L"Red"), 1);
     const auto bytes = SaveBytes(record);
-    std::vector<USHORT> ids;
-    for (const auto& [id, size] : ChunkList(bytes))
-        ids.push_back(id);
-    EXPECT_EQ(ids,
+    EXPECT_EQ(ChunkIds(bytes),
               (std::vector<USHORT>{0x29, 0x2a, 0x2b, 0x2c, 0x2d, 0x2e, 0x2f, 0x30, 0x31, 0x32}));
     auto* loaded = new R;
     ASSERT_EQ(LoadBytes(loaded, bytes), IO_OK);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "chunk_ids.h"
 #include "core/RefHolder.h"
 #include "records/records_fixture.h"
 #include "sdk/classdesc.h"
@@ -16,7 +17,7 @@
 namespace {
 
 using recordstest::Bytes;
-using recordstest::ChunkList;
+using typestest::ChunkIds;
 using recordstest::Int32;
 using recordstest::Join;
 using recordstest::LoadBytes;
@@ -75,13 +76,6 @@ protected:
 };
 
 using Chunks = std::vector<std::pair<USHORT, ULONG>>;
-
-std::vector<USHORT> Ids(const std::vector<std::uint8_t>& bytes) {
-    std::vector<USHORT> ids;
-    for (const auto& [id, length] : ChunkList(bytes))
-        ids.push_back(id);
-    return ids;
-}
 
 TEST_F(PFSourceDataTest, TheVariantsAndTheirTypeCodes) {
     EXPECT_EQ(Record(1)->GetTypeCode(), 0x30016);
@@ -144,14 +138,14 @@ TEST_F(PFSourceDataTest, LocDepAloneIsNeverTaken) {
 
 TEST_F(PFSourceDataTest, ARecordWithoutChangesWritesTheBaseAndItsVariant) {
     OpenPFSource* r = Record();
-    EXPECT_EQ(Ids(SaveBytes(r)), (std::vector<USHORT>{0x29, 0x2a}));
+    EXPECT_EQ(ChunkIds(SaveBytes(r)), (std::vector<USHORT>{0x29, 0x2a}));
 
     // Kept in the scene: the monitored actions too, each without links.
     r->persist = TRUE;
     r->Monitor(Dummy(L"a"), 1, nullptr, nullptr);
     r->Monitor(Dummy(L"b"), 0, nullptr, nullptr);
     const std::vector<std::uint8_t> bytes = SaveBytes(r);
-    EXPECT_EQ(Ids(bytes), (std::vector<USHORT>{0x29, 0x2a, 0x34, 0x35, 0x35}));
+    EXPECT_EQ(ChunkIds(bytes), (std::vector<USHORT>{0x29, 0x2a, 0x34, 0x35, 0x35}));
     auto* loaded = Record();
     ASSERT_EQ(LoadBytes(loaded, bytes), IO_OK);
     ASSERT_EQ(loaded->GetMonitoredActions().Count(), 2);
@@ -175,7 +169,7 @@ TEST_F(PFSourceDataTest, EveryListComesBackFromItsChunks) {
     r->Monitor(nullptr, 1, x, nullptr);
     r->Monitor(nullptr, 0, nullptr, t);
     const std::vector<std::uint8_t> bytes = SaveBytes(r);
-    EXPECT_EQ(Ids(bytes), (std::vector<USHORT>{0x29, 0x2a, 0x2b, 0x2c, 0x2d, 0x2e, 0x2e, 0x2f, 0x30,
+    EXPECT_EQ(ChunkIds(bytes), (std::vector<USHORT>{0x29, 0x2a, 0x2b, 0x2c, 0x2d, 0x2e, 0x2e, 0x2f, 0x30,
                                                0x31, 0x34, 0x35, 0x35, 0x35, 0x35}));
 
     auto* loaded = Record();

@@ -4,12 +4,12 @@
 #include "sdk/catbone.h"
 
 #include "sdk/chunkio.h"
-#include "sdk/hold.h"
 #include "sdk/inode.h"
 #include "sdk/matrix3.h"
 #include "sdk/refmessages.h"
 #include "src/classes/builtin_class.h"
 #include "src/controllers/keyed_control.h"
+#include "src/scene/lambdarestore.h"
 
 namespace host {
 namespace {
@@ -140,7 +140,12 @@ public:
     const Matrix3& SetupTM() const { return setup_; }
     // Undoable; dependents hear a change.
     void SetSetupTM(const Matrix3& m) {
-        if (theHold.Holding()) theHold.Put(new SetupRestore(this, setup_, m));
+        PutRestore(
+            this, [this, before = setup_] { PutSetup(before); }, [this, m] { PutSetup(m); },
+            L"Setup");
+        PutSetup(m);
+    }
+    void PutSetup(const Matrix3& m) {
         setup_ = m;
         NotifyDependents(FOREVER, kControllerChangePart, REFMSG_CHANGE);
     }
@@ -154,24 +159,6 @@ protected:
     }
 
 private:
-    class SetupRestore : public RestoreObj {
-    public:
-        SetupRestore(CATBoneControl* owner, const Matrix3& before, const Matrix3& after)
-            : owner_(owner), serial_(owner->HostSerial()), before_(before), after_(after) {}
-        void Restore(int) override { Put(before_); }
-        void Redo() override { Put(after_); }
-
-    private:
-        void Put(const Matrix3& m) {
-            if (!IsLive(owner_, serial_)) return;
-            owner_->setup_ = m;
-            owner_->NotifyDependents(FOREVER, kControllerChangePart, REFMSG_CHANGE);
-        }
-        CATBoneControl* owner_;
-        std::uint64_t serial_;
-        Matrix3 before_, after_;
-    };
-
     class ControlInterface : public FPMixinInterface {
     public:
         explicit ControlInterface(CATBoneControl* owner) : owner_(owner) {}

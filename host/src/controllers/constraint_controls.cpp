@@ -8,19 +8,19 @@
 // of its heaviest target; the look-at constraint answers no rotation (the path shape and the
 // look-at axis are not modelled). Values cannot be set. Leaf controllers that copy animation.
 
-#include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "sdk/chunkio.h"
 #include "sdk/constraints.h"
 #include "sdk/control.h"
-#include "sdk/hold.h"
 #include "sdk/inode.h"
 #include "sdk/quat.h"
 #include "src/classes/answer_tweaks.h"
 #include "src/classes/builtin_class.h"
 #include "src/controllers/keyvalue.h"
+#include "src/controllers/node_entries.h"
+#include "src/scene/lambdarestore.h"
 
 namespace host {
 namespace {
@@ -171,87 +171,43 @@ public:
 
     // The weights; the nodes are the references.
     IOResult Save(ISave* isave) override {
-        ULONG written = 0;
-        isave->BeginChunk(kWeightsChunk);
-        for (const Target& t : targets_)
-            isave->Write(&t.weight, sizeof(float), &written);
-        isave->EndChunk();
+        SaveEntryValues(isave, kWeightsChunk, targets_, &Target::weight);
         return IO_OK;
     }
     IOResult Load(ILoad* iload) override {
         IOResult res;
         while ((res = iload->OpenChunk()) == IO_OK) {
-            if (iload->CurChunkID() == kWeightsChunk) {
-                const ULONG length = iload->CurChunkLength();
-                if (length % sizeof(float) || length / sizeof(float) > kMaxTargets) return IO_ERROR;
-                targets_.assign(length / sizeof(float), Target{nullptr, 0.0f});
-                for (Target& t : targets_) {
-                    ULONG read = 0;
-                    if (iload->Read(&t.weight, sizeof(float), &read) != IO_OK) return IO_ERROR;
-                }
-            }
+            if (iload->CurChunkID() == kWeightsChunk &&
+                LoadEntryValues(iload, targets_, &Target::weight) != IO_OK)
+                return IO_ERROR;
             if (iload->CloseChunk() != IO_OK) return IO_ERROR;
         }
         return res == IO_END ? IO_OK : IO_ERROR;
     }
 
     // Makes the targets be exactly these (the references follow; nothing recorded or sent).
-    void Set(const std::vector<Target>& next) {
-        for (int i = 0; i < NumRefs(); ++i)
-            RestoreReference(this, i, nullptr);
-        targets_.assign(next.size(), Target{nullptr, 0.0f});
-        for (std::size_t i = 0; i < next.size(); ++i) {
-            targets_[i].weight = next[i].weight;
-            RestoreReference(this, static_cast<int>(i), next[i].node);
-        }
-    }
-    void Announce() {
-        NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
-        NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-    }
+    void Set(const std::vector<Target>& next) { ResetEntries(this, targets_, next); }
 
 protected:
     void SetReference(int i, RefTargetHandle target) override {
-        if (i >= 0 && i < NumRefs())
-            targets_[static_cast<std::size_t>(i)].node =
-                target && target->SuperClassID() == SCLASS_NODE ? static_cast<INode*>(target)
-                                                                : nullptr;
+        if (i >= 0 && i < NumRefs()) targets_[static_cast<std::size_t>(i)].node = EntryNode(target);
     }
 
 private:
     static constexpr USHORT kWeightsChunk = 0x0001;
-    static constexpr ULONG kMaxTargets = 1 << 16;
-
-    class TargetsRestore : public RestoreObj {
-    public:
-        TargetsRestore(ConstraintControl* c, std::vector<Target> before, std::vector<Target> after)
-            : c_(c), serial_(c->HostSerial()), before_(std::move(before)),
-              after_(std::move(after)) {}
-        void Restore(int) override { Apply(before_); }
-        void Redo() override { Apply(after_); }
-
-    private:
-        void Apply(const std::vector<Target>& s) {
-            if (!IsLive(c_, serial_)) return;
-            c_->Set(s);
-            c_->Announce();
-        }
-        ConstraintControl* c_;
-        std::uint64_t serial_;
-        std::vector<Target> before_, after_;
-    };
 
     // The targets whose node is still there, in order.
-    std::vector<Target> Live() const {
-        std::vector<Target> live;
-        for (const Target& t : targets_)
-            if (t.node) live.push_back(t);
-        return live;
-    }
+    std::vector<Target> Live() const { return LiveEntries(targets_); }
     void Change(std::vector<Target> next) {
-        if (theHold.Holding()) theHold.Put(new TargetsRestore(this, Live(), next));
+        PutRestore(
+            this, [this, before = Live()] { Apply(before); }, [this, next] { Apply(next); },
+            L"Targets");
+        Apply(next);
+    }
+    void Apply(const std::vector<Target>& next) {
         Set(next);
-        Announce();
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     }
     Point3 MeanPosition(TimeValue t) {
         Point3 sum(0, 0, 0);

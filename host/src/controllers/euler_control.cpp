@@ -5,13 +5,12 @@
 // each angle keeps its own keys.
 
 #include <cmath>
-#include <cstdint>
 
 #include "sdk/eulerorder.h"
-#include "sdk/hold.h"
 #include "src/classes/builtin_class.h"
 #include "src/controllers/keyed_control.h"
 #include "src/controllers/three_sub_control.h"
+#include "src/scene/lambdarestore.h"
 
 namespace host {
 namespace {
@@ -32,7 +31,9 @@ public:
     bool SetOrder(int order) override {
         if (!IsValidEulerType(order)) return false;
         if (order == order_) return true;
-        if (theHold.Holding()) theHold.Put(new OrderRestore(this, order_));
+        PutRestore(
+            this, [this, before = order_] { ApplyOrder(before); },
+            [this, order] { ApplyOrder(order); }, L"Order");
         ApplyOrder(order);
         return true;
     }
@@ -153,27 +154,6 @@ public:
 
 private:
     static constexpr USHORT kOrderChunk = 0x0001;
-
-    class OrderRestore : public RestoreObj {
-    public:
-        OrderRestore(EulerControl* c, int before)
-            : c_(c), serial_(c->HostSerial()), before_(before), after_(c->order_) {}
-        void Restore(int isUndo) override {
-            if (!IsLive(c_, serial_)) return;
-            after_ = c_->order_;
-            c_->ApplyOrder(before_);
-            (void)isUndo;
-        }
-        void Redo() override {
-            if (IsLive(c_, serial_)) c_->ApplyOrder(after_);
-        }
-
-    private:
-        EulerControl* c_;
-        std::uint64_t serial_;
-        int before_;
-        int after_;
-    };
 
     int order_ = EULERTYPE_XYZ;
 

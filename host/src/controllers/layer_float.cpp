@@ -2,16 +2,15 @@
 // value is the sum of the values of its unmuted layers; a value set goes to the first unlocked
 // layer (nothing without one). A leaf that refuses to copy animation; it holds no references.
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "sdk/chunkio.h"
 #include "sdk/control.h"
-#include "sdk/hold.h"
 #include "sdk/layercontrol.h"
 #include "src/classes/answer_tweaks.h"
 #include "src/classes/builtin_class.h"
+#include "src/scene/lambdarestore.h"
 
 namespace host {
 namespace {
@@ -189,24 +188,6 @@ private:
     static constexpr USHORT kNameChunk = 0x0002;
     static constexpr std::size_t kMaxLayers = 1 << 16;
 
-    class LayersRestore : public RestoreObj {
-    public:
-        LayersRestore(LayerFloat* c, std::vector<Layer> before, std::vector<Layer> after)
-            : c_(c), serial_(c->HostSerial()), before_(std::move(before)),
-              after_(std::move(after)) {}
-        void Restore(int) override {
-            if (IsLive(c_, serial_)) c_->Restore(before_);
-        }
-        void Redo() override {
-            if (IsLive(c_, serial_)) c_->Restore(after_);
-        }
-
-    private:
-        LayerFloat* c_;
-        std::uint64_t serial_;
-        std::vector<Layer> before_, after_;
-    };
-
     static IOResult LoadLayer(ILoad* iload, std::vector<Layer>& loaded) {
         Layer l;
         int switches = 0;
@@ -233,7 +214,9 @@ private:
     bool Valid(int index) const { return index >= 0 && index < static_cast<int>(layers_.size()); }
     const Layer& At(int index) const { return layers_[static_cast<std::size_t>(index)]; }
     void Change(std::vector<Layer> next, RefMessage message) {
-        if (theHold.Holding()) theHold.Put(new LayersRestore(this, layers_, next));
+        PutRestore(
+            this, [this, before = layers_] { Restore(before); }, [this, next] { Restore(next); },
+            L"Layers");
         layers_ = std::move(next);
         NotifyDependents(FOREVER, PART_ALL, message);
     }

@@ -4,19 +4,19 @@
 // parent's transform before the first. A leaf that copies animation.
 
 #include <algorithm>
-#include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "sdk/chunkio.h"
 #include "sdk/control.h"
-#include "sdk/hold.h"
 #include "sdk/inode.h"
 #include "sdk/iparamb2.h"
 #include "sdk/linkcontrol.h"
 #include "src/classes/answer_tweaks.h"
 #include "src/classes/builtin_class.h"
 #include "src/controllers/keyed_control.h"
+#include "src/controllers/node_entries.h"
+#include "src/scene/lambdarestore.h"
 
 namespace host {
 namespace {
@@ -41,22 +41,9 @@ public:
         return i >= 0 && i < NumRefs() ? links_[static_cast<std::size_t>(i)].node : nullptr;
     }
     // Links ending at a deleted node are left out.
-    std::vector<Link> Live() const {
-        std::vector<Link> live;
-        for (const Link& l : links_)
-            if (l.node) live.push_back(l);
-        return live;
-    }
+    std::vector<Link> Live() const { return LiveEntries(links_); }
     // Nothing recorded or sent.
-    void Set(const std::vector<Link>& next) {
-        for (int i = 0; i < NumRefs(); ++i)
-            RestoreReference(this, i, nullptr);
-        links_.assign(next.size(), Link{nullptr, 0});
-        for (std::size_t i = 0; i < next.size(); ++i) {
-            links_[i].frame = next[i].frame;
-            RestoreReference(this, static_cast<int>(i), next[i].node);
-        }
-    }
+    void Set(const std::vector<Link>& next) { ResetEntries(this, links_, next); }
     // The node active at t, or null.
     INode* ActiveAt(TimeValue t) const {
         INode* active = nullptr;
@@ -71,25 +58,15 @@ public:
         return copy;
     }
     IOResult Save(ISave* isave) override {
-        ULONG written = 0;
-        isave->BeginChunk(kFramesChunk);
-        for (const Link& l : links_)
-            isave->Write(&l.frame, sizeof(int), &written);
-        isave->EndChunk();
+        SaveEntryValues(isave, kFramesChunk, links_, &Link::frame);
         return IO_OK;
     }
     IOResult Load(ILoad* iload) override {
         IOResult res;
         while ((res = iload->OpenChunk()) == IO_OK) {
-            if (iload->CurChunkID() == kFramesChunk) {
-                const ULONG length = iload->CurChunkLength();
-                if (length % sizeof(int) || length / sizeof(int) > kMaxLinks) return IO_ERROR;
-                links_.assign(length / sizeof(int), Link{nullptr, 0});
-                for (Link& l : links_) {
-                    ULONG read = 0;
-                    if (iload->Read(&l.frame, sizeof(int), &read) != IO_OK) return IO_ERROR;
-                }
-            }
+            if (iload->CurChunkID() == kFramesChunk &&
+                LoadEntryValues(iload, links_, &Link::frame) != IO_OK)
+                return IO_ERROR;
             if (iload->CloseChunk() != IO_OK) return IO_ERROR;
         }
         return res == IO_END ? IO_OK : IO_ERROR;
@@ -97,15 +74,11 @@ public:
 
 protected:
     void SetReference(int i, RefTargetHandle target) override {
-        if (i >= 0 && i < NumRefs())
-            links_[static_cast<std::size_t>(i)].node =
-                target && target->SuperClassID() == SCLASS_NODE ? static_cast<INode*>(target)
-                                                                : nullptr;
+        if (i >= 0 && i < NumRefs()) links_[static_cast<std::size_t>(i)].node = EntryNode(target);
     }
 
 private:
     static constexpr USHORT kFramesChunk = 0x0001;
-    static constexpr ULONG kMaxLinks = 1 << 16;
     std::vector<Link> links_;
 };
 
@@ -243,11 +216,6 @@ public:
         return res == IO_END ? IO_OK : IO_ERROR;
     }
 
-    void Announce() {
-        NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
-        NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-    }
-
 protected:
     void SetReference(int i, RefTargetHandle target) override {
         if (i == 0) list_ = dynamic_cast<LinkList*>(target);
@@ -261,29 +229,18 @@ protected:
 private:
     static constexpr USHORT kLocalChunk = 0x0001;
 
-    class LinksRestore : public RestoreObj {
-    public:
-        LinksRestore(LinkControl* c, std::vector<Link> before, std::vector<Link> after)
-            : c_(c), serial_(c->HostSerial()), before_(std::move(before)),
-              after_(std::move(after)) {}
-        void Restore(int) override { Apply(before_); }
-        void Redo() override { Apply(after_); }
-
-    private:
-        void Apply(const std::vector<Link>& links) {
-            if (!IsLive(c_, serial_) || !c_->list_) return;
-            c_->list_->Set(links);
-            c_->Announce();
-        }
-        LinkControl* c_;
-        std::uint64_t serial_;
-        std::vector<Link> before_, after_;
-    };
-
     void Change(std::vector<Link> next) {
-        if (theHold.Holding()) theHold.Put(new LinksRestore(this, list_->Live(), next));
-        list_->Set(next);
-        Announce();
+        PutRestore(
+            this, [this, before = list_->Live()] { Apply(before); }, [this, next] { Apply(next); },
+            L"Links");
+        Apply(next);
+    }
+    // The list may have been exchanged since the change was recorded.
+    void Apply(const std::vector<Link>& links) {
+        if (!list_) return;
+        list_->Set(links);
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     }
 
     LinkList* list_ = nullptr;

@@ -1,10 +1,8 @@
 #include "src/controllers/list_weights.h"
 
-#include <cstdint>
-
 #include "sdk/chunkio.h"
-#include "sdk/hold.h"
 #include "src/classes/builtin_class.h"
+#include "src/scene/lambdarestore.h"
 
 namespace host {
 namespace {
@@ -12,24 +10,6 @@ namespace {
 constexpr USHORT kWeightsChunk = 0x0001;
 // Entry counts above this are refused when a file is read.
 constexpr std::size_t kMaxWeights = 1 << 16;
-
-class WeightRestore : public RestoreObj {
-public:
-    WeightRestore(ListWeights* w, std::vector<float> before, std::vector<float> after)
-        : w_(w), serial_(w->HostSerial()), before_(std::move(before)), after_(std::move(after)) {}
-    void Restore(int) override { Apply(before_); }
-    void Redo() override { Apply(after_); }
-
-private:
-    void Apply(const std::vector<float>& v) {
-        if (!IsLive(w_, serial_)) return;
-        w_->SetWeights(v, static_cast<int>(v.size()));
-        w_->NotifyDependents(FOREVER, 0, REFMSG_CHANGE);
-    }
-    ListWeights* w_;
-    std::uint64_t serial_;
-    std::vector<float> before_, after_;
-};
 
 BuiltinClassDesc theListWeights(L"List_Weights", SCLASS_REFMAKER, LIST_WEIGHTS_CLASS_ID,
                                 MakeFactory<ListWeights>(), L"Controllers", 0);
@@ -50,7 +30,13 @@ void ListWeights::SetWeight(int i, float w) {
     if (weights_[static_cast<std::size_t>(i)] == w) return;
     std::vector<float> before = weights_;
     weights_[static_cast<std::size_t>(i)] = w;
-    if (theHold.Holding()) theHold.Put(new WeightRestore(this, std::move(before), weights_));
+    auto apply = [this](const std::vector<float>& v) {
+        SetWeights(v, static_cast<int>(v.size()));
+        NotifyDependents(FOREVER, 0, REFMSG_CHANGE);
+    };
+    PutRestore(
+        this, [apply, before] { apply(before); }, [apply, after = weights_] { apply(after); },
+        L"Weight");
     NotifyDependents(FOREVER, 0, REFMSG_CHANGE);
 }
 

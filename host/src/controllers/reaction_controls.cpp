@@ -4,14 +4,12 @@
 // models is whom it follows and how it tells its dependents that the followed object changed.
 // Leaf controllers that copy animation; the holder and the master are not sub-animatables.
 
-#include <cstdint>
-
 #include "sdk/chunkio.h"
-#include "sdk/hold.h"
 #include "sdk/reaction.h"
 #include "src/classes/answer_tweaks.h"
 #include "src/classes/builtin_class.h"
 #include "src/controllers/keyed_control.h"
+#include "src/scene/lambdarestore.h"
 
 namespace host {
 namespace {
@@ -64,8 +62,8 @@ public:
     // Undoable.
     void SetCount(int count) {
         if (count == count_ || count < 0) return;
-        if (theHold.Holding()) theHold.Put(new CountRestore(this, count_, count));
-        count_ = count;
+        SetUndoable(
+            this, count_, count, [this](int n) { count_ = n; }, L"Reactions");
     }
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new ReactionSet;
@@ -99,23 +97,6 @@ public:
 private:
     static constexpr USHORT kCountChunk = 0x0001;
     static constexpr int kMaxReactions = 1 << 16;
-
-    class CountRestore : public RestoreObj {
-    public:
-        CountRestore(ReactionSet* s, int before, int after)
-            : s_(s), serial_(s->HostSerial()), before_(before), after_(after) {}
-        void Restore(int) override {
-            if (IsLive(s_, serial_)) s_->count_ = before_;
-        }
-        void Redo() override {
-            if (IsLive(s_, serial_)) s_->count_ = after_;
-        }
-
-    private:
-        ReactionSet* s_;
-        std::uint64_t serial_;
-        int before_, after_;
-    };
 
     int count_ = 0;
 };

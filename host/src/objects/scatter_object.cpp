@@ -11,6 +11,7 @@
 #include "sdk/inode.h"
 #include "sdk/iparamb2.h"
 #include "sdk/object.h"
+#include "src/classes/block_owner.h"
 #include "src/classes/builtin_class.h"
 #include "src/script/registry.h"
 #include "src/script/scriptvalues.h"
@@ -24,26 +25,15 @@ constexpr USHORT kSlotsChunk = 0x0001;
 constexpr int kMaxSources = 1 << 16;
 enum : ParamID { kCount = 0, kSeed = 1 };
 
-class ScatterObject : public GeomObject {
+class ScatterObject : public BlockOwner<GeomObject> {
 public:
     Class_ID ClassID() override { return kScatterClassID; }
     void GetClassName(WStr& s, bool) const override { s = L"Source_Scatter"; }
     void InitNodeName(WStr& name) override { name = L"Scatter"; }
 
-    IParamBlock2* Block() const { return pblock_; }
-    int NumSubs() override { return 1; }
-    Animatable* SubAnim(int i) override { return i == 0 ? pblock_ : nullptr; }
-    WStr SubAnimName(int i, bool) override { return i == 0 ? L"Parameters" : L""; }
-    int SubNumToRefNum(int subNum) override { return subNum == 0 ? 0 : -1; }
-    int NumParamBlocks() override { return 1; }
-    IParamBlock2* GetParamBlock(int i) override { return i == 0 ? pblock_ : nullptr; }
-    IParamBlock2* GetParamBlockByID(BlockID id) override {
-        return pblock_ && pblock_->ID() == id ? pblock_ : nullptr;
-    }
-
     int NumRefs() override { return 1 + static_cast<int>(sources_.size()); }
     RefTargetHandle GetReference(int i) override {
-        if (i == 0) return pblock_;
+        if (i == 0) return Block();
         return i > 0 && i < NumRefs() ? sources_[static_cast<std::size_t>(i - 1)] : nullptr;
     }
 
@@ -71,7 +61,7 @@ public:
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new ScatterObject;
         copy->sources_.resize(sources_.size(), nullptr);
-        copy->ReplaceReference(0, remap.CloneRef(pblock_));
+        copy->ReplaceReference(0, remap.CloneRef(Block()));
         for (std::size_t i = 0; i < sources_.size(); ++i) {
             INode* source = sources_[i];
             ReferenceTarget* mapped = source ? remap.FindMapping(source) : nullptr;
@@ -108,7 +98,7 @@ public:
 protected:
     void SetReference(int i, RefTargetHandle target) override {
         if (i == 0) {
-            pblock_ = dynamic_cast<IParamBlock2*>(target);
+            BlockOwner::SetReference(i, target);
         } else if (i > 0 && i < NumRefs()) {
             sources_[static_cast<std::size_t>(i - 1)] =
                 target && target->SuperClassID() == SCLASS_NODE ? static_cast<INode*>(target)
@@ -117,7 +107,6 @@ protected:
     }
 
 private:
-    IParamBlock2* pblock_ = nullptr;
     std::vector<INode*> sources_;
 };
 

@@ -5,14 +5,13 @@
 // `targetCamera target:(targetObject pos:...)`); the camera itself holds no target.
 
 #include <array>
-#include <cstdint>
 
 #include "sdk/chunkio.h"
 #include "sdk/gencamera.h"
-#include "sdk/hold.h"
 #include "sdk/iparamb2.h"
 #include "src/classes/block_owner.h"
 #include "src/classes/builtin_class.h"
+#include "src/scene/lambdarestore.h"
 
 namespace host {
 namespace {
@@ -44,8 +43,9 @@ public:
     void SetCameraSetting(int slot, int value, int) override {
         const int i = IndexOf(slot);
         if (i < 0 || settings_[static_cast<std::size_t>(i)] == value) return;
-        if (theHold.Holding())
-            theHold.Put(new SettingRestore(this, i, settings_[static_cast<std::size_t>(i)], value));
+        PutRestore(
+            this, [this, i, before = settings_[static_cast<std::size_t>(i)]] { Apply(i, before); },
+            [this, i, value] { Apply(i, value); }, L"Camera Setting");
         Apply(i, value);
     }
     void Apply(int i, int value) {
@@ -81,23 +81,6 @@ public:
 
 private:
     static constexpr USHORT kSettingsChunk = 0x0001;
-
-    class SettingRestore : public RestoreObj {
-    public:
-        SettingRestore(StandardCamera* c, int i, int before, int after)
-            : c_(c), serial_(c->HostSerial()), i_(i), before_(before), after_(after) {}
-        void Restore(int) override {
-            if (IsLive(c_, serial_)) c_->Apply(i_, before_);
-        }
-        void Redo() override {
-            if (IsLive(c_, serial_)) c_->Apply(i_, after_);
-        }
-
-    private:
-        StandardCamera* c_;
-        std::uint64_t serial_;
-        int i_, before_, after_;
-    };
 
     bool target_;
     std::array<int, kSlots> settings_{};

@@ -2,15 +2,14 @@
 // light classes (the cameras are in standard_cameras.cpp).
 
 #include <array>
-#include <cstdint>
 
 #include "sdk/genlight.h"
-#include "sdk/hold.h"
 #include "sdk/inode.h"
 #include "sdk/mtl.h"
 #include "sdk/object.h"
 #include "sdk/trackedclasses.h"
 #include "src/scene/chunks.h"
+#include "src/scene/lambdarestore.h"
 
 namespace host {
 namespace {
@@ -84,7 +83,9 @@ public:
         if (Kind(slot) != GenLightSlotKind::Int) value = value != 0 ? 1 : 0;
         const int before = GetLightSetting(slot);
         if (before == value) return;
-        if (theHold.Holding()) theHold.Put(new SlotRestore(this, slot, before, value));
+        PutRestore(
+            this, [this, slot, before] { ApplySetting(slot, before); },
+            [this, slot, value] { ApplySetting(slot, value); }, L"Light Setting");
         ApplySetting(slot, value);
     }
     void ApplySetting(int slot, int value) {
@@ -184,23 +185,6 @@ private:
     // A longer list in a file is corrupt data.
     static constexpr int kMaxLoadedEntries = 1 << 20;
     static constexpr std::size_t kSlotCount = std::size(kGenLightSlots);
-
-    class SlotRestore : public RestoreObj {
-    public:
-        SlotRestore(StandardLight* l, int slot, int before, int after)
-            : l_(l), serial_(l->HostSerial()), slot_(slot), before_(before), after_(after) {}
-        void Restore(int) override {
-            if (IsLive(l_, serial_)) l_->ApplySetting(slot_, before_);
-        }
-        void Redo() override {
-            if (IsLive(l_, serial_)) l_->ApplySetting(slot_, after_);
-        }
-
-    private:
-        StandardLight* l_;
-        std::uint64_t serial_;
-        int slot_, before_, after_;
-    };
 
     static int SlotIndex(int slot) {
         for (std::size_t i = 0; i < kSlotCount; ++i)

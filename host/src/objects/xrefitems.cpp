@@ -59,33 +59,39 @@ public:
         isave->EndChunk();
         return IO_OK;
     }
+    static bool IsSettingsChunk(USHORT id) { return id == kTextsChunk || id == kSwitchesChunk; }
     IOResult LoadSettings(ILoad* iload) {
         IOResult res;
         while ((res = iload->OpenChunk()) == IO_OK) {
-            if (iload->CurChunkID() == kTextsChunk) {
-                WStr* texts[4] = {&settings.file, &settings.item, &settings.proxyFile,
-                                  &settings.proxyItem};
-                for (WStr* text : texts) {
-                    wchar_t* read = nullptr;
-                    if (iload->OpenChunk() != IO_OK || iload->ReadWStringChunk(read) != IO_OK ||
-                        iload->CloseChunk() != IO_OK)
-                        return IO_ERROR;
-                    *text = WStr(read);
-                }
-            } else if (iload->CurChunkID() == kSwitchesChunk) {
-                int switches[4] = {};
-                ULONG read = 0;
-                if (iload->Read(switches, sizeof switches, &read) != IO_OK ||
-                    read != sizeof switches)
-                    return IO_ERROR;
-                settings.displayProxy = switches[0] != 0;
-                settings.renderProxy = switches[1] != 0;
-                settings.useLocal = switches[2];
-                settings.needsRefresh = switches[3] != 0;
-            }
+            if (IsSettingsChunk(iload->CurChunkID()) && LoadSettingsChunk(iload) != IO_OK)
+                return IO_ERROR;
             if (iload->CloseChunk() != IO_OK) return IO_ERROR;
         }
         return res == IO_END ? IO_OK : IO_ERROR;
+    }
+    // The open chunk, one that IsSettingsChunk accepts.
+    IOResult LoadSettingsChunk(ILoad* iload) {
+        if (iload->CurChunkID() == kTextsChunk) {
+            WStr* texts[4] = {&settings.file, &settings.item, &settings.proxyFile,
+                              &settings.proxyItem};
+            for (WStr* text : texts) {
+                wchar_t* read = nullptr;
+                if (iload->OpenChunk() != IO_OK || iload->ReadWStringChunk(read) != IO_OK ||
+                    iload->CloseChunk() != IO_OK)
+                    return IO_ERROR;
+                *text = WStr(read);
+            }
+            return IO_OK;
+        }
+        int switches[4] = {};
+        ULONG read = 0;
+        if (iload->Read(switches, sizeof switches, &read) != IO_OK || read != sizeof switches)
+            return IO_ERROR;
+        settings.displayProxy = switches[0] != 0;
+        settings.renderProxy = switches[1] != 0;
+        settings.useLocal = switches[2];
+        settings.needsRefresh = switches[3] != 0;
+        return IO_OK;
     }
 };
 
@@ -253,40 +259,14 @@ public:
         // The material base's chunk, then the settings' chunks, at one level.
         IOResult res;
         while ((res = iload->OpenChunk()) == IO_OK) {
-            const USHORT id = iload->CurChunkID();
-            if (id == kTextsChunk || id == kSwitchesChunk) {
-                if (LoadOne(iload, id) != IO_OK) return IO_ERROR;
+            if (IsSettingsChunk(iload->CurChunkID())) {
+                if (LoadSettingsChunk(iload) != IO_OK) return IO_ERROR;
             } else if (LoadMtlBaseChunk(iload) != IO_OK) {
                 return IO_ERROR;
             }
             if (iload->CloseChunk() != IO_OK) return IO_ERROR;
         }
         return res == IO_END ? IO_OK : IO_ERROR;
-    }
-
-private:
-    IOResult LoadOne(ILoad* iload, USHORT id) {
-        if (id == kTextsChunk) {
-            WStr* texts[4] = {&settings.file, &settings.item, &settings.proxyFile,
-                              &settings.proxyItem};
-            for (WStr* text : texts) {
-                wchar_t* read = nullptr;
-                if (iload->OpenChunk() != IO_OK || iload->ReadWStringChunk(read) != IO_OK ||
-                    iload->CloseChunk() != IO_OK)
-                    return IO_ERROR;
-                *text = WStr(read);
-            }
-            return IO_OK;
-        }
-        int switches[4] = {};
-        ULONG read = 0;
-        if (iload->Read(switches, sizeof switches, &read) != IO_OK || read != sizeof switches)
-            return IO_ERROR;
-        settings.displayProxy = switches[0] != 0;
-        settings.renderProxy = switches[1] != 0;
-        settings.useLocal = switches[2];
-        settings.needsRefresh = switches[3] != 0;
-        return IO_OK;
     }
 };
 

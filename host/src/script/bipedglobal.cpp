@@ -26,7 +26,7 @@ namespace {
 IBipMaster* MasterOf(const Value& v) {
     ReferenceTarget* target = Unwrap(v, L"biped node or controller");
     Control* control = nullptr;
-    if (target->SuperClassID() == SCLASS_NODE)
+    if (target && target->SuperClassID() == SCLASS_NODE)
         control = static_cast<INode*>(target)->GetTMController();
     else
         control = dynamic_cast<Control*>(target);
@@ -35,19 +35,13 @@ IBipMaster* MasterOf(const Value& v) {
     return master;
 }
 
-INode* RigNodeArgument(const Value& v) {
-    INode* node = UnwrapNode(v);
-    if (!node) maxscript::ThrowConversionError(v, L"node");
-    return node;
-}
-
 // The root's track behind biped.getVerticalControl and its siblings.
 Value TrackOf(const Value& v, int index) {
+    auto* master = MasterOf(v);
     ReferenceTarget* target = Unwrap(v, L"biped node or controller");
     Control* control = target->SuperClassID() == SCLASS_NODE
                            ? static_cast<INode*>(target)->GetTMController()
                            : dynamic_cast<Control*>(target);
-    auto* master = MasterOf(v);
     INode* root = master->GetNode(BIP_PART_ROOT, 0);
     Control* rootControl = root ? root->GetTMController() : control;
     Animatable* track = rootControl ? rootControl->SubAnim(index) : nullptr;
@@ -96,7 +90,7 @@ public:
         if (SameName(name, L"getIdLink")) {
             // biped.getIdLink <node>: #(part, link), or undefined for a node of no rig part.
             maxscript::ExpectArgCount(name, args.size(), 1);
-            INode* node = RigNodeArgument(args[0]);
+            INode* node = RequireNode(args[0]);
             int part = 0;
             int link = 0;
             if (!MasterOf(args[0])->GetIdLink(node, part, link)) return Value();
@@ -105,7 +99,7 @@ public:
         if (SameName(name, L"getTransform")) {
             // biped.getTransform <node> #pos|#rotation: world values at the current time.
             maxscript::ExpectArgCount(name, args.size(), 2);
-            INode* node = RigNodeArgument(args[0]);
+            INode* node = RequireNode(args[0]);
             IBipMaster* master = MasterOf(args[0]);
             const TimeValue t = GetCOREInterface()->GetTime();
             const std::wstring what = args[1].ToString();
@@ -119,7 +113,7 @@ public:
         if (SameName(name, L"setTransform")) {
             // biped.setTransform <node> #pos|#rotation <value> <setKey>: world values.
             maxscript::ExpectArgCount(name, args.size(), 4);
-            INode* node = RigNodeArgument(args[0]);
+            INode* node = RequireNode(args[0]);
             IBipMaster* master = MasterOf(args[0]);
             const TimeValue t = GetCOREInterface()->GetTime();
             const std::wstring what = args[1].ToString();

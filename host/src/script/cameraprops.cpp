@@ -63,8 +63,7 @@ ViewExp* ActiveView() {
 }
 
 Value SetCamera(const std::vector<Value>& args, const maxscript::Keywords&) {
-    INode* node = UnwrapNode(args[0]);
-    if (!node) maxscript::ThrowConversionError(args[0], L"node");
+    INode* node = RequireNode(args[0]);
     Object* obj = node->GetObjectRef() ? node->GetObjectRef()->FindBaseObject() : nullptr;
     const SClass_ID sc = obj ? obj->SuperClassID() : 0;
     if (sc == SCLASS_CAMERA)

@@ -30,8 +30,7 @@ ILookAtControl* GiveLookAt(INode* node) {
 }
 
 void SetLookAt(INode* node, const Value& v) {
-    INode* target = v.IsUndefined() ? nullptr : UnwrapNode(v);
-    if (!v.IsUndefined() && !target) maxscript::ThrowConversionError(v, L"node");
+    INode* target = UnwrapNode(v);
     if (!target) {
         if (ILookAtControl* lookAt = LookAtOf(node)) lookAt->SetTarget(nullptr);
         return;

@@ -1,8 +1,7 @@
 // Modelling from scripts around referenced nodes: the node properties isNodeHidden, pivot and
-// a settable baseObject, the modifier property enabledInRenders, the functions ResetXForm,
-// CenterPivot, collapseStack, convertToMesh, convertToPoly, convertTo and clearUndoBuffer,
-// maxOps.CollapseNode and maxOps.CollapseNodeTo, and BoneSys.createBone. Names and arguments
-// are the host's.
+// a settable baseObject, the functions ResetXForm, CenterPivot, collapseStack, convertToMesh,
+// convertToPoly, convertTo and clearUndoBuffer, maxOps.CollapseNode and maxOps.CollapseNodeTo,
+// and BoneSys.createBone. Names and arguments are the host's.
 
 #include "src/script/modellingglobals.h"
 
@@ -13,7 +12,6 @@
 #include "sdk/interface.h"
 #include "sdk/layer.h"
 #include "sdk/modellingclasses.h"
-#include "sdk/modifier.h"
 #include "src/objects/nodemodelling.h"
 #include "src/script/interfaceobject.h"
 #include "src/script/registry.h"
@@ -29,11 +27,6 @@ namespace {
 
 TimeValue Now() {
     return GetCOREInterface()->GetTime();
-}
-
-bool IsObjectSuperclass(SClass_ID sclass) {
-    return sclass == SCLASS_GEOMOBJECT || sclass == SCLASS_SHAPE || sclass == SCLASS_HELPER ||
-           sclass == SCLASS_LIGHT || sclass == SCLASS_CAMERA;
 }
 
 // ---- Node properties ---------------------------------------------------------------------------
@@ -83,21 +76,6 @@ Provider NodeModellingProvider() {
     return p;
 }
 
-Provider ModifierRenderProvider() {
-    Provider p;
-    p.get = [](ReferenceTarget* t, const std::wstring& name) -> std::optional<Value> {
-        if (!SameName(name, L"enabledInRenders")) return std::nullopt;
-        return Value::Bool(static_cast<Modifier*>(t)->IsEnabledInRender() != 0);
-    };
-    p.set = [](ReferenceTarget* t, const std::wstring& name, const Value& v) {
-        if (!SameName(name, L"enabledInRenders")) return false;
-        auto* mod = static_cast<Modifier*>(t);
-        v.ToBool() ? mod->EnableModInRender() : mod->DisableModInRender();
-        return true;
-    };
-    return p;
-}
-
 // ---- Functions ---------------------------------------------------------------------------------
 
 // A mapped function: a single node answers fn's value, a collection applies fn to each node and
@@ -137,8 +115,7 @@ Value ConvertToFn(const Args& args) {
 // maxOps.CollapseNodeTo <node> <index> <noWarning>: the index counts the stack from the top,
 // from 1; that modifier and those below it are collapsed.
 Value CollapseNodeTo(const std::vector<Value>& args, const maxscript::Keywords&) {
-    INode* node = UnwrapNode(args[0]);
-    if (!node) maxscript::ThrowConversionError(args[0], L"node");
+    INode* node = RequireNode(args[0]);
     const int index = args[1].ToInteger();
     if (index < 1 || index > host::ui::NumStackModifiers(node)) return Value::Bool(false);
     return Value::Bool(host::ui::CollapseStack(node, index - 1));
@@ -179,8 +156,6 @@ Value CreateBone(const std::vector<Value>& args, const maxscript::Keywords&) {
 
 void InstallModellingProviders() {
     RegisterProvider(SCLASS_NODE, NodeModellingProvider());
-    RegisterProvider(SCLASS_OSMODIFIER, ModifierRenderProvider());
-    RegisterProvider(SCLASS_WSMODIFIER, ModifierRenderProvider());
 }
 
 void InstallModellingGlobals() {
@@ -232,8 +207,7 @@ void InstallModellingGlobals() {
         if (auto* ops = dynamic_cast<InterfaceObject*>(maxOps->AsObject().get()))
             ops->Method(L"CollapseNode", 2,
                         [](const std::vector<Value>& args, const maxscript::Keywords&) {
-                            INode* node = UnwrapNode(args[0]);
-                            if (!node) maxscript::ThrowConversionError(args[0], L"node");
+                            INode* node = RequireNode(args[0]);
                             return Value::Bool(host::ui::CollapseStack(
                                 node, host::ui::NumWorldSpaceModifiers(node)));
                         })

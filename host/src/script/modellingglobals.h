@@ -1,6 +1,6 @@
 #pragma once
-// The script side of modelling around referenced nodes (node pivot and base object, modifier
-// render switch, collapsing and converting, ResetXForm, CenterPivot, BoneSys).
+// The script side of modelling around referenced nodes (node pivot and base object,
+// collapsing and converting, ResetXForm, CenterPivot, BoneSys).
 
 namespace host::script {
 

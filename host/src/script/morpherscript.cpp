@@ -33,18 +33,13 @@ MaxMorphChannel ChannelOf(const Args& args) {
     return MaxMorphModifier(MorpherArg(args)).GetMorphChannel(ChannelArg(args));
 }
 
-INode* NodeArg(const Args& args, std::size_t i) {
-    INode* node = UnwrapNode(args[i]);
-    if (!node) maxscript::ThrowConversionError(args[i], L"node");
-    return node;
-}
-
 // The index of node among the channel's progressive targets; an error when it is none.
 int TargetIndex(const Args& args, INode* node) {
     MaxMorphChannel ch = ChannelOf(args);
     auto* m = dynamic_cast<IMorphChannels*>(MorpherArg(args));
+    const int channel = ChannelArg(args);
     for (int j = 0; j < ch.NumProgressiveMorphTargets(); ++j)
-        if (m->Target(ChannelArg(args), j) == node) return j;
+        if (m->Target(channel, j) == node) return j;
     maxscript::ThrowRuntimeError(L"Not a progressive target of the channel: " + args[2].Print());
 }
 
@@ -53,13 +48,13 @@ int TargetIndex(const Args& args, INode* node) {
 void InstallMorpherScripting() {
     SetSceneFunction(L"WM3_MC_BuildFromNode", [](const Args& args) {
         args.ExpectCount(3);
-        AddMorphTarget(MorpherArg(args), ChannelArg(args), NodeArg(args, 2));
+        AddMorphTarget(MorpherArg(args), ChannelArg(args), RequireNode(args[2]));
         return Value::Bool(true);
     });
     SetSceneFunction(L"WM3_AddProgressiveMorphNode", [](const Args& args) {
         args.ExpectCount(3);
         if (!ChannelOf(args).GetMorphTarget()) return Value::Bool(false);
-        AddMorphTarget(MorpherArg(args), ChannelArg(args), NodeArg(args, 2));
+        AddMorphTarget(MorpherArg(args), ChannelArg(args), RequireNode(args[2]));
         return Value::Bool(true);
     });
     SetSceneFunction(L"WM3_MC_Delete", [](const Args& args) {
@@ -95,12 +90,12 @@ void InstallMorpherScripting() {
     });
     SetSceneFunction(L"WM3_GetProgressiveMorphWeight", [](const Args& args) {
         args.ExpectCount(3);
-        const int j = TargetIndex(args, NodeArg(args, 2));
+        const int j = TargetIndex(args, RequireNode(args[2]));
         return Value::Float(ChannelOf(args).GetProgressiveMorphWeight(j));
     });
     SetSceneFunction(L"WM3_SetProgressiveMorphWeight", [](const Args& args) {
         args.ExpectCount(4);
-        const int j = TargetIndex(args, NodeArg(args, 2));
+        const int j = TargetIndex(args, RequireNode(args[2]));
         ChannelOf(args).SetProgressiveMorphWeight(j, args[3].ToFloat());
         return Value::Bool(true);
     });

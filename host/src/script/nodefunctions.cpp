@@ -21,19 +21,13 @@ using maxscript::Value;
 
 namespace {
 
-INode* NodeArgument(const Value& v) {
-    INode* node = UnwrapNode(v);
-    if (!node) maxscript::ThrowConversionError(v, L"node");
-    return node;
-}
-
 // ---- Transform locks ---------------------------------------------------------------------------
 
 // setTransformLockFlags <node> (<bitarray> | #all | #none): bits 1-9 are move, rotate, scale,
 // each X, Y, Z.
 Value SetTransformLockFlags(const Args& args) {
     args.ExpectCount(2);
-    INode* node = NodeArgument(args[0]);
+    INode* node = RequireNode(args[0]);
     std::vector<bool> bits(9, false);
     if (args[1].IsName() && SameName(args[1].AsName(), L"all")) {
         bits.assign(9, true);
@@ -52,7 +46,7 @@ Value SetTransformLockFlags(const Args& args) {
 
 Value GetTransformLockFlags(const Args& args) {
     args.ExpectCount(1);
-    INode* node = NodeArgument(args[0]);
+    INode* node = RequireNode(args[0]);
     std::vector<bool> bits(9, false);
     for (int type = 0; type < 3; ++type)
         for (int axis = 0; axis < 3; ++axis)
@@ -129,7 +123,7 @@ Value ParseUserValue(const std::wstring& text) {
 // setUserProp <node> <key> <value>: replaces the key's line or appends one.
 Value SetUserProp(const Args& args) {
     args.ExpectCount(3);
-    INode* node = NodeArgument(args[0]);
+    INode* node = RequireNode(args[0]);
     const std::wstring key = args[1].ToString();
     if (key.empty() || key.find_first_of(L"=\r\n") != std::wstring::npos)
         maxscript::ThrowRuntimeError(L"Invalid user property key: " + args[1].Print());
@@ -155,7 +149,7 @@ Value SetUserProp(const Args& args) {
 
 Value GetUserProp(const Args& args) {
     args.ExpectCount(2);
-    INode* node = NodeArgument(args[0]);
+    INode* node = RequireNode(args[0]);
     const std::wstring key = args[1].ToString();
     for (const std::wstring& line : Lines(Buffer(node).str())) {
         std::wstring k, v;
@@ -166,12 +160,12 @@ Value GetUserProp(const Args& args) {
 
 Value GetUserPropBuffer(const Args& args) {
     args.ExpectCount(1);
-    return Value::String(Buffer(NodeArgument(args[0])).str());
+    return Value::String(Buffer(RequireNode(args[0])).str());
 }
 
 Value SetUserPropBuffer(const Args& args) {
     args.ExpectCount(2);
-    SetBuffer(NodeArgument(args[0]), args[1].ToString());
+    SetBuffer(RequireNode(args[0]), args[1].ToString());
     return Value::Ok();
 }
 
@@ -190,14 +184,14 @@ maxscript::NativeFn Mapped(void (*apply)(INode*)) {
 maxscript::NativeFn NodeFlag(BOOL (INode::*get)()) {
     return [get](const Args& args) {
         args.ExpectCount(1);
-        return Value::Bool((NodeArgument(args[0])->*get)() != 0);
+        return Value::Bool((RequireNode(args[0])->*get)() != 0);
     };
 }
 
 maxscript::NativeFn SetNodeFlag(void (INode::*set)(BOOL)) {
     return [set](const Args& args) {
         args.ExpectCount(2);
-        (NodeArgument(args[0])->*set)(args[1].ToBool());
+        (RequireNode(args[0])->*set)(args[1].ToBool());
         return Value::Ok();
     };
 }
@@ -226,7 +220,7 @@ Value Group(const Args& args) {
 // ungroup <group head>: the members leave the group and the head is deleted.
 Value Ungroup(const Args& args) {
     args.ExpectCount(1);
-    INode* head = NodeArgument(args[0]);
+    INode* head = RequireNode(args[0]);
     if (!head->IsGroupHead()) return Value::Ok();
     INode* parent = head->GetParentNode();
     std::vector<INode*> members;
@@ -263,7 +257,7 @@ void InstallNodeFunctions() {
     // setGroupOpen <head> <bool>: opens or closes the group (the head and its members).
     SetSceneFunction(L"setGroupOpen", [](const Args& args) {
         args.ExpectCount(2);
-        INode* head = NodeArgument(args[0]);
+        INode* head = RequireNode(args[0]);
         const BOOL open = args[1].ToBool();
         head->SetGroupHeadOpen(open);
         for (int i = 0; i < head->NumberOfChildren(); ++i)

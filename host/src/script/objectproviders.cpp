@@ -24,7 +24,9 @@ Provider ModifierProvider() {
         if (SameName(name, L"name")) return Value::String(mod->GetName().str());
         if (SameName(name, L"enabled")) return Value::Bool(mod->IsEnabled());
         if (SameName(name, L"enabledInViews")) return Value::Bool(mod->IsEnabledInViews());
-        if (SameName(name, L"enabledInRender")) return Value::Bool(mod->IsEnabledInRender());
+        // The host names it enabledInRenders; enabledInRender answers too.
+        if (SameName(name, L"enabledInRender") || SameName(name, L"enabledInRenders"))
+            return Value::Bool(mod->IsEnabledInRender());
         return std::nullopt;
     };
     p.set = [](ReferenceTarget* t, const std::wstring& name, const Value& v) {
@@ -35,7 +37,7 @@ Provider ModifierProvider() {
             v.ToBool() ? mod->EnableMod() : mod->DisableMod();
         } else if (SameName(name, L"enabledInViews")) {
             v.ToBool() ? mod->EnableModInViews() : mod->DisableModInViews();
-        } else if (SameName(name, L"enabledInRender")) {
+        } else if (SameName(name, L"enabledInRender") || SameName(name, L"enabledInRenders")) {
             v.ToBool() ? mod->EnableModInRender() : mod->DisableModInRender();
         } else {
             return false;
@@ -115,8 +117,7 @@ Provider LayerProvider() {
         }
         if (SameName(name, L"addNode")) {
             if (args.size() != 1) maxscript::ThrowArgCountError(L"addNode", 1, int(args.size()));
-            INode* node = UnwrapNode(args[0]);
-            if (!node) maxscript::ThrowConversionError(args[0], L"node");
+            INode* node = RequireNode(args[0]);
             return Value::Bool(layer->AddToLayer(node));
         }
         return std::nullopt;

@@ -24,6 +24,10 @@ void SetSceneGlobal(const std::wstring& name, maxscript::Value value);
 void SetSceneFunction(const std::wstring& name, maxscript::NativeFn fn);
 std::optional<maxscript::Value> FindSceneGlobal(const std::wstring& name);
 
+// Whether a node holds instances of the superclass as its object: geometry, shape, light,
+// camera, helper.
+bool IsObjectSuperclass(SClass_ID sclass);
+
 // The superclass and Class_ID of a script class value (`Box`); nullopt for other values.
 std::optional<std::pair<SClass_ID, Class_ID>> ScriptClassIdentity(const maxscript::Value& v);
 
@@ -50,7 +54,6 @@ void InstallLightScripting();
 void InstallLookAtProperties();
 void InstallScatterProperties();
 void InstallScatterPluginProperties();
-void InstallBooleanProperties();
 void InstallListControllerScripting();
 void InstallMorpherScripting();
 

@@ -218,8 +218,7 @@ Value AddModifierFn(const Args& args) {
 // deleteModifier <node> <index | modifier>: the index is 1-based from the top of the stack.
 Value DeleteModifierFn(const Args& args) {
     args.ExpectCount(2);
-    INode* node = UnwrapNode(args[0]);
-    if (!node) maxscript::ThrowConversionError(args[0], L"node");
+    INode* node = RequireNode(args[0]);
     if (args[1].IsObject()) {
         ReferenceTarget* mod = Unwrap(args[1], L"modifier");
         const int at = mod && (mod->SuperClassID() == SCLASS_OSMODIFIER ||

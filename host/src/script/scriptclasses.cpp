@@ -5,6 +5,7 @@
 
 #include "sdk/classdesc.h"
 #include "sdk/interface.h"
+#include "sdk/linkcontrol.h"
 #include "sdk/object.h"
 #include "src/script/registry.h"
 
@@ -57,12 +58,12 @@ std::map<std::pair<SClass_ID, Class_ID>, Value>& Classes() {
     return *classes;
 }
 
+} // namespace
+
 bool IsObjectSuperclass(SClass_ID sclass) {
     return sclass == SCLASS_GEOMOBJECT || sclass == SCLASS_SHAPE || sclass == SCLASS_LIGHT ||
            sclass == SCLASS_CAMERA || sclass == SCLASS_HELPER;
 }
-
-} // namespace
 
 void RegisterScriptClass(const std::wstring& name, SClass_ID sclass, Class_ID cls,
                          std::function<Value(const Args&)> construct) {
@@ -150,7 +151,7 @@ void InstallStandardScriptClasses() {
     RegisterScriptClass(L"Omnilight", SCLASS_LIGHT, OMNI_LIGHT_CLASS_ID);
     RegisterScriptClass(L"Freecamera", SCLASS_CAMERA, FREE_CAMERA_CLASS_ID);
     // The host's name of the link controller (the class table's "Link_Control" stays too).
-    RegisterScriptClass(L"Link_Constraint", SCLASS_CTRL_MATRIX3, Class_ID(0x873fe764, 0xaabe8601));
+    RegisterScriptClass(L"Link_Constraint", SCLASS_CTRL_MATRIX3, LINK_CONTROL_CLASS_ID);
     // The standard lights under the host's names (the class table's names stay too).
     RegisterScriptClass(L"targetSpot", SCLASS_LIGHT, Class_ID(0x1012, 0));
     RegisterScriptClass(L"TargetDirectionalLight", SCLASS_LIGHT, Class_ID(0x1013, 0));

@@ -32,9 +32,14 @@ INode* NodeAbove(ReferenceTarget* target, int depth) {
     return nullptr;
 }
 
-SkinWeightData* WeightsOf(SkinModifier* skin) {
+// The weights of the node the skin deforms, or null when it deforms none.
+SkinWeightData* DeformedWeights(SkinModifier* skin) {
     INode* node = NodeAbove(skin, 0);
-    auto* data = node ? static_cast<SkinWeightData*>(skin->GetContextInterface(node)) : nullptr;
+    return node ? static_cast<SkinWeightData*>(skin->GetContextInterface(node)) : nullptr;
+}
+
+SkinWeightData* WeightsOf(SkinModifier* skin) {
+    SkinWeightData* data = DeformedWeights(skin);
     if (!data) maxscript::ThrowRuntimeError(L"skinOps: the Skin deforms no node");
     return data;
 }
@@ -71,10 +76,7 @@ void InstallSkinOps() {
                     if (!skin->RemoveBone(bone))
                         maxscript::ThrowRuntimeError(L"skinOps.removeBone: no such bone");
                     // The assignments of the removed bone go, the later bones move up.
-                    INode* node = NodeAbove(skin, 0);
-                    if (auto* data =
-                            node ? static_cast<SkinWeightData*>(skin->GetContextInterface(node))
-                                 : nullptr)
+                    if (SkinWeightData* data = DeformedWeights(skin))
                         for (auto& v : data->vertices) {
                             std::erase_if(
                                 v, [bone](const SkinAssignment& s) { return s.bone == bone; });

@@ -293,9 +293,7 @@ int ArgIndex(const std::vector<Value>& a, std::size_t k, const wchar_t* call) {
 
 INode* ArgNode(const std::vector<Value>& a, std::size_t k, const wchar_t* call) {
     if (a.size() <= k) maxscript::ThrowRuntimeError(std::wstring(call) + L": missing argument");
-    INode* node = UnwrapNode(a[k]);
-    if (!node) maxscript::ThrowConversionError(a[k], L"node");
-    return node;
+    return RequireNode(a[k]);
 }
 
 // The host's Particle Flow calls on a source or an event (interfaces ActionList and

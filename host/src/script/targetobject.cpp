@@ -143,6 +143,12 @@ INode* UnwrapNode(const Value& value) {
     return static_cast<INode*>(t);
 }
 
+INode* RequireNode(const Value& value) {
+    INode* node = UnwrapNode(value);
+    if (!node) maxscript::ThrowConversionError(value, L"node");
+    return node;
+}
+
 std::wstring ScriptClassName(ReferenceTarget* target) {
     if (ClassDesc* cd = FindClass(target->SuperClassID(), target->ClassID()))
         if (const wchar_t* name = cd->ClassName()) return name;
