@@ -29,6 +29,28 @@ void RenameListEntry(Animatable* list, int index, const WStr& name) {
     if (control) control->SetName(index, name);
 }
 
+// Where a material or map keeps f, its sub-animatable, as a reference of one of its parameter
+// blocks rather than of its own (the Multi/Sub's slots): that block and index, when the block
+// lets the reference move. Such a slot takes a material or map, never a controller, so the
+// parent's controller query does not apply to it.
+struct BlockSlot {
+    ReferenceMaker* block = nullptr;
+    int index = -1;
+};
+
+BlockSlot BlockSlotOf(Animatable* parent, Animatable* f) {
+    const SClass_ID sc = parent->SuperClassID();
+    if (!f || !parent->IsRefMaker() || (sc != SCLASS_MATERIAL && sc != SCLASS_TEXMAP)) return {};
+    auto* owner = static_cast<ReferenceMaker*>(parent);
+    for (int k = 0; k < owner->NumRefs(); ++k) {
+        ReferenceTarget* held = owner->GetReference(k);
+        if (!held || held->SuperClassID() != SCLASS_PARAMBLOCK2) continue;
+        for (int j = 0; j < held->NumRefs(); ++j)
+            if (held->GetReference(j) == f && held->MayTransferReference(j)) return {held, j};
+    }
+    return {};
+}
+
 // The LocDep transfer flag is lowered again however the transfer ends.
 struct LocDepTransfer {
     LocDepTransfer() { SetLocDepTransferFlag(1); }
@@ -193,9 +215,11 @@ OverrideStep OverrideInParent(RefAnim& record, const OverridePlace& place) {
     const bool transferable = ri >= 0 && maker && ri < maker->NumRefs() &&
                               maker->GetReference(ri) == f && maker->MayTransferReference(ri) &&
                               p->CanAssignController(i);
+    const BlockSlot slot = transferable ? BlockSlot{} : BlockSlotOf(p, f);
     if (!replaced) {
         const bool sameKind = f && f->ClassID() == anim->ClassID();
-        if (!((transferable || force) && sameKind && (!IsContainerController(f) || force)))
+        const bool movable = transferable || slot.block || force;
+        if (!(movable && sameKind && (!IsContainerController(f) || force)))
             return OverrideStep::Generic;
         record.TransferRefsSimple(f, anim);
     } else {
@@ -203,6 +227,8 @@ OverrideStep OverrideInParent(RefAnim& record, const OverridePlace& place) {
             return OverrideStep::End;
         if (transferable || (force && ri >= 0 && maker))
             record.ReplaceRefAndNotify(maker, static_cast<ReferenceTarget*>(anim), ri);
+        else if (slot.block && anim->IsRefTarget())
+            record.ReplaceRefAndNotify(slot.block, static_cast<ReferenceTarget*>(anim), slot.index);
     }
     if (IsListController(p)) {
         const NamePath path = record.GetPath();
