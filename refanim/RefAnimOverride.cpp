@@ -12,6 +12,7 @@
 #include "refanim/pathview.h"
 #include "sdk/control.h"
 #include "sdk/listcontrol.h"
+#include "sdk/mtl.h"
 
 namespace {
 
@@ -29,26 +30,20 @@ void RenameListEntry(Animatable* list, int index, const WStr& name) {
     if (control) control->SetName(index, name);
 }
 
-// Where a material or map keeps f, its sub-animatable, as a reference of one of its parameter
-// blocks rather than of its own (the Multi/Sub's slots): that block and index, when the block
-// lets the reference move. Such a slot takes a material or map, never a controller, so the
-// parent's controller query does not apply to it.
-struct BlockSlot {
-    ReferenceMaker* block = nullptr;
-    int index = -1;
-};
+// The material whose sub-material slot i holds f. A Multi/Sub keeps its slots as references of
+// its block, which neither its reference numbers nor the controller query cover: the slot itself
+// takes the record's material.
+Mtl* SlotOwner(Animatable* parent, int i, Animatable* f) {
+    if (!f || parent->SuperClassID() != SCLASS_MATERIAL) return nullptr;
+    auto* mtl = dynamic_cast<Mtl*>(parent);
+    return mtl && i < mtl->NumSubMtls() && mtl->GetSubMtl(i) == f ? mtl : nullptr;
+}
 
-BlockSlot BlockSlotOf(Animatable* parent, Animatable* f) {
-    const SClass_ID sc = parent->SuperClassID();
-    if (!f || !parent->IsRefMaker() || (sc != SCLASS_MATERIAL && sc != SCLASS_TEXMAP)) return {};
-    auto* owner = static_cast<ReferenceMaker*>(parent);
-    for (int k = 0; k < owner->NumRefs(); ++k) {
-        ReferenceTarget* held = owner->GetReference(k);
-        if (!held || held->SuperClassID() != SCLASS_PARAMBLOCK2) continue;
-        for (int j = 0; j < held->NumRefs(); ++j)
-            if (held->GetReference(j) == f && held->MayTransferReference(j)) return {held, j};
-    }
-    return {};
+// The slot takes the material, whose dependents then hear of it as after a transfer.
+void PutIntoSlot(Mtl* owner, int i, Mtl* material) {
+    owner->SetSubMtl(i, material);
+    material->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+    material->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
 }
 
 // The LocDep transfer flag is lowered again however the transfer ends.
@@ -215,10 +210,10 @@ OverrideStep OverrideInParent(RefAnim& record, const OverridePlace& place) {
     const bool transferable = ri >= 0 && maker && ri < maker->NumRefs() &&
                               maker->GetReference(ri) == f && maker->MayTransferReference(ri) &&
                               p->CanAssignController(i);
-    const BlockSlot slot = transferable ? BlockSlot{} : BlockSlotOf(p, f);
+    Mtl* slotOwner = transferable ? nullptr : SlotOwner(p, i, f);
     if (!replaced) {
         const bool sameKind = f && f->ClassID() == anim->ClassID();
-        const bool movable = transferable || slot.block || force;
+        const bool movable = transferable || slotOwner || force;
         if (!(movable && sameKind && (!IsContainerController(f) || force)))
             return OverrideStep::Generic;
         record.TransferRefsSimple(f, anim);
@@ -227,8 +222,8 @@ OverrideStep OverrideInParent(RefAnim& record, const OverridePlace& place) {
             return OverrideStep::End;
         if (transferable || (force && ri >= 0 && maker))
             record.ReplaceRefAndNotify(maker, static_cast<ReferenceTarget*>(anim), ri);
-        else if (slot.block && anim->IsRefTarget())
-            record.ReplaceRefAndNotify(slot.block, static_cast<ReferenceTarget*>(anim), slot.index);
+        else if (Mtl* material = slotOwner ? dynamic_cast<Mtl*>(anim) : nullptr)
+            PutIntoSlot(slotOwner, i, material);
     }
     if (IsListController(p)) {
         const NamePath path = record.GetPath();
