@@ -12,6 +12,7 @@
 #include "refanim/pathview.h"
 #include "sdk/control.h"
 #include "sdk/listcontrol.h"
+#include "sdk/mtl.h"
 
 namespace {
 
@@ -27,6 +28,22 @@ Control* ControlOf(Animatable* a) {
 void RenameListEntry(Animatable* list, int index, const WStr& name) {
     auto* control = dynamic_cast<IListControl*>(list->GetInterface(LIST_CONTROL_INTERFACE));
     if (control) control->SetName(index, name);
+}
+
+// The material whose sub-material slot i holds f. A Multi/Sub keeps its slots as references of
+// its block, which neither its reference numbers nor the controller query cover: the slot itself
+// takes the record's material.
+Mtl* SlotOwner(Animatable* parent, int i, Animatable* f) {
+    if (!f || parent->SuperClassID() != SCLASS_MATERIAL) return nullptr;
+    auto* mtl = dynamic_cast<Mtl*>(parent);
+    return mtl && i < mtl->NumSubMtls() && mtl->GetSubMtl(i) == f ? mtl : nullptr;
+}
+
+// The slot takes the material, whose dependents then hear of it as after a transfer.
+void PutIntoSlot(Mtl* owner, int i, Mtl* material) {
+    owner->SetSubMtl(i, material);
+    material->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+    material->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
 }
 
 // The LocDep transfer flag is lowered again however the transfer ends.
@@ -193,9 +210,11 @@ OverrideStep OverrideInParent(RefAnim& record, const OverridePlace& place) {
     const bool transferable = ri >= 0 && maker && ri < maker->NumRefs() &&
                               maker->GetReference(ri) == f && maker->MayTransferReference(ri) &&
                               p->CanAssignController(i);
+    Mtl* slotOwner = transferable ? nullptr : SlotOwner(p, i, f);
     if (!replaced) {
         const bool sameKind = f && f->ClassID() == anim->ClassID();
-        if (!((transferable || force) && sameKind && (!IsContainerController(f) || force)))
+        const bool movable = transferable || slotOwner || force;
+        if (!(movable && sameKind && (!IsContainerController(f) || force)))
             return OverrideStep::Generic;
         record.TransferRefsSimple(f, anim);
     } else {
@@ -203,6 +222,8 @@ OverrideStep OverrideInParent(RefAnim& record, const OverridePlace& place) {
             return OverrideStep::End;
         if (transferable || (force && ri >= 0 && maker))
             record.ReplaceRefAndNotify(maker, static_cast<ReferenceTarget*>(anim), ri);
+        else if (Mtl* material = slotOwner ? dynamic_cast<Mtl*>(anim) : nullptr)
+            PutIntoSlot(slotOwner, i, material);
     }
     if (IsListController(p)) {
         const NamePath path = record.GetPath();

@@ -206,6 +206,66 @@ TEST_F(OverrideTest, AReplacedRecordPutsItsControllerBack) {
         << "through the controller the PRS passes its notifications on";
 }
 
+// A Multi/Sub material keeps its sub-materials in its block, which no controller query covers:
+// how a record of one of its slots puts its own material back after a reload.
+struct SlotCase {
+    const char* what;
+    BYTE state;
+    bool ownOfAnotherClass; // the record's material is not of the reloaded one's class
+    bool reloadedInBoth;    // the reloaded Multi/Sub holds its material in slots 1 and 2
+    bool putBack;
+};
+
+const SlotCase kSlotCases[] = {
+    {"modified_of_the_same_class", REFANIM_MODIFIED, false, false, true},
+    {"replaced_by_another_class", REFANIM_REPLACED, true, false, true},
+    {"replaced_where_one_material_fills_two_slots", REFANIM_REPLACED, true, true, true},
+    {"modified_of_another_class", REFANIM_MODIFIED, true, false, false},
+};
+
+class MultiSubSlotOverride : public OverrideTest, public ::testing::WithParamInterface<SlotCase> {
+protected:
+    static Mtl* NewMtl(const Class_ID& id, const wchar_t* name) {
+        auto* m = static_cast<Mtl*>(New(SCLASS_MATERIAL, id));
+        m->SetName(name);
+        return m;
+    }
+};
+
+TEST_P(MultiSubSlotOverride, TheRecordsMaterialTakesItsSlot) {
+    const Class_ID multiID(0x200, 0);
+    const Class_ID xrefID(0x272c0d4b, 0x432a414b);
+    Mtl* oldMulti = NewMtl(multiID, L"Skin");
+    Mtl* own = NewMtl(GetParam().ownOfAnotherClass ? STANDARD_MATERIAL_CLASS_ID : xrefID, L"Own");
+    oldMulti->SetSubMtl(1, own);
+    RefAnim* r = NewRecord({L"(2)"}, {2}, GetParam().state);
+    r->SetAnim(own);
+    owner = new TestOwner(oldMulti);
+    owner->Add(r);
+
+    Mtl* newMulti = NewMtl(multiID, L"Skin");
+    Mtl* reloaded = NewMtl(xrefID, L"Reloaded");
+    newMulti->SetSubMtl(1, reloaded);
+    if (GetParam().reloadedInBoth) newMulti->SetSubMtl(0, reloaded);
+    INode* user = ip->CreateObjectNode(host::NewDummyObject(), L"user");
+    user->SetMtl(newMulti);
+    r->Override(newMulti);
+    auto nameIn = [&](int slot) {
+        Mtl* m = newMulti->GetSubMtl(slot);
+        return m ? m->GetName() : WStr();
+    };
+    EXPECT_EQ(nameIn(1), WStr(GetParam().putBack ? L"Own" : L"Reloaded"));
+    if (GetParam().reloadedInBoth) {
+        EXPECT_EQ(nameIn(0), WStr(L"Reloaded")) << "the other slot keeps its material";
+    }
+    EXPECT_EQ(r->GetLastOperation(), GetParam().putBack ? 120 : 123);
+    EXPECT_EQ(r->GetAnim(), own);
+    EXPECT_EQ(newMulti->NumSubMtls(), 10) << "the other slots stay";
+}
+
+INSTANTIATE_TEST_SUITE_P(States, MultiSubSlotOverride, ::testing::ValuesIn(kSlotCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 TEST_F(OverrideTest, AReplacedRecordWithoutAnimatableDeletesWhereTheParentAllows) {
     INode* oldNode = Merged(L"old");
     RefAnim* r = NewRecord({L"Vis"}, {1}, REFANIM_REPLACED);

@@ -1,12 +1,18 @@
 // The XRef record: capture whenever reference 0 is set (not once Modified), the comparison at
 // Collect (proxy switches flipped back are no change; an item without the third interface is
 // never marked for use-local), the refresh after a reload and after SetAnim, the debug text,
-// and the unwrapped base chunks.
+// the unwrapped base chunks, and the XRef controller as a node's transform.
 
+#include "core/opstate.h"
 #include "placed_record.h"
 #include "records/records_fixture.h"
+#include "refanim/classifier.h"
+#include "refanim/factory.h"
+#include "sdk/control.h"
 #include "sdk/fp.h"
+#include "sdk/inode.h"
 #include "sdk/xref.h"
+#include "type_test_paths.h"
 #include "types/RefAnimXRef.h"
 
 namespace {
@@ -157,6 +163,46 @@ TEST_F(XRefRecordTest, AnItemWithoutTheInterfacesIsNeverMarked) {
     record->Collect(nullptr);
     EXPECT_FALSE(record->TestOverriddenFlag(REFANIM_MODIFIED));
     EXPECT_EQ(record->GetFileName(), WStr(L""));
+    record->DeleteMe();
+}
+
+// The XRef controller is a node's transform: classified as an XRef item, captured and marked as
+// the material is, and, once Modified, put back in place of the reloaded node's controller.
+TEST_F(XRefRecordTest, AModifiedXRefControllerTakesTheReloadedNodesPlace) {
+    auto newController = [&](const wchar_t* proxy) {
+        auto* c = static_cast<Control*>(static_cast<Animatable*>(
+            ip->CreateInstance(SCLASS_CTRL_MATRIX3, XREF_CONTROLLER_CLASS_ID)));
+        Call(c, XREF_ITEM_INTERFACE, 3, {FPValue::String(L"rig.max"), FPValue::String(L"Root")});
+        Call(c, XREF_PROXY_INTERFACE, 3, {FPValue::String(proxy), FPValue::String(L"Low")});
+        GetCOREInterface(XREF_CORE_INTERFACE)->Invoke(1);
+        return c;
+    };
+    INode* oldNode = Dummy(L"Crate");
+    Control* local = newController(L"rig_low.max");
+    oldNode->SetTMController(local);
+    ASSERT_EQ(ClassifyAnim(local, oldNode), static_cast<int>(RefAnimXRef::kClassID.PartA()));
+    RefAnim* made = CreateRefAnim(ClassifyAnim(local, oldNode));
+    ASSERT_NE(dynamic_cast<RefAnimXRef*>(made), nullptr);
+    made->DeleteMe();
+
+    auto* record = new RefAnimXRef;
+    record->SetAnim(local);
+    ASSERT_TRUE(typestest::PointAt(record, oldNode, local));
+    EXPECT_EQ(record->GetItemName(), WStr(L"Root"));
+    EXPECT_EQ(record->GetProxyFileName(), WStr(L"rig_low.max"));
+    Call(local, XREF_PROXY_INTERFACE, 6, {FPValue::Bool(TRUE)});
+    record->Collect(nullptr);
+    ASSERT_TRUE(record->TestOverriddenFlag(REFANIM_MODIFIED));
+
+    INode* newNode = Dummy(L"Crate");
+    Control* reloaded = newController(L"rig_low.max");
+    newNode->SetTMController(reloaded);
+    {
+        typestest::StateScope load(OpLoad);
+        record->Override(newNode);
+    }
+    EXPECT_EQ(newNode->GetTMController(), local) << "the local item in the reloaded place";
+    EXPECT_TRUE(Call(local, XREF_PROXY_INTERFACE, 7).b);
     record->DeleteMe();
 }
 

@@ -266,7 +266,7 @@ constexpr TrackedClass kTrackedClasses[] = {
      kModelled},
     {L"LookAt", SCLASS_CTRL_MATRIX3, Class_ID(0x2006, 0x0), TRUE, TRUE, kNone, kModelled},
     {L"XRef_Controller", SCLASS_CTRL_MATRIX3, Class_ID(0x32fb4637, 0x65fd482b), TRUE, TRUE, kNone,
-     kStandIn},
+     kModelled},
     {L"Transform_1EDD686D", SCLASS_CTRL_MATRIX3, Class_ID(0x1edd686d, 0x45a56eb3), TRUE, TRUE,
      kNone, kStandIn},
     {L"Transform_2DE70807", SCLASS_CTRL_MATRIX3, Class_ID(0x2de70807, 0x3973713a), TRUE, TRUE,

@@ -1,19 +1,22 @@
-// The XRef object and material with their three interfaces, and the XRef core interface (see
-// sdk/xref.h). Settings are saved with the scene; every change sends REFMSG_CHANGE.
+// The XRef object, controller and material with their three interfaces, and the XRef core
+// interface (see sdk/xref.h). Settings are saved with the scene; every change sends REFMSG_CHANGE.
 
 #include "sdk/xref.h"
 
 #include "sdk/chunkio.h"
+#include "sdk/control.h"
 #include "sdk/mtl.h"
 #include "sdk/object.h"
+#include "src/classes/answer_tweaks.h"
 #include "src/classes/builtin_class.h"
 #include "src/script/registry.h"
 
 namespace host {
 namespace {
 
-constexpr USHORT kTextsChunk = 0x0100;    // four wide strings, one sub-chunk each
-constexpr USHORT kSwitchesChunk = 0x0110; // display proxy, render proxy, use local, refresh
+constexpr USHORT kTextsChunk = 0x0100;     // four wide strings, one sub-chunk each
+constexpr USHORT kSwitchesChunk = 0x0110;  // display proxy, render proxy, use local, refresh
+constexpr USHORT kTransformChunk = 0x0120; // the controller's transform, four rows
 
 struct XRefSettings {
     WStr file, item, proxyFile, proxyItem;
@@ -209,6 +212,7 @@ FPStatus ThirdInterface::_dispatch_fn(FunctionID fid, TimeValue, FPValue& result
 // A host class with the three interfaces.
 template <class Base> class XRefOwner : public Base, public XRefItem {
 public:
+    using Base::Base;
     void Changed() override { this->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE); }
     using Base::GetInterface;
     BaseInterface* GetInterface(Interface_ID id) override {
@@ -270,8 +274,80 @@ public:
     }
 };
 
+// The XRef controller: a leaf transform controller whose value is the source controller's, which
+// the stand-in keeps as one local transform (set as any transform controller's is). Its leaf and
+// animation-copy answers are per instance, as for the other classes of the tracked-classes table.
+class XRefController final : public XRefOwner<TweakableAnswers<Control>> {
+public:
+    XRefController() : XRefOwner(TRUE, TRUE) {}
+    Class_ID ClassID() override { return XREF_CONTROLLER_CLASS_ID; }
+    SClass_ID SuperClassID() override { return SCLASS_CTRL_MATRIX3; }
+    void GetClassName(WStr& s, bool) const override { s = L"XRef_Controller"; }
+
+    void GetValue(TimeValue, void* val, Interval&, GetSetMethod method) override {
+        auto* m = static_cast<Matrix3*>(val);
+        *m = method == CTRL_RELATIVE ? local_ * *m : local_;
+    }
+    void SetValue(TimeValue, void* val, int, GetSetMethod method) override {
+        const Matrix3& v = *static_cast<const Matrix3*>(val);
+        local_ = method == CTRL_RELATIVE ? v * local_ : v;
+        Changed();
+    }
+    void Copy(Control* from) override {
+        if (!from || from == this || from->SuperClassID() != SCLASS_CTRL_MATRIX3) return;
+        Interval valid = FOREVER;
+        from->GetValue(0, &local_, valid, CTRL_ABSOLUTE);
+        Changed();
+    }
+
+    RefTargetHandle Clone(RemapDir& remap) override {
+        auto* copy = new XRefController;
+        CopyAnswersTo(copy);
+        copy->settings = settings;
+        copy->local_ = local_;
+        BaseClone(this, copy, remap);
+        return copy;
+    }
+    IOResult Save(ISave* isave) override {
+        SaveSettings(isave);
+        float rows[12];
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                rows[r * 3 + c] = local_.GetRow(r)[c];
+        ULONG written = 0;
+        isave->BeginChunk(kTransformChunk);
+        isave->Write(rows, sizeof rows, &written);
+        isave->EndChunk();
+        return IO_OK;
+    }
+    IOResult Load(ILoad* iload) override {
+        IOResult res;
+        while ((res = iload->OpenChunk()) == IO_OK) {
+            const USHORT id = iload->CurChunkID();
+            if (IsSettingsChunk(id)) {
+                if (LoadSettingsChunk(iload) != IO_OK) return IO_ERROR;
+            } else if (id == kTransformChunk) {
+                float rows[12];
+                ULONG read = 0;
+                if (iload->Read(rows, sizeof rows, &read) != IO_OK || read != sizeof rows)
+                    return IO_ERROR;
+                for (int r = 0; r < 4; ++r)
+                    local_.SetRow(r, Point3(rows[r * 3], rows[r * 3 + 1], rows[r * 3 + 2]));
+            }
+            if (iload->CloseChunk() != IO_OK) return IO_ERROR;
+        }
+        return res == IO_END ? IO_OK : IO_ERROR;
+    }
+
+private:
+    Matrix3 local_;
+};
+
 BuiltinClassDesc theXRefObjectClass(L"XRef_Object", SCLASS_XREF_OBJECT, XREF_OBJECT_CLASS_ID,
                                     MakeFactory<XRefObject>(), L"XRef");
+BuiltinClassDesc theXRefControllerClass(L"XRef_Controller", SCLASS_CTRL_MATRIX3,
+                                        XREF_CONTROLLER_CLASS_ID, MakeFactory<XRefController>(),
+                                        L"Controllers");
 BuiltinClassDesc theXRefMaterialClass(L"XRef_Material", SCLASS_MATERIAL, XREF_MATERIAL_CLASS_ID,
                                       MakeFactory<XRefMaterial>(), L"Materials");
 
@@ -373,6 +449,7 @@ Provider XRefProvider() {
 void InstallXRefScripting() {
     RegisterProvider(SCLASS_MATERIAL, XREF_MATERIAL_CLASS_ID, XRefProvider());
     RegisterProvider(SCLASS_XREF_OBJECT, XREF_OBJECT_CLASS_ID, XRefProvider());
+    RegisterProvider(SCLASS_CTRL_MATRIX3, XREF_CONTROLLER_CLASS_ID, XRefProvider());
 }
 
 } // namespace host::script

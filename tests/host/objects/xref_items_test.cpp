@@ -1,5 +1,6 @@
 // XRef items: the three interfaces in declaration order, their messages, saving, and the core
-// interface's refresh, which clears every item's request and counts its calls.
+// interface's refresh, which clears every item's request and counts its calls; the controller's
+// transform.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "sdk/chunkbuffer.h"
 #include "sdk/classdesc.h"
+#include "sdk/control.h"
 #include "sdk/fp.h"
 #include "sdk/mtl.h"
 #include "sdk/xref.h"
@@ -106,7 +108,65 @@ TEST_P(XRefItems, InterfacesAnswerInDeclarationOrderAndSave) {
 INSTANTIATE_TEST_SUITE_P(
     Classes, XRefItems,
     ::testing::Values(ItemCase{"object", SCLASS_XREF_OBJECT, XREF_OBJECT_CLASS_ID},
+                      ItemCase{"controller", SCLASS_CTRL_MATRIX3, XREF_CONTROLLER_CLASS_ID},
                       ItemCase{"material", SCLASS_MATERIAL, XREF_MATERIAL_CLASS_ID}),
     [](const auto& info) { return std::string(info.param.what); });
+
+Point3 TransOf(Control* c) {
+    Matrix3 m;
+    Interval valid = FOREVER;
+    c->GetValue(0, &m, valid, CTRL_ABSOLUTE);
+    return m.GetTrans();
+}
+
+TEST(XRefController, KeepsItsTransformThroughSaveCloneAndCopy) {
+    auto* c = static_cast<Control*>(Make(SCLASS_CTRL_MATRIX3, XREF_CONTROLLER_CLASS_ID));
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->IsLeaf());
+    auto counter = std::make_unique<Counter>(c);
+    Matrix3 moved;
+    moved.SetTrans(Point3(4, 5, 6));
+    c->SetValue(0, &moved, 1, CTRL_ABSOLUTE);
+    EXPECT_EQ(counter->changes, 1);
+    FPParams source{FPValue::String(L"rig.max"), FPValue::String(L"Root")};
+    Iface(c, XREF_ITEM_INTERFACE)->Invoke(3, &source);
+
+    host::ChunkWriter writer;
+    ASSERT_EQ(c->Save(&writer), IO_OK);
+    auto* loaded = static_cast<Control*>(Make(SCLASS_CTRL_MATRIX3, XREF_CONTROLLER_CLASS_ID));
+    const std::vector<std::uint8_t> bytes = writer.TakeBytes();
+    host::ChunkReader reader(bytes);
+    ASSERT_EQ(loaded->Load(&reader), IO_OK);
+    EXPECT_EQ(TransOf(loaded), Point3(4, 5, 6));
+    FPValue v;
+    Iface(loaded, XREF_ITEM_INTERFACE)->Invoke(2, v);
+    EXPECT_STREQ(v.s, L"Root");
+
+    // A truncated transform is a load error.
+    std::vector<std::uint8_t> cut = bytes;
+    cut.resize(cut.size() - 4);
+    host::ChunkReader shortReader(cut);
+    auto* broken = static_cast<Control*>(Make(SCLASS_CTRL_MATRIX3, XREF_CONTROLLER_CLASS_ID));
+    EXPECT_NE(broken->Load(&shortReader), IO_OK);
+    broken->DeleteThis();
+
+    RemapDir* remap = host::NewRemapDir();
+    auto* copy = static_cast<Control*>(remap->CloneRef(c));
+    remap->DeleteThis();
+    EXPECT_EQ(TransOf(copy), Point3(4, 5, 6));
+    Iface(copy, XREF_ITEM_INTERFACE)->Invoke(1, v);
+    EXPECT_STREQ(v.s, L"rig.max");
+
+    // Copy takes another transform controller's value.
+    Matrix3 other;
+    other.SetTrans(Point3(1, 0, 0));
+    loaded->SetValue(0, &other, 1, CTRL_ABSOLUTE);
+    c->Copy(loaded);
+    EXPECT_EQ(TransOf(c), Point3(1, 0, 0));
+    EXPECT_EQ(counter->changes, 3) << "each change sends its message";
+    counter.reset();
+    copy->DeleteThis();
+    loaded->DeleteThis();
+}
 
 } // namespace
