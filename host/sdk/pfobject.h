@@ -23,6 +23,8 @@ inline constexpr Class_ID PF_HELPER_B07_CLASS_ID{0x74F93B07, 0x1EB34300}; // hel
 // The stand-in's action classes: an operator and a test (helpers) in an action list.
 inline constexpr Class_ID PF_OPERATOR_CLASS_ID{0x4a11b0f1, 0x1EB34300}; // helper (0x50)
 inline constexpr Class_ID PF_TEST_CLASS_ID{0x4a11b0f2, 0x1EB34300};     // helper (0x50)
+// A test whose output can be wired to a next action list (it answers IPFTest).
+inline constexpr Class_ID PF_TEST_ACTION_CLASS_ID{0x50465445, 0x53544143}; // helper (0x50)
 
 // The Particle Flow object of obj: obj itself for an object of one of the classes above
 // (which answers PFOBJECT_INTERFACE), null for any other object and for null.
@@ -69,4 +71,22 @@ public:
     virtual INode* GetActionList(int index) const = 0;
     virtual bool AppendActionList(INode* list) = 0;
     virtual bool RemoveActionList(int index) = 0;
+};
+
+// The test interface of a Particle Flow test, asked for with GetInterface(PFTEST_INTERFACE): the
+// action list (an action-list helper's node) the test's output is wired to. The calls name the
+// test's own node; a node that does not hold this test is refused. Each rewiring or unwiring
+// sends REFMSG_PF_TEST_REWIRED to the test node's dependents, with the test node as target.
+class IPFTest : public BaseInterface {
+public:
+    Interface_ID GetID() override { return PFTEST_INTERFACE; }
+    // The wired action list's node, or null; linkActive (when given) tells whether there is one.
+    virtual INode* GetNextActionList(INode* test, bool* linkActive = nullptr) = 0;
+    // false for a list that is no action-list helper's node or a test node of another test.
+    virtual bool SetNextActionList(INode* nextList, INode* test) = 0;
+    // Removes the wire; false for a test node of another test.
+    virtual bool ClearNextActionList(INode* test) = 0;
+    // The object the test keeps for its next action list (the list's Particle Flow object), or
+    // null when unwired.
+    virtual Object* GetNextActionListObject() = 0;
 };

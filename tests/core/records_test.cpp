@@ -94,6 +94,8 @@ int NewRecordRefs(int typeCode) {
         return 4;
     case 0x30025: // the Bevel Profile: four of the modifier's references
         return 5;
+    case 0x230037: // the Particle Flow test: its node and the wired action list
+        return 3;
     case 0x1000e: // the biped's record: its slots
         return 7;
     default:

@@ -186,7 +186,7 @@ constexpr TrackedClass kTrackedClasses[] = {
     {L"PF_Helper_B07", SCLASS_HELPER, Class_ID(0x74f93b07, 0x1eb34300), TRUE, TRUE, kNone,
      kModelled},
     {L"PF_Test_Action", SCLASS_HELPER, Class_ID(0x50465445, 0x53544143), TRUE, FALSE,
-     PFTEST_INTERFACE, kStandIn},
+     PFTEST_INTERFACE, kModelled},
     {L"Helper_2013", SCLASS_HELPER, Class_ID(0x2013, 0x0), TRUE, TRUE, kNone, kStandIn},
     {L"Dummy", SCLASS_HELPER, Class_ID(0x876234, 0x0), TRUE, TRUE, kNone, kModelled},
     {L"Container", SCLASS_HELPER, Class_ID(0x6e34b493, 0xe3c48e41), TRUE, TRUE, kNone, kModelled},

@@ -9,9 +9,9 @@
 
 #include "sdk/chunkio.h"
 #include "sdk/custattrib.h"
+#include "sdk/fp.h"
 #include "sdk/modifier.h"
 #include "sdk/mtl.h"
-#include "sdk/pfobject.h"
 #include "sdk/trackedclasses.h"
 #include "src/classes/answer_tweaks.h"
 #include "src/classes/builtin_class.h"
@@ -44,8 +44,7 @@ public:
 template <class Base> class StandIn : public Base, public IStandIn {
 public:
     explicit StandIn(const TrackedClass& row)
-        : row_(row), leaf_(row.leaf), canCopy_(row.canCopyAnim), iface_(row.iface),
-          pfObject_(PFOBJECT_INTERFACE), pfAction_(PFACTION_INTERFACE) {}
+        : row_(row), leaf_(row.leaf), canCopy_(row.canCopyAnim), iface_(row.iface) {}
 
     Class_ID ClassID() override { return row_.classID; }
     SClass_ID SuperClassID() override { return row_.superClassID; }
@@ -55,9 +54,6 @@ public:
     using Base::GetInterface;
     BaseInterface* GetInterface(Interface_ID id) override {
         if (id == row_.iface) return &iface_;
-        // A Particle Flow test action is a Particle Flow object too.
-        if (id == PFOBJECT_INTERFACE && row_.iface == PFTEST_INTERFACE) return &pfObject_;
-        if (id == PFACTION_INTERFACE && row_.iface == PFTEST_INTERFACE) return &pfAction_;
         return Base::GetInterface(id);
     }
 
@@ -167,8 +163,6 @@ protected:
 
 private:
     AnsweredInterface iface_;
-    AnsweredInterface pfObject_;
-    AnsweredInterface pfAction_;
     std::vector<ReferenceTarget*> slots_;
 };
 

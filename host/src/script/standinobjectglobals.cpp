@@ -339,6 +339,26 @@ void InstallParticleFlowLists() {
     RegisterScriptClass(L"Event", SCLASS_HELPER, PF_ENGINE_CLASS_ID);
 }
 
+// The host's calls of a Particle Flow test (interface test): the action list its output is
+// wired to.
+void InstallParticleFlowTests() {
+    Provider p;
+    p.call = [](ReferenceTarget* t, const std::wstring& name, const std::vector<Value>& a,
+                const maxscript::Keywords&) -> std::optional<Value> {
+        auto* test = dynamic_cast<IPFTest*>(t->GetInterface(PFTEST_INTERFACE));
+        if (!test) return std::nullopt;
+        if (SameName(name, L"getNextActionList"))
+            return Wrap(test->GetNextActionList(ArgNode(a, 0, L"getNextActionList")));
+        if (SameName(name, L"setNextActionList"))
+            return Value::Bool(test->SetNextActionList(ArgNode(a, 0, L"setNextActionList"),
+                                                       ArgNode(a, 1, L"setNextActionList")));
+        if (SameName(name, L"clearNextActionList"))
+            return Value::Bool(test->ClearNextActionList(ArgNode(a, 0, L"clearNextActionList")));
+        return std::nullopt;
+    };
+    RegisterProvider(SCLASS_HELPER, PF_TEST_ACTION_CLASS_ID, p);
+}
+
 void InstallContainerLog() {
     SetSceneFunction(L"hostContainerCalls", [](const Args& args) {
         args.ExpectCount(0);
@@ -364,6 +384,7 @@ void InstallStandInObjectGlobals() {
     InstallBooleanOperandProperties();
     InstallContainerLog();
     InstallParticleFlowLists();
+    InstallParticleFlowTests();
 }
 
 } // namespace host::script
