@@ -99,6 +99,28 @@ TEST_F(TextPlusRecordTest, ChunkTwoAHoldsTheCountAndParameterSixteenAndReadsBack
     BroadcastNotification(NOTIFY_FILE_POST_SAVE);
 }
 
+TEST_F(TextPlusRecordTest, ACopyHasTheCountersButNotTheNodesTakenOut) {
+    INode* node = nullptr;
+    Object* text = NewText(L"T", 2, &node);
+    text->GetParamBlock(0)->SetValue(TEXTPLUS_ELEMENT_STATE, 0, 9);
+    RefAnimTextPlus* record = Track(text, node, REFANIM_MODIFIED);
+    ASSERT_NE(record, nullptr);
+    SetOperationState(OpDuplicate);
+    record->Collect(node);
+    SetOperationState(OpIdle);
+    ASSERT_EQ(record->GetElementNodes().Count(), 2);
+    RemapDir remap;
+    auto* copy = dynamic_cast<RefAnimTextPlus*>(remap.CloneRef(record));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetElementCount(), 2);
+    EXPECT_EQ(copy->GetStoredParam16(), 9);
+    EXPECT_EQ(copy->GetElementNodes().Count(), 0);
+    copy->DeleteMe();
+    record->ResetStoredData();
+    EXPECT_EQ(ElementNames(text), (std::vector<std::wstring>{L"T_E0", L"T_E1"}));
+    EXPECT_EQ(Param16(text), 9);
+}
+
 TEST_F(TextPlusRecordTest, BadChunksAreLoadErrorsAndUnknownOnesAreSkipped) {
     struct Case {
         const char* what;
