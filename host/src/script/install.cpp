@@ -45,6 +45,7 @@ void InstallSceneScripting() {
         InstallControllerProperties();
         InstallListControllerScripting();
         InstallMorpherScripting();
+        InstallTextPlusScripting();
         InstallCameraScripting();
         InstallLightScripting();
         InstallSplineFunctions();

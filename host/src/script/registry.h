@@ -56,5 +56,6 @@ void InstallScatterProperties();
 void InstallScatterPluginProperties();
 void InstallListControllerScripting();
 void InstallMorpherScripting();
+void InstallTextPlusScripting();
 
 } // namespace host::script
