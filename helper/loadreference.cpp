@@ -222,13 +222,16 @@ void FlattenNestedReferences(LoadState& load) {
 }
 
 void CollectMergedLayers(LoadState& load) {
+    // A node has one layer: one that was taken already is in its layer's list. (A scan of the
+    // list would grow with the square of a layer's nodes.)
+    std::unordered_set<INode*> taken;
     for (int i = 0; i < load.merged.Count(); ++i) {
         INode* node = load.merged[i];
         ILayer* layer = node->GetLayer();
         if (!layer || layer->GetName() == L"0") continue;
         MergedLayer* record = load.layers.Find(layer);
         if (!record) record = load.layers.Add(layer, IsInLayerList(load.layersBefore, layer));
-        if (!Contains(record->Nodes, node)) record->Nodes.Append(1, &node);
+        if (taken.insert(node).second) record->Nodes.Append(1, &node);
     }
     load.step = IDS_STEP_LOAD_LAYERS_COLLECTED;
     // The list grows while it is walked: parents of new layers are recorded up to a layer the
