@@ -222,13 +222,16 @@ void FlattenNestedReferences(LoadState& load) {
 }
 
 void CollectMergedLayers(LoadState& load) {
+    // A node has one layer: one that was taken already is in its layer's list. (A scan of the
+    // list would grow with the square of a layer's nodes.)
+    std::unordered_set<INode*> taken;
     for (int i = 0; i < load.merged.Count(); ++i) {
         INode* node = load.merged[i];
         ILayer* layer = node->GetLayer();
         if (!layer || layer->GetName() == L"0") continue;
         MergedLayer* record = load.layers.Find(layer);
         if (!record) record = load.layers.Add(layer, IsInLayerList(load.layersBefore, layer));
-        if (!Contains(record->Nodes, node)) record->Nodes.Append(1, &node);
+        if (taken.insert(node).second) record->Nodes.Append(1, &node);
     }
     load.step = IDS_STEP_LOAD_LAYERS_COLLECTED;
     // The list grows while it is walked: parents of new layers are recorded up to a layer the
@@ -246,25 +249,54 @@ void CollectMergedLayers(LoadState& load) {
     }
 }
 
+// The material records of a helper from before a load, by material name, in slot order. Only
+// these can be bound to a merged material: a record the load makes is bound to its own.
+class MaterialRecordsByName {
+public:
+    explicit MaterialRecordsByName(TorvanesHelper* helper) : helper_(helper) {
+        for (int i = 0; i < helper->NumRefMaterials(); ++i)
+            if (RefMaterial* record = helper->GetRefMaterial(i))
+                slots_[record->GetMaterialName().str()].slots.push_back(i);
+    }
+    // The first record of that name not yet bound to one of the load's materials, or null.
+    RefMaterial* FindUnbound(const WStr& name,
+                             const std::unordered_set<const ReferenceTarget*>& boundTo) {
+        auto found = slots_.find(name.str());
+        if (found == slots_.end()) return nullptr;
+        Candidates& candidates = found->second;
+        // A record bound in this load stays bound: the ones at the front are passed for good.
+        bool allBoundBefore = true;
+        for (std::size_t i = candidates.first; i < candidates.slots.size(); ++i) {
+            RefMaterial* record = helper_->GetRefMaterial(candidates.slots[i]);
+            const bool bound = record && boundTo.count(record->GetTarget());
+            if (bound && allBoundBefore) candidates.first = i + 1;
+            if (!bound) allBoundBefore = false;
+            if (record && !bound && record->GetMaterialName() == name) return record;
+        }
+        return nullptr;
+    }
+
+private:
+    struct Candidates {
+        std::vector<int> slots;
+        std::size_t first = 0;
+    };
+    TorvanesHelper* helper_;
+    std::unordered_map<std::wstring, Candidates> slots_;
+};
+
 void BindMaterials(LoadState& load) {
     TorvanesHelper* helper = load.helper;
+    MaterialRecordsByName earlier(helper);
+    // The load's materials: a record bound to one of them keeps it, so two merged materials of
+    // one name are two records.
+    std::unordered_set<const ReferenceTarget*> boundTo;
     for (int i = 0; i < load.merged.Count(); ++i) {
         Mtl* material = load.merged[i]->GetMtl();
         if (!material || GetRefMaterialOf(material)) continue;
         load.newMaterials.Append(1, &material);
-        const WStr name = material->GetName();
-        RefMaterial* found = nullptr;
-        for (int j = 0; j < helper->NumRefMaterials() && !found; ++j) {
-            RefMaterial* record = helper->GetRefMaterial(j);
-            if (!record || !(record->GetMaterialName() == name)) continue;
-            // A record bound in this load keeps its material: two merged materials of one name
-            // are two records.
-            bool boundNow = false;
-            for (int k = 0; k < load.newMaterials.Count() && !boundNow; ++k)
-                boundNow = record->GetTarget() == load.newMaterials[k];
-            if (!boundNow) found = record;
-        }
-        if (found)
+        boundTo.insert(material);
+        if (RefMaterial* found = earlier.FindUnbound(material->GetName(), boundTo))
             found->Update(material);
         else
             helper->AddRefMaterial(material);

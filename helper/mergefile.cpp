@@ -20,6 +20,7 @@
 #include "sdk/ui.h"
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -47,16 +48,18 @@ void AttachMergeProp(AnimProperty* prop) {
 // Nodes without prop are new; from the others prop is taken off again.
 void FindMergedNodes(Tab<INode*>& merged, AnimProperty* prop) {
     INodeTab nodes = CollectDescendants(GetCOREInterface()->GetRootNode());
+    // A merge brings tens of thousands of nodes: the list is looked up through a set.
+    std::unordered_set<INode*> listed;
+    listed.reserve(static_cast<std::size_t>(merged.Count() + nodes.Count()));
+    for (int i = 0; i < merged.Count(); ++i)
+        listed.insert(merged[i]);
     for (int i = 0; i < nodes.Count(); ++i) {
         INode* node = nodes[i];
         if (HasProperty(node, prop)) {
             RemoveAnimProperty(node, prop);
             continue;
         }
-        bool listed = false;
-        for (int j = 0; j < merged.Count() && !listed; ++j)
-            listed = merged[j] == node;
-        if (!listed) merged.Append(1, &node);
+        if (listed.insert(node).second) merged.Append(1, &node);
     }
 }
 

@@ -56,7 +56,7 @@ public:
     // While a busy operation runs, the material counts only with local dependents.
     BOOL DependsOnTarget(ReferenceTarget* target) override;
 
-    WStr GetMaterialName() const { return MaterialName; }
+    const WStr& GetMaterialName() const { return MaterialName; }
     const WStr& GetLocalName() const { return LocalName; }
     USHORT GetOverrideWord() const { return OverrideWord; }
     // Sets or clears the mask bits of the override word; undoable while holding.

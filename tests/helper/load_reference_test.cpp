@@ -696,6 +696,47 @@ TEST_F(LoadReference, AClashingMaterialNameIsNumberedAndItsRecordHearsIt) {
     EXPECT_TRUE(record->GetOverrideWord() & OvrMtlName);
 }
 
+// Records find their materials again by the name in the file, in slot order: of two merged
+// materials of one name each record takes its own, and a material the file gained gets a new
+// record.
+TEST_F(LoadReference, MaterialsOfOneNameKeepTheirRecordsInOrderAcrossReloads) {
+    const std::vector<const wchar_t*> nodes{L"A", L"B", L"C"};
+    auto write = [&](const std::wstring& name, bool withD) {
+        return WriteFile(name, [&] {
+            Dummy(L"A")->SetMtl(Material(L"Stone"));
+            Dummy(L"B")->SetMtl(Material(L"Stone"));
+            Dummy(L"C")->SetMtl(Material(L"Wood"));
+            if (withD) Dummy(L"D")->SetMtl(Material(L"Stone"));
+        });
+    };
+    const WStr file = write(L"stone.max", false);
+    const WStr gained = write(L"stone_d.max", true);
+    TorvanesHelper* helper = AddHelper(file);
+    ASSERT_EQ(::LoadReference(helper), 1);
+    ASSERT_EQ(helper->NumRefMaterials(), 3);
+    const std::vector<const wchar_t*> local{L"First", L"Second", L"Third"};
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        Find(nodes[i])->GetMtl()->SetName(local[i]);
+
+    for (bool withD : {false, true}) {
+        SCOPED_TRACE(withD);
+        if (withD) ReplaceFile(L"stone.max", gained);
+        ASSERT_EQ(helper->Reload(), 1);
+        ASSERT_EQ(helper->NumRefMaterials(), withD ? 4 : 3);
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            Mtl* material = Find(nodes[i])->GetMtl();
+            EXPECT_EQ(material->GetName(), WStr(local[i])) << nodes[i];
+            EXPECT_EQ(helper->GetRefMaterial(static_cast<int>(i))->GetTarget(), material)
+                << nodes[i];
+        }
+        if (withD) {
+            RefMaterial* added = helper->GetRefMaterial(3);
+            EXPECT_EQ(added->GetTarget(), Find(L"D")->GetMtl());
+            EXPECT_EQ(added->GetMaterialName(), WStr(L"Stone"));
+        }
+    }
+}
+
 // ---- Nested references ----
 
 TEST_F(LoadReference, ANestedReferenceBecomesPartOfTheOuterOne) {
