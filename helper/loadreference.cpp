@@ -264,10 +264,15 @@ void BindMaterials(LoadState& load) {
                 boundNow = record->GetTarget() == load.newMaterials[k];
             if (!boundNow) found = record;
         }
-        if (found)
-            found->Update(material);
-        else
+        if (!found) {
             helper->AddRefMaterial(material);
+            continue;
+        }
+        found->Update(material);
+        // A record that keeps its own material in the merged one's place (which is then gone)
+        // leaves its own to the scene's library.
+        if (auto* kept = dynamic_cast<Mtl*>(found->GetTarget()))
+            load.newMaterials[load.newMaterials.Count() - 1] = kept;
     }
 }
 
