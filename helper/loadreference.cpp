@@ -296,10 +296,19 @@ void BindMaterials(LoadState& load) {
         if (!material || GetRefMaterialOf(material)) continue;
         load.newMaterials.Append(1, &material);
         boundTo.insert(material);
-        if (RefMaterial* found = earlier.FindUnbound(material->GetName(), boundTo))
-            found->Update(material);
-        else
+        RefMaterial* found = earlier.FindUnbound(material->GetName(), boundTo);
+        if (!found) {
             helper->AddRefMaterial(material);
+            continue;
+        }
+        found->Update(material);
+        // A record that keeps its own material in the merged one's place (which is then gone)
+        // leaves its own to the scene's library.
+        if (auto* kept = dynamic_cast<Mtl*>(found->GetTarget()); kept && kept != material) {
+            load.newMaterials[load.newMaterials.Count() - 1] = kept;
+            boundTo.erase(material);
+            boundTo.insert(kept);
+        }
     }
 }
 

@@ -46,6 +46,12 @@ void PutIntoSlot(Mtl* owner, int i, Mtl* material) {
     material->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
 }
 
+// Whether parent is the record that owns record, holding the item of record's path at its top.
+bool IsOwnerRecord(RefAnim& record, Animatable* parent) {
+    RefBase* owner = record.GetOwner();
+    return owner && parent == static_cast<Animatable*>(owner);
+}
+
 // The LocDep transfer flag is lowered again however the transfer ends.
 struct LocDepTransfer {
     LocDepTransfer() { SetLocDepTransferFlag(1); }
@@ -207,13 +213,16 @@ OverrideStep OverrideInParent(RefAnim& record, const OverridePlace& place) {
 
     const int ri = p->SubNumToRefNum(i);
     auto* maker = p->IsRefMaker() ? static_cast<ReferenceMaker*>(p) : nullptr;
-    const bool transferable = ri >= 0 && maker && ri < maker->NumRefs() &&
-                              maker->GetReference(ri) == f && maker->MayTransferReference(ri) &&
-                              p->CanAssignController(i);
+    const bool held = ri >= 0 && maker && ri < maker->NumRefs() && maker->GetReference(ri) == f &&
+                      maker->MayTransferReference(ri);
+    const bool transferable = held && p->CanAssignController(i);
     Mtl* slotOwner = transferable ? nullptr : SlotOwner(p, i, f);
     if (!replaced) {
         const bool sameKind = f && f->ClassID() == anim->ClassID();
-        const bool movable = transferable || slotOwner || force;
+        // The owner record's own item (a material's record holds its material): its users and
+        // the record itself move onto the record's item as from a controller's slot.
+        const bool ownersItem = held && IsOwnerRecord(record, p);
+        const bool movable = transferable || slotOwner || ownersItem || force;
         if (!(movable && sameKind && (!IsContainerController(f) || force)))
             return OverrideStep::Generic;
         record.TransferRefsSimple(f, anim);

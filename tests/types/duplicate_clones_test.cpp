@@ -43,6 +43,11 @@ const DuplicateCase kDuplicateCases[] = {
      L"Sphere name:\"Ball\" material:m",
      L"$Ball.material[1].displayProxy = true", L"Ball",
      L"o.material[1].displayProxy and o.material[1].srcItemName == \"Chrome\""},
+    {"xref_material_on_the_object",
+     L"x = XRef_Material name:\"Lib\"; x.srcFileName = \"library.max\"; "
+     L"x.srcItemName = \"Chrome\"; Sphere name:\"Ball\" material:x",
+     L"$Ball.material.displayProxy = true", L"Ball",
+     L"o.material.displayProxy and o.material.srcItemName == \"Chrome\""},
     {"xref_controller",
      L"c = Box name:\"Crate\"; c.controller = XRef_Controller(); "
      L"c.controller.srcFileName = \"rig.max\"",
