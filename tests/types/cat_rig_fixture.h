@@ -81,6 +81,7 @@ public:
     using Control::GetInterface;
     Class_ID ClassID() override { return cat::kRigControllerClass; }
     SClass_ID SuperClassID() override { return SCLASS_CTRL_MATRIX3; }
+    BOOL IsLeaf() override { return FALSE; }
     int NumRefs() override { return 2; }
     RefTargetHandle GetReference(int i) override {
         return i == 0 ? layerRoot : i == 1 ? hub : nullptr;
