@@ -11,6 +11,7 @@
 #include "cat_rig_fixture.h"
 #include "core/opstate.h"
 #include "sdk/hold.h"
+#include "sdk/hosttools.h"
 #include "sdk/inode.h"
 #include "sdk/interface.h"
 #include "sdk/object.h"
@@ -260,6 +261,49 @@ TEST_F(CATRecordOverrideTest, AfterTheOverrideTheFootprintsGetTheirUndoRecord) {
     leg.footprintNodes[0]->SetNodeTM(0, moved);
     theHold.Accept(L"Reload");
     EXPECT_EQ(leg.footprintNodes[0]->GetNodeTM(0).GetTrans(), Point3(1.0f, 2.0f, 3.0f));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CATRecordOverrideTest, ACloneWritesTheStoredValuesNeverZerosAndRefusesNothing) {
+    INode* bone = ip->CreateObjectNode(static_cast<Object*>(ip->CreateInstance(
+                                           SCLASS_GEOMOBJECT, Class_ID(0x2e6a0c09, 0x43d5c9c0))),
+                                       L"Bone");
+    before->rigNodes.Append(1, &bone);
+    after->rigNodes.Append(1, &bone);
+    before->units = 2.0f;
+    before->axis = WStr(L"Z");
+    before->coloring = 3;
+    before->trackDisplay = 2;
+    before->indexB = 1;
+    record->SetAnim(before->control);
+    record->SetOverriddenFlag(REFANIM_MODIFIED, TRUE, FALSE);
+    record->overriddenParams = CAT_PARAM_LAYERS | CAT_PARAM_COLORING | CAT_PARAM_UNITS |
+                               CAT_PARAM_TRACKDISPLAY | CAT_PARAM_LENGTHAXIS;
+    WStr* name = new WStr(L"HubArmL");
+    record->createdIKTargets.Append(1, &name);
+
+    RemapDir* remap = host::NewRemapDir();
+    auto* copy = static_cast<RefAnimCAT*>(record->Clone(*remap));
+    remap->DeleteThis();
+    SetOperationState(OpLoad);
+    copy->Override(after->node);
+    SetOperationState(OpIdle);
+    EXPECT_EQ(after->units, 2.0f);
+    EXPECT_EQ(std::wstring(after->axis.data()), L"Z");
+    EXPECT_EQ(after->coloring, 3);
+    EXPECT_EQ(after->trackDisplay, 2);
+    EXPECT_EQ(after->indexB, 1);
+    EXPECT_NE(after->limbs[0]->ikTarget, nullptr);
+
+    ip->SetQuietMode(TRUE);
+    host::test::ClearToolCallLog();
+    copy->RefuseBoneChange();
+    EXPECT_TRUE(host::test::ToolCallLog().empty());
+    ip->SetQuietMode(FALSE);
+    copy->DeleteThis();
 }
 
 } // namespace
