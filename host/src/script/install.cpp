@@ -51,6 +51,7 @@ void InstallSceneScripting() {
         InstallLookAtProperties();
         InstallScatterProperties();
         InstallScatterPluginProperties();
+        InstallCATScripting();
         AddScriptNameResolver(FindSceneGlobal);
     }
     InstallClassScripting();

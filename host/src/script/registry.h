@@ -53,5 +53,6 @@ void InstallScatterPluginProperties();
 void InstallBooleanProperties();
 void InstallListControllerScripting();
 void InstallMorpherScripting();
+void InstallCATScripting();
 
 } // namespace host::script
