@@ -94,7 +94,7 @@ public:
         return index;
     }
     bool Remove(int index) {
-        if (!Layer(index) && (index < 0 || index >= NumLayers())) return false;
+        if (index < 0 || index >= NumLayers()) return false;
         EraseRecorded(this, index + 1);
         if (block_) {
             const int selected = block_->GetInt(CATROOT_PARAM_SELECTED);
