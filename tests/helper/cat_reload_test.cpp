@@ -14,6 +14,8 @@
 #include "sdk/catrig.h"
 #include "sdk/hosttools.h"
 #include "sdk/inode.h"
+#include "sdk/interface.h"
+#include "sdk/sceneevents.h"
 
 namespace {
 
@@ -34,9 +36,8 @@ void Unweld(INode* catParent, const wchar_t* path) {
 using CATReloadTest = reftest::ReferenceTest;
 
 TEST_F(CATReloadTest, TheRigReadsTheStoredBranchesFromAFileThatIsGoneAfterwards) {
-    const WStr file = WriteFile(L"rig.max", [&] {
-        ASSERT_TRUE(host::BuildSmallCATRig(host::CreateCATParent(L"Rig")));
-    });
+    const WStr file = WriteFile(
+        L"rig.max", [&] { ASSERT_TRUE(host::BuildSmallCATRig(host::CreateCATParent(L"Rig"))); });
     TorvanesHelper* helper = AddHelper(file, L"Ref");
     ASSERT_EQ(LoadReference(helper), 1);
     Unweld(Find(L"Rig"), L"Pelvis/LLeg/Swing");
@@ -56,22 +57,22 @@ TEST_F(CATReloadTest, TheRigReadsTheStoredBranchesFromAFileThatIsGoneAfterwards)
 }
 
 TEST_F(CATReloadTest, ANewBoneInTheFileIsNoLocalChangeAfterTheReload) {
-    INode* fileRig = nullptr;
-    const WStr file = WriteFile(L"rig.max", [&] {
-        fileRig = host::CreateCATParent(L"Rig");
-        ASSERT_TRUE(host::BuildSmallCATRig(fileRig));
+    const WStr file = WriteFile(
+        L"rig.max", [&] { ASSERT_TRUE(host::BuildSmallCATRig(host::CreateCATParent(L"Rig"))); });
+    const WStr grown = WriteFile(L"grown.max", [&] {
+        INode* rig = host::CreateCATParent(L"Rig");
+        ASSERT_TRUE(host::BuildSmallCATRig(rig));
+        ASSERT_NE(host::AddCATBone(rig, L"RigTail1"), nullptr);
     });
     TorvanesHelper* helper = AddHelper(file, L"Ref");
     ASSERT_EQ(LoadReference(helper), 1);
     // A local layer change makes the record Modified.
     Unweld(Find(L"Rig"), L"Pelvis/LLeg/Swing");
-    WriteFile(L"rig.max", [&] {
-        INode* rig = host::CreateCATParent(L"Rig");
-        ASSERT_TRUE(host::BuildSmallCATRig(rig));
-        ASSERT_NE(host::AddCATBone(rig, L"RigTail1"), nullptr);
-    });
+    ReplaceFile(L"rig.max", grown);
     ASSERT_EQ(helper->Reload(), 1);
+    ASSERT_NE(Find(L"RigTail1"), nullptr);
     ip->SetQuietMode(TRUE);
+    host::ProcessEvents();
     host::test::ClearToolCallLog();
     Dummy(L"Unrelated");
     host::ProcessEvents();
