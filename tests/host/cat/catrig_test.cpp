@@ -33,7 +33,9 @@ FPValue Call(Animatable* a, Interface_ID id, FunctionID fid, FPParams params = {
     FPValue result;
     FPInterface* fpi = Iface(a, id);
     EXPECT_NE(fpi, nullptr);
-    if (fpi) EXPECT_EQ(fpi->Invoke(fid, result, &params), FPS_OK) << "function " << fid;
+    if (fpi) {
+        EXPECT_EQ(fpi->Invoke(fid, result, &params), FPS_OK) << "function " << fid;
+    }
     return result;
 }
 
