@@ -89,6 +89,8 @@ constexpr FunctionID CATRIG_FN_BUILD_RIG = 0x100;
 constexpr FunctionID CATRIG_FN_ADD_BONE = 0x101;
 constexpr FunctionID CATRIG_FN_GET_LAYER = 0x102;
 constexpr FunctionID CATRIG_FN_GET_LIMB = 0x103;
+constexpr FunctionID CATRIG_FN_ADD_HUB = 0x104;  // (parent hub, name) -> hub
+constexpr FunctionID CATRIG_FN_ADD_LIMB = 0x105; // (hub, name, arm, footprints) -> limb
 
 // Layer-root interface (LayerRootFPInterface) on the rig controller, the helper and the root.
 constexpr FunctionID CATROOT_FN_APPEND_LAYER = 0; // (name TYPE_TSTR, method TYPE_NAME) -> index
@@ -204,6 +206,12 @@ bool BuildSmallCATRig(INode* catParent);
 
 // A new bone node of the rig (a CAT bone object with a bone controller), or null.
 INode* AddCATBone(INode* catParent, const wchar_t* name);
+// A child hub of a hub of the rig (its node "<rig><name>"), linked through the parent hub's
+// block parameter 9; null when parentHub is not a hub of that rig. CATMotion layers made
+// afterwards have a branch group for it.
+Control* AddCATHub(INode* catParent, Control* parentHub, const wchar_t* name);
+// A new limb of a hub (without IK target or up node); null when hub is not a hub.
+Control* AddCATLimb(Control* hub, const wchar_t* name, bool arm, bool footprints);
 
 // The rig controller of a CATParent node (its transform controller), or null.
 Control* GetCATRigControl(INode* catParent);

@@ -1,6 +1,7 @@
 // Building rigs: the small rig that scripts and tests start from, and single bones.
 
 #include "sdk/interface.h"
+#include "sdk/iparamb2.h"
 #include "sdk/object.h"
 #include "src/cat/cat_parts.h"
 
@@ -18,6 +19,33 @@ INode* AddCATBoneNode(INode* catParent, const wchar_t* name, bool segment) {
 
 INode* AddCATBone(INode* catParent, const wchar_t* name) {
     return AddCATBoneNode(catParent, name, false);
+}
+
+Control* AddCATHub(INode* catParent, Control* parentHub, const wchar_t* name) {
+    Control* rig = GetCATRigControl(catParent);
+    if (!rig || !parentHub || !name || !*name || parentHub->ClassID() != CAT_HUB_CONTROL_CLASS_ID ||
+        cat::RigAbove(parentHub) != rig)
+        return nullptr;
+    Interface* ip = GetCOREInterface();
+    Control* hub = cat::NewHub(WStr(name));
+    auto* link = static_cast<Control*>(
+        static_cast<Animatable*>(ip->CreateInstance(SCLASS_CTRL_MATRIX3, CAT_HUB_LINK_CLASS_ID)));
+    link->GetParamBlock(0)->SetValue(CATHUBLINK_PARAM_HUB, 0, static_cast<ReferenceTarget*>(hub));
+    IParamBlock2* pb = parentHub->GetParamBlock(0);
+    const int n = pb->Count(CATHUB_PARAM_CHILDREN);
+    pb->SetCount(CATHUB_PARAM_CHILDREN, n + 1);
+    pb->SetValue(CATHUB_PARAM_CHILDREN, 0, static_cast<ReferenceTarget*>(link), n);
+    const std::wstring nodeName = std::wstring(catParent->GetName()) + name;
+    if (INode* node = ip->CreateObjectNode(cat::NewBoneObject(false, hub), nodeName.c_str()))
+        node->SetTMController(hub);
+    return hub;
+}
+
+Control* AddCATLimb(Control* hub, const wchar_t* name, bool arm, bool footprints) {
+    if (!hub || hub->ClassID() != CAT_HUB_CONTROL_CLASS_ID || !name) return nullptr;
+    Control* limb = cat::NewLimb(WStr(name), arm, footprints);
+    cat::AddLimbToHub(hub, limb);
+    return limb;
 }
 
 bool BuildSmallCATRig(INode* catParent) {

@@ -120,7 +120,7 @@ Control* RigAbove(ReferenceTarget* part) {
     // (hub, limb through its hub's block, layer through the layer root, ...).
     std::vector<ReferenceTarget*> level{part};
     std::set<ReferenceTarget*> seen{part};
-    for (int depth = 0; depth < 8 && !level.empty(); ++depth) {
+    for (int depth = 0; depth < 32 && !level.empty(); ++depth) {
         std::vector<ReferenceTarget*> next;
         for (ReferenceTarget* t : level) {
             if (t->ClassID() == CATPARENTTRANS_CLASS_ID && t->SuperClassID() == SCLASS_CTRL_MATRIX3)

@@ -215,6 +215,27 @@ FPStatus RigMixin::_dispatch_fn(FunctionID fid, TimeValue, FPValue& result, FPPa
         result = FPValue::RefTarg(layer);
         return FPS_OK;
     }
+    case CATRIG_FN_ADD_HUB: {
+        const FPValue* hub = p && p->Count() == 2 ? &(*p)[0] : nullptr;
+        if (!hub || FPBaseType(hub->type) != TYPE_REFTARG || !TextArg(p, 1, text)) return FPS_FAIL;
+        Control* added =
+            AddCATHub(owner_->ParentNode(), dynamic_cast<Control*>(hub->r), text.data());
+        if (!added) return FPS_FAIL;
+        result = FPValue::RefTarg(added);
+        return FPS_OK;
+    }
+    case CATRIG_FN_ADD_LIMB: {
+        const FPValue* hub = p && p->Count() == 4 ? &(*p)[0] : nullptr;
+        int arm = 0, footprints = 0;
+        if (!hub || FPBaseType(hub->type) != TYPE_REFTARG || !TextArg(p, 1, text) ||
+            !IntArg(p, 2, arm) || !IntArg(p, 3, footprints) || RigAbove(hub->r) != owner_)
+            return FPS_FAIL;
+        Control* added =
+            AddCATLimb(dynamic_cast<Control*>(hub->r), text.data(), arm != 0, footprints != 0);
+        if (!added) return FPS_FAIL;
+        result = FPValue::RefTarg(added);
+        return FPS_OK;
+    }
     case CATRIG_FN_GET_LIMB: {
         if (!TextArg(p, 0, text)) return FPS_FAIL;
         for (Control* limb : RigLimbs(owner_))
@@ -333,6 +354,13 @@ void DescribeRig(FPInterfaceDesc& d) {
         FPFunctionDef(CATRIG_FN_GET_LAYER, L"hostLayer", TYPE_REFTARG, {{L"index", TYPE_INDEX}}));
     d.AppendFunction(
         FPFunctionDef(CATRIG_FN_GET_LIMB, L"hostLimb", TYPE_REFTARG, {{L"name", TYPE_TSTR_BV}}));
+    d.AppendFunction(FPFunctionDef(CATRIG_FN_ADD_HUB, L"hostAddHub", TYPE_REFTARG,
+                                   {{L"parentHub", TYPE_REFTARG}, {L"name", TYPE_TSTR_BV}}));
+    d.AppendFunction(FPFunctionDef(CATRIG_FN_ADD_LIMB, L"hostAddLimb", TYPE_REFTARG,
+                                   {{L"hub", TYPE_REFTARG},
+                                    {L"name", TYPE_TSTR_BV},
+                                    {L"arm", TYPE_BOOL},
+                                    {L"footprints", TYPE_BOOL}}));
     d.AppendProperty({CATRIG_FN_GET_CATMODE, CATRIG_FN_SET_CATMODE, L"CATMode", TYPE_INT});
     d.AppendProperty({CATRIG_FN_GET_UNITS, CATRIG_FN_SET_UNITS, L"CATUnits", TYPE_FLOAT});
     d.AppendProperty({CATRIG_FN_GET_COLOURMODE, CATRIG_FN_SET_COLOURMODE, L"ColourMode", TYPE_INT});

@@ -33,7 +33,9 @@ FPValue Call(Animatable* a, Interface_ID id, FunctionID fid, FPParams params = {
     FPValue result;
     FPInterface* fpi = Iface(a, id);
     EXPECT_NE(fpi, nullptr);
-    if (fpi) EXPECT_EQ(fpi->Invoke(fid, result, &params), FPS_OK) << "function " << fid;
+    if (fpi) {
+        EXPECT_EQ(fpi->Invoke(fid, result, &params), FPS_OK) << "function " << fid;
+    }
     return result;
 }
 
@@ -322,6 +324,39 @@ TEST_F(CATRigTest, LimbsHaveNamesHubsTargetsAndFootprints) {
                                                  L"RigLLegFootprint3"}));
     // Creating again gives the existing target.
     EXPECT_EQ(Call(Limb(0), CAT_LIMB_INTERFACE, CATLIMB_FN_CREATE_IKTARGET).n, target);
+}
+
+TEST_F(CATRigTest, ChildHubsHangOffTheirParentsLinks) {
+    auto* root = static_cast<Control*>(rig->SubAnim(0));
+    Control* chest = host::AddCATHub(parent, root, L"Chest");
+    ASSERT_NE(chest, nullptr);
+    Control* head = host::AddCATHub(parent, chest, L"Head");
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(host::AddCATLimb(chest, L"LArm", true, false), nullptr);
+    ASSERT_NE(host::AddCATLimb(head, L"Jaw", false, false), nullptr);
+    // The links: block parameter 9 of the parent, each item's block parameter 2 the child.
+    IParamBlock2* pb = root->GetParamBlock(0);
+    ASSERT_EQ(pb->Count(CATHUB_PARAM_CHILDREN), 1);
+    ReferenceTarget* link = pb->GetReferenceTarget(CATHUB_PARAM_CHILDREN, 0, 0);
+    EXPECT_EQ(link->GetParamBlock(0)->GetReferenceTarget(CATHUBLINK_PARAM_HUB), chest);
+    // Deep parts still find their rig.
+    for (Animatable* part : {static_cast<Animatable*>(chest), static_cast<Animatable*>(head)})
+        EXPECT_EQ(Call(part, CAT_CONTROL_INTERFACE, CATCONTROL_FN_GET_CATPARENT).n, parent);
+    Animatable* jaw = head->GetParamBlock(0)->GetReferenceTarget(CATHUB_PARAM_LIMBS, 0, 0);
+    EXPECT_EQ(Call(jaw, CAT_CONTROL_INTERFACE, CATCONTROL_FN_GET_CATPARENT).n, parent);
+    EXPECT_EQ(jaw->GetParamBlock(0)->GetReferenceTarget(CATLIMB_PARAM_HUB), head);
+    EXPECT_NE(ip->GetINodeByName(L"RigHead"), nullptr);
+    // A CATMotion layer made now has a group per hub.
+    WStr name(L"M2");
+    const FPValue index = Call(rig, CAT_LAYER_ROOT_INTERFACE, CATROOT_FN_APPEND_LAYER,
+                               {FPValue::TStrRef(&name), FPValue::NameText(L"CATMotion")});
+    Animatable* data = Layer(index.i)->SubAnim(4);
+    EXPECT_NE(At(data, {L"Chest", L"LArm", L"Swing"}), nullptr);
+    EXPECT_NE(At(data, {L"Head", L"Jaw", L"Lift", L"Bend"}), nullptr);
+    // Not a hub of this rig.
+    INode* other = host::CreateCATParent(L"Other");
+    EXPECT_EQ(host::AddCATHub(other, root, L"X"), nullptr);
+    EXPECT_EQ(host::AddCATLimb(rig, L"X", false, false), nullptr);
 }
 
 TEST_F(CATRigTest, TheBranchTreeHasStableNamesAndWeldedLeaves) {
