@@ -14,6 +14,7 @@
 #include "sdk/fpvalue.h"
 #include "sdk/inode.h"
 #include "sdk/iparamb2.h"
+#include "types/CATNodeEvents.h"
 #include "types/typechunks.h"
 
 namespace {
@@ -147,11 +148,13 @@ WStr CATLimbName(ReferenceTarget* limbControl) {
 }
 
 RefAnimCAT::RefAnimCAT() {
+    RegisterNodeEvents();
     RefAnimCAT* self = this;
     CATRecordList().Append(1, &self);
 }
 
 RefAnimCAT::~RefAnimCAT() {
+    UnregisterNodeEvents();
     ClearLayers();
     ClearLimbs();
     ClearStringTab(createdIKTargets);

@@ -12,6 +12,11 @@
 
 #include "core/stringtab.h"
 #include "refanim/RefAnim.h"
+#include "sdk/notify.h"
+#include "sdk/sceneevents.h"
+
+class CATNodeCallback;
+struct CATRenameWatch;
 
 // Layer methods as the record stores them.
 enum CATLayerType : BYTE {
@@ -91,9 +96,61 @@ public:
     IOResult Save(ISave* isave) override;
     IOResult Load(ILoad* iload) override;
     BOOL DependsOnAnim(ReferenceTarget* target) override;
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
     RefTargetHandle Clone(RemapDir& remap) override;
+    RefResult SetAnim(Animatable* a) override;
+    void Collect(Animatable* root) override;
+    void Override(Animatable* root) override;
+    void AfterOverride() override;
     BOOL HoldsModifiedAnim() override { return FALSE; }
     WStr GetDataText() override;
+
+    // ---- Capture and change detection ------------------------------------------------------
+    // Each capture reads one rig value into its field and marks nothing; a missing interface
+    // gives 0 (1.0 for the units; the aux-node flag then stays as it is).
+    void CaptureRigColoringMode();
+    void CaptureCATMode();
+    void CaptureCATUnits();
+    void CaptureTrackDisplay();
+    void CaptureLengthAxis();
+    void CaptureHasAuxNode();
+    void UpdateLiveLayerCount();
+    // A capture plus the change rule: a value whose bit is clear and that changed marks the
+    // record Modified and sets the bit.
+    void CheckRigColoringMode();
+    void CheckCATMode();
+    void CheckTrackDisplay();
+    // Captures the layers of the rig anew (the path nodes become references).
+    void CollectLayers(Animatable* rig);
+    // Compares the rig's layers with the stored ones; a change makes them an override.
+    void CheckLayers();
+    // The branch paths of a CATMotion layer whose leaves are not welded.
+    void CollectNotWeldedBranches(Animatable* layer, std::vector<NamePath>& out);
+    // After a structure change of the rig: notes a changed layer count on a CATMotion rig.
+    void CheckCATMotionLayers();
+    // Captures the limbs of the rig anew (the limb controllers become references).
+    void CollectLimbs(Animatable* rig);
+    // Follows an IK target or up node created or deleted on limb j.
+    void CheckLimbTargets(int j);
+    // Reference 1 becomes the rig's marker node (the first node of a marker controller).
+    void SetRigMarkerNode(Animatable* rig);
+
+    // ---- The bone-structure guard, node events and footprints ------------------------------
+    // Refuses a change of the rig's bone count that is no undo or redo of the host's.
+    void RefuseBoneChange();
+    // During an unload every footprint node holds an identity placeholder controller.
+    void SetFootprintPlaceholders();
+    ReferenceTarget* GetRigMarkerNode() { return rigMarkerNode; }
+    int NumRenameWatches() const { return static_cast<int>(renameWatches.size()); }
+
+    // ---- Override after a reload -----------------------------------------------------------
+    // Re-creates the locally created IK targets and up nodes on every limb of their name.
+    void ApplyLimbTargets(Animatable* rig);
+    // Rebuilds the rig's layers from the stored ones.
+    void ApplyLayers(Animatable* rig);
+    // Hands the branch paths to a CATMotion layer through a branch file.
+    void ApplyNotWeldedBranches(Animatable* layer, const std::vector<NamePath>& branches);
 
     // ---- The stored data ----------------------------------------------------------------------
     // Layers and limbs keep their reference slots in step with the lists.
@@ -132,11 +189,26 @@ public:
     int boneCount = 0;
     int overrideDone = 0;
     int holdRestoring = 0;
+    CallbackKey nodeCallbackKey = 0;
 
 protected:
     void SetReference(int i, RefTargetHandle target) override;
 
 private:
+    friend struct CATRenameWatch;
+    static void WatchNewBoneNode(void* param, NotifyInfo* info);
+    static void NoteHoldRestoring(void* param, NotifyInfo* info);
+    void RegisterNodeEvents();
+    void UnregisterNodeEvents();
+    // Marks the record Modified (with undo) unless it is.
+    void MarkRigModified();
+    void SetParamBit(USHORT bit, bool on);
+    // The change rule of one value: compares before and after the capture.
+    template <class T> void CheckValue(T& field, USHORT bit, void (RefAnimCAT::*capture)());
+    FPInterface* Rig();
+    FPInterface* LayerRoot();
+    Animatable* LayerRootAnim();
+
     IOResult SaveLayer(ISave* isave, int i);
     IOResult LoadLayer(ILoad* iload, CATLayer& layer);
     IOResult LoadLimb(ILoad* iload, CATLimb& limb);
@@ -151,6 +223,8 @@ private:
     std::vector<ReferenceTarget*> pathNodes; // one per layer
     std::vector<std::unique_ptr<CATLimb>> limbs;
     std::vector<ReferenceTarget*> limbControls; // one per limb
+    std::unique_ptr<CATNodeCallback> nodeCallback;
+    std::vector<std::unique_ptr<CATRenameWatch>> renameWatches;
 };
 
 // Every RefAnimCAT in construction order.
@@ -159,5 +233,11 @@ Tab<RefAnimCAT*>& CATRecordList();
 // The key of a limb in the created-name lists: the hub's name, "Arm" or "Leg", the limb's name;
 // empty when the limb controller lacks the limb or the CAT control interface.
 WStr CATLimbName(ReferenceTarget* limbControl);
+
+// The limb controllers under a hub and its child hubs, depth first (null entries kept).
+void CollectLimbControls(Animatable* hub, Tab<ReferenceTarget*>& out);
+
+// The footprint nodes of the rig's limbs that carry footprints, each once.
+void CollectFootprintNodes(FPInterface* rig, Tab<INode*>& out);
 
 ClassDesc2* GetRefAnimCATDesc();

@@ -17,6 +17,7 @@ constexpr Interface_ID kLayerControl{0x434d7627, 0xa25e6e26};
 constexpr Interface_ID kReferencesInterface{0x25ce0f5c, 0x6c303d2f};
 constexpr Interface_ID kCATControl{0x00d83dc1, 0x4c851b6c};
 constexpr Interface_ID kListControl{0x444e7687, 0x722e6e36};
+constexpr Interface_ID kCATRig{0x686d5371, 0x0aa835ec};
 
 constexpr bool kStandIn = true;
 constexpr bool kModelled = false;
@@ -146,9 +147,11 @@ constexpr TrackedClass kTrackedClasses[] = {
      kModelled},
     {L"RailClone_Pro", SCLASS_GEOMOBJECT, Class_ID(0x39712def, 0x10a72959), TRUE, TRUE, kNone,
      kModelled},
-    {L"CAT_Bone", SCLASS_GEOMOBJECT, Class_ID(0x2e6a0c09, 0x43d5c9c0), TRUE, TRUE, kNone, kStandIn},
+    {L"CAT_Bone", SCLASS_GEOMOBJECT, Class_ID(0x2e6a0c09, 0x43d5c9c0), TRUE, TRUE, kNone, kModelled},
     {L"CAT_Bone_Segment", SCLASS_GEOMOBJECT, Class_ID(0x73dc4833, 0x65c93caa), TRUE, TRUE, kNone,
-     kStandIn},
+     kModelled},
+    {L"CAT_Node_Object", SCLASS_GEOMOBJECT, Class_ID(0x67a52f20, 0x2eac1b81), TRUE, TRUE, kNone,
+     kModelled},
     {L"Geometry_2A723864_7F603F64", SCLASS_GEOMOBJECT, Class_ID(0x2a723864, 0x7f603f64), TRUE, TRUE,
      kNone, kStandIn},
     {L"Geometry_87D987F4_BE7C7E52", SCLASS_GEOMOBJECT, Class_ID(0x87d987f4, 0xbe7c7e52), TRUE, TRUE,
@@ -191,8 +194,8 @@ constexpr TrackedClass kTrackedClasses[] = {
     {L"Helper_2013", SCLASS_HELPER, Class_ID(0x2013, 0x0), TRUE, TRUE, kNone, kStandIn},
     {L"Dummy", SCLASS_HELPER, Class_ID(0x876234, 0x0), TRUE, TRUE, kNone, kModelled},
     {L"Container", SCLASS_HELPER, Class_ID(0x6e34b493, 0xe3c48e41), TRUE, TRUE, kNone, kModelled},
-    {L"Helper_56AE72E5", SCLASS_HELPER, Class_ID(0x56ae72e5, 0x389b6659), TRUE, TRUE, kNone,
-     kStandIn},
+    {L"Helper_56AE72E5", SCLASS_HELPER, Class_ID(0x56ae72e5, 0x389b6659), TRUE, TRUE, kCATRig,
+     kModelled},
     {L"XRef_Object", SCLASS_XREF_OBJECT, Class_ID(0x92aab38c, 0x0), TRUE, TRUE, kNone, kModelled},
     {L"Float_FF5826DB_0", SCLASS_CTRL_FLOAT, Class_ID(0xff5826db, 0x0), TRUE, TRUE, kNone,
      kStandIn},
@@ -284,8 +287,8 @@ constexpr TrackedClass kTrackedClasses[] = {
      kNone, kStandIn},
     {L"Biped_Root", SCLASS_CTRL_MATRIX3, Class_ID(0x9156, 0x0), FALSE, FALSE, kNone, kModelled},
     {L"Biped_Limb", SCLASS_CTRL_MATRIX3, Class_ID(0x9154, 0x0), FALSE, FALSE, kNone, kModelled},
-    {L"CAT_Rig", SCLASS_CTRL_MATRIX3, Class_ID(0x22d5030, 0x4344191c), FALSE, TRUE, kNone,
-     kStandIn},
+    {L"CAT_Rig", SCLASS_CTRL_MATRIX3, Class_ID(0x22d5030, 0x4344191c), FALSE, TRUE, kCATRig,
+     kModelled},
     {L"Transform_4EDF6DDE", SCLASS_CTRL_MATRIX3, Class_ID(0x4edf6dde, 0x3d77551c), FALSE, TRUE,
      kNone, kStandIn},
     {L"Transform_68C00456", SCLASS_CTRL_MATRIX3, Class_ID(0x68c00456, 0x455634fe), FALSE, TRUE,
@@ -293,7 +296,11 @@ constexpr TrackedClass kTrackedClasses[] = {
     {L"Transform_4F7C09D6", SCLASS_CTRL_MATRIX3, Class_ID(0x4f7c09d6, 0x6c8e29bf), FALSE, TRUE,
      kNone, kStandIn},
     {L"CAT_Node_Control", SCLASS_CTRL_MATRIX3, Class_ID(0x71af1a7d, 0x71c05de1), FALSE, TRUE,
-     kCATControl, kStandIn},
+     kCATControl, kModelled},
+    {L"CAT_Marker", SCLASS_CTRL_MATRIX3, Class_ID(0x1cbb1d2f, 0x30ea5264), FALSE, TRUE, kNone,
+     kModelled},
+    {L"CAT_Hub", SCLASS_CTRL_MATRIX3, Class_ID(0x38095b21, 0x48554221), FALSE, TRUE, kCATControl,
+     kModelled},
     {L"CATBoneControl", SCLASS_CTRL_MATRIX3, Class_ID(0x43415442, 0x6f6e6543), FALSE, TRUE,
      kCATControl, kModelled},
     {L"IK_Controller", SCLASS_CTRL_MATRIX3, Class_ID(0xe6f5815, 0x717f99a4), FALSE, TRUE, kNone,

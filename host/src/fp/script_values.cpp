@@ -7,7 +7,9 @@
 #include "sdk/point.h"
 #include "sdk/scriptwrap.h"
 #include "sdk/superclasses.h"
+#include "src/classes/script_color.h"
 #include "src/fp/script_objects.h"
+#include "src/script/matrixvalue.h"
 
 #include <algorithm>
 #include <limits>
@@ -41,6 +43,8 @@ const wchar_t* TypeName(int base) {
         return L"BitArray";
     case TYPE_POINT2:
         return L"Point2";
+    case TYPE_MATRIX3:
+        return L"Matrix3";
     default:
         return L"Value";
     }
@@ -134,6 +138,11 @@ FPValue FromScalar(const Value& value, int base) {
             return FPValue::Copy(TYPE_POINT2_BV, Point2(p.x, p.y));
         }
         break;
+    case TYPE_COLOR:
+        return FPValue::Copy(TYPE_COLOR_BV, script::ToColor(value));
+    case TYPE_MATRIX3:
+        if (const Matrix3* m = script::MatrixOf(value)) return FPValue::Copy(TYPE_MATRIX3_BV, *m);
+        break;
     default:
         Unsupported(base);
     }
@@ -217,7 +226,9 @@ FPValue FromScriptValue(const Value& value, int type) {
                                                  base != TYPE_INDEX && base != TYPE_BOOL);
     if (value.IsUndefined() && pointerKind && !FPIsByValue(type)) return FPValue::Null(type);
     if (FPIsTable(type)) return FromTable(value, type);
-    if (FPIsByValue(type) && base != TYPE_TSTR && base != TYPE_POINT2) Unsupported(type);
+    if (FPIsByValue(type) && base != TYPE_TSTR && base != TYPE_POINT2 && base != TYPE_COLOR &&
+        base != TYPE_MATRIX3)
+        Unsupported(type);
     FPValue v = FromScalar(value, base);
     v.type = type; // a by-value string holds its own WStr like type 57
     return v;
@@ -272,6 +283,10 @@ Value ToScriptValue(const FPValue& value, int declaredType) {
         return NumbersOf(*value.bits);
     case TYPE_POINT2:
         return Value::Point2(value.p2->x, value.p2->y);
+    case TYPE_COLOR:
+        return script::FromColor(*value.clr);
+    case TYPE_MATRIX3:
+        return script::MakeMatrixValue(*value.m);
     default:
         Unsupported(type);
     }

@@ -52,6 +52,7 @@ void InstallSceneScripting() {
         InstallLookAtProperties();
         InstallScatterProperties();
         InstallScatterPluginProperties();
+        InstallCATScripting();
         AddScriptNameResolver(FindSceneGlobal);
     }
     InstallClassScripting();

@@ -57,5 +57,6 @@ void InstallScatterPluginProperties();
 void InstallListControllerScripting();
 void InstallMorpherScripting();
 void InstallTextPlusScripting();
+void InstallCATScripting();
 
 } // namespace host::script

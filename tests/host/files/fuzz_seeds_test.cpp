@@ -12,6 +12,7 @@
 
 #include "host/files/scenefiles.h"
 #include "sdk/assetuser.h"
+#include "sdk/catrig.h"
 #include "sdk/control.h"
 #include "sdk/derivedobject.h"
 #include "sdk/iparamb.h"
@@ -91,6 +92,22 @@ const Seed kSeeds[] = {
          mpb->SetCount(STDMTL_MAP_AMOUNTS, 5);
          mpb->SetController(STDMTL_MAP_AMOUNTS, 4, host::NewDefaultController(SCLASS_CTRL_FLOAT));
          n->SetMtl(mtl);
+     }},
+    {L"cat_rig.tvh",
+     [](Interface13*) {
+         // The small rig with a created up node, a new CAT node and an unwelded branch.
+         INode* parent = host::CreateCATParent(L"Rig");
+         host::BuildSmallCATRig(parent);
+         Control* rig = host::GetCATRigControl(parent);
+         auto* fpi = dynamic_cast<FPInterface*>(rig->GetInterface(CAT_RIG_INTERFACE));
+         fpi->Invoke(CATRIG_FN_CREATE_EXTRA_NODE);
+         FPValue layer;
+         FPParams second{FPValue::Index(1)};
+         fpi->Invoke(CATRIG_FN_GET_LAYER, layer, &second);
+         WStr path(L"Pelvis/LLeg/Swing");
+         FPParams unweld{FPValue::TStrRef(&path), FPValue::Bool(FALSE)};
+         dynamic_cast<FPInterface*>(layer.r->GetInterface(CAT_MOTION_LAYER_INTERFACE))
+             ->Invoke(CATMOTION_FN_SET_WELDED, &unweld);
      }},
 };
 

@@ -1,0 +1,359 @@
+// The CATMotion data of a CATMotion layer and its branch tree. The data holds its block (path
+// node, walk mode) as reference 0 and its branches as references 1..n (sub-animatables 0..n-1:
+// "Globals", "Footsteps", "LimbPhases", then one group per hub). A branch holds its block (the
+// welded switch, a table that is empty on a leaf with sub-leaves) as reference 0 and its child
+// branches as references 1..n, named by the names the branches keep.
+//
+// The CAT branch file (UTF-16LE, no byte-order mark) is a sequence of
+//     Branch "<name>" { ... Value "WeldedLeaves" 0 } ...
+// with one nested Branch per name of a path; loading it unwelds the leaf at each path.
+
+#include <cstdio>
+#include <memory>
+
+#include "sdk/crt.h"
+#include "sdk/interface.h"
+#include "sdk/iparamb2.h"
+#include "src/cat/cat_parts.h"
+#include "src/classes/builtin_class.h"
+#include "src/classes/slot_restore.h"
+
+namespace host::cat {
+namespace {
+
+constexpr USHORT kNameChunk = 0x0210;
+constexpr USHORT kCountChunk = 0x0220;
+constexpr int kMaxChildren = 1 << 12;
+
+// A node of the tree: references 0 (block) and 1..n (children).
+class TreeControl : public PartControl {
+public:
+    IParamBlock2* Block() { return block_; }
+    int NumChildren() { return static_cast<int>(children_.size()); }
+    Control* Child(int i) {
+        return i >= 0 && i < NumChildren() ? children_[std::size_t(i)] : nullptr;
+    }
+    Control* ChildNamed(const std::wstring& name);
+    void AppendChild(Control* child) { InsertRecorded(this, NumRefs(), child); }
+
+    int NumRefs() override { return 1 + NumChildren(); }
+    RefTargetHandle GetReference(int i) override {
+        return i == 0 ? static_cast<RefTargetHandle>(block_) : Child(i - 1);
+    }
+    int NumSubs() override { return NumChildren(); }
+    Animatable* SubAnim(int i) override { return Child(i); }
+    WStr SubAnimName(int i, bool) override;
+    int SubNumToRefNum(int subNum) override {
+        return subNum >= 0 && subNum < NumChildren() ? subNum + 1 : -1;
+    }
+    int NumParamBlocks() override { return block_ ? 1 : 0; }
+    IParamBlock2* GetParamBlock(int i) override { return i == 0 ? block_ : nullptr; }
+
+    void InsertSlot(int ref) {
+        if (ref >= 1 && ref <= NumRefs()) children_.insert(children_.begin() + (ref - 1), nullptr);
+    }
+    void EraseSlot(int ref) {
+        if (ref >= 1 && ref < NumRefs()) children_.erase(children_.begin() + (ref - 1));
+    }
+
+protected:
+    void CloneTreeInto(TreeControl* copy, RemapDir& remap) {
+        CopyPartTo(copy);
+        remap.AddEntry(this, copy);
+        copy->children_.assign(children_.size(), nullptr);
+        for (int i = 0; i < NumRefs(); ++i)
+            copy->ReplaceReference(i, remap.CloneRef(GetReference(i)));
+        BaseClone(this, copy, remap);
+    }
+    IOResult SaveMore(ISave* isave) override {
+        const int n = NumChildren();
+        ULONG written = 0;
+        isave->BeginChunk(kCountChunk);
+        const IOResult res = isave->Write(&n, sizeof(n), &written);
+        isave->EndChunk();
+        return res;
+    }
+    IOResult LoadChunk(ILoad* iload, USHORT id) override {
+        if (id != kCountChunk) return IO_OK;
+        int n = 0;
+        ULONG read = 0;
+        if (iload->Read(&n, sizeof(n), &read) != IO_OK || read != sizeof(n) || n < 0 ||
+            n > kMaxChildren)
+            return IO_ERROR;
+        children_.assign(std::size_t(n), nullptr);
+        return IO_OK;
+    }
+    void SetReference(int i, RefTargetHandle target) override {
+        if (i == 0)
+            block_ = dynamic_cast<IParamBlock2*>(target);
+        else if (i >= 1 && i < NumRefs())
+            children_[std::size_t(i - 1)] = dynamic_cast<Control*>(target);
+    }
+
+private:
+    IParamBlock2* block_ = nullptr;
+    std::vector<Control*> children_;
+};
+
+class Branch : public TreeControl {
+public:
+    Class_ID ClassID() override { return CAT_MOTION_BRANCH_CLASS_ID; }
+    SClass_ID SuperClassID() override { return SCLASS_CTRL_FLOAT; }
+    void GetClassName(WStr& s, bool) const override { s = L"CATMotionBranch"; }
+    void GetValue(TimeValue, void* val, Interval&, GetSetMethod method) override {
+        if (method != CTRL_RELATIVE) *static_cast<float*>(val) = 0.0f;
+    }
+    void SetValue(TimeValue, void*, int, GetSetMethod) override {}
+
+    const WStr& Name() const { return name_; }
+    void SetName(const WStr& name) { name_ = name; }
+
+    RefTargetHandle Clone(RemapDir& remap) override {
+        auto* copy = new Branch;
+        copy->name_ = name_;
+        CloneTreeInto(copy, remap);
+        return copy;
+    }
+
+protected:
+    IOResult SaveMore(ISave* isave) override {
+        const IOResult res = SaveText(isave, kNameChunk, name_);
+        return res == IO_OK ? TreeControl::SaveMore(isave) : res;
+    }
+    IOResult LoadChunk(ILoad* iload, USHORT id) override {
+        return id == kNameChunk ? LoadText(iload, name_) : TreeControl::LoadChunk(iload, id);
+    }
+
+private:
+    WStr name_;
+};
+
+class MotionData : public TreeControl {
+public:
+    Class_ID ClassID() override { return CAT_MOTION_CLASS_ID; }
+    void GetClassName(WStr& s, bool) const override { s = L"CATMotionData"; }
+    RefTargetHandle Clone(RemapDir& remap) override {
+        auto* copy = new MotionData;
+        CloneTreeInto(copy, remap);
+        return copy;
+    }
+};
+
+WStr TreeControl::SubAnimName(int i, bool) {
+    auto* b = dynamic_cast<Branch*>(Child(i));
+    return b ? b->Name() : WStr();
+}
+
+Control* TreeControl::ChildNamed(const std::wstring& name) {
+    for (int i = 0; i < NumChildren(); ++i)
+        if (std::wstring(SubAnimName(i, true).data()) == name) return Child(i);
+    return nullptr;
+}
+
+BuiltinClassDesc theBranchClass(
+    L"CATMotionBranch", SCLASS_CTRL_FLOAT, CAT_MOTION_BRANCH_CLASS_ID,
+    [](BOOL loading) -> void* {
+        auto* b = new Branch;
+        if (!loading) MakeAutoParamBlocks(&theBranchClass, b);
+        return static_cast<Animatable*>(b);
+    },
+    L"CAT", 0);
+BuiltinClassDesc theMotionClass(
+    L"CATMotionData", SCLASS_CTRL_MATRIX3, CAT_MOTION_CLASS_ID,
+    [](BOOL loading) -> void* {
+        auto* m = new MotionData;
+        if (!loading) MakeAutoParamBlocks(&theMotionClass, m);
+        return static_cast<Animatable*>(m);
+    },
+    L"CAT", 0);
+
+ParamBlockDesc2
+    theBranchParams(0, L"BranchParams", 0, &theBranchClass, P_AUTO_CONSTRUCT, 0,
+                    {
+                        ParamDef(CATBRANCH_PARAM_WELDED, L"welded", TYPE_INT).Default(1),
+                        ParamDef(CATBRANCH_PARAM_TABLE, L"keys", TYPE_INT | TYPE_TAB).TableSize(1),
+                    });
+ParamBlockDesc2
+    theMotionParams(0, L"CATMotionParams", 0, &theMotionClass, P_AUTO_CONSTRUCT, 0,
+                    {
+                        ParamDef(CATMOTION_PARAM_PATHNODE, L"PathNode", TYPE_INODE),
+                        ParamDef(CATMOTION_PARAM_WALKMODE, L"WalkMode", TYPE_INT).Default(0),
+                    });
+
+Branch* NewBranch(const wchar_t* name, bool withSubLeaves = false) {
+    auto* b = static_cast<Branch*>(static_cast<Animatable*>(
+        GetCOREInterface()->CreateInstance(SCLASS_CTRL_FLOAT, CAT_MOTION_BRANCH_CLASS_ID)));
+    b->SetName(WStr(name));
+    if (withSubLeaves && b->Block()) b->Block()->SetCount(CATBRANCH_PARAM_TABLE, 0);
+    return b;
+}
+
+// A limb's branch: the leaves "Swing", "Lift" (whose sub-leaves are "Bend" and "Twist") and
+// "Twist".
+Branch* NewLimbBranch(const WStr& limbName) {
+    Branch* limb = NewBranch(limbName.data());
+    limb->AppendChild(NewBranch(L"Swing"));
+    Branch* lift = NewBranch(L"Lift", true);
+    lift->AppendChild(NewBranch(L"Bend"));
+    lift->AppendChild(NewBranch(L"Twist"));
+    limb->AppendChild(lift);
+    limb->AppendChild(NewBranch(L"Twist"));
+    return limb;
+}
+
+void AddHubGroups(MotionData* data, ReferenceTarget* hub, int depth) {
+    if (!hub || depth > 32) return;
+    IParamBlock2* pb = hub->GetParamBlock(0);
+    if (!pb) return;
+    Branch* group = NewBranch(HubName(hub).data());
+    group->AppendChild(NewBranch(L"Weights"));
+    for (int i = 0; i < pb->Count(CATHUB_PARAM_LIMBS); ++i)
+        if (ReferenceTarget* limb = pb->GetReferenceTarget(CATHUB_PARAM_LIMBS, 0, i))
+            group->AppendChild(NewLimbBranch(LimbName(limb)));
+    data->AppendChild(group);
+    for (int i = 0; i < pb->Count(CATHUB_PARAM_CHILDREN); ++i) {
+        ReferenceTarget* link = pb->GetReferenceTarget(CATHUB_PARAM_CHILDREN, 0, i);
+        IParamBlock2* lb = link ? link->GetParamBlock(0) : nullptr;
+        if (lb) AddHubGroups(data, lb->GetReferenceTarget(CATHUBLINK_PARAM_HUB), depth + 1);
+    }
+}
+
+TreeControl* SubLayers(Control* data) {
+    auto* d = dynamic_cast<MotionData*>(data);
+    auto* globals = d ? dynamic_cast<TreeControl*>(d->ChildNamed(L"Globals")) : nullptr;
+    return globals ? dynamic_cast<TreeControl*>(globals->ChildNamed(L"Layers")) : nullptr;
+}
+
+// ---- The branch file
+
+class Reader {
+public:
+    explicit Reader(const std::u16string& text) : text_(text) {}
+    bool AtEnd() const { return pos_ >= text_.size(); }
+    bool Take(const char16_t* word) {
+        std::size_t n = 0;
+        while (word[n])
+            ++n;
+        if (text_.compare(pos_, n, word) != 0) return false;
+        pos_ += n;
+        return true;
+    }
+    bool Quoted(std::wstring& out) {
+        if (!Take(u"\"")) return false;
+        out.clear();
+        while (pos_ < text_.size() && text_[pos_] != u'"')
+            out += static_cast<wchar_t>(text_[pos_++]);
+        return Take(u"\"");
+    }
+
+private:
+    const std::u16string& text_;
+    std::size_t pos_ = 0;
+};
+
+// Branch "<name>" { (Branch ... | Value "WeldedLeaves" 0 ) }
+bool ParseBranch(Reader& r, std::vector<std::wstring>& path,
+                 std::vector<std::vector<std::wstring>>& paths) {
+    std::wstring name;
+    if (!r.Take(u"Branch ") || !r.Quoted(name) || !r.Take(u" { ")) return false;
+    path.push_back(name);
+    if (r.Take(u"Value ")) {
+        std::wstring key;
+        if (!r.Quoted(key) || key != L"WeldedLeaves" || !r.Take(u" 0 ")) return false;
+        paths.push_back(path);
+    } else if (!ParseBranch(r, path, paths)) {
+        return false;
+    }
+    path.pop_back();
+    return r.Take(u"} ");
+}
+
+std::vector<test::CATBranchLoad>& Loads() {
+    static auto* loads = new std::vector<test::CATBranchLoad>();
+    return *loads;
+}
+
+} // namespace
+
+Control* NewCATMotionData(Control* rig) {
+    auto* data = static_cast<MotionData*>(static_cast<Animatable*>(
+        GetCOREInterface()->CreateInstance(SCLASS_CTRL_MATRIX3, CAT_MOTION_CLASS_ID)));
+    Branch* globals = NewBranch(L"Globals");
+    Branch* layers = NewBranch(L"Layers");
+    layers->AppendChild(NewBranch(L"Layer1"));
+    globals->AppendChild(layers);
+    data->AppendChild(globals);
+    data->AppendChild(NewBranch(L"Footsteps"));
+    data->AppendChild(NewBranch(L"LimbPhases"));
+    if (rig && rig->NumRefs() > 0) AddHubGroups(data, rig->GetReference(0), 0);
+    return data;
+}
+
+void AddSubLayer(Control* data) {
+    TreeControl* layers = SubLayers(data);
+    if (!layers) return;
+    const std::wstring name = L"Layer" + std::to_wstring(layers->NumChildren() + 1);
+    layers->AppendChild(NewBranch(name.c_str()));
+    data->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+}
+
+int NumSubLayers(Control* data) {
+    TreeControl* layers = SubLayers(data);
+    return layers ? layers->NumChildren() : 0;
+}
+
+bool SetBranchWelded(Control* data, const std::vector<std::wstring>& path, bool welded) {
+    auto* at = dynamic_cast<TreeControl*>(data);
+    for (const std::wstring& name : path)
+        at = at ? dynamic_cast<TreeControl*>(at->ChildNamed(name)) : nullptr;
+    if (!at || at == data || !at->Block()) return false;
+    at->Block()->SetValue(CATBRANCH_PARAM_WELDED, 0, welded ? 1 : 0);
+    return true;
+}
+
+bool LoadBranchFile(Control* data, const WStr& path) {
+    FILE* f = _wfsopen(path.data(), L"rb", 0);
+    if (!f) return false;
+    std::string bytes;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+        bytes.append(buffer, n);
+    std::fclose(f);
+    if (bytes.size() % 2 != 0) return false;
+    std::u16string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 2)
+        text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                      (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    std::vector<std::vector<std::wstring>> paths;
+    if (!ParseCATBranchFile(text, paths)) return false;
+    for (const auto& p : paths)
+        SetBranchWelded(data, p, false);
+    Loads().push_back({path.data(), paths});
+    return true;
+}
+
+} // namespace host::cat
+
+namespace host {
+
+bool ParseCATBranchFile(const std::u16string& text, std::vector<std::vector<std::wstring>>& paths) {
+    cat::Reader r(text);
+    std::vector<std::vector<std::wstring>> read;
+    std::vector<std::wstring> path;
+    while (!r.AtEnd())
+        if (!cat::ParseBranch(r, path, read)) return false;
+    paths = std::move(read);
+    return true;
+}
+
+namespace test {
+const std::vector<CATBranchLoad>& CATBranchLoads() {
+    return cat::Loads();
+}
+void ClearCATBranchLoads() {
+    cat::Loads().clear();
+}
+} // namespace test
+
+} // namespace host

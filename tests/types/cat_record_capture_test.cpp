@@ -1,0 +1,288 @@
+// The CAT rig record's capture of a live rig and its change detection: SetAnim, Collect and the
+// change messages, normal and while the host undoes.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "cat_rig_fixture.h"
+#include "core/opstate.h"
+#include "sdk/hold.h"
+#include "sdk/inode.h"
+#include "sdk/interface.h"
+#include "sdk/object.h"
+#include "sdk/refmessages.h"
+#include "types/RefAnimCAT.h"
+
+namespace {
+
+using cattest::FakeRig;
+using cattest::LayerState;
+using cattest::LimbState;
+
+std::wstring PathText(const NamePath& path) {
+    std::wstring text;
+    for (int k = 0; k < path.Count(); ++k)
+        text += (k ? L"/" : L"") + std::wstring(path[k].data());
+    return text;
+}
+
+// Runs f while the host undoes a step.
+class RunOnUndo : public RestoreObj {
+public:
+    explicit RunOnUndo(std::function<void()> f) : f_(std::move(f)) {}
+    void Restore(int) override { f_(); }
+    void Redo() override {}
+
+private:
+    std::function<void()> f_;
+};
+
+void WhileUndoing(std::function<void()> f) {
+    theHold.Begin();
+    theHold.Put(new RunOnUndo(std::move(f)));
+    theHold.Accept(L"step");
+    ASSERT_TRUE(host::Undo());
+}
+
+class CATRecordCaptureTest : public recordstest::RecordsFixture {
+protected:
+    void SetUp() override {
+        RecordsFixture::SetUp();
+        rig = std::make_unique<FakeRig>(ip, L"Rig001");
+        rig->AddLayer(L"Base", L"Absolute");
+        rig->AddLayer(L"Walk", L"CATMotion");
+        rig->AddLimb(rig->rootHub, L"L", true);
+        rig->AddLimb(rig->AddChildHub(rig->rootHub, L"Pelvis"), L"R", false);
+        record = new RefAnimCAT();
+        record->SetAnim(rig->control);
+    }
+    void TearDown() override {
+        SetOperationState(OpIdle);
+        record->DeleteThis();
+        rig.reset();
+        RecordsFixture::TearDown();
+    }
+    USHORT Bits() const { return record->overriddenParams; }
+    bool Modified() { return record->TestOverriddenFlag(REFANIM_MODIFIED) != 0; }
+
+    std::unique_ptr<FakeRig> rig;
+    RefAnimCAT* record = nullptr;
+};
+
+TEST_F(CATRecordCaptureTest, SetAnimCapturesTheWholeRigUnchanged) {
+    ASSERT_EQ(record->NumLayers(), 2);
+    EXPECT_EQ(std::wstring(record->Layer(0).name.data()), L"Base");
+    EXPECT_EQ(record->Layer(0).type, CATLayerAbsolute);
+    EXPECT_EQ(record->Layer(0).enabled, 1);
+    const CATLayer& walk = record->Layer(1);
+    EXPECT_EQ(walk.type, CATLayerCATMotion);
+    EXPECT_EQ(walk.numSubLayers, 2);
+    ASSERT_EQ(walk.notWeldedBranches.size(), 2u);
+    EXPECT_EQ(PathText(walk.notWeldedBranches[0]), L"Limbs/LegA/Toe");
+    EXPECT_EQ(PathText(walk.notWeldedBranches[1]), L"Limbs/LegA/Knee/Ankle");
+    EXPECT_EQ(record->hasCATMotionLayer, 1);
+    ASSERT_EQ(record->NumLimbs(), 2);
+    EXPECT_EQ(std::wstring(CATLimbName(record->LimbControl(0)).data()), L"HubArmL");
+    EXPECT_EQ(std::wstring(CATLimbName(record->LimbControl(1)).data()), L"PelvisLegR");
+    EXPECT_EQ(record->NumRefs(), 2 + 2 + 2);
+    EXPECT_EQ(record->CATUnits, 1.0f);
+    EXPECT_EQ(record->LengthAxis, 0);
+    EXPECT_EQ(record->overriddenParams, 0);
+    EXPECT_FALSE(Modified());
+    EXPECT_EQ(record->liveLayerCount, 2);
+}
+
+TEST_F(CATRecordCaptureTest, LayerChangesFoundByACollectMakeTheLayersAndModeAnOverride) {
+    const struct {
+        const char* name;
+        std::function<void(FakeRig&)> change;
+        bool changed;
+    } cases[] = {
+        {"nothing", [](FakeRig&) {}, false},
+        {"a layer renamed", [](FakeRig& r) { r.layers[0]->name = WStr(L"Local"); }, true},
+        {"a tiny colour change", [](FakeRig& r) { r.layers[0]->color.g = 1e-7f; }, true},
+        {"a layer disabled", [](FakeRig& r) { r.layers[0]->enabled = false; }, true},
+        {"another method", [](FakeRig& r) { r.layers[0]->method = WStr(L"Relative Local"); }, true},
+        {"the selected layer", [](FakeRig& r) { r.indexA = 1; }, true},
+        {"a branch unwelded",
+         [](FakeRig& r) {
+             r.BranchLeaf(*r.layers[1], {L"LegA", L"Heel"})->block->SetValue(9, 0, 0);
+         },
+         true},
+        {"step masks", [](FakeRig& r) { r.layers[1]->stepMasks = true; }, true},
+        {"a layer added", [](FakeRig& r) { r.AddLayer(L"More", L"Absolute"); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.change(*rig);
+        theHold.Begin();
+        record->Collect(nullptr);
+        theHold.Accept(L"collect");
+        EXPECT_EQ(Modified(), c.changed);
+        EXPECT_EQ(Bits(), c.changed ? CAT_PARAM_LAYERS | CAT_PARAM_CATMODE : 0);
+        EXPECT_EQ(record->NumLayers(), static_cast<int>(rig->layers.size()));
+        if (c.changed) {
+            ASSERT_TRUE(host::Undo());
+            EXPECT_EQ(Bits(), 0) << "the bits are undone";
+        }
+    }
+}
+
+TEST_F(CATRecordCaptureTest, ASecondLayerChangeOnlyRecollects) {
+    rig->layers[0]->name = WStr(L"One");
+    record->Collect(nullptr);
+    ASSERT_EQ(Bits(), CAT_PARAM_LAYERS | CAT_PARAM_CATMODE);
+    rig->layers[0]->name = WStr(L"Two");
+    record->Collect(nullptr);
+    EXPECT_EQ(std::wstring(record->Layer(0).name.data()), L"Two");
+    rig->AddLayer(L"Three", L"Absolute");
+    rig->Send(REFMSG_SUBANIM_STRUCTURE_CHANGED);
+    EXPECT_EQ(record->NumLayers(), 2) << "compared no more; taken again at the next collect";
+    record->Collect(nullptr);
+    EXPECT_EQ(record->NumLayers(), 3);
+}
+
+TEST_F(CATRecordCaptureTest, SingleValuesFollowTheChangeRule) {
+    const struct {
+        const char* name;
+        std::function<void(FakeRig&)> change;
+        RefMessage message;
+        bool fromMarker;
+        USHORT bit;
+    } cases[] = {
+        {"units", [](FakeRig& r) { r.units = 1.0000001f; }, REFMSG_CHANGE, false, CAT_PARAM_UNITS},
+        {"length axis", [](FakeRig& r) { r.axis = WStr(L"Z"); }, REFMSG_CHANGE, false,
+         CAT_PARAM_LENGTHAXIS},
+        {"colouring", [](FakeRig& r) { r.coloring = 2; }, REFMSG_NODE_WIRECOLOR_CHANGED, true,
+         CAT_PARAM_COLORING},
+        {"CAT mode", [](FakeRig& r) { r.catMode = 1; }, REFMSG_NODE_WIRECOLOR_CHANGED, true,
+         CAT_PARAM_CATMODE},
+        {"track display", [](FakeRig& r) { r.trackDisplay = 3; }, REFMSG_SUBANIM_STRUCTURE_CHANGED,
+         true, CAT_PARAM_TRACKDISPLAY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool undoing : {false, true}) {
+            SCOPED_TRACE(undoing ? "while undoing" : "normal");
+            TearDown();
+            SetUp();
+            INode* marker = rig->ip->CreateObjectNode(host::NewDummyObject(), L"Marker");
+            record->ReplaceReference(1, marker);
+            c.change(*rig);
+            auto send = [&] {
+                if (c.fromMarker)
+                    marker->NotifyDependents(FOREVER, PART_ALL, c.message);
+                else
+                    rig->Send(c.message);
+            };
+            if (undoing)
+                WhileUndoing(send);
+            else
+                send();
+            EXPECT_EQ(Bits(), undoing ? 0 : c.bit);
+            EXPECT_EQ(Modified(), !undoing);
+            // Captured either way: a second message finds no change.
+            record->overriddenParams = 0;
+            record->SetOverriddenState(0);
+            send();
+            EXPECT_EQ(Bits(), 0);
+        }
+    }
+}
+
+TEST_F(CATRecordCaptureTest, ABitOnceSetStaysWhenTheValueReturns) {
+    rig->axis = WStr(L"Z");
+    rig->Send(REFMSG_CHANGE);
+    ASSERT_EQ(Bits(), CAT_PARAM_LENGTHAXIS);
+    EXPECT_EQ(record->LengthAxis, 1);
+    rig->axis = WStr(L"X");
+    rig->Send(REFMSG_CHANGE);
+    EXPECT_EQ(Bits(), CAT_PARAM_LENGTHAXIS);
+    EXPECT_EQ(record->LengthAxis, 0);
+}
+
+TEST_F(CATRecordCaptureTest, NothingIsMarkedWhileTheSystemWorks) {
+    SetOperationState(OpLoad);
+    rig->units = 2.0f;
+    rig->layers[0]->name = WStr(L"Other");
+    rig->Send(REFMSG_CHANGE);
+    rig->Send(REFMSG_SUBANIM_STRUCTURE_CHANGED);
+    EXPECT_EQ(Bits(), 0);
+    EXPECT_FALSE(Modified());
+    EXPECT_EQ(record->CATUnits, 1.0f) << "not even captured";
+}
+
+TEST_F(CATRecordCaptureTest, ARigWithoutTheLayerRootInterface) {
+    rig->control->hasLayerRootInterface = false;
+    rig->indexA = 3;
+    record->CollectLayers(rig->control);
+    EXPECT_EQ(record->NumLayers(), 2) << "the layers are still captured";
+    EXPECT_EQ(record->layerIndexA, 0);
+    rig->layers[0]->name = WStr(L"Renamed");
+    record->CheckLayers();
+    EXPECT_EQ(Bits(), 0) << "never a change";
+}
+
+TEST_F(CATRecordCaptureTest, IKTargetsAndUpNodesCreatedAndDeletedOnLimbs) {
+    LimbState& left = *rig->limbs[0];
+    rig->CreateIKTarget(left);
+    theHold.Begin();
+    rig->SendFromLimb(left, REFMSG_CHANGE);
+    theHold.Accept(L"create");
+    EXPECT_TRUE(Modified());
+    ASSERT_EQ(record->createdIKTargets.Count(), 1);
+    EXPECT_EQ(std::wstring(record->createdIKTargets[0]->data()), L"HubArmL");
+    EXPECT_EQ(record->Limb(0).hasIKTarget, 1);
+    // A name already listed is not listed twice.
+    record->Limb(0).hasIKTarget = 0;
+    rig->SendFromLimb(left, REFMSG_CHANGE);
+    EXPECT_EQ(record->createdIKTargets.Count(), 1);
+
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(record->createdIKTargets.Count(), 0) << "the list is undone";
+    EXPECT_EQ(record->Limb(0).hasIKTarget, 1) << "the flag is re-read from the rig";
+
+    WStr* again = new WStr(L"HubArmL");
+    record->createdIKTargets.Append(1, &again);
+    again = new WStr(L"HubArmL");
+    record->createdIKTargets.Append(1, &again);
+    rig->ip->DeleteNode(left.ikTarget);
+    left.ikTarget = nullptr;
+    rig->SendFromLimb(left, REFMSG_CHANGE);
+    EXPECT_EQ(record->createdIKTargets.Count(), 0) << "every equal name goes";
+    EXPECT_EQ(record->Limb(0).hasIKTarget, 0);
+
+    LimbState& right = *rig->limbs[1];
+    right.upNode = rig->ip->CreateObjectNode(host::NewDummyObject(), L"Up");
+    rig->SendFromLimb(right, REFMSG_CHANGE);
+    ASSERT_EQ(record->createdUpNodes.Count(), 1);
+    EXPECT_EQ(std::wstring(record->createdUpNodes[0]->data()), L"PelvisLegR");
+}
+
+TEST_F(CATRecordCaptureTest, ALayerCountChangeOnACATMotionRigAsksForAResyncFromThenOn) {
+    EXPECT_EQ(record->catMotionCountChanged, 0);
+    rig->AddLayer(L"Extra", L"Absolute");
+    rig->Send(REFMSG_SUBANIM_STRUCTURE_CHANGED);
+    EXPECT_EQ(record->catMotionCountChanged, 1);
+    EXPECT_EQ(record->liveLayerCount, 3);
+}
+
+TEST_F(CATRecordCaptureTest, TheMarkerNodeAndTheCountsComeFromTheRigNodes) {
+    INode* bone =
+        rig->ip->CreateObjectNode(static_cast<Object*>(rig->ip->CreateInstance(
+                                      SCLASS_GEOMOBJECT, Class_ID(0x2e6a0c09, 0x43d5c9c0))),
+                                  L"Bone");
+    INode* plain = rig->ip->CreateObjectNode(host::NewDummyObject(), L"Plain");
+    rig->rigNodes.Append(1, &plain);
+    rig->rigNodes.Append(1, &bone);
+    record->SetAnim(rig->control);
+    EXPECT_EQ(record->rigNodeCount, 2);
+    EXPECT_EQ(record->boneCount, 1);
+    EXPECT_EQ(record->GetRigMarkerNode(), nullptr);
+}
+
+} // namespace

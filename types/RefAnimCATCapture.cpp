@@ -1,0 +1,505 @@
+// How a CAT rig record fills its stored values from the live rig, keeps them current and tells
+// a local change from the system's own: SetAnim, Collect and the change messages.
+
+#include <algorithm>
+
+#include "core/flagrestore.h"
+#include "core/opstate.h"
+#include "core/stringtabrestore.h"
+#include "records/RefBase.h"
+#include "records/RefNode.h"
+#include "refanim/pathview.h"
+#include "sdk/control.h"
+#include "sdk/hold.h"
+#include "sdk/inode.h"
+#include "sdk/iparamb2.h"
+#include "sdk/refmessages.h"
+#include "types/CATInterfaces.h"
+#include "types/CATRigQueries.h"
+#include "types/RefAnimCAT.h"
+
+namespace {
+
+constexpr ParamID kPathNodeParam = 8;
+constexpr ParamID kWalkModeParam = 24;
+constexpr ParamID kLeafWeldedParam = 9;
+constexpr ParamID kLeafTableParam = 11;
+constexpr ParamID kHubLimbsParam = 11;
+constexpr ParamID kHubChildrenParam = 9;
+constexpr ParamID kChildHubParam = 2;
+constexpr int kLayerTransformNodeRef = 3;
+constexpr int kMotionDataSub = 4;
+
+IParamBlock2* BlockOf(Animatable* anim) {
+    return anim && anim->NumParamBlocks() > 0 ? anim->GetParamBlock(0) : nullptr;
+}
+
+Animatable* Sub(Animatable* anim, int i) {
+    return anim && i >= 0 && i < anim->NumSubs() ? anim->SubAnim(i) : nullptr;
+}
+
+// Whether the leaf's block says its leaves are not welded.
+bool IsNotWeldedLeaf(Animatable* leaf) {
+    IParamBlock2* block = leaf ? leaf->GetParamBlock(0) : nullptr;
+    return block && block->GetInt(kLeafWeldedParam, 0) == 0;
+}
+
+NamePath With(const NamePath& path, const WStr& name) {
+    NamePath out = path;
+    WStr copy = name;
+    out.Append(1, &copy);
+    return out;
+}
+
+// The CATMotion values no interface gives, from the layer's motion data.
+void ReadMotionData(Animatable* layer, CATLayer& out, INode*& pathNode) {
+    Animatable* motion = Sub(layer, kMotionDataSub);
+    out.numSubLayers = 0;
+    if (Animatable* data = Sub(motion, 0))
+        if (Animatable* subLayers = Sub(data, 0)) out.numSubLayers = subLayers->NumSubs();
+    pathNode = nullptr;
+    out.walkMode = 0;
+    if (IParamBlock2* block = BlockOf(motion)) {
+        out.walkMode = static_cast<BYTE>(block->GetInt(kWalkModeParam, 0) & 0xff);
+        pathNode = block->GetINode(kPathNodeParam, 0);
+    }
+}
+
+// The values a layer's CAT control interface gives, in the order they are read.
+void ReadLayerValues(FPInterface* control, CATLayer& out) {
+    out.enabled = cat::GetByte(control, cat::kGetLayerEnabled) ? 1 : 0;
+    const Color c = cat::GetColor(control, cat::kGetLayerColor);
+    out.color[0] = c.r;
+    out.color[1] = c.g;
+    out.color[2] = c.b;
+    out.name = cat::GetText(control, cat::kGetLayerName);
+    out.removeDisp = cat::GetByte(control, cat::kGetRemoveDisp) ? 1 : 0;
+    out.transformNodeOn = cat::GetByte(control, cat::kGetTransformNodeOn) ? 1 : 0;
+    out.type = CATLayerTypeFromText(cat::GetText(control, cat::kGetLayerMethod));
+}
+
+} // namespace
+
+// ---- Shared steps ----------------------------------------------------------------------------
+
+FPInterface* RefAnimCAT::Rig() {
+    return cat::InterfaceOf(Anim, cat::kRigInterface);
+}
+
+FPInterface* RefAnimCAT::LayerRoot() {
+    return cat::InterfaceOf(Anim, cat::kLayerRootInterface);
+}
+
+Animatable* RefAnimCAT::LayerRootAnim() {
+    return Sub(Anim, 2);
+}
+
+void RefAnimCAT::MarkRigModified() {
+    if (!TestOverriddenFlag(REFANIM_MODIFIED)) SetOverriddenFlag(REFANIM_MODIFIED, TRUE, TRUE);
+}
+
+void RefAnimCAT::SetParamBit(USHORT bit, bool on) {
+    SetFlagUndoable(&overriddenParams, bit, on ? 1 : 0, 1);
+}
+
+template <class T>
+void RefAnimCAT::CheckValue(T& field, USHORT bit, void (RefAnimCAT::*capture)()) {
+    if (overriddenParams & bit) {
+        (this->*capture)();
+        return;
+    }
+    const T before = field;
+    (this->*capture)();
+    if (before != field) {
+        MarkRigModified();
+        SetParamBit(bit, true);
+    }
+}
+
+// ---- Captures and checks ---------------------------------------------------------------------
+
+void RefAnimCAT::CaptureRigColoringMode() {
+    rigColoringMode = cat::GetByte(Rig(), cat::kGetColoringMode);
+}
+
+void RefAnimCAT::CaptureCATMode() {
+    CATMode = cat::GetByte(Rig(), cat::kGetCATMode);
+}
+
+void RefAnimCAT::CaptureCATUnits() {
+    FPInterface* rig = Rig();
+    CATUnits = rig ? cat::GetFloat(rig, cat::kGetCATUnits, 0.0f) : 1.0f;
+}
+
+void RefAnimCAT::CaptureTrackDisplay() {
+    TrackDisplay = cat::GetByte(LayerRoot(), cat::kGetTrackDisplay);
+}
+
+void RefAnimCAT::CaptureLengthAxis() {
+    const WStr axis = cat::GetText(Rig(), cat::kGetLengthAxis);
+    LengthAxis = axis.Length() == 0 || axis == WStr(L"X") ? 0 : 1;
+}
+
+void RefAnimCAT::CaptureHasAuxNode() {
+    if (FPInterface* rig = Rig()) hasAuxNode = cat::GetNode(rig, cat::kGetAuxNode) ? 1 : 0;
+}
+
+void RefAnimCAT::UpdateLiveLayerCount() {
+    Animatable* root = LayerRootAnim();
+    liveLayerCount = root ? root->NumSubs() : 0;
+}
+
+void RefAnimCAT::CheckRigColoringMode() {
+    CheckValue(rigColoringMode, CAT_PARAM_COLORING, &RefAnimCAT::CaptureRigColoringMode);
+}
+
+void RefAnimCAT::CheckCATMode() {
+    CheckValue(CATMode, CAT_PARAM_CATMODE, &RefAnimCAT::CaptureCATMode);
+}
+
+void RefAnimCAT::CheckTrackDisplay() {
+    CheckValue(TrackDisplay, CAT_PARAM_TRACKDISPLAY, &RefAnimCAT::CaptureTrackDisplay);
+}
+
+// ---- Layers ----------------------------------------------------------------------------------
+
+void RefAnimCAT::CollectLayers(Animatable* rig) {
+    ClearLayers();
+    Animatable* root = Sub(rig, 2);
+    if (!root) return;
+    for (int i = 0; i < root->NumSubs(); ++i)
+        AppendLayer(CATLayer(), nullptr);
+    for (int i = 0; i < root->NumSubs() && i < NumLayers(); ++i) {
+        Animatable* layer = root->SubAnim(i);
+        FPInterface* control = cat::InterfaceOf(layer, cat::kControlInterface);
+        if (!control) continue;
+        CATLayer& stored = Layer(i);
+        ReadLayerValues(control, stored);
+        if (stored.type != CATLayerCATMotion) continue;
+        hasCATMotionLayer = 1;
+        INode* pathNode = nullptr;
+        ReadMotionData(layer, stored, pathNode);
+        SetLayerPathNode(i, pathNode);
+        FPInterface* motion = cat::InterfaceOf(layer, cat::kMotionLayerInterface);
+        stored.stepMasks = motion && cat::GetByte(motion, cat::kGetStepMasks) ? 1 : 0;
+        CollectNotWeldedBranches(layer, stored.notWeldedBranches);
+    }
+    FPInterface* layerRoot = cat::InterfaceOf(rig, cat::kLayerRootInterface);
+    layerIndexA = layerRoot ? cat::GetInt(layerRoot, cat::kGetLayerIndexA) : 0;
+    layerIndexB = layerRoot ? cat::GetInt(layerRoot, cat::kGetLayerIndexB) : 0;
+}
+
+void RefAnimCAT::CollectNotWeldedBranches(Animatable* layer, std::vector<NamePath>& out) {
+    out.clear();
+    Animatable* s = Sub(layer, kMotionDataSub);
+    if (!s) return;
+    NamePath path;
+    path.Resize(4);
+    for (int i = 3; i < s->NumSubs(); ++i) {
+        Animatable* a = s->SubAnim(i);
+        if (!a || a->NumSubs() < 2) continue;
+        const NamePath atA = With(path, GetSubAnimName(s, i));
+        for (int j = 1; j < a->NumSubs(); ++j) {
+            Animatable* b = a->SubAnim(j);
+            if (!b || b->NumSubs() < 1) continue;
+            const NamePath atB = With(atA, GetSubAnimName(a, j));
+            for (int k = 0; k < b->NumSubs(); ++k) {
+                Animatable* c = b->SubAnim(k);
+                if (!c) continue;
+                IParamBlock2* block = c->NumParamBlocks() > 0 ? c->GetParamBlock(0) : nullptr;
+                if (block && block->Count(kLeafTableParam) == 0) {
+                    if (c->NumSubs() < 1) continue;
+                    const NamePath atC = With(atB, GetSubAnimName(b, k));
+                    for (int m = 0; m < c->NumSubs(); ++m)
+                        if (IsNotWeldedLeaf(c->SubAnim(m)))
+                            out.push_back(With(atC, GetSubAnimName(c, m)));
+                } else if (IsNotWeldedLeaf(c)) {
+                    out.push_back(With(atB, GetSubAnimName(b, k)));
+                }
+            }
+        }
+    }
+}
+
+void RefAnimCAT::CheckLayers() {
+    if (overriddenParams & CAT_PARAM_LAYERS) return;
+    FPInterface* layerRoot = LayerRoot();
+    if (!layerRoot) return;
+    bool changed = cat::GetInt(layerRoot, cat::kGetLayerIndexA) != layerIndexA ||
+                   cat::GetInt(layerRoot, cat::kGetLayerIndexB) != layerIndexB;
+    Animatable* root = LayerRootAnim();
+    if (!root) return;
+    if (!changed && root->NumSubs() != NumLayers()) changed = true;
+    for (int i = 0; !changed && i < root->NumSubs() && i < NumLayers(); ++i) {
+        Animatable* layer = root->SubAnim(i);
+        FPInterface* control = cat::InterfaceOf(layer, cat::kControlInterface);
+        if (!control) continue;
+        const CATLayer& stored = Layer(i);
+        CATLayer now;
+        ReadLayerValues(control, now);
+        changed = now.enabled != (stored.enabled ? 1 : 0) || now.color[0] != stored.color[0] ||
+                  now.color[1] != stored.color[1] || now.color[2] != stored.color[2] ||
+                  !(now.name == stored.name) || now.removeDisp != (stored.removeDisp ? 1 : 0) ||
+                  now.transformNodeOn != (stored.transformNodeOn ? 1 : 0) ||
+                  now.type != stored.type;
+        if (changed || stored.type != CATLayerCATMotion) continue;
+        hasCATMotionLayer = 1;
+        INode* pathNode = nullptr;
+        ReadMotionData(layer, now, pathNode);
+        CollectNotWeldedBranches(layer, now.notWeldedBranches);
+        changed = now.numSubLayers != stored.numSubLayers || now.walkMode != stored.walkMode ||
+                  pathNode != LayerPathNode(i) ||
+                  !NotWeldedBranchesEqual(now.notWeldedBranches, stored.notWeldedBranches);
+        if (changed) continue;
+        if (FPInterface* motion = cat::InterfaceOf(layer, cat::kMotionLayerInterface))
+            changed = (cat::GetByte(motion, cat::kGetStepMasks) != 0) != (stored.stepMasks != 0);
+    }
+    if (!changed) return;
+    MarkRigModified();
+    SetParamBit(CAT_PARAM_LAYERS, true);
+    CollectLayers(Anim);
+    SetParamBit(CAT_PARAM_CATMODE, true);
+}
+
+void RefAnimCAT::CheckCATMotionLayers() {
+    const int before = liveLayerCount;
+    UpdateLiveLayerCount();
+    if (liveLayerCount == before || liveLayerCount < 1) return;
+    Animatable* root = LayerRootAnim();
+    bool motion = false;
+    for (int i = 0; root && !motion && i < root->NumSubs(); ++i) {
+        FPInterface* control = cat::InterfaceOf(root->SubAnim(i), cat::kControlInterface);
+        motion = control && CATLayerTypeFromText(cat::GetText(control, cat::kGetLayerMethod)) ==
+                                CATLayerCATMotion;
+    }
+    if (!motion) return;
+    catMotionCountChanged = 1;
+    FPInterface* rig = Rig();
+    if (!rig) return;
+    Tab<INode*> nodes;
+    GetRigNodes(rig, nodes);
+    for (int i = 1; i < nodes.Count(); ++i)
+        if (RefBase* record = nodes[i] ? GetRefBaseOf(nodes[i]) : nullptr)
+            record->SetResyncPending(1);
+}
+
+// ---- Limbs -----------------------------------------------------------------------------------
+
+void CollectLimbControls(Animatable* hub, Tab<ReferenceTarget*>& out) {
+    IParamBlock2* block = BlockOf(hub);
+    if (!block) return;
+    for (int t = 0; t < block->Count(kHubLimbsParam); ++t) {
+        ReferenceTarget* limb = block->GetReferenceTarget(kHubLimbsParam, 0, t);
+        out.Append(1, &limb);
+    }
+    std::vector<Animatable*> children;
+    for (int t = 0; t < block->Count(kHubChildrenParam); ++t) {
+        ReferenceTarget* item = block->GetReferenceTarget(kHubChildrenParam, 0, t);
+        IParamBlock2* itemBlock = BlockOf(item);
+        ReferenceTarget* child =
+            itemBlock ? itemBlock->GetReferenceTarget(kChildHubParam, 0, 0) : nullptr;
+        if (child) children.push_back(child);
+    }
+    for (Animatable* child : children)
+        CollectLimbControls(child, out);
+}
+
+void RefAnimCAT::CollectLimbs(Animatable* rig) {
+    ClearLimbs();
+    FPInterface* rigInterface = cat::InterfaceOf(rig, cat::kRigInterface);
+    if (!rigInterface) return;
+    Tab<ReferenceTarget*> controls;
+    if (ReferenceTarget* hub = cat::GetTarget(rigInterface, cat::kGetRootHub))
+        CollectLimbControls(hub, controls);
+    for (int j = 0; j < controls.Count(); ++j) {
+        CATLimb limb;
+        ReferenceTarget* control = controls[j];
+        FPInterface* limbInterface = cat::InterfaceOf(control, cat::kLimbInterface);
+        const bool usable = limbInterface && cat::InterfaceOf(control, cat::kControlInterface);
+        if (usable) {
+            limb.hasIKTarget = cat::GetNode(limbInterface, cat::kGetIKTarget) ? 1 : 0;
+            limb.hasUpNode = cat::GetNode(limbInterface, cat::kGetUpNode) ? 1 : 0;
+        }
+        AppendLimb(limb, usable ? control : nullptr);
+    }
+}
+
+void RefAnimCAT::CheckLimbTargets(int j) {
+    ReferenceTarget* control = LimbControl(j);
+    FPInterface* limbInterface = cat::InterfaceOf(control, cat::kLimbInterface);
+    if (!limbInterface) return;
+    const struct {
+        FunctionID get;
+        WStrTab& names;
+        int& flag;
+    } targets[] = {
+        {cat::kGetIKTarget, createdIKTargets, Limb(j).hasIKTarget},
+        {cat::kGetUpNode, createdUpNodes, Limb(j).hasUpNode},
+    };
+    for (const auto& t : targets) {
+        INode* node = cat::GetNode(limbInterface, t.get);
+        if (!node && t.flag) {
+            if (theHold.Holding()) theHold.Put(new StringTabRestore(&t.names));
+            t.flag = 0;
+            RemoveStringFromTab(t.names, CATLimbName(control));
+        } else if (node && !t.flag) {
+            if (theHold.Holding()) theHold.Put(new StringTabRestore(&t.names));
+            t.flag = 1;
+            const WStr name = CATLimbName(control);
+            if (FindStringInTab(t.names, name) < 0) {
+                WStr* entry = new WStr(name);
+                t.names.Append(1, &entry);
+            }
+            AddRefNodeForNode(node, nullptr);
+            Matrix3 tm = node->GetNodeTM(0);
+            node->SetNodeTM(0, tm);
+            AddLayerTransRecords(node);
+            MarkRigModified();
+        }
+    }
+}
+
+void RefAnimCAT::SetRigMarkerNode(Animatable* rig) {
+    FPInterface* rigInterface = cat::InterfaceOf(rig, cat::kRigInterface);
+    if (!rigInterface) return;
+    Tab<INode*> nodes;
+    GetRigNodes(rigInterface, nodes);
+    INode* marker = nullptr;
+    for (int i = 0; !marker && i < nodes.Count(); ++i) {
+        Control* tm = nodes[i] ? nodes[i]->GetTMController() : nullptr;
+        if (tm && tm->ClassID() == cat::kMarkerControllerClass) marker = nodes[i];
+    }
+    if (marker != rigMarkerNode) ReplaceReference(1, marker);
+}
+
+// ---- The record's entries --------------------------------------------------------------------
+
+RefResult RefAnimCAT::SetAnim(Animatable* a) {
+    const RefResult result = RefAnim::SetAnim(a);
+    if (!Anim) return result;
+    UpdateLiveLayerCount();
+    CollectLayers(Anim);
+    CaptureRigColoringMode();
+    CaptureCATMode();
+    CaptureCATUnits();
+    CaptureTrackDisplay();
+    CaptureLengthAxis();
+    CollectLimbs(Anim);
+    FPInterface* rig = Rig();
+    if (rig) hasAuxNode = cat::GetNode(rig, cat::kGetAuxNode) ? 1 : 0;
+    SetRigMarkerNode(Anim);
+    rigNodeCount = 0;
+    boneCount = 0;
+    if (rig) {
+        Tab<INode*> nodes;
+        GetRigNodes(rig, nodes);
+        rigNodeCount = nodes.Count();
+        boneCount = CountCATBones(nodes);
+    }
+    RegisterWithHelper();
+    return result;
+}
+
+void RefAnimCAT::Collect(Animatable*) {
+    if (Anim) {
+        if (overriddenParams & CAT_PARAM_LAYERS)
+            CollectLayers(Anim);
+        else
+            CheckLayers();
+        if (overriddenParams & CAT_PARAM_COLORING)
+            CaptureRigColoringMode();
+        else
+            CheckRigColoringMode();
+        if (overriddenParams & CAT_PARAM_CATMODE)
+            CaptureCATMode();
+        else
+            CheckCATMode();
+        if (overriddenParams & CAT_PARAM_TRACKDISPLAY)
+            CaptureTrackDisplay();
+        else
+            CheckTrackDisplay();
+        if (LayerRoot())
+            if (Animatable* root = LayerRootAnim())
+                for (int i = 0; i < root->NumSubs(); ++i) {
+                    Animatable* layer = root->SubAnim(i);
+                    if (!cat::InterfaceOf(layer, cat::kControlInterface)) continue;
+                    auto* maker = dynamic_cast<ReferenceMaker*>(layer);
+                    ReferenceTarget* target = maker && maker->NumRefs() > kLayerTransformNodeRef
+                                                  ? maker->GetReference(kLayerTransformNodeRef)
+                                                  : nullptr;
+                    if (target && target->SuperClassID() == SCLASS_NODE && !GetRefNodeOf(target))
+                        AddRefNodeForNode(static_cast<INode*>(target), nullptr);
+                }
+        if (FPInterface* rig = Rig()) {
+            INode* aux = cat::GetNode(rig, cat::kGetAuxNode);
+            if (!aux && hasAuxNode) {
+                hasAuxNode = 0;
+                SetParamBit(CAT_PARAM_AUXNODE, false);
+            } else if (aux && !hasAuxNode) {
+                hasAuxNode = 1;
+                MarkRigModified();
+                SetParamBit(CAT_PARAM_AUXNODE, true);
+                AddRefNodeForNode(aux, nullptr);
+            }
+        }
+        SetFootprintPlaceholders();
+    }
+    if (hasCATMotionLayer || catMotionCountChanged)
+        if (RefBase* owner = GetOwner()) owner->SetResyncPending(1);
+    if (GetOperationState() == OpUnload) overrideDone = 0;
+}
+
+RefResult RefAnimCAT::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
+                                       RefMessage message, BOOL) {
+    if (GetOperationState() != OpIdle || !Anim || !hTarget) return REF_STOP;
+    const bool undoing = IsUndoingOrRedoing();
+    if (hTarget == rigMarkerNode) {
+        if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
+            if (undoing)
+                CaptureTrackDisplay();
+            else
+                CheckTrackDisplay();
+        } else if (message == REFMSG_NODE_WIRECOLOR_CHANGED) {
+            if (undoing) {
+                CaptureRigColoringMode();
+                CaptureCATMode();
+            } else {
+                CheckRigColoringMode();
+                CheckCATMode();
+            }
+        }
+        return REF_STOP;
+    }
+    if (hTarget == Anim) {
+        if (message == REFMSG_CHANGE) {
+            if (undoing) {
+                CaptureCATUnits();
+                CaptureLengthAxis();
+            } else {
+                CheckValue(CATUnits, CAT_PARAM_UNITS, &RefAnimCAT::CaptureCATUnits);
+                CheckValue(LengthAxis, CAT_PARAM_LENGTHAXIS, &RefAnimCAT::CaptureLengthAxis);
+            }
+        } else if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
+            if (!undoing) {
+                CheckLayers();
+                CheckCATMotionLayers();
+            } else {
+                if (!(overriddenParams & CAT_PARAM_LAYERS)) CollectLayers(Anim);
+                UpdateLiveLayerCount();
+            }
+        }
+        return REF_STOP;
+    }
+    if (message != REFMSG_CHANGE) return REF_STOP;
+    for (int j = 0; j < NumLimbs(); ++j) {
+        if (LimbControl(j) != hTarget) continue;
+        if (!undoing) {
+            CheckLimbTargets(j);
+        } else if (FPInterface* limb = cat::InterfaceOf(hTarget, cat::kLimbInterface)) {
+            Limb(j).hasIKTarget = cat::GetNode(limb, cat::kGetIKTarget) ? 1 : 0;
+            Limb(j).hasUpNode = cat::GetNode(limb, cat::kGetUpNode) ? 1 : 0;
+        }
+        break;
+    }
+    return REF_STOP;
+}

@@ -1,0 +1,210 @@
+// The CAT rig record's watch over the scene's nodes: it refuses local changes of the rig's bone
+// structure, gives nodes that CAT creates for the rig their node record under their final name,
+// and keeps the rig's footprint nodes in place through unloads and overrides.
+
+#include <memory>
+
+#include "core/EmptyController.h"
+#include "core/errors.h"
+#include "core/modstack.h"
+#include "core/opstate.h"
+#include "core/settings.h"
+#include "records/RefNode.h"
+#include "sdk/control.h"
+#include "sdk/hold.h"
+#include "sdk/inode.h"
+#include "sdk/interface.h"
+#include "sdk/iparamb2.h"
+#include "sdk/notifycodes.h"
+#include "sdk/object.h"
+#include "sdk/ui.h"
+#include "types/CATFootPrintsRestore.h"
+#include "types/CATInterfaces.h"
+#include "types/CATNodeEvents.h"
+#include "types/CATRigQueries.h"
+#include "types/RefAnimCAT.h"
+
+namespace {
+
+constexpr ParamID kFootprintsParam = 12;
+constexpr ParamID kNewNodeControlParam = 0;
+
+// Whether any selected node is a CAT bone or bone segment.
+bool BoneSelected() {
+    INodeTab selected;
+    GetCOREInterface9()->GetSelNodeTab(selected);
+    for (int i = 0; i < selected.Count(); ++i)
+        if (IsCATBoneObject(selected[i])) return true;
+    return false;
+}
+
+} // namespace
+
+// ---- Registration ----------------------------------------------------------------------------
+
+void RefAnimCAT::RegisterNodeEvents() {
+    RegisterNotification(&RefAnimCAT::WatchNewBoneNode, this, NOTIFY_NODE_CREATED);
+    RegisterNotification(&RefAnimCAT::NoteHoldRestoring, this, NOTIFY_SCENE_POST_DELETED_NODE);
+    if (ISceneEventManager* manager = GetISceneEventManager()) {
+        nodeCallback = std::make_unique<CATNodeCallback>(this);
+        nodeCallbackKey = manager->RegisterCallback(nodeCallback.get(), FALSE, 0, TRUE);
+    }
+}
+
+void RefAnimCAT::UnregisterNodeEvents() {
+    UnRegisterNotification(&RefAnimCAT::WatchNewBoneNode, this, NOTIFY_NODE_CREATED);
+    UnRegisterNotification(&RefAnimCAT::NoteHoldRestoring, this, NOTIFY_SCENE_POST_DELETED_NODE);
+    if (nodeCallbackKey)
+        if (ISceneEventManager* manager = GetISceneEventManager())
+            manager->UnRegisterCallback(nodeCallbackKey);
+    nodeCallbackKey = 0;
+    nodeCallback.reset();
+    for (auto& watch : renameWatches)
+        UnRegisterNotification(&CATRenameWatch::OnRename, watch.get(), NOTIFY_NODE_RENAMED);
+    renameWatches.clear();
+}
+
+// ---- The bone-structure guard ----------------------------------------------------------------
+
+void CATNodeCallback::Added(NodeKeyTab&) {
+    Run();
+}
+
+void CATNodeCallback::Deleted(NodeKeyTab&) {
+    Run();
+}
+
+void CATNodeCallback::Run() {
+    if (record_->GetAnim()) record_->RefuseBoneChange();
+}
+
+void RefAnimCAT::RefuseBoneChange() {
+    // The system's own loads, unloads and the like change rigs as they must.
+    if (GetOperationState() != OpIdle) return;
+    FPInterface* rig = Rig();
+    if (!rig) return;
+    Tab<INode*> nodes;
+    GetRigNodes(rig, nodes);
+    if (nodes.Count() == rigNodeCount) return;
+    const int bones = CountCATBones(nodes);
+    bool refuse = false;
+    if (holdRestoring) {
+        refuse = false;
+    } else if (bones > boneCount) {
+        refuse = true;
+    } else if (bones == boneCount) {
+        return;
+    } else {
+        refuse = BoneSelected();
+    }
+    if (!refuse) {
+        rigNodeCount = nodes.Count();
+        boneCount = bones;
+        return;
+    }
+    if (IsHostNotQuiet())
+        MessageBoxW(GetCOREInterface()->GetMAXHWnd(),
+                    L"The bone structure of a referenced CAT rig can't be modified.", L"Error",
+                    0x30);
+    RunMAXScript(L"actionMan.executeAction 0 \"40015\"", 0, nullptr, 1);
+}
+
+// ---- Node events -----------------------------------------------------------------------------
+
+void RefAnimCAT::NoteHoldRestoring(void* param, NotifyInfo*) {
+    static_cast<RefAnimCAT*>(param)->holdRestoring = theHold.Restoring() ? 1 : 0;
+}
+
+void RefAnimCAT::WatchNewBoneNode(void* param, NotifyInfo* info) {
+    auto* self = static_cast<RefAnimCAT*>(param);
+    self->holdRestoring = theHold.Restoring() ? 1 : 0;
+    if (self->holdRestoring || IsUndoingOrRedoing() || !info) return;
+    auto* node = static_cast<INode*>(info->callParam);
+    Object* object = node ? node->GetObjectRef() : nullptr;
+    if (!object || object->ClassID() != cat::kNewNodeObjectClass || object->NumParamBlocks() < 1)
+        return;
+    IParamBlock2* block = object->GetParamBlock(0);
+    ReferenceTarget* control =
+        block ? block->GetReferenceTarget(kNewNodeControlParam, 0, 0) : nullptr;
+    if (!control || control->ClassID() != cat::kNodeControlClass) return;
+    FPInterface* catControl = cat::InterfaceOf(control, cat::kControlInterface);
+    INode* parent = cat::GetNode(catControl, cat::kGetRigParentNode);
+    if (!parent || !self->Anim || parent->GetTMController() != self->Anim) return;
+    auto watch = std::make_unique<CATRenameWatch>();
+    watch->node = node;
+    watch->nodeSerial = node->HostSerial();
+    watch->record = self;
+    RegisterNotification(&CATRenameWatch::OnRename, watch.get(), NOTIFY_NODE_RENAMED);
+    self->renameWatches.push_back(std::move(watch));
+}
+
+void CATRenameWatch::OnRename(void* param, NotifyInfo* info) {
+    auto* watch = static_cast<CATRenameWatch*>(param);
+    auto* rename = info ? static_cast<NotifyNodeRename*>(info->callParam) : nullptr;
+    if (!rename || !rename->node || rename->node != watch->node ||
+        !host::IsLive(rename->node, watch->nodeSerial))
+        return;
+    UnRegisterNotification(&CATRenameWatch::OnRename, watch, NOTIFY_NODE_RENAMED);
+    RefAnimCAT* record = watch->record;
+    if (!GetRefNodeOf(watch->node)) record->AddRefNodeForNode(watch->node, rename->newName);
+    auto& watches = record->renameWatches;
+    for (auto it = watches.begin(); it != watches.end(); ++it)
+        if (it->get() == watch) {
+            watches.erase(it);
+            break;
+        }
+}
+
+// ---- Footprints ------------------------------------------------------------------------------
+
+void CollectFootprintNodes(FPInterface* rig, Tab<INode*>& out) {
+    Tab<ReferenceTarget*> limbs;
+    if (ReferenceTarget* hub = cat::GetTarget(rig, cat::kGetRootHub))
+        CollectLimbControls(hub, limbs);
+    for (int j = 0; j < limbs.Count(); ++j) {
+        FPInterface* limb = cat::InterfaceOf(limbs[j], cat::kLimbInterface);
+        if (!limb || !cat::GetByte(limb, cat::kHasFootprints)) continue;
+        INode* target = cat::GetNode(limb, cat::kGetIKTarget);
+        Control* tm = target ? target->GetTMController() : nullptr;
+        Animatable* s = tm && tm->NumSubs() > 0 ? tm->SubAnim(0) : nullptr;
+        auto* maker = dynamic_cast<ReferenceMaker*>(s);
+        if (!maker) continue;
+        for (int r = 0; r < s->NumSubs() && r < maker->NumRefs(); ++r) {
+            ReferenceTarget* item = maker->GetReference(r);
+            IParamBlock2* block =
+                item && item->NumParamBlocks() > 0 ? item->GetParamBlock(0) : nullptr;
+            if (!block) continue;
+            for (int t = 0; t < block->Count(kFootprintsParam); ++t) {
+                INode* node = block->GetINode(kFootprintsParam, 0, t);
+                bool known = false;
+                for (int k = 0; node && !known && k < out.Count(); ++k)
+                    known = out[k] == node;
+                if (node && !known) out.Append(1, &node);
+            }
+        }
+    }
+}
+
+void RefAnimCAT::SetFootprintPlaceholders() {
+    if (GetOperationState() != OpUnload) return;
+    FPInterface* rig = Rig();
+    if (!rig) return;
+    Tab<INode*> footprints;
+    CollectFootprintNodes(rig, footprints);
+    for (int i = 0; i < footprints.Count(); ++i)
+        footprints[i]->SetTMController(new EmptyController());
+}
+
+CATFootPrintsRestore::CATFootPrintsRestore(const Tab<INode*>& nodes) {
+    for (int i = 0; i < nodes.Count(); ++i)
+        if (INode* node = nodes[i])
+            footprints_.push_back({node, node->HostSerial(), node->GetNodeTM(0)});
+}
+
+void CATFootPrintsRestore::EndHold() {
+    const bool wasAnimating = host::IsAnimating();
+    if (!wasAnimating) host::SetAnimating(true);
+    for (Footprint& f : footprints_)
+        if (host::IsLive(f.node, f.serial)) f.node->SetNodeTM(0, f.tm);
+    if (!wasAnimating) host::SetAnimating(false);
+}

@@ -1,0 +1,252 @@
+// How a CAT rig record writes its overrides into the rig of a reloaded reference: the created IK
+// targets and up nodes, the layer stack (with the CATMotion branch settings through a branch
+// file), the rig parameters; and, once every record of the load is done, the bones' re-linking
+// and the footprints' undo record.
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+#include "core/hosttempfile.h"
+#include "core/modstack.h"
+#include "core/stringtable.h"
+#include "sdk/control.h"
+#include "sdk/crt.h"
+#include "sdk/hold.h"
+#include "sdk/inode.h"
+#include "sdk/iparamb2.h"
+#include "sdk/mxs.h"
+#include "sdk/object.h"
+#include "sdk/refmessages.h"
+#include "types/CATBranchFile.h"
+#include "types/CATFootPrintsRestore.h"
+#include "types/CATInterfaces.h"
+#include "types/CATRigQueries.h"
+#include "types/RefAnimCAT.h"
+
+namespace {
+
+constexpr ParamID kPathNodeParam = 8;
+constexpr ParamID kWalkModeParam = 24;
+constexpr ParamID kBoneControllerParam = 0;
+constexpr Class_ID kCATBone{0x2e6a0c09, 0x43d5c9c0};
+constexpr Class_ID kCATBoneSegment{0x73dc4833, 0x65c93caa};
+
+Animatable* Sub(Animatable* anim, int i) {
+    return anim && i >= 0 && i < anim->NumSubs() ? anim->SubAnim(i) : nullptr;
+}
+
+void PrintLine(const std::wstring& text) {
+    the_listener->edit_stream->puts(text.c_str());
+    the_listener->edit_stream->flush();
+}
+
+void SetLayerTransformNodeOn(FPInterface* control, bool on) {
+    cat::Set(control, cat::kSetTransformNodeOn, FPValue::Bool(on ? TRUE : FALSE));
+}
+
+// Writes the bytes to a new file of a unique name in the host's temporary folder.
+bool WriteBranchFile(const HostTempFile& file, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* f = _wfsopen(file.Path().data(), L"w", _SH_DENYNO);
+    if (!f) return false;
+    const bool written =
+        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
+}
+
+} // namespace
+
+void RefAnimCAT::Override(Animatable* root) {
+    if (overrideDone || !root || root->SuperClassID() != SCLASS_NODE) return;
+    Control* rig = static_cast<INode*>(root)->GetTMController();
+    if (!rig || rig->ClassID() != cat::kRigControllerClass) return;
+    if (TestOverriddenFlag(REFANIM_MODIFIED)) {
+        FPInterface* rigInterface = cat::InterfaceOf(rig, cat::kRigInterface);
+        if ((overriddenParams & CAT_PARAM_AUXNODE) && rigInterface &&
+            !cat::GetNode(rigInterface, cat::kGetAuxNode))
+            cat::Act(rigInterface, cat::kCreateAuxNode);
+        // The captures and checks below read the new rig.
+        RefAnim::SetAnim(rig);
+        CaptureHasAuxNode();
+        ApplyLimbTargets(rig);
+        if (overriddenParams & CAT_PARAM_LAYERS)
+            ApplyLayers(rig);
+        else
+            CollectLayers(rig);
+        UpdateLiveLayerCount();
+        FPInterface* layerRoot = cat::InterfaceOf(rig, cat::kLayerRootInterface);
+        if (overriddenParams & CAT_PARAM_COLORING)
+            cat::Set(rigInterface, cat::kSetColoringMode, FPValue::Index(rigColoringMode));
+        else
+            CaptureRigColoringMode();
+        if (overriddenParams & CAT_PARAM_CATMODE)
+            cat::Set(rigInterface, cat::kSetCATMode, FPValue::Index(CATMode));
+        else
+            CaptureCATMode();
+        if (overriddenParams & CAT_PARAM_UNITS)
+            cat::Set(rigInterface, cat::kSetCATUnits, FPValue::Float(CATUnits));
+        else
+            CaptureCATUnits();
+        if (overriddenParams & CAT_PARAM_TRACKDISPLAY)
+            cat::Set(layerRoot, cat::kSetTrackDisplay, FPValue::Int(TrackDisplay));
+        else
+            CaptureTrackDisplay();
+        if (overriddenParams & CAT_PARAM_LENGTHAXIS) {
+            WStr axis(LengthAxis == 1 ? L"Z" : L"X");
+            cat::Set(rigInterface, cat::kSetLengthAxis, FPValue::TStrRef(&axis));
+        } else {
+            CaptureLengthAxis();
+        }
+        SetRigMarkerNode(rig);
+        // The reloaded rig's structure is the one to guard from now on.
+        rigNodeCount = 0;
+        boneCount = 0;
+        if (rigInterface) {
+            Tab<INode*> nodes;
+            GetRigNodes(rigInterface, nodes);
+            rigNodeCount = nodes.Count();
+            boneCount = CountCATBones(nodes);
+        }
+    } else {
+        SetAnim(rig);
+    }
+    if (theHold.Holding()) {
+        theHold.Accept(L"CATRef");
+        theHold.Begin();
+    }
+    RegisterWithHelper();
+    overrideDone = 1;
+}
+
+void RefAnimCAT::ApplyLimbTargets(Animatable* rig) {
+    CollectLimbs(rig);
+    const struct {
+        const WStrTab& names;
+        FunctionID create;
+        int CATLimb::*flag;
+    } targets[] = {
+        {createdIKTargets, cat::kCreateIKTarget, &CATLimb::hasIKTarget},
+        {createdUpNodes, cat::kCreateUpNode, &CATLimb::hasUpNode},
+    };
+    for (const auto& t : targets)
+        for (int n = 0; n < t.names.Count(); ++n)
+            for (int j = 0; j < NumLimbs(); ++j) {
+                ReferenceTarget* control = LimbControl(j);
+                if (!control || Limb(j).*t.flag || !(CATLimbName(control) == *t.names[n])) continue;
+                FPInterface* limb = cat::InterfaceOf(control, cat::kLimbInterface);
+                if (!limb) continue;
+                FPValue created;
+                limb->Invoke(t.create, created);
+                Limb(j).*t.flag = 1;
+            }
+}
+
+void RefAnimCAT::ApplyLayers(Animatable* rig) {
+    Animatable* root = Sub(rig, 2);
+    FPInterface* layerRoot = cat::InterfaceOf(root, cat::kLayerRootInterface);
+    if (!layerRoot) return;
+    for (int i = root->NumSubs() - 1; i >= 0; --i)
+        cat::Set(layerRoot, cat::kRemoveLayer, FPValue::Index(i));
+    for (int k = 0; k < NumLayers(); ++k) {
+        const CATLayer& stored = Layer(k);
+        WStr name = stored.name;
+        const WStr method = CATLayerMethodText(stored.type);
+        FPParams add{FPValue::TStrRef(&name), FPValue::NameText(method.data())};
+        FPValue added;
+        layerRoot->Invoke(cat::kAddLayer, added, &add);
+        Animatable* layer = Sub(root, k);
+        if (FPInterface* control = cat::InterfaceOf(layer, cat::kControlInterface)) {
+            cat::Set(control, cat::kSetLayerEnabled, FPValue::Bool(stored.enabled ? TRUE : FALSE));
+            cat::Set(control, cat::kSetLayerColor,
+                     FPValue::Copy(TYPE_COLOR_BV,
+                                   Color(stored.color[0], stored.color[1], stored.color[2])));
+            cat::Set(control, cat::kSetRemoveDisp, FPValue::Bool(stored.removeDisp ? TRUE : FALSE));
+            SetLayerTransformNodeOn(control, stored.transformNodeOn != 0);
+        }
+        if (stored.type != CATLayerCATMotion) continue;
+        Animatable* motion = Sub(layer, 4);
+        if (IParamBlock2* block =
+                motion && motion->NumParamBlocks() > 0 ? motion->GetParamBlock(0) : nullptr) {
+            block->SetValue(kPathNodeParam, 0, LayerPathNode(k), 0);
+            block->SetValue(kWalkModeParam, 0, static_cast<int>(stored.walkMode), 0);
+        }
+        ApplyNotWeldedBranches(layer, stored.notWeldedBranches);
+        if (FPInterface* motionLayer = cat::InterfaceOf(layer, cat::kMotionLayerInterface)) {
+            for (int s = 1; s < stored.numSubLayers; ++s) {
+                DisableRefMsgs();
+                cat::Act(motionLayer, cat::kAddSubLayer);
+                EnableRefMsgs();
+            }
+            cat::Set(motionLayer, cat::kSetStepMasks,
+                     FPValue::Bool(stored.stepMasks ? TRUE : FALSE));
+        }
+    }
+    cat::Set(layerRoot, cat::kSetLayerIndexA, FPValue::Index(layerIndexA));
+    cat::Set(layerRoot, cat::kSetLayerIndexB, FPValue::Index(layerIndexB));
+}
+
+void RefAnimCAT::ApplyNotWeldedBranches(Animatable* layer, const std::vector<NamePath>& branches) {
+    if (branches.empty()) return;
+    for (const NamePath& path : branches)
+        if (!IsWritableBranchPath(path)) {
+            std::wstring line = L"-- A CAT branch path with a double quote is not written:";
+            for (int k = 0; k < path.Count(); ++k) {
+                line += L" ";
+                line += path[k].data();
+            }
+            PrintLine(line + L"\n");
+        }
+    // The file lives until the layer has read it.
+    std::unique_ptr<HostTempFile> file;
+    try {
+        file =
+            std::make_unique<HostTempFile>(WStr(LoadResourceString(IDS_CAT_LAYER_FILE)), WStr(L""));
+    } catch (const std::system_error&) {
+        return;
+    } catch (const std::invalid_argument&) {
+        return;
+    }
+    if (!WriteBranchFile(*file, CATBranchFileBytes(branches))) return;
+    FPInterface* motion = cat::InterfaceOf(layer, cat::kMotionLayerInterface);
+    if (!motion) return;
+    WStr path = file->Path();
+    FPParams params{FPValue::TStrRef(&path), FPValue::Bool(FALSE)};
+    FPValue loaded;
+    motion->Invoke(cat::kLoadBranchFile, loaded, &params);
+}
+
+void RefAnimCAT::AfterOverride() {
+    FPInterface* rig = Rig();
+    if (!rig) return;
+    Tab<INode*> nodes;
+    GetRigNodes(rig, nodes);
+    for (int i = 0; i < nodes.Count(); ++i) {
+        INode* node = nodes[i];
+        Object* base = node ? GetNodeBaseObject(node) : nullptr;
+        if (!base || (base->ClassID() != kCATBone && base->ClassID() != kCATBoneSegment) ||
+            base->NumParamBlocks() < 1)
+            continue;
+        IParamBlock2* block = base->GetParamBlock(0);
+        Control* tm = node->GetTMController();
+        if (!block || block->GetReferenceTarget(kBoneControllerParam, 0) == tm) continue;
+        block->SetValue(kBoneControllerParam, 0, static_cast<ReferenceTarget*>(tm), 0);
+        ReferenceTarget* clone = CloneRefHierarchy(base);
+        if (!clone) return;
+        DependentIterator dependents(base);
+        while (ReferenceMaker* maker = dependents.Next())
+            for (int r = 0; r < maker->NumRefs(); ++r) {
+                if (maker->GetReference(r) != base) continue;
+                if (maker->MayTransferReference(r) ||
+                    maker->SuperClassID() == REFANIM_SUPERCLASS_ID)
+                    maker->ReplaceReference(r, clone, TRUE);
+            }
+        clone->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+        clone->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    }
+    if (theHold.Holding()) {
+        Tab<INode*> footprints;
+        CollectFootprintNodes(rig, footprints);
+        theHold.Put(new CATFootPrintsRestore(footprints));
+    }
+}
