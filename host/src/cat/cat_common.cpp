@@ -5,6 +5,7 @@
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
 #include "sdk/object.h"
+#include "src/files/matrix_chunk.h"
 
 namespace host::cat {
 namespace {
@@ -163,32 +164,6 @@ INode* NewHelperNode(const WStr& name, Control* control) {
     return node;
 }
 
-IOResult SaveMatrix(ISave* isave, USHORT id, const Matrix3& m) {
-    float f[12];
-    for (int r = 0; r < 4; ++r) {
-        const Point3 p = m.GetRow(r);
-        f[r * 3] = p.x;
-        f[r * 3 + 1] = p.y;
-        f[r * 3 + 2] = p.z;
-    }
-    ULONG written = 0;
-    isave->BeginChunk(id);
-    const IOResult res = isave->Write(f, sizeof(f), &written);
-    isave->EndChunk();
-    return res;
-}
-
-IOResult LoadMatrix(ILoad* iload, Matrix3& m) {
-    float f[12];
-    ULONG read = 0;
-    if (iload->CurChunkLength() != sizeof(f) || iload->Read(f, sizeof(f), &read) != IO_OK ||
-        read != sizeof(f))
-        return IO_ERROR;
-    for (int r = 0; r < 4; ++r)
-        m.SetRow(r, Point3(f[r * 3], f[r * 3 + 1], f[r * 3 + 2]));
-    return IO_OK;
-}
-
 IOResult SaveText(ISave* isave, USHORT id, const WStr& text) {
     isave->BeginChunk(id);
     const IOResult res = isave->WriteWString(text.data());
@@ -221,7 +196,7 @@ void PartControl::SetValue(TimeValue, void* val, int, GetSetMethod method) {
 }
 
 IOResult PartControl::Save(ISave* isave) {
-    const IOResult res = SaveMatrix(isave, kLocalChunk, local_);
+    const IOResult res = SaveMatrixChunk(isave, kLocalChunk, local_);
     return res == IO_OK ? SaveMore(isave) : res;
 }
 
@@ -229,7 +204,8 @@ IOResult PartControl::Load(ILoad* iload) {
     IOResult res;
     while ((res = iload->OpenChunk()) == IO_OK) {
         const USHORT id = iload->CurChunkID();
-        const IOResult part = id == kLocalChunk ? LoadMatrix(iload, local_) : LoadChunk(iload, id);
+        const IOResult part =
+            id == kLocalChunk ? LoadMatrixChunk(iload, local_) : LoadChunk(iload, id);
         if (part != IO_OK || iload->CloseChunk() != IO_OK) return IO_ERROR;
     }
     return res == IO_END ? IO_OK : IO_ERROR;

@@ -36,8 +36,6 @@ std::vector<Control*> RigLimbs(Control* rig);
 // A new helper node (a dummy) with a name; its transform controller is control when given.
 INode* NewHelperNode(const WStr& name, Control* control = nullptr);
 
-IOResult SaveMatrix(ISave* isave, USHORT id, const Matrix3& m);
-IOResult LoadMatrix(ILoad* iload, Matrix3& m);
 IOResult SaveText(ISave* isave, USHORT id, const WStr& text);
 IOResult LoadText(ILoad* iload, WStr& text);
 

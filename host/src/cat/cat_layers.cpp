@@ -9,6 +9,7 @@
 #include "sdk/hold.h"
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
+#include "src/cat/cat_child_list.h"
 #include "src/cat/cat_parts.h"
 #include "src/classes/builtin_class.h"
 #include "src/classes/slot_restore.h"
@@ -36,9 +37,9 @@ private:
     LayerRoot* owner_;
 };
 
-class LayerRoot : public PartControl {
+class LayerRoot : public ChildListControl {
 public:
-    LayerRoot() : mixin_(this) {}
+    LayerRoot() : ChildListControl(kCountChunk), mixin_(this) {}
     Class_ID ClassID() override { return CAT_LAYER_ROOT_CLASS_ID; }
     void GetClassName(WStr& s, bool) const override { s = L"CATLayerRoot"; }
 
@@ -48,35 +49,16 @@ public:
         return PartControl::GetInterface(id);
     }
 
-    IParamBlock2* Block() { return block_; }
-    int NumLayers() { return static_cast<int>(layers_.size()); }
-    Control* Layer(int i) { return i >= 0 && i < NumLayers() ? layers_[std::size_t(i)] : nullptr; }
+    int NumLayers() { return NumChildren(); }
+    Control* Layer(int i) { return Child(i); }
 
-    int NumRefs() override { return 1 + NumLayers(); }
-    RefTargetHandle GetReference(int i) override {
-        return i == 0 ? static_cast<RefTargetHandle>(block_) : Layer(i - 1);
-    }
-    int NumSubs() override { return NumLayers(); }
-    Animatable* SubAnim(int i) override { return Layer(i); }
     WStr SubAnimName(int i, bool) override {
         Control* layer = Layer(i);
         IParamBlock2* pb = layer ? layer->GetParamBlock(0) : nullptr;
         const wchar_t* name = pb ? pb->GetStr(CATLAYER_PARAM_NAME) : nullptr;
         return WStr(name ? name : L"");
     }
-    int SubNumToRefNum(int subNum) override {
-        return subNum >= 0 && subNum < NumLayers() ? subNum + 1 : -1;
-    }
     int NumParamBlocks() override { return 1; }
-    IParamBlock2* GetParamBlock(int i) override { return i == 0 ? block_ : nullptr; }
-
-    // The slots of SlotRestore, by reference index.
-    void InsertSlot(int ref) {
-        if (ref >= 1 && ref <= NumRefs()) layers_.insert(layers_.begin() + (ref - 1), nullptr);
-    }
-    void EraseSlot(int ref) {
-        if (ref >= 1 && ref < NumRefs()) layers_.erase(layers_.begin() + (ref - 1));
-    }
 
     int Append(const WStr& name, int method) {
         Interface* ip = GetCOREInterface();
@@ -89,19 +71,19 @@ public:
         if (method == kCATMotion) layer->ReplaceReference(4, NewCATMotionData(RigAbove(this)));
         const int index = NumLayers();
         InsertRecorded(this, index + 1, layer);
-        if (block_) block_->SetValue(CATROOT_PARAM_SELECTED, 0, index);
+        if (IParamBlock2* block = Block()) block->SetValue(CATROOT_PARAM_SELECTED, 0, index);
         NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
         return index;
     }
     bool Remove(int index) {
         if (index < 0 || index >= NumLayers()) return false;
         EraseRecorded(this, index + 1);
-        if (block_) {
-            const int selected = block_->GetInt(CATROOT_PARAM_SELECTED);
+        if (IParamBlock2* block = Block()) {
+            const int selected = block->GetInt(CATROOT_PARAM_SELECTED);
             if (selected >= NumLayers())
-                block_->SetValue(CATROOT_PARAM_SELECTED, 0, NumLayers() - 1);
-            if (block_->GetInt(CATROOT_PARAM_SOLO) == index)
-                block_->SetValue(CATROOT_PARAM_SOLO, 0, -1);
+                block->SetValue(CATROOT_PARAM_SELECTED, 0, NumLayers() - 1);
+            if (block->GetInt(CATROOT_PARAM_SOLO) == index)
+                block->SetValue(CATROOT_PARAM_SOLO, 0, -1);
         }
         NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
         return true;
@@ -109,44 +91,11 @@ public:
 
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new LayerRoot;
-        CopyPartTo(copy);
-        remap.AddEntry(this, copy);
-        copy->layers_.assign(layers_.size(), nullptr);
-        for (int i = 0; i < NumRefs(); ++i)
-            copy->ReplaceReference(i, remap.CloneRef(GetReference(i)));
-        BaseClone(this, copy, remap);
+        CloneChildrenInto(copy, remap);
         return copy;
     }
 
-protected:
-    IOResult SaveMore(ISave* isave) override {
-        const int n = NumLayers();
-        ULONG written = 0;
-        isave->BeginChunk(kCountChunk);
-        const IOResult res = isave->Write(&n, sizeof(n), &written);
-        isave->EndChunk();
-        return res;
-    }
-    IOResult LoadChunk(ILoad* iload, USHORT id) override {
-        if (id != kCountChunk) return IO_OK;
-        int n = 0;
-        ULONG read = 0;
-        if (iload->Read(&n, sizeof(n), &read) != IO_OK || read != sizeof(n) || n < 0 ||
-            n > kMaxLayers)
-            return IO_ERROR;
-        layers_.assign(std::size_t(n), nullptr);
-        return IO_OK;
-    }
-    void SetReference(int i, RefTargetHandle target) override {
-        if (i == 0)
-            block_ = dynamic_cast<IParamBlock2*>(target);
-        else if (i >= 1 && i < NumRefs())
-            layers_[std::size_t(i - 1)] = dynamic_cast<Control*>(target);
-    }
-
 private:
-    IParamBlock2* block_ = nullptr;
-    std::vector<Control*> layers_;
     RootMixin mixin_;
 };
 

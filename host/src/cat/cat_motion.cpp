@@ -14,6 +14,7 @@
 #include "sdk/crt.h"
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
+#include "src/cat/cat_child_list.h"
 #include "src/cat/cat_parts.h"
 #include "src/classes/builtin_class.h"
 #include "src/classes/slot_restore.h"
@@ -23,76 +24,16 @@ namespace {
 
 constexpr USHORT kNameChunk = 0x0210;
 constexpr USHORT kCountChunk = 0x0220;
-constexpr int kMaxChildren = 1 << 12;
 
 // A node of the tree: references 0 (block) and 1..n (children).
-class TreeControl : public PartControl {
+class TreeControl : public ChildListControl {
 public:
-    IParamBlock2* Block() { return block_; }
-    int NumChildren() { return static_cast<int>(children_.size()); }
-    Control* Child(int i) {
-        return i >= 0 && i < NumChildren() ? children_[std::size_t(i)] : nullptr;
-    }
+    TreeControl() : ChildListControl(kCountChunk) {}
     Control* ChildNamed(const std::wstring& name);
     void AppendChild(Control* child) { InsertRecorded(this, NumRefs(), child); }
 
-    int NumRefs() override { return 1 + NumChildren(); }
-    RefTargetHandle GetReference(int i) override {
-        return i == 0 ? static_cast<RefTargetHandle>(block_) : Child(i - 1);
-    }
-    int NumSubs() override { return NumChildren(); }
-    Animatable* SubAnim(int i) override { return Child(i); }
     WStr SubAnimName(int i, bool) override;
-    int SubNumToRefNum(int subNum) override {
-        return subNum >= 0 && subNum < NumChildren() ? subNum + 1 : -1;
-    }
-    int NumParamBlocks() override { return block_ ? 1 : 0; }
-    IParamBlock2* GetParamBlock(int i) override { return i == 0 ? block_ : nullptr; }
-
-    void InsertSlot(int ref) {
-        if (ref >= 1 && ref <= NumRefs()) children_.insert(children_.begin() + (ref - 1), nullptr);
-    }
-    void EraseSlot(int ref) {
-        if (ref >= 1 && ref < NumRefs()) children_.erase(children_.begin() + (ref - 1));
-    }
-
-protected:
-    void CloneTreeInto(TreeControl* copy, RemapDir& remap) {
-        CopyPartTo(copy);
-        remap.AddEntry(this, copy);
-        copy->children_.assign(children_.size(), nullptr);
-        for (int i = 0; i < NumRefs(); ++i)
-            copy->ReplaceReference(i, remap.CloneRef(GetReference(i)));
-        BaseClone(this, copy, remap);
-    }
-    IOResult SaveMore(ISave* isave) override {
-        const int n = NumChildren();
-        ULONG written = 0;
-        isave->BeginChunk(kCountChunk);
-        const IOResult res = isave->Write(&n, sizeof(n), &written);
-        isave->EndChunk();
-        return res;
-    }
-    IOResult LoadChunk(ILoad* iload, USHORT id) override {
-        if (id != kCountChunk) return IO_OK;
-        int n = 0;
-        ULONG read = 0;
-        if (iload->Read(&n, sizeof(n), &read) != IO_OK || read != sizeof(n) || n < 0 ||
-            n > kMaxChildren)
-            return IO_ERROR;
-        children_.assign(std::size_t(n), nullptr);
-        return IO_OK;
-    }
-    void SetReference(int i, RefTargetHandle target) override {
-        if (i == 0)
-            block_ = dynamic_cast<IParamBlock2*>(target);
-        else if (i >= 1 && i < NumRefs())
-            children_[std::size_t(i - 1)] = dynamic_cast<Control*>(target);
-    }
-
-private:
-    IParamBlock2* block_ = nullptr;
-    std::vector<Control*> children_;
+    int NumParamBlocks() override { return Block() ? 1 : 0; }
 };
 
 class Branch : public TreeControl {
@@ -111,7 +52,7 @@ public:
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new Branch;
         copy->name_ = name_;
-        CloneTreeInto(copy, remap);
+        CloneChildrenInto(copy, remap);
         return copy;
     }
 
@@ -134,7 +75,7 @@ public:
     void GetClassName(WStr& s, bool) const override { s = L"CATMotionData"; }
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new MotionData;
-        CloneTreeInto(copy, remap);
+        CloneChildrenInto(copy, remap);
         return copy;
     }
 };

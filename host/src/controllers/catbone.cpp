@@ -9,6 +9,7 @@
 #include "sdk/refmessages.h"
 #include "src/classes/builtin_class.h"
 #include "src/controllers/keyed_control.h"
+#include "src/files/matrix_chunk.h"
 #include "src/scene/lambdarestore.h"
 
 namespace host {
@@ -17,42 +18,6 @@ namespace {
 constexpr USHORT kLocalChunk = 0x0100;
 constexpr USHORT kSetupChunk = 0x0110;
 constexpr USHORT kNameChunk = 0x0120;
-
-void PutMatrix(const Matrix3& m, float* f) {
-    for (int r = 0; r < 4; ++r) {
-        const Point3 p = m.GetRow(r);
-        f[r * 3] = p.x;
-        f[r * 3 + 1] = p.y;
-        f[r * 3 + 2] = p.z;
-    }
-}
-
-Matrix3 TakeMatrix(const float* f) {
-    Matrix3 m;
-    for (int r = 0; r < 4; ++r)
-        m.SetRow(r, Point3(f[r * 3], f[r * 3 + 1], f[r * 3 + 2]));
-    return m;
-}
-
-IOResult SaveMatrixChunk(ISave* isave, USHORT id, const Matrix3& m) {
-    float f[12];
-    PutMatrix(m, f);
-    ULONG written = 0;
-    isave->BeginChunk(id);
-    const IOResult res = isave->Write(f, sizeof(f), &written);
-    isave->EndChunk();
-    return res;
-}
-
-IOResult LoadMatrixChunk(ILoad* iload, Matrix3& m) {
-    float f[12];
-    ULONG read = 0;
-    if (iload->CurChunkLength() != sizeof(f) || iload->Read(f, sizeof(f), &read) != IO_OK ||
-        read != sizeof(f))
-        return IO_ERROR;
-    m = TakeMatrix(f);
-    return IO_OK;
-}
 
 FPInterfaceDesc* ControlDesc();
 FPInterfaceDesc* TransformDesc();
