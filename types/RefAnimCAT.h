@@ -135,6 +135,9 @@ public:
     void CheckLimbTargets(int j);
     // Reference 1 becomes the rig's marker node (the first node of a marker controller).
     void SetRigMarkerNode(Animatable* rig);
+    // Counts the rig's nodes and CAT bones, the structure the bone guard holds (both 0 without
+    // a rig interface).
+    void CaptureRigStructure(FPInterface* rig);
 
     // ---- The bone-structure guard, node events and footprints ------------------------------
     // Refuses a change of the rig's bone count that is no undo or redo of the host's.

@@ -372,6 +372,16 @@ void RefAnimCAT::SetRigMarkerNode(Animatable* rig) {
     if (marker != rigMarkerNode) ReplaceReference(1, marker);
 }
 
+void RefAnimCAT::CaptureRigStructure(FPInterface* rig) {
+    rigNodeCount = 0;
+    boneCount = 0;
+    if (!rig) return;
+    Tab<INode*> nodes;
+    GetRigNodes(rig, nodes);
+    rigNodeCount = nodes.Count();
+    boneCount = CountCATBones(nodes);
+}
+
 // ---- The record's entries --------------------------------------------------------------------
 
 RefResult RefAnimCAT::SetAnim(Animatable* a) {
@@ -388,14 +398,7 @@ RefResult RefAnimCAT::SetAnim(Animatable* a) {
     FPInterface* rig = Rig();
     if (rig) hasAuxNode = cat::GetNode(rig, cat::kGetAuxNode) ? 1 : 0;
     SetRigMarkerNode(Anim);
-    rigNodeCount = 0;
-    boneCount = 0;
-    if (rig) {
-        Tab<INode*> nodes;
-        GetRigNodes(rig, nodes);
-        rigNodeCount = nodes.Count();
-        boneCount = CountCATBones(nodes);
-    }
+    CaptureRigStructure(rig);
     RegisterWithHelper();
     return result;
 }

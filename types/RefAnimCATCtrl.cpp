@@ -14,6 +14,7 @@
 #include "sdk/inode.h"
 #include "sdk/refmessages.h"
 #include "types/RefAnimCAT.h"
+#include "types/typechunks.h"
 #include "types/typequeries.h"
 
 namespace {
@@ -148,10 +149,7 @@ void RefAnimCATCtrl::ReattachRigRecord() {
 // ---- Scene files ---------------------------------------------------------------------------
 
 IOResult RefAnimCATCtrl::Save(ISave* isave) {
-    isave->BeginChunk(REFANIM_BASE_CHUNK);
-    const IOResult base = SaveBase(isave);
-    isave->EndChunk();
-    if (base != IO_OK) return base;
+    if (const IOResult base = typechunks::WriteBaseChunk(*this, isave); base != IO_OK) return base;
     BYTE bytes[kMatrixChunkBytes];
     PutMatrix(catMatrix, bytes);
     std::memcpy(bytes + 52, &matrixOverridden, sizeof(matrixOverridden));
@@ -163,32 +161,17 @@ IOResult RefAnimCATCtrl::Save(ISave* isave) {
 }
 
 IOResult RefAnimCATCtrl::Load(ILoad* iload) {
-    IOResult res;
-    while ((res = iload->OpenChunk()) == IO_OK) {
-        switch (iload->CurChunkID()) {
-        case REFANIM_BASE_CHUNK:
-            res = RefAnim::Load(iload);
-            break;
-        case kMatrixChunk: {
-            BYTE bytes[kMatrixChunkBytes];
-            ULONG read = 0;
-            if (iload->CurChunkLength() != sizeof(bytes) ||
-                iload->Read(bytes, sizeof(bytes), &read) != IO_OK || read != sizeof(bytes)) {
-                res = IO_ERROR;
-                break;
-            }
-            catMatrix = TakeMatrix(bytes);
-            std::memcpy(&matrixOverridden, bytes + 52, sizeof(matrixOverridden));
-            break;
-        }
-        default:
-            break;
-        }
-        if (res != IO_OK) return res;
-        res = iload->CloseChunk();
-        if (res != IO_OK) return res;
-    }
-    return res == IO_END ? IO_OK : res;
+    return typechunks::ReadRecordChunks(*this, iload, [&](USHORT id) -> IOResult {
+        if (id != kMatrixChunk) return IO_OK;
+        BYTE bytes[kMatrixChunkBytes];
+        ULONG read = 0;
+        if (iload->CurChunkLength() != sizeof(bytes) ||
+            iload->Read(bytes, sizeof(bytes), &read) != IO_OK || read != sizeof(bytes))
+            return IO_ERROR;
+        catMatrix = TakeMatrix(bytes);
+        std::memcpy(&matrixOverridden, bytes + 52, sizeof(matrixOverridden));
+        return IO_OK;
+    });
 }
 
 namespace {

@@ -100,14 +100,7 @@ void RefAnimCAT::Override(Animatable* root) {
         }
         SetRigMarkerNode(rig);
         // The reloaded rig's structure is the one to guard from now on.
-        rigNodeCount = 0;
-        boneCount = 0;
-        if (rigInterface) {
-            Tab<INode*> nodes;
-            GetRigNodes(rigInterface, nodes);
-            rigNodeCount = nodes.Count();
-            boneCount = CountCATBones(nodes);
-        }
+        CaptureRigStructure(rigInterface);
     } else {
         SetAnim(rig);
     }

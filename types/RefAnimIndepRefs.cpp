@@ -186,10 +186,7 @@ WStr RefAnimIndepRefs::GetDataText() {
 }
 
 IOResult RefAnimIndepRefs::Save(ISave* isave) {
-    isave->BeginChunk(REFANIM_BASE_CHUNK);
-    const IOResult res = SaveBase(isave);
-    isave->EndChunk();
-    if (res != IO_OK) return res;
+    if (const IOResult base = typechunks::WriteBaseChunk(*this, isave); base != IO_OK) return base;
     const int count = Held.Count();
     IOResult chunk = typechunks::WriteValueChunk(isave, kHeldCountChunk, count);
     for (int i = 0; chunk == IO_OK && i < count; ++i)
@@ -198,35 +195,27 @@ IOResult RefAnimIndepRefs::Save(ISave* isave) {
 }
 
 IOResult RefAnimIndepRefs::LoadChunks(ILoad* iload) {
-    IOResult res;
-    while ((res = iload->OpenChunk()) == IO_OK) {
-        switch (iload->CurChunkID()) {
-        case REFANIM_BASE_CHUNK:
-            res = RefAnim::Load(iload);
-            break;
+    return typechunks::ReadRecordChunks(*this, iload, [&](USHORT id) -> IOResult {
+        switch (id) {
         case kHeldCountChunk: {
             int count = 0;
-            res = ReadHeldCount(iload, count);
+            const IOResult res = ReadHeldCount(iload, count);
             if (res == IO_OK)
                 Flags.reserve(static_cast<std::size_t>(std::min(count, kMaxReservedFlags)));
-            break;
+            return res;
         }
         case kFlagChunk: {
             int flag = 0;
             if (typechunks::ReadValue(iload, flag) != IO_OK ||
                 static_cast<int>(Flags.size()) >= RefHolderInterface::kMaxRefs)
-                res = IO_ERROR;
-            else
-                Flags.push_back(flag);
-            break;
+                return IO_ERROR;
+            Flags.push_back(flag);
+            return IO_OK;
         }
         default:
-            break;
+            return IO_OK;
         }
-        if (res != IO_OK) return res;
-        if ((res = iload->CloseChunk()) != IO_OK) return res;
-    }
-    return res == IO_END ? IO_OK : res;
+    });
 }
 
 IOResult RefAnimIndepRefs::Load(ILoad* iload) {

@@ -11,6 +11,7 @@
 #include "sdk/iparamb2.h"
 #include "types/RefAnimRailClone.h"
 #include "types/postsave.h"
+#include "types/typechunks.h"
 
 namespace {
 
@@ -200,10 +201,7 @@ void RefAnimTextPlus::Override(Animatable* root) {
 }
 
 IOResult RefAnimTextPlus::Save(ISave* isave) {
-    isave->BeginChunk(REFANIM_BASE_CHUNK);
-    const IOResult res = SaveBase(isave);
-    isave->EndChunk();
-    if (res != IO_OK) return res;
+    if (const IOResult base = typechunks::WriteBaseChunk(*this, isave); base != IO_OK) return base;
     ULONG written = 0;
     isave->BeginChunk(kElementsChunk);
     IOResult out = isave->Write(&ElementCount, sizeof(ElementCount), &written);
@@ -213,36 +211,20 @@ IOResult RefAnimTextPlus::Save(ISave* isave) {
 }
 
 IOResult RefAnimTextPlus::Load(ILoad* iload) {
-    IOResult res;
-    while ((res = iload->OpenChunk()) == IO_OK) {
-        switch (iload->CurChunkID()) {
-        case REFANIM_BASE_CHUNK:
-            res = RefAnim::Load(iload);
-            break;
-        case kElementsChunk: {
-            int values[2] = {0, 0};
-            ULONG read = 0;
-            res = iload->Read(values, sizeof(values), &read);
-            // The count sizes the nodes an override creates: one no holder could reference is
-            // damaged.
-            if (res == IO_OK && (read != sizeof(values) || values[0] < 0 ||
-                                 values[0] > RefHolderInterface::kMaxRefs))
-                res = IO_ERROR;
-            if (res == IO_OK) {
-                ElementCount = values[0];
-                StoredParam16 = values[1];
-            }
-            break;
-        }
-        default:
-            res = LoadExtraChunk(iload);
-            if (res == IO_END) res = IO_OK;
-            break;
-        }
+    return typechunks::ReadRecordChunks(*this, iload, [&](USHORT id) -> IOResult {
+        if (id != kElementsChunk) return typechunks::ReadExtraChunk(*this, iload);
+        int values[2] = {0, 0};
+        ULONG read = 0;
+        const IOResult res = iload->Read(values, sizeof(values), &read);
         if (res != IO_OK) return res;
-        if ((res = iload->CloseChunk()) != IO_OK) return res;
-    }
-    return res == IO_END ? IO_OK : res;
+        // The count sizes the nodes an override creates: one no holder could reference is
+        // damaged.
+        if (read != sizeof(values) || values[0] < 0 || values[0] > RefHolderInterface::kMaxRefs)
+            return IO_ERROR;
+        ElementCount = values[0];
+        StoredParam16 = values[1];
+        return IO_OK;
+    });
 }
 
 WStr RefAnimTextPlus::GetTypeName() {

@@ -134,38 +134,21 @@ RefTargetHandle RefAnimWithRefs::Clone(RemapDir& remap) {
 }
 
 IOResult RefAnimWithRefs::Save(ISave* isave) {
-    isave->BeginChunk(REFANIM_BASE_CHUNK);
-    const IOResult res = SaveBase(isave);
-    isave->EndChunk();
-    if (res != IO_OK) return res;
+    if (const IOResult base = typechunks::WriteBaseChunk(*this, isave); base != IO_OK) return base;
     return typechunks::WriteValueChunk(isave, kHeldCountChunk, Held.Count());
 }
 
 IOResult RefAnimWithRefs::Load(ILoad* iload) {
-    IOResult res;
-    while ((res = iload->OpenChunk()) == IO_OK) {
-        switch (iload->CurChunkID()) {
-        case REFANIM_BASE_CHUNK:
-            res = RefAnim::Load(iload);
-            break;
-        case kHeldCountChunk: {
-            int count = 0;
-            res = ReadHeldCount(iload, count);
-            if (res == IO_OK) {
-                DeleteRefRange(this, 1, Held.Count());
-                ResizeHeld(count);
-            }
-            break;
+    return typechunks::ReadRecordChunks(*this, iload, [&](USHORT id) -> IOResult {
+        if (id != kHeldCountChunk) return typechunks::ReadExtraChunk(*this, iload);
+        int count = 0;
+        const IOResult res = ReadHeldCount(iload, count);
+        if (res == IO_OK) {
+            DeleteRefRange(this, 1, Held.Count());
+            ResizeHeld(count);
         }
-        default:
-            res = LoadExtraChunk(iload);
-            if (res == IO_END) res = IO_OK;
-            break;
-        }
-        if (res != IO_OK) return res;
-        if ((res = iload->CloseChunk()) != IO_OK) return res;
-    }
-    return res == IO_END ? IO_OK : res;
+        return res;
+    });
 }
 
 WStr RefAnimWithRefs::GetTypeName() {

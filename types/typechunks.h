@@ -32,6 +32,13 @@ IOResult ReadRecordChunks(RefAnim& record, ILoad* iload, ReadOwn&& readOwn) {
     return res == IO_END ? IO_OK : res;
 }
 
+// A chunk the record's own walk does not know, handed to its LoadExtraChunk; IO_END from there
+// means the chunk was skipped.
+inline IOResult ReadExtraChunk(RefAnim& record, ILoad* iload) {
+    const IOResult res = record.LoadExtraChunk(iload);
+    return res == IO_END ? IO_OK : res;
+}
+
 // One chunk holding the bytes of value.
 template <class T> IOResult WriteValueChunk(ISave* isave, USHORT id, const T& value) {
     ULONG written = 0;
