@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
@@ -17,6 +16,7 @@
 #include "core/RefHolder.h"
 #include "core/classids.h"
 #include "core/opstate.h"
+#include "fuzz_seeds.h"
 #include "merged_scene.h"
 #include "node_record_fill.h"
 #include "plugin/plugin.h"
@@ -29,19 +29,6 @@
 
 namespace recordstest {
 namespace {
-
-std::filesystem::path CorpusFolder() {
-    // TORVANES_TEST_DATA is the tests folder's data folder; the corpus lies beside it.
-    const char* data = std::getenv("TORVANES_TEST_DATA");
-    const std::filesystem::path tests = data ? std::filesystem::path(data).parent_path()
-                                             : std::filesystem::path(TORVANES_TESTS_DIR);
-    return tests / "fuzz" / "corpus";
-}
-
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Class_IDs as the tests print them.
 std::set<std::string> Named(const std::set<Class_ID>& ids) {
@@ -311,7 +298,7 @@ protected:
                                                ? std::filesystem::path(writeTo) / name
                                                : std::filesystem::path(file).replace_filename(name);
         EXPECT_TRUE(ip->SaveToFile(path.wstring().c_str())) << host::LastSceneFileError().data();
-        std::vector<std::uint8_t> bytes = ReadFile(path);
+        std::vector<std::uint8_t> bytes = ReadFileBytes(path);
         if (!writeTo) std::filesystem::remove(path);
         return bytes;
     }
@@ -351,10 +338,10 @@ TEST_F(RecordSeeds, TheSeedsHoldARecordOfEveryClass) {
 TEST_F(RecordSeeds, TheCommittedSeedsLoadWithEveryRecordClass) {
     std::set<Class_ID> loaded;
     int seeds = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(CorpusFolder())) {
+    for (const auto& entry : std::filesystem::directory_iterator(SeedCorpusFolder())) {
         if (entry.path().filename().wstring().rfind(L"records_", 0) != 0) continue;
         ++seeds;
-        const std::vector<std::uint8_t> bytes = ReadFile(entry.path());
+        const std::vector<std::uint8_t> bytes = ReadFileBytes(entry.path());
         EXPECT_TRUE(host::test::LoadSceneFromBytes(bytes.data(), bytes.size()))
             << entry.path() << ": " << host::LastSceneFileError().data();
         const std::set<Class_ID> here = LiveRecordClasses();
@@ -373,12 +360,12 @@ TEST_F(RecordSeeds, TheNodeSeedHoldsEveryChunkOfANodeRecord) {
         0x0012, 0x0013, 0x0014, 0x0015, 0x0016, 0x0017, 0x0018, 0x0019, 0x001A, 0x001C, 0x001D,
         0x001E, 0x001F, 0x0020, 0x0021, 0x0022, 0x0024, 0x0028, 0x0029, 0x002A, 0x002B, 0x002C};
     std::vector<std::uint8_t> now = NodeSeed();
-    const std::filesystem::path committed = CorpusFolder() / "records_node_every_chunk.tvh";
+    const std::filesystem::path committed = SeedCorpusFolder() / "records_node_every_chunk.tvh";
     ASSERT_TRUE(std::filesystem::exists(committed)) << committed;
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
-    } seeds[] = {{"written now", std::move(now)}, {"committed", ReadFile(committed)}};
+    } seeds[] = {{"written now", std::move(now)}, {"committed", ReadFileBytes(committed)}};
     for (const auto& seed : seeds) {
         SCOPED_TRACE(seed.name);
         const std::optional<ObjectData> where = DataOf(seed.bytes, REFNODE_CLASS_ID);

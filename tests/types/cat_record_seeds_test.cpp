@@ -3,15 +3,11 @@
 // with every chunk: a seed of the scene reader's fuzzer (tests/fuzz/corpus/records_cat_rig.tvh,
 // written anew into the folder that TORVANES_WRITE_FUZZ_SEEDS names), and its load.
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 
-#include <unistd.h>
-
 #include "core/RefHolder.h"
+#include "records/fuzz_seeds.h"
 #include "records/records_fixture.h"
 #include "sdk/catrig.h"
 #include "sdk/inode.h"
@@ -23,17 +19,7 @@
 
 namespace {
 
-std::filesystem::path CorpusFolder() {
-    const char* data = std::getenv("TORVANES_TEST_DATA");
-    const std::filesystem::path tests = data ? std::filesystem::path(data).parent_path()
-                                             : std::filesystem::path(TORVANES_TESTS_DIR);
-    return tests / "fuzz" / "corpus";
-}
-
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+constexpr const char* kSeedName = "records_cat_rig.tvh";
 
 // What a loaded scene holds of the CAT records.
 struct Found {
@@ -108,18 +94,6 @@ protected:
         ip->CreateObjectNode(holder, L"CATRecords");
     }
 
-    std::vector<std::uint8_t> SaveSeed() {
-        const char* writeTo = std::getenv("TORVANES_WRITE_FUZZ_SEEDS");
-        const std::filesystem::path path =
-            writeTo ? std::filesystem::path(writeTo) / "records_cat_rig.tvh"
-                    : std::filesystem::temp_directory_path() /
-                          ("records_cat_rig_" + std::to_string(::getpid()) + ".tvh");
-        EXPECT_TRUE(ip->SaveToFile(path.wstring().c_str())) << host::LastSceneFileError().data();
-        std::vector<std::uint8_t> bytes = ReadFile(path);
-        if (!writeTo) std::filesystem::remove(path);
-        return bytes;
-    }
-
     static void ExpectEverything(const Found& found) {
         EXPECT_TRUE(found.rigRecord);
         EXPECT_TRUE(found.branches);
@@ -131,7 +105,7 @@ protected:
 
 TEST_F(CATRecordSeeds, TheSeedBringsBackTheRigRecordsWithEveryChunk) {
     BuildSeed();
-    const std::vector<std::uint8_t> bytes = SaveSeed();
+    const std::vector<std::uint8_t> bytes = recordstest::SaveSceneAsSeed(kSeedName);
     host::test::ResetSceneForTest();
     ASSERT_TRUE(host::test::LoadSceneFromBytes(bytes.data(), bytes.size()))
         << host::LastSceneFileError().data();
@@ -139,9 +113,9 @@ TEST_F(CATRecordSeeds, TheSeedBringsBackTheRigRecordsWithEveryChunk) {
 }
 
 TEST_F(CATRecordSeeds, TheCommittedSeedLoads) {
-    const std::filesystem::path committed = CorpusFolder() / "records_cat_rig.tvh";
+    const std::filesystem::path committed = recordstest::SeedCorpusFolder() / kSeedName;
     ASSERT_TRUE(std::filesystem::exists(committed)) << committed;
-    const std::vector<std::uint8_t> bytes = ReadFile(committed);
+    const std::vector<std::uint8_t> bytes = recordstest::ReadFileBytes(committed);
     ASSERT_TRUE(host::test::LoadSceneFromBytes(bytes.data(), bytes.size()))
         << host::LastSceneFileError().data();
     ExpectEverything(FindRecords());

@@ -9,13 +9,11 @@
 #include "helper/TorvanesHelper.h"
 #include "helper/loadreference.h"
 #include "helper/referencetools.h"
-#include "records/merge_fixture.h"
-#include "sdk/iparamb2.h"
-#include "sdk/mxs.h"
+#include "scripted_reference_fixture.h"
 
 namespace {
 
-using recordstest::MergeFixture;
+using typestest::ScriptedReferenceFixture;
 
 struct DuplicateCase {
     const char* what;
@@ -106,36 +104,26 @@ const DuplicateCase kDuplicateCases[] = {
     // The rig records' rows (CAT bones) join this table with those records.
 };
 
-class DuplicateClones : public MergeFixture, public ::testing::WithParamInterface<DuplicateCase> {
+class DuplicateClones : public ScriptedReferenceFixture,
+                        public ::testing::WithParamInterface<DuplicateCase> {
 protected:
-    static void Run(const std::wstring& script) {
-        host::test::ClearScriptErrorEvents();
-        EXPECT_TRUE(ExecuteMAXScriptScript(script.c_str()));
-        for (const std::wstring& error : host::test::ScriptErrorEvents())
-            ADD_FAILURE() << std::string(error.begin(), error.end());
-    }
     // Whether every node of that name shows the local value, and there are two of them.
     static bool LocalInBoth(const DuplicateCase& c) {
         const std::wstring script = std::wstring(L"items = for o in objects where o.name == \"") +
                                     c.node + L"\" collect o\n" + L"kept = for o in items where (" +
                                     c.local + L") collect o\n" +
                                     L"items.count == 2 and kept.count == 2";
-        FPValue result;
-        return ExecuteMAXScriptScript(script.c_str(), kScriptSourceNonEmbedded, FALSE, &result) &&
-               result.type == TYPE_BOOL && result.b;
+        return ScriptAnswersTrue(script);
     }
 };
 
 TEST_P(DuplicateClones, TheReloadedCopyShowsTheLocalValue) {
     const DuplicateCase& c = GetParam();
-    Run(c.build);
+    RunScript(c.build);
     SaveReferencedFile();
-    TorvanesHelper* original = NewHelper(L"Ref");
-    original->SetAccessorEnabled(0);
-    original->GetBlock()->SetValue(kHelperFileName, 0, file.wstring().c_str());
-    original->SetAccessorEnabled(1);
+    TorvanesHelper* original = NewReferenceToFile();
     ASSERT_EQ(LoadReference(original), 1);
-    Run(c.edit);
+    RunScript(c.edit);
 
     Tab<int> first;
     const int index = 0;

@@ -5,15 +5,14 @@
 // track: a look-at controller, a scatter object, Forest and RailClone objects and the listed
 // containers.
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 
 #include "core/EmptyBaseObject.h"
 #include "core/RefHolder.h"
 #include "heldrefs_fixture.h"
+#include "records/fuzz_seeds.h"
 #include "sdk/classdesc.h"
 #include "sdk/derivedobject.h"
 #include "sdk/lookat.h"
@@ -31,18 +30,7 @@ namespace {
 using namespace recordstest;
 using namespace typestest;
 
-std::filesystem::path SeedPath() {
-    const char* data = std::getenv("TORVANES_TEST_DATA");
-    const std::filesystem::path tests = data ? std::filesystem::path(data).parent_path()
-                                             : std::filesystem::path(TORVANES_TESTS_DIR);
-    return tests / "fuzz" / "corpus" / "records_held_refs.tvh";
-}
-
-std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-}
+constexpr const char* kSeedName = "records_held_refs.tvh";
 
 std::set<Class_ID> RecordClassesIn(INode* keeper) {
     std::set<Class_ID> out;
@@ -144,19 +132,9 @@ const std::set<Class_ID> kSeedClasses = {RefAnimWithRefs::kClassID, RefAnimIndep
 
 TEST_F(HeldRefsSeed, TheSeedLoadsWithEveryRecordClassAndItsChunks) {
     BuildSeed();
-    const char* writeTo = std::getenv("TORVANES_WRITE_FUZZ_SEEDS");
-    std::string folder = writeTo
-                             ? std::string(writeTo)
-                             : (std::filesystem::temp_directory_path() / "seed_XXXXXX").string();
-    if (!writeTo) {
-        ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    }
-    const std::filesystem::path path = std::filesystem::path(folder) / "records_held_refs.tvh";
-    ASSERT_TRUE(host::SaveSceneFile(path.wstring().c_str())) << host::LastSceneFileError().data();
-    const std::vector<std::uint8_t> fresh = ReadAll(path);
-    if (!writeTo) std::filesystem::remove_all(folder);
-
-    for (const std::vector<std::uint8_t>& bytes : {fresh, ReadAll(SeedPath())}) {
+    const std::vector<std::uint8_t> fresh = SaveSceneAsSeed(kSeedName);
+    for (const std::vector<std::uint8_t>& bytes :
+         {fresh, ReadFileBytes(SeedCorpusFolder() / kSeedName)}) {
         ASSERT_FALSE(bytes.empty());
         ASSERT_TRUE(host::test::LoadSceneFromBytes(bytes.data(), bytes.size()))
             << host::LastSceneFileError().data();

@@ -4,17 +4,13 @@
 // (tests/fuzz/corpus/modifier_records.tvh, written anew into the folder that
 // TORVANES_WRITE_FUZZ_SEEDS names), and its load.
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
-
-#include <unistd.h>
 
 #include "core/RefHolder.h"
 #include "core/opstate.h"
 #include "modrecord_fixture.h"
+#include "records/fuzz_seeds.h"
 #include "sdk/classdesc.h"
 #include "sdk/localselection.h"
 #include "sdk/scenefile.h"
@@ -31,24 +27,14 @@ namespace {
 
 using namespace typestest;
 
+constexpr const char* kSeedName = "modifier_records.tvh";
+
 constexpr Class_ID kLocalSelect{0x4c53454c, 0x4d4f4446};
 constexpr Class_ID kPointEdit{0x79aa6e1d, 0x71a075b7};
 constexpr Class_ID kCloth{0x67c1cd47, 0x7782f878};
 constexpr Class_ID kLinkedXForm{0xc4d33, 0};
 constexpr Class_ID kSkin{0x95c723, 0x15666};
 constexpr Class_ID kEditablePoly{0x1bf8338d, 0x192f6098};
-
-std::filesystem::path CorpusFolder() {
-    const char* data = std::getenv("TORVANES_TEST_DATA");
-    const std::filesystem::path tests = data ? std::filesystem::path(data).parent_path()
-                                             : std::filesystem::path(TORVANES_TESTS_DIR);
-    return tests / "fuzz" / "corpus";
-}
-
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 Modifier* NewModifier(const Class_ID& id) {
     return static_cast<Modifier*>(host::CreateInstance(SCLASS_OSMODIFIER, id));
@@ -138,19 +124,6 @@ protected:
         ip->CreateObjectNode(holder, L"ModifierRecords");
     }
 
-    // Saves the scene where the seed goes and answers the bytes.
-    std::vector<std::uint8_t> SaveSeed() {
-        const char* writeTo = std::getenv("TORVANES_WRITE_FUZZ_SEEDS");
-        const std::filesystem::path path =
-            writeTo ? std::filesystem::path(writeTo) / "modifier_records.tvh"
-                    : std::filesystem::temp_directory_path() /
-                          ("modifier_records_" + std::to_string(::getpid()) + ".tvh");
-        EXPECT_TRUE(ip->SaveToFile(path.wstring().c_str())) << host::LastSceneFileError().data();
-        std::vector<std::uint8_t> bytes = ReadFile(path);
-        if (!writeTo) std::filesystem::remove(path);
-        return bytes;
-    }
-
     static void ExpectEverything(const Found& found) {
         for (const Class_ID& id :
              {RefAnimMod::kClassID, RefAnimPointMod::kClassID, RefAnimPointObj::kClassID,
@@ -164,7 +137,7 @@ protected:
 
 TEST_F(ModRecordSeeds, TheSeedBringsBackEveryRecordWithItsContexts) {
     BuildSeed();
-    const std::vector<std::uint8_t> bytes = SaveSeed();
+    const std::vector<std::uint8_t> bytes = recordstest::SaveSceneAsSeed(kSeedName);
     host::test::ResetSceneForTest();
     ASSERT_TRUE(host::test::LoadSceneFromBytes(bytes.data(), bytes.size()))
         << host::LastSceneFileError().data();
@@ -172,9 +145,9 @@ TEST_F(ModRecordSeeds, TheSeedBringsBackEveryRecordWithItsContexts) {
 }
 
 TEST_F(ModRecordSeeds, TheCommittedSeedLoads) {
-    const std::filesystem::path committed = CorpusFolder() / "modifier_records.tvh";
+    const std::filesystem::path committed = recordstest::SeedCorpusFolder() / kSeedName;
     ASSERT_TRUE(std::filesystem::exists(committed)) << committed;
-    const std::vector<std::uint8_t> bytes = ReadFile(committed);
+    const std::vector<std::uint8_t> bytes = recordstest::ReadFileBytes(committed);
     ASSERT_TRUE(host::test::LoadSceneFromBytes(bytes.data(), bytes.size()))
         << host::LastSceneFileError().data();
     ExpectEverything(FindRecords());

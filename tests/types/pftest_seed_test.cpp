@@ -4,12 +4,10 @@
 // and a record of each with both its chunks, one of them Modified; the file brings the records
 // back with their names and their references on the scene's nodes.
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "core/RefHolder.h"
+#include "records/fuzz_seeds.h"
 #include "records/records_fixture.h"
 #include "sdk/inode.h"
 #include "sdk/pfobject.h"
@@ -19,22 +17,9 @@
 
 namespace {
 
-using recordstest::RecordsFixture;
+using namespace recordstest;
 
 constexpr const char* kSeedName = "records_particle_flow_test.tvh";
-
-std::filesystem::path SeedPath() {
-    const char* data = std::getenv("TORVANES_TEST_DATA");
-    const std::filesystem::path tests = data ? std::filesystem::path(data).parent_path()
-                                             : std::filesystem::path(TORVANES_TESTS_DIR);
-    return tests / "fuzz" / "corpus" / kSeedName;
-}
-
-std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-}
 
 // A record that takes the test's node from the test instead of an owning node record.
 class SeedPFTest : public RefAnimPFTest {
@@ -81,19 +66,9 @@ protected:
 
 TEST_F(PFTestSeed, TheSeedBringsBackTheRecordsWithTheirNamesAndNodes) {
     BuildSeed();
-    const char* writeTo = std::getenv("TORVANES_WRITE_FUZZ_SEEDS");
-    std::string folder = writeTo
-                             ? std::string(writeTo)
-                             : (std::filesystem::temp_directory_path() / "seed_XXXXXX").string();
-    if (!writeTo) {
-        ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    }
-    const std::filesystem::path path = std::filesystem::path(folder) / kSeedName;
-    ASSERT_TRUE(host::SaveSceneFile(path.wstring().c_str())) << host::LastSceneFileError().data();
-    const std::vector<std::uint8_t> fresh = ReadAll(path);
-    if (!writeTo) std::filesystem::remove_all(folder);
-
-    for (const std::vector<std::uint8_t>& bytes : {fresh, ReadAll(SeedPath())}) {
+    const std::vector<std::uint8_t> fresh = SaveSceneAsSeed(kSeedName);
+    for (const std::vector<std::uint8_t>& bytes :
+         {fresh, ReadFileBytes(SeedCorpusFolder() / kSeedName)}) {
         ASSERT_FALSE(bytes.empty());
         ASSERT_TRUE(host::test::LoadSceneFromBytes(bytes.data(), bytes.size()))
             << host::LastSceneFileError().data();

@@ -57,6 +57,12 @@ protected:
         record->SetOverriddenState(state);
         return record;
     }
+    // Collects record in the operation state given, then goes idle.
+    static void CollectDuring(int state, RefAnimTextPlus* record, INode* node) {
+        SetOperationState(state);
+        record->Collect(node);
+        SetOperationState(OpIdle);
+    }
     static std::vector<std::wstring> ElementNames(Object* text) {
         std::vector<std::wstring> names;
         IRefTargContainer* elements = host::TextPlusElements(text);
@@ -78,9 +84,7 @@ TEST_F(TextPlusRecordTest, ChunkTwoAHoldsTheCountAndParameterSixteenAndReadsBack
     text->GetParamBlock(0)->SetValue(TEXTPLUS_ELEMENT_STATE, 0, 7);
     RefAnimTextPlus* record = Track(text, node, REFANIM_MODIFIED);
     ASSERT_NE(record, nullptr);
-    SetOperationState(OpPreSaveCollect);
-    record->Collect(node);
-    SetOperationState(OpIdle);
+    CollectDuring(OpPreSaveCollect, record, node);
     const std::vector<std::uint8_t> bytes = SaveBytes(record);
     const auto chunks = ChunkList(bytes);
     ASSERT_EQ(chunks.size(), 2u);
@@ -105,9 +109,7 @@ TEST_F(TextPlusRecordTest, ACopyHasTheCountersButNotTheNodesTakenOut) {
     text->GetParamBlock(0)->SetValue(TEXTPLUS_ELEMENT_STATE, 0, 9);
     RefAnimTextPlus* record = Track(text, node, REFANIM_MODIFIED);
     ASSERT_NE(record, nullptr);
-    SetOperationState(OpDuplicate);
-    record->Collect(node);
-    SetOperationState(OpIdle);
+    CollectDuring(OpDuplicate, record, node);
     ASSERT_EQ(record->GetElementNodes().Count(), 2);
     RemapDir remap;
     auto* copy = dynamic_cast<RefAnimTextPlus*>(remap.CloneRef(record));
@@ -206,9 +208,7 @@ TEST_F(TextPlusRecordTest, TakenOutElementNodesGetNodeRecordsWithTheirWireColour
     auto* second = static_cast<INode*>(elements->GetItem(1));
     ASSERT_EQ(GetRefNodeOf(first), nullptr);
     helper->AddRefNodeForNode(second, nullptr);
-    SetOperationState(OpDuplicate);
-    record->Collect(node);
-    SetOperationState(OpIdle);
+    CollectDuring(OpDuplicate, record, node);
     for (INode* element : {first, second}) {
         RefNode* rn = GetRefNodeOf(element);
         ASSERT_NE(rn, nullptr) << element->GetName();
@@ -286,9 +286,7 @@ TEST_F(TextPlusRecordTest, TheReloadedTextsElementsComeWithNewNodesForTheMissing
     record->SetAnim(local);
     EXPECT_EQ(record->GetElementCount(), 5);
     // The unload takes the elements out, as a save does.
-    SetOperationState(OpUnload);
-    record->Collect(node);
-    SetOperationState(OpIdle);
+    CollectDuring(OpUnload, record, node);
     EXPECT_TRUE(ElementNames(local).empty());
 
     SetOperationState(OpLoad);

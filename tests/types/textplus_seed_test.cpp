@@ -3,15 +3,11 @@
 // nodes (one of them a new element node with its list controllers), its record with chunk
 // 0x2a, and a keeper of the record.
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-
-#include <stdlib.h>
 
 #include "core/RefHolder.h"
 #include "heldrefs_fixture.h"
+#include "records/fuzz_seeds.h"
 #include "sdk/classdesc.h"
 #include "sdk/custattrib.h"
 #include "sdk/scenefile.h"
@@ -23,19 +19,6 @@ namespace {
 using namespace recordstest;
 
 constexpr const char* kSeedName = "records_textplus.tvh";
-
-std::filesystem::path SeedPath() {
-    const char* data = std::getenv("TORVANES_TEST_DATA");
-    const std::filesystem::path tests = data ? std::filesystem::path(data).parent_path()
-                                             : std::filesystem::path(TORVANES_TESTS_DIR);
-    return tests / "fuzz" / "corpus" / kSeedName;
-}
-
-std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-}
 
 class TextPlusSeed : public RecordsFixture {
 protected:
@@ -58,19 +41,9 @@ protected:
 
 TEST_F(TextPlusSeed, TheSeedLoadsWithTheRecordItsChunkAndTheElements) {
     BuildSeed();
-    const char* writeTo = std::getenv("TORVANES_WRITE_FUZZ_SEEDS");
-    std::string folder = writeTo
-                             ? std::string(writeTo)
-                             : (std::filesystem::temp_directory_path() / "seed_XXXXXX").string();
-    if (!writeTo) {
-        ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    }
-    const std::filesystem::path path = std::filesystem::path(folder) / kSeedName;
-    ASSERT_TRUE(host::SaveSceneFile(path.wstring().c_str())) << host::LastSceneFileError().data();
-    const std::vector<std::uint8_t> fresh = ReadAll(path);
-    if (!writeTo) std::filesystem::remove_all(folder);
-
-    for (const std::vector<std::uint8_t>& bytes : {fresh, ReadAll(SeedPath())}) {
+    const std::vector<std::uint8_t> fresh = SaveSceneAsSeed(kSeedName);
+    for (const std::vector<std::uint8_t>& bytes :
+         {fresh, ReadFileBytes(SeedCorpusFolder() / kSeedName)}) {
         ASSERT_FALSE(bytes.empty());
         ASSERT_TRUE(host::test::LoadSceneFromBytes(bytes.data(), bytes.size()))
             << host::LastSceneFileError().data();

@@ -9,13 +9,11 @@
 
 #include "helper/TorvanesHelper.h"
 #include "helper/loadreference.h"
-#include "records/merge_fixture.h"
-#include "sdk/iparamb2.h"
-#include "sdk/mxs.h"
+#include "scripted_reference_fixture.h"
 
 namespace {
 
-using recordstest::MergeFixture;
+using typestest::ScriptedReferenceFixture;
 
 struct ReloadCase {
     const char* what;
@@ -42,35 +40,20 @@ const ReloadCase kReloadCases[] = {
      L"$Ball.material.effectsChannel == 3 and (findString $Ball.material.name \"Paint\") == 1"},
 };
 
-class MaterialReload : public MergeFixture, public ::testing::WithParamInterface<ReloadCase> {
-protected:
-    static void Run(const std::wstring& script) {
-        host::test::ClearScriptErrorEvents();
-        EXPECT_TRUE(ExecuteMAXScriptScript(script.c_str()));
-        for (const std::wstring& error : host::test::ScriptErrorEvents())
-            ADD_FAILURE() << std::string(error.begin(), error.end());
-    }
-    static bool Shown(const wchar_t* script) {
-        FPValue result;
-        return ExecuteMAXScriptScript(script, kScriptSourceNonEmbedded, FALSE, &result) &&
-               result.type == TYPE_BOOL && result.b;
-    }
-};
+class MaterialReload : public ScriptedReferenceFixture,
+                       public ::testing::WithParamInterface<ReloadCase> {};
 
 TEST_P(MaterialReload, TheLocalValueStaysThroughReloads) {
     const ReloadCase& c = GetParam();
-    Run(c.build);
+    RunScript(c.build);
     SaveReferencedFile();
-    TorvanesHelper* ref = NewHelper(L"Ref");
-    ref->SetAccessorEnabled(0);
-    ref->GetBlock()->SetValue(kHelperFileName, 0, file.wstring().c_str());
-    ref->SetAccessorEnabled(1);
+    TorvanesHelper* ref = NewReferenceToFile();
     ASSERT_EQ(LoadReference(ref), 1);
-    Run(c.edit);
-    ASSERT_TRUE(Shown(c.shown)) << "the change is made";
+    RunScript(c.edit);
+    ASSERT_TRUE(ScriptAnswersTrue(c.shown)) << "the change is made";
     for (int reload = 1; reload <= 2; ++reload) {
         ASSERT_EQ(ref->Reload(), 1);
-        EXPECT_TRUE(Shown(c.shown)) << "after reload " << reload;
+        EXPECT_TRUE(ScriptAnswersTrue(c.shown)) << "after reload " << reload;
         for (int i = 0; i < ref->NumRefNodes(); ++i) {
             RefNode* record = ref->GetRefNode(i);
             EXPECT_FALSE(record && record->TestOverrideFlags(OvrMaterial))

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "host/files/scenefiles.h"
+#include "host/refs/message_listener.h"
 #include "sdk/catrig.h"
 #include "sdk/crt.h"
 #include "sdk/hold.h"
@@ -24,6 +25,7 @@
 namespace {
 
 using filetest::SceneFileTest;
+using reftest::MessageListener;
 
 FPInterface* Iface(Animatable* a, Interface_ID id) {
     return a ? dynamic_cast<FPInterface*>(a->GetInterface(id)) : nullptr;
@@ -42,31 +44,6 @@ FPValue Call(Animatable* a, Interface_ID id, FunctionID fid, FPParams params = {
 std::wstring Text(const FPValue& v) {
     return (v.type == TYPE_TSTR_BV || v.type == TYPE_TSTR) && v.tstr ? v.tstr->data() : L"?";
 }
-
-// Records the messages one target sends.
-class Listener : public ReferenceMaker {
-public:
-    explicit Listener(ReferenceTarget* t) { ReplaceReference(0, t); }
-    ~Listener() override { DeleteAllRefs(); }
-    Class_ID ClassID() override { return Class_ID(0x6c697374, 0x656e6572); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return target_; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle t, PartID&, RefMessage m,
-                               BOOL) override {
-        if (t == target_) messages.push_back(m);
-        return REF_SUCCEED;
-    }
-    bool Heard(RefMessage m) const {
-        return std::find(messages.begin(), messages.end(), m) != messages.end();
-    }
-    std::vector<RefMessage> messages;
-
-protected:
-    void SetReference(int, RefTargetHandle t) override { target_ = t; }
-
-private:
-    RefTargetHandle target_ = nullptr;
-};
 
 class CATRigTest : public SceneFileTest {
 protected:
@@ -279,8 +256,8 @@ TEST_F(CATRigTest, MessagesComeFromWhereTheRecordsListen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Listener onRig(rig), onMarker(marker), onArm(static_cast<ReferenceTarget*>(arm));
-        Listener* listeners[] = {&onRig, &onMarker, &onArm};
+        MessageListener onRig(rig), onMarker(marker), onArm(static_cast<ReferenceTarget*>(arm));
+        MessageListener* listeners[] = {&onRig, &onMarker, &onArm};
         c.act();
         EXPECT_TRUE(listeners[c.listener]->Heard(c.message));
     }

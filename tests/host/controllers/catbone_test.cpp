@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "host/files/scenefiles.h"
+#include "host/refs/message_listener.h"
 #include "sdk/catbone.h"
 #include "sdk/hold.h"
 #include "sdk/inode.h"
@@ -13,6 +14,7 @@
 namespace {
 
 using filetest::SceneFileTest;
+using reftest::MessageListener;
 
 Matrix3 Moved(float x) {
     Matrix3 m;
@@ -55,28 +57,6 @@ bool Same(const Matrix3& a, const Matrix3& b) {
     return true;
 }
 
-// Counts the change messages of one target.
-class Listener : public ReferenceMaker {
-public:
-    explicit Listener(ReferenceTarget* t) { ReplaceReference(0, t); }
-    ~Listener() override { DeleteAllRefs(); }
-    Class_ID ClassID() override { return Class_ID(0x6c697374, 0x656e6572); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return target_; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage m,
-                               BOOL) override {
-        if (m == REFMSG_CHANGE) ++changes;
-        return REF_SUCCEED;
-    }
-    int changes = 0;
-
-protected:
-    void SetReference(int, RefTargetHandle t) override { target_ = t; }
-
-private:
-    RefTargetHandle target_ = nullptr;
-};
-
 class CATBoneTest : public SceneFileTest {
 protected:
     INode* parent = nullptr;
@@ -98,10 +78,10 @@ TEST_F(CATBoneTest, TheBoneAnswersItsRigParentNameAndSetupMatrix) {
     EXPECT_EQ(std::wstring(NameOf(c).data()), L"Spine");
     EXPECT_TRUE(Same(SetupOf(c), Matrix3()));
 
-    Listener listener(c);
+    MessageListener listener(c);
     ASSERT_EQ(SetSetup(c, Moved(5.0f)), FPS_OK);
     EXPECT_TRUE(Same(SetupOf(c), Moved(5.0f)));
-    EXPECT_EQ(listener.changes, 1) << "a change message (80)";
+    EXPECT_EQ(listener.Count(REFMSG_CHANGE), 1) << "a change message (80)";
 
     FPParams wrong{FPValue::Int(3)};
     EXPECT_EQ(Iface(c, CAT_CONTROLLER_TM_INTERFACE)->Invoke(CATTM_FN_SET_SETUPTM, &wrong),
