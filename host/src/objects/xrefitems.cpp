@@ -9,6 +9,7 @@
 #include "sdk/object.h"
 #include "src/classes/answer_tweaks.h"
 #include "src/classes/builtin_class.h"
+#include "src/files/matrix_chunk.h"
 #include "src/script/registry.h"
 
 namespace host {
@@ -310,15 +311,7 @@ public:
     }
     IOResult Save(ISave* isave) override {
         SaveSettings(isave);
-        float rows[12];
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 3; ++c)
-                rows[r * 3 + c] = local_.GetRow(r)[c];
-        ULONG written = 0;
-        isave->BeginChunk(kTransformChunk);
-        isave->Write(rows, sizeof rows, &written);
-        isave->EndChunk();
-        return IO_OK;
+        return SaveMatrixChunk(isave, kTransformChunk, local_);
     }
     IOResult Load(ILoad* iload) override {
         IOResult res;
@@ -327,12 +320,7 @@ public:
             if (IsSettingsChunk(id)) {
                 if (LoadSettingsChunk(iload) != IO_OK) return IO_ERROR;
             } else if (id == kTransformChunk) {
-                float rows[12];
-                ULONG read = 0;
-                if (iload->Read(rows, sizeof rows, &read) != IO_OK || read != sizeof rows)
-                    return IO_ERROR;
-                for (int r = 0; r < 4; ++r)
-                    local_.SetRow(r, Point3(rows[r * 3], rows[r * 3 + 1], rows[r * 3 + 2]));
+                if (LoadMatrixChunk(iload, local_) != IO_OK) return IO_ERROR;
             }
             if (iload->CloseChunk() != IO_OK) return IO_ERROR;
         }
