@@ -56,9 +56,8 @@ std::atomic<long long> g_peakBytes{0};
 void* Allocate(std::size_t size) {
     void* p = std::malloc(size ? size : 1);
     if (!p) throw std::bad_alloc();
-    const long long live = g_liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)),
-                                                 std::memory_order_relaxed) +
-                           static_cast<long long>(malloc_usable_size(p));
+    const auto bytes = static_cast<long long>(malloc_usable_size(p));
+    const long long live = g_liveBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
     long long peak = g_peakBytes.load(std::memory_order_relaxed);
     while (live > peak &&
            !g_peakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {

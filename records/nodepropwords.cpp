@@ -3,6 +3,10 @@
 #include "sdk/inode.h"
 #include "sdk/nodeinterfaces.h"
 
+#include <array>
+#include <type_traits>
+#include <vector>
+
 namespace {
 
 // The node's own switches and values.
@@ -34,8 +38,47 @@ template <> Interface_ID InterfaceOf<INodeLayerProperties>() {
 template <> Interface_ID InterfaceOf<INodeGIProperties>() {
     return NODEGIPROPERTIES_INTERFACE;
 }
+// The property interfaces of the node one read works on, each looked up once: a record reads
+// dozens of rows of one node at a time, most of them through the same three interfaces.
+class InterfaceLookups {
+public:
+    explicit InterfaceLookups(INode* node) : node_(node), saved_(active) { active = this; }
+    ~InterfaceLookups() { active = saved_; }
+    InterfaceLookups(const InterfaceLookups&) = delete;
+    InterfaceLookups& operator=(const InterfaceLookups&) = delete;
+
+    template <class I> static I* Find(INode* node) {
+        InterfaceLookups* lookups = active;
+        if (!lookups || lookups->node_ != node) return Lookup<I>(node);
+        auto& slot = lookups->found_[SlotOf<I>()];
+        if (!slot.looked) slot = {true, Lookup<I>(node)};
+        return static_cast<I*>(slot.iface);
+    }
+
+private:
+    template <class I> static I* Lookup(INode* node) {
+        return dynamic_cast<I*>(node->GetInterface(InterfaceOf<I>()));
+    }
+    template <class I> static constexpr std::size_t SlotOf() {
+        if constexpr (std::is_same_v<I, INodeDisplayProperties>)
+            return 0;
+        else if constexpr (std::is_same_v<I, INodeLayerProperties>)
+            return 1;
+        else
+            return 2;
+    }
+    struct Slot {
+        bool looked = false;
+        void* iface = nullptr;
+    };
+    static inline InterfaceLookups* active = nullptr;
+    INode* node_;
+    InterfaceLookups* saved_;
+    std::array<Slot, 3> found_{};
+};
+
 template <class I> I* Find(INode* node) {
-    return dynamic_cast<I*>(node->GetInterface(InterfaceOf<I>()));
+    return InterfaceLookups::Find<I>(node);
 }
 template <class I, BOOL (I::*Get)()> bool IfaceSwitch(INode* node, double& value) {
     I* i = Find<I>(node);
@@ -270,18 +313,34 @@ std::span<const NodeProperty> NodeProperties() {
     return kProperties;
 }
 
+namespace {
+constexpr std::size_t kFieldCount = static_cast<std::size_t>(NodeField::GroupFlags) + 1;
+
+// The rows of each field in table order, gathered once.
+const std::array<std::vector<const NodeProperty*>, kFieldCount>& RowsByField() {
+    static const auto rows = [] {
+        std::array<std::vector<const NodeProperty*>, kFieldCount> byField;
+        for (const NodeProperty& p : kProperties)
+            byField[static_cast<std::size_t>(p.field)].push_back(&p);
+        return byField;
+    }();
+    return rows;
+}
+} // namespace
+
 const NodeProperty* FindNodeProperty(NodeField field, DWORD bit) {
-    for (const NodeProperty& p : kProperties)
-        if (p.field == field && p.bit == bit) return &p;
+    for (const NodeProperty* p : RowsByField()[static_cast<std::size_t>(field)])
+        if (p->bit == bit) return p;
     return nullptr;
 }
 
 DWORD ReadNodeFlags(INode* node, NodeField field, DWORD mask) {
+    const InterfaceLookups lookups(node);
     DWORD flags = 0;
-    for (const NodeProperty& p : kProperties) {
-        if (p.field != field || !(p.bit & mask)) continue;
+    for (const NodeProperty* p : RowsByField()[static_cast<std::size_t>(field)]) {
+        if (!(p->bit & mask)) continue;
         double value = 0.0;
-        if (p.get(node, value) && value != 0.0) flags |= p.bit;
+        if (p->get(node, value) && value != 0.0) flags |= p->bit;
     }
     return flags;
 }
