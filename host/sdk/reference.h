@@ -23,8 +23,7 @@ using RefMakerHandle = ReferenceMaker*;
 using RefTargetHandle = ReferenceTarget*;
 
 namespace host {
-struct MakerLinks;
-struct DependentList;
+struct RefLink;
 class RefGraph;
 } // namespace host
 
@@ -87,7 +86,11 @@ protected:
 
 private:
     friend class host::RefGraph;
-    host::MakerLinks* links_ = nullptr;
+    // The maker's links, oldest first (kept by host::RefGraph).
+    host::RefLink* firstLink_ = nullptr;
+    int numLinks_ = 0;
+    // Whether the graph keeps an index of this maker's links by target.
+    bool linkIndex_ = false;
 };
 
 class ReferenceTarget : public ReferenceMaker {
@@ -143,7 +146,9 @@ public:
 
 private:
     friend class host::RefGraph;
-    host::DependentList* dependents_ = nullptr;
+    // The target's dependents, newest first (kept by host::RefGraph).
+    host::RefLink* firstDependent_ = nullptr;
+    int numDependents_ = 0;
     bool parked_ = false;
     bool deleting_ = false;
 };

@@ -20,42 +20,42 @@ std::uint64_t LiveSerials::Find(const Animatable* anim) const {
     if (slots_.empty() || !anim) return 0;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = Home(anim);; at = (at + 1) & mask) {
-        const Slot& slot = slots_[at];
-        if (slot.anim == anim) return slot.serial;
-        if (!slot.anim) return 0;
+        const Animatable* slot = slots_[at];
+        if (slot == anim) return anim->HostSerial();
+        if (!slot) return 0;
     }
 }
 
 void LiveSerials::Grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+    std::vector<const Animatable*> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, nullptr);
     size_ = 0;
-    for (const Slot& slot : old)
-        if (slot.anim) Insert(slot.anim, slot.serial);
+    for (const Animatable* anim : old)
+        if (anim) Insert(anim);
 }
 
-void LiveSerials::Insert(const Animatable* anim, std::uint64_t serial) {
+void LiveSerials::Insert(const Animatable* anim) {
     // At most half full, so that runs stay short.
     if ((size_ + 1) * 2 > slots_.size()) Grow();
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = Home(anim);
-    while (slots_[at].anim && slots_[at].anim != anim)
+    while (slots_[at] && slots_[at] != anim)
         at = (at + 1) & mask;
-    if (!slots_[at].anim) ++size_;
-    slots_[at] = Slot{anim, serial};
+    if (!slots_[at]) ++size_;
+    slots_[at] = anim;
 }
 
 void LiveSerials::Erase(const Animatable* anim) {
     if (slots_.empty()) return;
     const std::size_t mask = slots_.size() - 1;
     std::size_t hole = Home(anim);
-    while (slots_[hole].anim != anim) {
-        if (!slots_[hole].anim) return;
+    while (slots_[hole] != anim) {
+        if (!slots_[hole]) return;
         hole = (hole + 1) & mask;
     }
     // Moves back every later entry of the run that may sit at the hole.
-    for (std::size_t at = (hole + 1) & mask; slots_[at].anim; at = (at + 1) & mask) {
-        const std::size_t home = Home(slots_[at].anim);
+    for (std::size_t at = (hole + 1) & mask; slots_[at]; at = (at + 1) & mask) {
+        const std::size_t home = Home(slots_[at]);
         const bool reachesHole =
             hole <= at ? (home <= hole || home > at) : (home <= hole && home > at);
         if (reachesHole) {
@@ -63,7 +63,7 @@ void LiveSerials::Erase(const Animatable* anim) {
             hole = at;
         }
     }
-    slots_[hole] = Slot{};
+    slots_[hole] = nullptr;
     --size_;
 }
 
@@ -109,7 +109,7 @@ int AnimPropertyList::FindProperty(DWORD id, int start) {
 Animatable::Animatable() {
     auto& registry = host::Registry();
     serial_ = registry.nextSerial++;
-    registry.serialOf.Insert(this, serial_);
+    registry.serialOf.Insert(this);
     // Serials only grow: the new entry goes last.
     registry.bySerial.emplace_back(serial_, this);
 }

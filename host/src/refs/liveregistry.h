@@ -12,24 +12,22 @@ class Animatable;
 
 namespace host {
 
-// The serial of each live animatable by its address: open addressing with linear probing, and
-// deletion by moving later entries of a run back (no tombstones).
+// The serial of each live animatable by its address: a set of the live addresses (open
+// addressing with linear probing, deletion by moving later entries of a run back, no
+// tombstones); the serial is read from the animatable, which is live while its address is here.
 class LiveSerials {
 public:
     // 0 when the address holds no live animatable.
     std::uint64_t Find(const Animatable* anim) const;
-    void Insert(const Animatable* anim, std::uint64_t serial);
+    // anim is being made: its serial is set.
+    void Insert(const Animatable* anim);
     void Erase(const Animatable* anim);
     std::size_t size() const { return size_; }
 
 private:
-    struct Slot {
-        const Animatable* anim = nullptr;
-        std::uint64_t serial = 0;
-    };
     std::size_t Home(const Animatable* anim) const;
     void Grow();
-    std::vector<Slot> slots_;
+    std::vector<const Animatable*> slots_;
     std::size_t size_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "src/refs/refgraph.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "sdk/hold.h"
 #include "sdk/refslots.h"
@@ -8,35 +9,54 @@
 
 namespace host {
 
-void LinkIndices::push_back(int i) {
-    if (size_ < kInPlace)
-        inPlace_[static_cast<std::size_t>(size_)] = i;
-    else
-        more_.push_back(i);
-    ++size_;
+namespace {
+
+// A lookup walks at most this many links; where both lists are longer the maker is indexed.
+constexpr int kLongList = 32;
+
+using LinkIndex = std::unordered_map<const ReferenceTarget*, RefLink*>;
+
+// The indexed makers' indices. Never destroyed: animatables of static storage may outlive the
+// other statics.
+std::unordered_map<const ReferenceMaker*, LinkIndex>& Indices() {
+    static auto* indices = new std::unordered_map<const ReferenceMaker*, LinkIndex>;
+    return *indices;
 }
 
-void LinkIndices::EraseOne(int i) {
-    int at = 0;
-    while (at < size_ && (*this)[at] != i)
-        ++at;
-    if (at == size_) return;
-    for (int k = at; k + 1 < size_; ++k) {
-        const int next = (*this)[k + 1];
-        if (k < kInPlace)
-            inPlace_[static_cast<std::size_t>(k)] = next;
-        else
-            more_[static_cast<std::size_t>(k - kInPlace)] = next;
+static_assert(sizeof(void*) != 8 || sizeof(RefLink) <= 64, "a link fits one cache line");
+
+} // namespace
+
+void RefLink::AddIndex(int i) {
+    if (firstIndex < 0 && !moreIndices) {
+        firstIndex = i;
+        return;
     }
-    --size_;
-    if (size_ >= kInPlace) more_.pop_back();
+    if (!moreIndices) moreIndices = std::make_unique<std::vector<int>>();
+    moreIndices->push_back(i);
 }
 
-void LinkIndices::Assign(const std::vector<int>& indices) {
-    size_ = 0;
-    more_.clear();
+void RefLink::EraseIndex(int i) {
+    if (firstIndex == i) {
+        firstIndex = -1;
+        if (moreIndices && !moreIndices->empty()) {
+            firstIndex = moreIndices->front();
+            moreIndices->erase(moreIndices->begin());
+        }
+    } else if (moreIndices) {
+        auto at = std::find(moreIndices->begin(), moreIndices->end(), i);
+        if (at != moreIndices->end()) moreIndices->erase(at);
+    } else {
+        return;
+    }
+    if (moreIndices && moreIndices->empty()) moreIndices.reset();
+}
+
+void RefLink::AssignIndices(const std::vector<int>& indices) {
+    firstIndex = -1;
+    moreIndices.reset();
     for (int i : indices)
-        push_back(i);
+        AddIndex(i);
 }
 
 ReferenceTarget* ReferenceAt(ReferenceMaker* maker, int i) {
@@ -49,27 +69,58 @@ std::vector<int> ReferenceSlotsOf(ReferenceMaker* maker, ReferenceTarget* target
 }
 
 RefLink* RefGraph::FindLink(const ReferenceMaker* maker, const ReferenceTarget* target) {
-    const MakerLinks* mine = maker->links_;
-    if (!mine) return nullptr;
-    if (mine->byTarget) {
-        auto it = mine->byTarget->find(const_cast<ReferenceTarget*>(target));
-        return it == mine->byTarget->end() ? nullptr : it->second;
+    if (maker->numLinks_ == 0 || target->numDependents_ == 0) return nullptr;
+    if (!maker->linkIndex_) {
+        if (maker->numLinks_ < kLongList || target->numDependents_ < kLongList)
+            return WalkForLink(maker, target);
+        MakeIndex(maker);
     }
-    for (RefLink* l = mine->first; l; l = l->makerNext)
-        if (l->target == target) return l;
+    const LinkIndex& index = Indices().find(maker)->second;
+    auto it = index.find(target);
+    return it == index.end() ? nullptr : it->second;
+}
+
+RefLink* RefGraph::WalkForLink(const ReferenceMaker* maker, const ReferenceTarget* target) {
+    if (maker->numLinks_ <= target->numDependents_) {
+        for (RefLink* l = maker->firstLink_; l; l = l->makerNext)
+            if (l->target == target) return l;
+    } else {
+        for (RefLink* l = target->firstDependent_; l; l = l->depNext)
+            if (l->maker == maker) return l;
+    }
     return nullptr;
 }
 
+void RefGraph::MakeIndex(const ReferenceMaker* maker) {
+    LinkIndex& index = Indices()[maker];
+    index.reserve(static_cast<std::size_t>(maker->numLinks_) * 2);
+    for (RefLink* l = maker->firstLink_; l; l = l->makerNext)
+        index.emplace(l->target, l);
+    const_cast<ReferenceMaker*>(maker)->linkIndex_ = true;
+}
+
 void RefGraph::Remove(RefLink* link) {
-    DependentList& deps = *link->target->dependents_;
-    (link->depPrev ? link->depPrev->depNext : deps.head) = link->depNext;
+    ReferenceTarget* target = link->target;
+    (link->depPrev ? link->depPrev->depNext : target->firstDependent_) = link->depNext;
     if (link->depNext) link->depNext->depPrev = link->depPrev;
-    --deps.size;
-    MakerLinks& mine = *link->maker->links_;
-    (link->makerPrev ? link->makerPrev->makerNext : mine.first) = link->makerNext;
-    (link->makerNext ? link->makerNext->makerPrev : mine.last) = link->makerPrev;
-    --mine.size;
-    if (mine.byTarget) mine.byTarget->erase(link->target);
+    --target->numDependents_;
+    ReferenceMaker* maker = link->maker;
+    if (link == maker->firstLink_) {
+        maker->firstLink_ = link->makerNext;
+        if (link->makerNext) link->makerNext->makerPrev = link->makerPrev;
+    } else {
+        link->makerPrev->makerNext = link->makerNext;
+        (link->makerNext ? link->makerNext : maker->firstLink_)->makerPrev = link->makerPrev;
+    }
+    --maker->numLinks_;
+    if (maker->linkIndex_) {
+        if (maker->numLinks_ == 0) {
+            Indices().erase(maker);
+            maker->linkIndex_ = false;
+        } else {
+            Indices().find(maker)->second.erase(target);
+        }
+    }
     delete link;
 }
 
@@ -78,53 +129,47 @@ bool RefGraph::IsDependent(const ReferenceMaker* maker, const ReferenceTarget* t
 }
 
 int RefGraph::NumDependents(const ReferenceTarget* target) {
-    return target->dependents_ ? target->dependents_->size : 0;
+    return target->numDependents_;
 }
 
 MakerSnapshot RefGraph::Snapshot(const ReferenceTarget* target) {
     MakerSnapshot out;
-    if (!target->dependents_) return out;
-    out.reserve(static_cast<std::size_t>(target->dependents_->size));
-    for (RefLink* l = target->dependents_->head; l; l = l->depNext)
+    out.reserve(static_cast<std::size_t>(target->numDependents_));
+    for (RefLink* l = target->firstDependent_; l; l = l->depNext)
         out.emplace_back(l->maker, l->maker->HostSerial());
     return out;
 }
 
 std::vector<ReferenceTarget*> RefGraph::Targets(const ReferenceMaker* maker) {
     std::vector<ReferenceTarget*> out;
-    if (maker->links_)
-        for (RefLink* l = maker->links_->first; l; l = l->makerNext)
-            out.push_back(l->target);
+    out.reserve(static_cast<std::size_t>(maker->numLinks_));
+    for (RefLink* l = maker->firstLink_; l; l = l->makerNext)
+        out.push_back(l->target);
     return out;
 }
 
 void RefGraph::AddReference(ReferenceMaker* maker, ReferenceTarget* target, int i) {
     if (RefLink* link = FindLink(maker, target)) {
         ++link->count;
-        link->indices.push_back(i);
+        link->AddIndex(i);
         return;
     }
-    if (!maker->links_) maker->links_ = new MakerLinks;
-    if (!target->dependents_) target->dependents_ = new DependentList;
     auto* link = new RefLink(maker, target, i);
-    DependentList& deps = *target->dependents_;
-    link->depNext = deps.head;
-    if (deps.head) deps.head->depPrev = link;
-    deps.head = link;
-    ++deps.size;
-    MakerLinks& mine = *maker->links_;
-    link->makerPrev = mine.last;
-    (mine.last ? mine.last->makerNext : mine.first) = link;
-    mine.last = link;
-    ++mine.size;
-    if (mine.byTarget) {
-        mine.byTarget->emplace(target, link);
-    } else if (mine.size >= MakerLinks::kLinksForMap) {
-        mine.byTarget = std::make_unique<std::unordered_map<ReferenceTarget*, RefLink*>>();
-        mine.byTarget->reserve(static_cast<std::size_t>(mine.size) * 2);
-        for (RefLink* l = mine.first; l; l = l->makerNext)
-            mine.byTarget->emplace(l->target, l);
+    link->depNext = target->firstDependent_;
+    if (link->depNext) link->depNext->depPrev = link;
+    target->firstDependent_ = link;
+    ++target->numDependents_;
+    if (RefLink* first = maker->firstLink_) {
+        RefLink* last = first->makerPrev;
+        last->makerNext = link;
+        link->makerPrev = last;
+        first->makerPrev = link;
+    } else {
+        maker->firstLink_ = link;
+        link->makerPrev = link;
     }
+    ++maker->numLinks_;
+    if (maker->linkIndex_) Indices().find(maker)->second.emplace(target, link);
 }
 
 void RefGraph::ReleaseReference(ReferenceMaker* maker, ReferenceTarget* target, int i) {
@@ -134,7 +179,7 @@ void RefGraph::ReleaseReference(ReferenceMaker* maker, ReferenceTarget* target, 
         Remove(link);
         return;
     }
-    link->indices.EraseOne(i);
+    link->EraseIndex(i);
 }
 
 std::vector<int> RefGraph::IndicesOf(ReferenceMaker* maker, ReferenceTarget* target) {
@@ -142,8 +187,8 @@ std::vector<int> RefGraph::IndicesOf(ReferenceMaker* maker, ReferenceTarget* tar
     if (!link) return {};
     const int n = maker->NumRefs();
     std::vector<int> found;
-    for (int k = 0; k < link->indices.size(); ++k)
-        if (const int i = link->indices[k]; i >= 0 && i < n && maker->GetReference(i) == target)
+    for (int k = 0; k < link->NumIndices(); ++k)
+        if (const int i = link->Index(k); i >= 0 && i < n && maker->GetReference(i) == target)
             found.push_back(i);
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
@@ -153,7 +198,7 @@ std::vector<int> RefGraph::IndicesOf(ReferenceMaker* maker, ReferenceTarget* tar
         if (maker->GetReference(i) == target) found.push_back(i);
     link = FindLink(maker, target); // GetReference may have changed the graph
     if (link) {
-        link->indices.Assign(found);
+        link->AssignIndices(found);
         link->count = static_cast<int>(found.size());
         if (link->count == 0) Remove(link);
     }
@@ -190,19 +235,16 @@ void RefGraph::NullReferencesTo(ReferenceMaker* maker, ReferenceTarget* target) 
 }
 
 void RefGraph::ForgetMaker(ReferenceMaker* maker) {
-    if (!maker->links_) return;
     // Targets left without dependents go the way of auto-deletion.
-    while (RefLink* link = maker->links_->first) {
+    while (RefLink* link = maker->firstLink_) {
         ReferenceTarget* target = link->target;
         Remove(link);
         if (NumDependents(target) == 0) target->MaybeAutoDelete();
     }
-    delete maker->links_;
-    maker->links_ = nullptr;
 }
 
 void RefGraph::ForgetTarget(ReferenceTarget* target) {
-    if (!target->dependents_) return;
+    if (!target->firstDependent_) return;
     for (auto [maker, serial] : Snapshot(target)) {
         if (!IsLive(maker, serial)) continue;
         for (int i : IndicesOf(maker, target))
@@ -211,10 +253,8 @@ void RefGraph::ForgetTarget(ReferenceTarget* target) {
         if (IsLive(maker, serial)) Unlink(maker, target);
     }
     // Links of makers that freed themselves meanwhile are gone with them.
-    while (target->dependents_->head)
-        Remove(target->dependents_->head);
-    delete target->dependents_;
-    target->dependents_ = nullptr;
+    while (target->firstDependent_)
+        Remove(target->firstDependent_);
 }
 
 } // namespace host

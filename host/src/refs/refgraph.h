@@ -2,14 +2,14 @@
 // The bookkeeping behind the reference graph. Each (maker, target) pair that is linked by at
 // least one reference has one link with a reference count; the link sits in the target's
 // dependents list (newest first) and in the maker's own list (oldest first), so a maker is one
-// dependent however many of its indices point at the target. A maker with many links also keeps
-// a map by target; one with few finds a link by walking its list. A link holds its first
-// indices in place: most links are one reference, and a link is one allocation.
+// dependent however many of its indices point at the target. Both lists live in the maker and
+// the target themselves. A link is found by walking the shorter of the two lists; a maker whose
+// list and the target's are both long gets an index by target, made on such a lookup and kept
+// while the maker has links. A link is one allocation of its own: most links are one reference,
+// so it holds its first index in place and the rest behind one pointer made when needed.
 
-#include <array>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,53 +17,36 @@
 
 namespace host {
 
-// A short list of reference indices: the first ones in place, the rest on the heap.
-class LinkIndices {
-public:
-    explicit LinkIndices(int first) : size_(1) { inPlace_[0] = first; }
-    int size() const { return size_; }
-    int operator[](int k) const {
-        return k < kInPlace ? inPlace_[static_cast<std::size_t>(k)]
-                            : more_[static_cast<std::size_t>(k - kInPlace)];
-    }
-    void push_back(int i);
-    // Removes the first entry equal to i, keeping the order of the others.
-    void EraseOne(int i);
-    void Assign(const std::vector<int>& indices);
-
-private:
-    static constexpr int kInPlace = 3;
-    int size_ = 0;
-    std::array<int, kInPlace> inPlace_{};
-    std::vector<int> more_;
-};
-
 struct RefLink {
-    RefLink(ReferenceMaker* m, ReferenceTarget* t, int i) : maker(m), target(t), indices(i) {}
+    RefLink(ReferenceMaker* m, ReferenceTarget* t, int i) : maker(m), target(t), firstIndex(i) {}
+
+    // The indices the host set to target (a hint checked before use: a maker may move its
+    // references between indices on its own), in the order set.
+    int NumIndices() const {
+        return (firstIndex >= 0 ? 1 : 0) +
+               (moreIndices ? static_cast<int>(moreIndices->size()) : 0);
+    }
+    int Index(int k) const {
+        return firstIndex < 0 ? (*moreIndices)[static_cast<std::size_t>(k)]
+               : k == 0       ? firstIndex
+                              : (*moreIndices)[static_cast<std::size_t>(k - 1)];
+    }
+    void AddIndex(int i);
+    // Removes the first entry equal to i, keeping the order of the others.
+    void EraseIndex(int i);
+    void AssignIndices(const std::vector<int>& indices);
+
     ReferenceMaker* maker = nullptr;
     ReferenceTarget* target = nullptr;
-    int count = 1;
-    // Indices the host set to target, a hint checked before use: a maker may move its
-    // references between indices on its own.
-    LinkIndices indices;
     RefLink* depPrev = nullptr; // in the target's dependents list
     RefLink* depNext = nullptr;
-    RefLink* makerPrev = nullptr; // in the maker's list
+    // In the maker's list; the first link's makerPrev is the last link.
+    RefLink* makerPrev = nullptr;
     RefLink* makerNext = nullptr;
-};
-
-struct DependentList {
-    RefLink* head = nullptr; // newest dependent
-    int size = 0;
-};
-
-struct MakerLinks {
-    // Made once the maker has kLinksForMap links; kept from then on.
-    std::unique_ptr<std::unordered_map<ReferenceTarget*, RefLink*>> byTarget;
-    RefLink* first = nullptr;
-    RefLink* last = nullptr;
-    int size = 0;
-    static constexpr int kLinksForMap = 12;
+    int count = 1;
+    // Indices are never negative: -1 when no index is held in place.
+    int firstIndex = -1;
+    std::unique_ptr<std::vector<int>> moreIndices;
 };
 
 using MakerSnapshot = std::vector<std::pair<ReferenceMaker*, std::uint64_t>>;
@@ -108,6 +91,8 @@ public:
 
 private:
     static RefLink* FindLink(const ReferenceMaker* maker, const ReferenceTarget* target);
+    static RefLink* WalkForLink(const ReferenceMaker* maker, const ReferenceTarget* target);
+    static void MakeIndex(const ReferenceMaker* maker);
     static void Remove(RefLink* link);
 };
 

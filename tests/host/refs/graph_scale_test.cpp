@@ -115,6 +115,101 @@ TEST_F(GraphScaleTest, ManyTargetsOfOneMakerKeepTheirDependentsOrder) {
     EXPECT_EQ(Names(DependentIterator(t)), expected);
 }
 
+TEST_F(GraphScaleTest, AMakerWithManyLinksToTargetsWithManyDependentsKeepsEveryAnswer) {
+    // Every target has more dependents than the maker has links, and the maker more links
+    // than a short list: lookups from either side must agree.
+    constexpr int kTargets = 80;
+    constexpr int kOthers = 90;
+    std::vector<Item*> targets;
+    for (int i = 0; i < kTargets; ++i)
+        targets.push_back(items.Make(Named("t", i)));
+    std::vector<Item*> others;
+    for (int k = 0; k < kOthers; ++k) {
+        others.push_back(items.Make(Named("o", k), kTargets));
+        for (int i = 0; i < kTargets; ++i)
+            others.back()->ReplaceReference(i, targets[static_cast<std::size_t>(i)]);
+    }
+    // The maker links the targets in a scattered order, some through two indices.
+    Item* maker = items.Make("maker", 2 * kTargets);
+    std::vector<int> linkOrder;
+    for (int step = 0; step < kTargets; ++step) {
+        const int i = (step * 37) % kTargets;
+        linkOrder.push_back(i);
+        maker->ReplaceReference(i, targets[static_cast<std::size_t>(i)]);
+        if (i % 4 == 0) maker->ReplaceReference(kTargets + i, targets[static_cast<std::size_t>(i)]);
+    }
+    for (int i = 0; i < kTargets; ++i) {
+        SCOPED_TRACE(i);
+        Item* t = targets[static_cast<std::size_t>(i)];
+        EXPECT_EQ(t->NumDependents(), kOthers + 1);
+        EXPECT_EQ(Names(DependentIterator(t)).front(), "maker");
+        EXPECT_EQ(host::ReferenceSlotsOf(maker, t),
+                  i % 4 == 0 ? (std::vector<int>{i, kTargets + i}) : (std::vector<int>{i}));
+        EXPECT_EQ(host::ReferenceSlotsOf(others[5], t), (std::vector<int>{i}));
+    }
+    // Releasing one of two indices keeps the link; releasing the last drops only that link.
+    for (int i = 0; i < kTargets; i += 4)
+        maker->DeleteReference(kTargets + i);
+    for (int i = 1; i < kTargets; i += 2)
+        maker->DeleteReference(i);
+    for (int i = 0; i < kTargets; ++i) {
+        SCOPED_TRACE(i);
+        Item* t = targets[static_cast<std::size_t>(i)];
+        const bool linked = i % 2 == 0;
+        EXPECT_EQ(t->NumDependents(), kOthers + (linked ? 1 : 0));
+        EXPECT_EQ(host::ReferenceSlotsOf(maker, t),
+                  linked ? (std::vector<int>{i}) : (std::vector<int>{}));
+        EXPECT_EQ(Names(DependentIterator(t)).front(), linked ? "maker" : Named("o", kOthers - 1));
+    }
+    // Linked again after the release: newest dependent first, the link found at once.
+    maker->ReplaceReference(1, targets[1]);
+    EXPECT_EQ(Names(DependentIterator(targets[1])).front(), "maker");
+    EXPECT_EQ(host::ReferenceSlotsOf(maker, targets[1]), (std::vector<int>{1}));
+
+    // With the others gone, freeing the maker frees its targets in the order it linked them.
+    for (Item* other : others)
+        other->DeleteAllRefs();
+    log.destroyed.clear();
+    delete maker;
+    std::vector<std::string> expected{"maker"};
+    for (int i : linkOrder)
+        if (i % 2 == 0) expected.push_back(Named("t", i));
+    expected.push_back("t1");
+    EXPECT_EQ(log.destroyed, expected);
+}
+
+TEST_F(GraphScaleTest, MakersWithManyLinksEachStayDependentsOfOneTargetInOrder) {
+    // The target's list is the longer one for some makers and the shorter for others.
+    constexpr int kMakers = 70;
+    Item* t = items.Make("t");
+    std::vector<Item*> makers;
+    for (int k = 0; k < kMakers; ++k) {
+        const int links = k % 2 == 0 ? 3 : 100;
+        makers.push_back(items.Make(Named("m", k), links));
+        for (int i = 0; i + 1 < links; ++i)
+            makers.back()->ReplaceReference(i, items.Make(Named("x", i)));
+        makers.back()->ReplaceReference(links - 1, t);
+    }
+    std::vector<std::string> expected;
+    for (int k = kMakers - 1; k >= 0; --k)
+        expected.push_back(Named("m", k));
+    EXPECT_EQ(Names(DependentIterator(t)), expected);
+    for (int k = 0; k < kMakers; k += 3)
+        makers[static_cast<std::size_t>(k)]->DeleteReference(k % 2 == 0 ? 2 : 99);
+    expected.clear();
+    for (int k = kMakers - 1; k >= 0; --k) {
+        SCOPED_TRACE(k);
+        Item* m = makers[static_cast<std::size_t>(k)];
+        const bool linked = k % 3 != 0;
+        if (linked) expected.push_back(Named("m", k));
+        EXPECT_EQ(host::ReferenceSlotsOf(m, t),
+                  linked ? (std::vector<int>{k % 2 == 0 ? 2 : 99}) : (std::vector<int>{}));
+    }
+    EXPECT_EQ(Names(DependentIterator(t)), expected);
+    t->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    EXPECT_EQ(log.Receivers(REFMSG_CHANGE), expected);
+}
+
 TEST_F(GraphScaleTest, ManyAnimatablesFreedInAScatteredOrderStayKnownByTheirSerials) {
     constexpr int kItems = 20000;
     std::vector<Item*> made;
