@@ -52,7 +52,7 @@ void ModChangeRestore::MovePaths(bool back) {
         NamePath names = p.anim->GetPath();
         const WStr& now = back ? p.to : p.from;
         if (names.Count() < 2 || names[1] != now) continue;
-        names[1] = back ? p.from : p.to;
+        names.Set(1, back ? p.from : p.to);
         p.anim->SetPath(names);
     }
 }

@@ -303,8 +303,7 @@ void RefBase::RemoveRefAnimsUnder(const NamePath& names, const Tab<int>& numbers
         bool match = true;
         for (int k = 0; k < numbers.Count() && match; ++k)
             match = rNumbers[k] == numbers[k];
-        for (int k = 0; k < names.Count() && match; ++k)
-            match = rNames[k] == names[k];
+        match = match && rNames.StartsWith(names);
         if (match) DeleteReference(i + 1);
     }
 }

@@ -334,7 +334,7 @@ void RefNode::RemoveModRefAnims(const WStr& name, int index, int number) {
         if (!e || e->Name != name || (e->Index != index && ~e->Index != index) ||
             e->NewName.isNull() || e->NewName == name)
             continue;
-        names[1] = e->NewName;
+        names.Set(1, e->NewName);
         RemoveRefAnimsUnder(names, numbers);
         break;
     }

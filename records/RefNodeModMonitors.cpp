@@ -366,7 +366,7 @@ void RefNode::RenameModifierPaths(Tab<RefModifier*>& list, int i, const WStr& pr
         if (numbers.Count() < 2 || names.Count() < 2 || numbers[0] != 2 || numbers[1] != number ||
             names[1] != previous)
             continue;
-        names[1] = now;
+        names.Set(1, now);
         a->SetPath(names);
         if (restore) restore->AddMovedPath(a, previous, now);
     }

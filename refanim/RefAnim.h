@@ -18,6 +18,7 @@
 
 #include "core/classids.h"
 #include "core/classnames.h"
+#include "refanim/NamePath.h"
 #include "sdk/fp.h"
 #include "sdk/hold.h"
 #include "sdk/reference.h"
@@ -50,10 +51,6 @@ constexpr USHORT REFANIM_NUMBER_CHUNK = 38;
 constexpr USHORT REFANIM_STATE_CHUNK = 39;
 constexpr USHORT REFANIM_FORCE_CHUNK = 40;
 constexpr USHORT REFANIM_BASE_CHUNK = 0x29;
-
-// A name path: sub-animatable names from an owner's root animatable down to a tracked one. The
-// strings are values: every holder has its own.
-using NamePath = Tab<WStr>;
 
 // Property of an animatable that caches its local-dependency answer for one collect pass.
 constexpr DWORD LOCDEPFLAG_PROPERTY_ID = 0x8663dfc5;
@@ -141,7 +138,7 @@ public:
     virtual RefResult SetAnim(Animatable* a);
     virtual Animatable* GetAnim() { return Anim; }
     virtual void SetPath(NamePath path) { Path = std::move(path); }
-    // A copy: it stays valid whatever happens to the record afterwards.
+    // A copy (shared levels): it stays valid whatever happens to the record afterwards.
     virtual NamePath GetPath() { return Path; }
     // With undoable, a PathByNumberRestore goes to the undo system first (while holding).
     virtual void SetPathByNumber(Tab<int> numbers, BOOL undoable);

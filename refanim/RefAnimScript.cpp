@@ -99,7 +99,7 @@ WStr RefAnim::GetPathItem(int index) {
 
 void RefAnim::SetPathItem(int index, const WStr& item) {
     CheckIndex(index);
-    if (index < Path.Count()) Path[index] = item;
+    if (index < Path.Count()) Path.Set(index, item);
 }
 
 int RefAnim::GetPathByNumberItem(int index) {

@@ -45,10 +45,7 @@ bool IsNotWeldedLeaf(Animatable* leaf) {
 }
 
 NamePath With(const NamePath& path, const WStr& name) {
-    NamePath out = path;
-    WStr copy = name;
-    out.Append(1, &copy);
-    return out;
+    return path.Plus(name);
 }
 
 // The CATMotion values no interface gives, from the layer's motion data.

@@ -35,9 +35,8 @@ template <class V> bool Within(const V& v, int i) {
     return i >= 0 && i < Count(v);
 }
 
-NamePath Plus(NamePath path, const WStr& name) {
-    path.Append(1, &name);
-    return path;
+NamePath Plus(const NamePath& path, const WStr& name) {
+    return path.Plus(name);
 }
 
 Tab<int> Plus(Tab<int> numbers, int n) {
@@ -472,7 +471,7 @@ void RefAnimListCtrl::RenameBelow(int i, const WStr& oldName, const WStr& newNam
         if (!r || !IsPathPrefix(r->GetPath(), namePrefix, r->GetPathByNumber(), numberPrefix))
             continue;
         NamePath renamed = r->GetPath();
-        renamed[level] = newName;
+        renamed.Set(level, newName);
         r->SetPath(renamed);
     }
 }
