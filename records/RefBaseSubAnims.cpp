@@ -81,26 +81,44 @@ private:
     Path& path_;
 };
 
-// The places a snapshot walk takes go to a scratch snapshot that keeps its storage from one walk
-// to the next; when the walk ends (or fails part way) they go to the record's snapshot, which
-// then holds exactly its places. Walks nest (a build can make another record build its tree):
-// each takes a scratch of its own.
-class SnapshotWalk {
+// A scratch object that keeps its storage from one walk to the next. Walks nest (a build can
+// make another record build its tree): each takes one of its own from the spares.
+template <class T> class Scratch {
 public:
-    SnapshotWalk(SubAnimSnapshot& target, Animatable* root) : target_(target) {
+    Scratch() {
         auto& spare = Spare();
         if (spare.empty()) {
-            scratch_ = std::make_unique<SubAnimSnapshot>();
+            object_ = std::make_unique<T>();
         } else {
-            scratch_ = std::move(spare.back());
+            object_ = std::move(spare.back());
             spare.pop_back();
         }
-        root_ = scratch_->Add(-1, root);
     }
+    ~Scratch() { Spare().push_back(std::move(object_)); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    T& operator*() { return *object_; }
+    T* operator->() { return object_.get(); }
+
+private:
+    static std::vector<std::unique_ptr<T>>& Spare() {
+        static std::vector<std::unique_ptr<T>> spare;
+        return spare;
+    }
+
+    std::unique_ptr<T> object_;
+};
+
+// The places a snapshot walk takes go to a scratch snapshot; when the walk ends (or fails part
+// way) they go to the record's snapshot, which then holds exactly its places.
+class SnapshotWalk {
+public:
+    SnapshotWalk(SubAnimSnapshot& target, Animatable* root)
+        : target_(target), root_(scratch_->Add(-1, root)) {}
     ~SnapshotWalk() {
         scratch_->End(root_);
         target_.CopyFrom(*scratch_);
-        Spare().push_back(std::move(scratch_));
     }
     SnapshotWalk(const SnapshotWalk&) = delete;
     SnapshotWalk& operator=(const SnapshotWalk&) = delete;
@@ -109,14 +127,9 @@ public:
     int Root() const { return root_; }
 
 private:
-    static std::vector<std::unique_ptr<SubAnimSnapshot>>& Spare() {
-        static std::vector<std::unique_ptr<SubAnimSnapshot>> spare;
-        return spare;
-    }
-
     SubAnimSnapshot& target_;
-    std::unique_ptr<SubAnimSnapshot> scratch_;
-    int root_ = 0;
+    Scratch<SubAnimSnapshot> scratch_;
+    int root_;
 };
 
 // Closes a place's subtree when its walk leaves it, and hands over the children's names it kept
@@ -201,11 +214,10 @@ void RefBase::BuildSubAnimTree() {
     SnapshotWalk walk(SubAnimTree, root);
     const FreshBuildScope fresh(RefAnims.Count() == 0 ? this : nullptr);
     const int count = NumPathSubAnims(root, nullptr, -1);
-    // One path for the whole walk, with room for the usual depth.
-    WalkPath path;
-    path.names.reserve(16);
-    path.numbers.reserve(16);
-    path.sources.reserve(16);
+    // One path for the whole walk, with the room earlier walks took (every step it takes is
+    // undone when the walk leaves it).
+    Scratch<WalkPath> scratchPath;
+    WalkPath& path = *scratchPath;
     for (int i = 0; i < count; ++i) {
         Animatable* child = GetPathSubAnim(root, nullptr, i, -1);
         const BuildStep step(path, root, nullptr, i, -1);
