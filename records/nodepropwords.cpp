@@ -1,5 +1,8 @@
 #include "records/nodepropwords.h"
 
+#include <array>
+#include <cstddef>
+
 #include "sdk/inode.h"
 #include "sdk/nodeinterfaces.h"
 
@@ -270,15 +273,41 @@ std::span<const NodeProperty> NodeProperties() {
     return kProperties;
 }
 
+namespace {
+
+// The rows of one field: the table keeps a field's rows together, so a look-up scans only the
+// span from its first row to its last (checking the field all the same).
+std::span<const NodeProperty> RowsOf(NodeField field) {
+    static const auto spans = [] {
+        constexpr std::size_t kFields = static_cast<std::size_t>(NodeField::GroupFlags) + 1;
+        std::array<std::span<const NodeProperty>, kFields> result{};
+        const std::span<const NodeProperty> all(kProperties);
+        for (std::size_t f = 0; f < kFields; ++f) {
+            std::size_t first = all.size();
+            std::size_t last = 0;
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                if (static_cast<std::size_t>(all[i].field) != f) continue;
+                if (first == all.size()) first = i;
+                last = i;
+            }
+            if (first < all.size()) result[f] = all.subspan(first, last - first + 1);
+        }
+        return result;
+    }();
+    return spans[static_cast<std::size_t>(field)];
+}
+
+} // namespace
+
 const NodeProperty* FindNodeProperty(NodeField field, DWORD bit) {
-    for (const NodeProperty& p : kProperties)
+    for (const NodeProperty& p : RowsOf(field))
         if (p.field == field && p.bit == bit) return &p;
     return nullptr;
 }
 
 DWORD ReadNodeFlags(INode* node, NodeField field, DWORD mask) {
     DWORD flags = 0;
-    for (const NodeProperty& p : kProperties) {
+    for (const NodeProperty& p : RowsOf(field)) {
         if (p.field != field || !(p.bit & mask)) continue;
         double value = 0.0;
         if (p.get(node, value) && value != 0.0) flags |= p.bit;
@@ -287,6 +316,6 @@ DWORD ReadNodeFlags(INode* node, NodeField field, DWORD mask) {
 }
 
 void WriteNodeFlags(INode* node, NodeField field, DWORD flags, DWORD mask) {
-    for (const NodeProperty& p : kProperties)
+    for (const NodeProperty& p : RowsOf(field))
         if (p.field == field && (p.bit & mask)) p.set(node, (flags & p.bit) ? 1.0 : 0.0);
 }
