@@ -102,11 +102,6 @@ FPStatus RefBaseInterface::_dispatch_fn(FunctionID fid, TimeValue, FPValue& resu
 
 // ---- Construction and references ---------------------------------------------------------------
 
-RefSubAnim::~RefSubAnim() {
-    for (int i = 0; i < Children.Count(); ++i)
-        delete Children[i];
-}
-
 RefBase::RefBase(BOOL) {}
 
 RefBase::~RefBase() {

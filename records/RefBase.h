@@ -7,7 +7,7 @@
 // the item's tracked animatables as references 1..n (entry i of RefAnims is reference i + 1;
 // entries may be null until a purge compacts the list). It attaches itself to the target as a
 // property (id 0x8663dfa6), so that the item finds its record, keeps a snapshot of the target's
-// sub-animatable tree (RefSubAnim) and drives the collect, override, update and reset passes
+// sub-animatable tree (SubAnimSnapshot) and drives the collect, override, update and reset passes
 // over its records. A failing RefAnim ends a pass with a MAXException naming the step and the
 // record; the subclasses add their own context and rethrow.
 //
@@ -18,6 +18,7 @@
 
 #include "core/classids.h"
 #include "core/classnames.h"
+#include "records/SubAnimSnapshot.h"
 #include "refanim/RefAnim.h"
 #include "sdk/fp.h"
 #include "sdk/reference.h"
@@ -40,23 +41,6 @@ constexpr float REFBASE_VERSION_STAMP = 10701.0f;
 constexpr int REFBASE_MAX_LIST_COUNT = 1 << 20;
 // The snapshot walk that makes records stops below this many levels.
 constexpr int REFBASE_MAX_BUILD_DEPTH = 99;
-
-// One node of the snapshot of a target's sub-animatable tree.
-struct RefSubAnim {
-    RefSubAnim() = default;
-    explicit RefSubAnim(Animatable* anim) : Anim(anim) {}
-    RefSubAnim(const RefSubAnim&) = delete;
-    RefSubAnim& operator=(const RefSubAnim&) = delete;
-    // Frees the children recursively.
-    ~RefSubAnim();
-
-    // The animatable at this place (not a reference); null for an empty slot.
-    Animatable* Anim = nullptr;
-    // One entry per sub-animatable number looked at, in number order; entries may be null.
-    Tab<RefSubAnim*> Children;
-    // The children's path names, only for custom-attribute containers and list controllers.
-    NamePath Names;
-};
 
 // The script mixin "RefBase".
 class RefBaseInterface : public FPMixinInterface {
@@ -199,8 +183,8 @@ public:
     void ResyncSubAnims();
     // The one-shot callback of broadcast 57255 registered during a load.
     static void OnSubAnimsChanged(void* param, NotifyInfo* info);
-    // The snapshot root; null before the first snapshot.
-    RefSubAnim* GetSubAnimTree() { return SubAnimTree; }
+    // The snapshot root; none before the first snapshot.
+    SubAnimSnapshot::Node GetSubAnimTree() const { return SubAnimTree.Root(); }
 
     // ---- Passes ------------------------------------------------------------------------------
     void CollectRefAnims();
@@ -224,6 +208,18 @@ protected:
     struct WalkPath {
         std::vector<WStr> names;
         std::vector<int> numbers;
+        // Where the walk that builds records reads the names it has put off, one per level while
+        // it runs (other walks name every level at once and leave this empty). A level's name is
+        // read only when a record is made at or below it.
+        struct NameSource {
+            Animatable* anim;
+            Animatable* parent;
+            int tabIndex;
+            bool read;
+        };
+        std::vector<NameSource> sources;
+        // Reads the names put off so far.
+        void ReadNames();
         WalkPath Plus(const WStr& name, int number) const;
         // Extends this path in place for the length of a scope; a walk of a whole tree takes
         // one path instead of a copy per node.
@@ -252,16 +248,16 @@ protected:
     // RefAnims entries keep the owner invariant. Out-of-range indices are ignored.
     void SetReference(int i, RefTargetHandle target) override;
     // The snapshot walks (RefBaseSubAnims.cpp).
-    void BuildSubAnimNode(RefSubAnim* parentNode, Animatable* anim, Animatable* parent,
-                          WalkPath& path, int pseudoIndex);
-    void RefreshSubAnimNode(RefSubAnim* parentNode, Animatable* anim, Animatable* parent,
-                            int pseudoIndex, int depth);
-    void MatchSubAnimTree(RefSubAnim* node, Animatable* parent, const WalkPath& path,
+    void BuildSubAnimNode(SubAnimSnapshot& snap, int parentPlace, Animatable* anim,
+                          Animatable* parent, WalkPath& path, int pseudoIndex);
+    void RefreshSubAnimNode(SubAnimSnapshot& snap, int parentPlace, Animatable* anim,
+                            Animatable* parent, int pseudoIndex, int depth);
+    void MatchSubAnimTree(SubAnimSnapshot::Node node, Animatable* parent, const WalkPath& path,
                           int pseudoIndex);
     // The two custom-attribute cases of the re-match: one attribute more or one less.
-    void MatchInsertedAttribute(RefSubAnim* node, Animatable* parent, const WalkPath& path,
-                                int pseudoIndex, int live);
-    void MatchRemovedAttribute(RefSubAnim* node, Animatable* parent, const WalkPath& path,
+    void MatchInsertedAttribute(SubAnimSnapshot::Node node, Animatable* parent,
+                                const WalkPath& path, int pseudoIndex, int live);
+    void MatchRemovedAttribute(SubAnimSnapshot::Node node, Animatable* parent, const WalkPath& path,
                                int pseudoIndex, int live);
     // Every record not marked Removed whose numbers begin with prefix + [from] gets to at
     // that level.
@@ -287,7 +283,7 @@ protected:
     TorvanesHelper* Helper = nullptr;
     ReferenceTarget* Target = nullptr;
     Tab<RefAnim*> RefAnims;
-    RefSubAnim* SubAnimTree = nullptr;
+    SubAnimSnapshot SubAnimTree;
     int Busy = 0;
     int RebuildPending = 0;
     int ResyncPending = 0;

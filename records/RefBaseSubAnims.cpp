@@ -14,7 +14,9 @@
 #include "sdk/custattrib.h"
 #include "sdk/superclasses.h"
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -55,23 +57,98 @@ private:
     int saved_;
 };
 
-// Extends a walk's path in place for the length of a scope, taking the level's name over (the
-// walk has no further use for it).
-template <class Path> class MovedStep {
+// Extends the build walk's path in place for the length of a scope. The level's name is read
+// later, when a record is made at or below it; with a name given (one the walk has read anyway)
+// the path takes it over.
+template <class Path> class BuildStep {
 public:
-    MovedStep(Path& path, WStr&& name, int number) : path_(path) {
-        path_.names.push_back(std::move(name));
+    BuildStep(Path& path, Animatable* anim, Animatable* parent, int number, int tabIndex,
+              WStr* name = nullptr)
+        : path_(path) {
+        path_.names.push_back(name ? std::move(*name) : WStr());
         path_.numbers.push_back(number);
+        path_.sources.push_back(typename Path::NameSource{anim, parent, tabIndex, name != nullptr});
     }
-    ~MovedStep() {
+    ~BuildStep() {
         path_.names.pop_back();
         path_.numbers.pop_back();
+        path_.sources.pop_back();
     }
-    MovedStep(const MovedStep&) = delete;
-    MovedStep& operator=(const MovedStep&) = delete;
+    BuildStep(const BuildStep&) = delete;
+    BuildStep& operator=(const BuildStep&) = delete;
 
 private:
     Path& path_;
+};
+
+// A scratch object that keeps its storage from one walk to the next. Walks nest (a build can
+// make another record build its tree): each takes one of its own from the spares.
+template <class T> class Scratch {
+public:
+    Scratch() {
+        auto& spare = Spare();
+        if (spare.empty()) {
+            object_ = std::make_unique<T>();
+        } else {
+            object_ = std::move(spare.back());
+            spare.pop_back();
+        }
+    }
+    ~Scratch() { Spare().push_back(std::move(object_)); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    T& operator*() { return *object_; }
+    T* operator->() { return object_.get(); }
+
+private:
+    static std::vector<std::unique_ptr<T>>& Spare() {
+        static std::vector<std::unique_ptr<T>> spare;
+        return spare;
+    }
+
+    std::unique_ptr<T> object_;
+};
+
+// The places a snapshot walk takes go to a scratch snapshot; when the walk ends (or fails part
+// way) they go to the record's snapshot, which then holds exactly its places.
+class SnapshotWalk {
+public:
+    SnapshotWalk(SubAnimSnapshot& target, Animatable* root)
+        : target_(target), root_(scratch_->Add(-1, root)) {}
+    ~SnapshotWalk() {
+        scratch_->End(root_);
+        target_.CopyFrom(*scratch_);
+    }
+    SnapshotWalk(const SnapshotWalk&) = delete;
+    SnapshotWalk& operator=(const SnapshotWalk&) = delete;
+
+    SubAnimSnapshot& Places() { return *scratch_; }
+    int Root() const { return root_; }
+
+private:
+    SubAnimSnapshot& target_;
+    Scratch<SubAnimSnapshot> scratch_;
+    int root_;
+};
+
+// Closes a place's subtree when its walk leaves it, and hands over the children's names it kept
+// (also when the walk fails part way, as far as it got).
+class PlaceScope {
+public:
+    PlaceScope(SubAnimSnapshot& snap, int place) : snap_(snap), place_(place) {}
+    ~PlaceScope() {
+        if (!names.empty()) snap_.SetNames(place_, std::move(names));
+        snap_.End(place_);
+    }
+    PlaceScope(const PlaceScope&) = delete;
+    PlaceScope& operator=(const PlaceScope&) = delete;
+
+    std::vector<WStr> names;
+
+private:
+    SubAnimSnapshot& snap_;
+    int place_;
 };
 
 // The record whose snapshot build began without RefAnims, while its walk runs. Each place is
@@ -114,9 +191,17 @@ Tab<int> RefBase::WalkPath::NumberTab() const {
     return tab;
 }
 
+void RefBase::WalkPath::ReadNames() {
+    for (std::size_t k = 0; k < sources.size(); ++k) {
+        NameSource& source = sources[k];
+        if (source.read) continue;
+        GetPathSubAnim(source.anim, source.parent, numbers[k], names[k], source.tabIndex);
+        source.read = true;
+    }
+}
+
 void RefBase::FreeSubAnimTree() {
-    delete SubAnimTree;
-    SubAnimTree = nullptr;
+    SubAnimTree.Clear();
 }
 
 // ---- Build -------------------------------------------------------------------------------------
@@ -126,32 +211,29 @@ void RefBase::BuildSubAnimTree() {
     Animatable* root = GetRootAnim();
     if (!root) return;
     FreeSubAnimTree();
-    SubAnimTree = new RefSubAnim(root);
+    SnapshotWalk walk(SubAnimTree, root);
     const FreshBuildScope fresh(RefAnims.Count() == 0 ? this : nullptr);
     const int count = NumPathSubAnims(root, nullptr, -1);
-    SubAnimTree->Children.Resize(count);
-    // One path for the whole walk, with room for the usual depth.
-    WalkPath path;
-    path.names.reserve(16);
-    path.numbers.reserve(16);
+    // One path for the whole walk, with the room earlier walks took (every step it takes is
+    // undone when the walk leaves it).
+    Scratch<WalkPath> scratchPath;
+    WalkPath& path = *scratchPath;
     for (int i = 0; i < count; ++i) {
-        WStr name;
-        Animatable* child = GetPathSubAnim(root, nullptr, i, name, -1);
-        const MovedStep step(path, std::move(name), i);
-        BuildSubAnimNode(SubAnimTree, child, root, path, -1);
+        Animatable* child = GetPathSubAnim(root, nullptr, i, -1);
+        const BuildStep step(path, root, nullptr, i, -1);
+        BuildSubAnimNode(walk.Places(), walk.Root(), child, root, path, -1);
     }
 }
 
-void RefBase::BuildSubAnimNode(RefSubAnim* parentNode, Animatable* anim, Animatable* parent,
-                               WalkPath& path, int pseudoIndex) {
+void RefBase::BuildSubAnimNode(SubAnimSnapshot& snap, int parentPlace, Animatable* anim,
+                               Animatable* parent, WalkPath& path, int pseudoIndex) {
     if (static_cast<int>(path.names.size()) > REFBASE_MAX_BUILD_DEPTH) return;
     if (!anim) {
-        RefSubAnim* empty = nullptr;
-        parentNode->Children.Append(1, &empty);
+        snap.AddEmptySlot(parentPlace);
         return;
     }
-    auto* node = new RefSubAnim(anim);
-    parentNode->Children.Append(1, &node);
+    const int index = snap.Add(parentPlace, anim);
+    PlaceScope place(snap, index);
 
     int code = 0;
     RefAnim* record = nullptr;
@@ -161,6 +243,7 @@ void RefBase::BuildSubAnimNode(RefSubAnim* parentNode, Animatable* anim, Animata
             Tab<int> numbers = path.NumberTab();
             if (freshBuild != this) record = FindRefAnim(anim, numbers);
             if (!record) {
+                path.ReadNames();
                 record = CreateRefAnim(code, anim, path.NameTab(), std::move(numbers), 0);
                 AppendRefAnim(record);
             }
@@ -170,18 +253,17 @@ void RefBase::BuildSubAnimNode(RefSubAnim* parentNode, Animatable* anim, Animata
     const int count =
         (code == 0 || (code & kDescend)) ? NumPathSubAnims(anim, parent, pseudoIndex) : 1;
     const bool keepNames = KeepsChildNames(anim);
-    node->Children.Resize(count);
-    if (keepNames) node->Names.Resize(count);
+    if (keepNames) place.names.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         WStr name;
-        Animatable* child = GetPathSubAnim(anim, parent, i, name, pseudoIndex);
-        if (keepNames) node->Names.Append(1, &name);
+        Animatable* child = keepNames ? GetPathSubAnim(anim, parent, i, name, pseudoIndex)
+                                      : GetPathSubAnim(anim, parent, i, pseudoIndex);
+        if (keepNames) place.names.push_back(name);
         if (i >= 1 && record && !record->CanOverride(i - 1)) {
-            auto* leaf = new RefSubAnim(child);
-            node->Children.Append(1, &leaf);
+            snap.Add(index, child);
         } else {
-            const MovedStep step(path, std::move(name), i);
-            BuildSubAnimNode(node, child, anim, path, child == anim ? i - 1 : -1);
+            const BuildStep step(path, anim, parent, i, pseudoIndex, keepNames ? &name : nullptr);
+            BuildSubAnimNode(snap, index, child, anim, path, child == anim ? i - 1 : -1);
         }
     }
 }
@@ -193,36 +275,34 @@ void RefBase::RefreshSubAnimTree() {
     Animatable* root = GetRootAnim();
     if (!root) return;
     FreeSubAnimTree();
-    SubAnimTree = new RefSubAnim(root);
+    SnapshotWalk walk(SubAnimTree, root);
     const int count = NumPathSubAnims(root, nullptr, -1);
     for (int i = 0; i < count; ++i) {
-        WStr name;
-        Animatable* child = GetPathSubAnim(root, nullptr, i, name, -1);
-        RefreshSubAnimNode(SubAnimTree, child, root, -1, 1);
+        Animatable* child = GetPathSubAnim(root, nullptr, i, -1);
+        RefreshSubAnimNode(walk.Places(), walk.Root(), child, root, -1, 1);
     }
 }
 
-void RefBase::RefreshSubAnimNode(RefSubAnim* parentNode, Animatable* anim, Animatable* parent,
-                                 int pseudoIndex, int depth) {
+void RefBase::RefreshSubAnimNode(SubAnimSnapshot& snap, int parentPlace, Animatable* anim,
+                                 Animatable* parent, int pseudoIndex, int depth) {
     if (depth > kMaxRefreshDepth) return;
     if (!anim) {
-        RefSubAnim* empty = nullptr;
-        parentNode->Children.Append(1, &empty);
+        snap.AddEmptySlot(parentPlace);
         return;
     }
-    auto* node = new RefSubAnim(anim);
-    parentNode->Children.Append(1, &node);
+    const int index = snap.Add(parentPlace, anim);
+    PlaceScope place(snap, index);
     const int code = ClassifyAnim(anim, parent);
     if (code != 0 && !(code & kDescend)) return;
     const bool keepNames = KeepsChildNames(anim);
     const int count = NumPathSubAnims(anim, parent, pseudoIndex);
-    node->Children.Resize(count);
-    if (keepNames) node->Names.Resize(count);
+    if (keepNames) place.names.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         WStr name;
-        Animatable* child = GetPathSubAnim(anim, parent, i, name, pseudoIndex);
-        RefreshSubAnimNode(node, child, anim, child == anim ? i - 1 : -1, depth + 1);
-        if (keepNames) node->Names.Append(1, &name);
+        Animatable* child = keepNames ? GetPathSubAnim(anim, parent, i, name, pseudoIndex)
+                                      : GetPathSubAnim(anim, parent, i, pseudoIndex);
+        RefreshSubAnimNode(snap, index, child, anim, child == anim ? i - 1 : -1, depth + 1);
+        if (keepNames) place.names.push_back(std::move(name));
     }
 }
 
@@ -233,32 +313,34 @@ void RefBase::ResyncSubAnims() {
     {
         OperationStateScope state(OpRebuildSubAnims);
         ResyncPending = 0;
-        if (SubAnimTree && SubAnimTree->Anim && SubAnimTree->Anim == GetRootAnim())
-            MatchSubAnimTree(SubAnimTree, nullptr, WalkPath(), -1);
+        const SubAnimSnapshot::Node root = SubAnimTree.Root();
+        if (root.Anim() && root.Anim() == GetRootAnim())
+            MatchSubAnimTree(root, nullptr, WalkPath(), -1);
         RefreshSubAnimTree();
     }
 }
 
-void RefBase::MatchSubAnimTree(RefSubAnim* node, Animatable* parent, const WalkPath& path,
+void RefBase::MatchSubAnimTree(SubAnimSnapshot::Node node, Animatable* parent, const WalkPath& path,
                                int pseudoIndex) {
-    if (!node || !node->Anim) return;
-    Animatable* anim = node->Anim;
+    Animatable* anim = node.Anim();
+    if (!anim) return;
     const int code = ClassifyAnim(anim, parent);
     if (code != 0 && !(code & kDescend) && code != kNodeCode) return;
 
-    const int stored = node->Children.Count();
+    const int stored = node.NumChildren();
     const int live = NumPathSubAnims(anim, parent, pseudoIndex);
     if (stored == live) {
-        for (int i = 0; i < stored; ++i) {
+        // An empty slot reads as no animatable, as a place outside the snapshot does.
+        SubAnimSnapshot::Node snap = node.Child(0);
+        for (int i = 0; i < stored; ++i, snap = snap.NextSibling()) {
             WStr name;
             Animatable* child = GetPathSubAnim(anim, parent, i, name, pseudoIndex);
             const WalkPath childPath = path.Plus(name, i);
-            RefSubAnim* snap = i < node->Children.Count() ? node->Children[i] : nullptr;
             if (child == anim) {
                 MatchSubAnimTree(snap, anim, childPath, i - 1);
-            } else if ((snap && snap->Anim == child) || (!snap && !child)) {
+            } else if (snap.Anim() == child) {
                 MatchSubAnimTree(snap, anim, childPath, -1);
-            } else if (i == 0 && child && (!snap || !snap->Anim) && IsCustAttribContainer(child)) {
+            } else if (i == 0 && child && !snap.Anim() && IsCustAttribContainer(child)) {
                 // A container that appeared: only its first attribute gets a record.
                 auto* container = static_cast<ICustAttribContainer*>(child);
                 CustAttrib* first = container->GetCustAttrib(0);
@@ -298,17 +380,16 @@ void RefBase::MatchSubAnimTree(RefSubAnim* node, Animatable* parent, const WalkP
     }
 }
 
-void RefBase::MatchInsertedAttribute(RefSubAnim* node, Animatable* parent, const WalkPath& path,
-                                     int pseudoIndex, int live) {
-    Animatable* anim = node->Anim;
-    const int stored = node->Children.Count();
+void RefBase::MatchInsertedAttribute(SubAnimSnapshot::Node node, Animatable* parent,
+                                     const WalkPath& path, int pseudoIndex, int live) {
+    Animatable* anim = node.Anim();
+    const int stored = node.NumChildren();
     int place = stored;
-    for (int i = 0; i < stored; ++i) {
-        WStr name;
-        Animatable* child = GetPathSubAnim(anim, parent, i, name, pseudoIndex);
+    SubAnimSnapshot::Node snap = node.Child(0);
+    for (int i = 0; i < stored; ++i, snap = snap.NextSibling()) {
+        Animatable* child = GetPathSubAnim(anim, parent, i, pseudoIndex);
         if (child == anim) continue;
-        RefSubAnim* snap = node->Children[i];
-        if (child != (snap ? snap->Anim : nullptr)) {
+        if (child != snap.Anim()) {
             place = i;
             break;
         }
@@ -324,21 +405,20 @@ void RefBase::MatchInsertedAttribute(RefSubAnim* node, Animatable* parent, const
     }
 }
 
-void RefBase::MatchRemovedAttribute(RefSubAnim* node, Animatable* parent, const WalkPath& path,
-                                    int pseudoIndex, int live) {
-    Animatable* anim = node->Anim;
+void RefBase::MatchRemovedAttribute(SubAnimSnapshot::Node node, Animatable* parent,
+                                    const WalkPath& path, int pseudoIndex, int live) {
+    Animatable* anim = node.Anim();
     int place = live;
-    for (int i = 0; i < live; ++i) {
-        WStr name;
-        Animatable* child = GetPathSubAnim(anim, parent, i, name, pseudoIndex);
-        RefSubAnim* snap = node->Children[i];
-        if (child != (snap ? snap->Anim : nullptr)) {
+    SubAnimSnapshot::Node snap = node.Child(0);
+    for (int i = 0; i < live; ++i, snap = snap.NextSibling()) {
+        Animatable* child = GetPathSubAnim(anim, parent, i, pseudoIndex);
+        if (child != snap.Anim()) {
             place = i;
             break;
         }
     }
-    if (place >= node->Names.Count()) return;
-    const WalkPath removed = path.Plus(node->Names[place], place);
+    if (place >= node.NumNames()) return;
+    const WalkPath removed = path.Plus(node.Name(place), place);
     const Tab<int> removedNumbers = removed.NumberTab();
     for (int i = 0; i < RefAnims.Count(); ++i) {
         RefAnim* r = RefAnims[i];

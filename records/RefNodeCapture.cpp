@@ -328,12 +328,11 @@ void RefNode::RecordObjLocDep() {
 
 void RefNode::RecordBaseObject() {
     INode* node = GetNode();
-    if (!node || !SubAnimTree || SubAnimTree->Children.Count() < 5) return;
+    if (!node || SubAnimTree.Root().NumChildren() < 5) return;
     Object* base = GetNodeBaseObject(node);
-    RefSubAnim*& entry = SubAnimTree->Children[4];
-    if (entry && entry->Anim == base) return;
-    if (!entry) entry = new RefSubAnim();
-    entry->Anim = base;
+    const SubAnimSnapshot::Node entry = SubAnimTree.Root().Child(4);
+    if (!entry.IsEmptySlot() && entry.Anim() == base) return;
+    SubAnimTree.SetAnim(entry, base);
     NamePath names;
     const WStr level(L"BO");
     names.Append(1, &level);

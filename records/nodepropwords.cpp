@@ -346,6 +346,6 @@ DWORD ReadNodeFlags(INode* node, NodeField field, DWORD mask) {
 }
 
 void WriteNodeFlags(INode* node, NodeField field, DWORD flags, DWORD mask) {
-    for (const NodeProperty& p : kProperties)
-        if (p.field == field && (p.bit & mask)) p.set(node, (flags & p.bit) ? 1.0 : 0.0);
+    for (const NodeProperty* p : RowsByField()[static_cast<std::size_t>(field)])
+        if (p->bit & mask) p->set(node, (flags & p->bit) ? 1.0 : 0.0);
 }

@@ -1,5 +1,6 @@
 #include "refanim/pathview.h"
 
+#include <utility>
 #include <vector>
 
 #include "core/classids.h"
@@ -82,14 +83,19 @@ ReferenceTarget* ReferenceOf(Animatable* a, int i) {
     return i >= 0 && i < maker->NumRefs() ? maker->GetReference(i) : nullptr;
 }
 
-Animatable* Nothing(WStr& name) {
-    name = WStr();
+// Sets the level's name when the caller asked for it.
+void Name(WStr* name, WStr value) {
+    if (name) *name = std::move(value);
+}
+
+Animatable* Nothing(WStr* name) {
+    Name(name, WStr());
     return nullptr;
 }
 
-Animatable* NodeLevel(INode* node, int j, WStr& name) {
+Animatable* NodeLevel(INode* node, int j, WStr* name) {
     if (j < 0 || j > 6 || kNodeLevelNames[j] == 0) return Nothing(name);
-    name = Text(kNodeLevelNames[j]);
+    if (name) *name = Text(kNodeLevelNames[j]);
     switch (j) {
     case 0:
         return node->GetVisController();
@@ -108,10 +114,10 @@ Animatable* NodeLevel(INode* node, int j, WStr& name) {
 
 // Modifiers counted from the bottom of the whole stack; below anything but a node the base
 // object comes first.
-Animatable* DerivedLevel(IDerivedObject* top, Animatable* parent, int j, WStr& name) {
+Animatable* DerivedLevel(IDerivedObject* top, Animatable* parent, int j, WStr* name) {
     if (!IsNode(parent)) {
         if (j == 0) {
-            name = Text(IDS_PATH_BO);
+            if (name) *name = Text(IDS_PATH_BO);
             return BaseObjectBelow(top);
         }
         --j;
@@ -122,7 +128,7 @@ Animatable* DerivedLevel(IDerivedObject* top, Animatable* parent, int j, WStr& n
         if (j < n) {
             Modifier* mod = (*it)->GetModifier(n - 1 - j);
             if (!mod) return Nothing(name);
-            name = GetModifierName(mod);
+            if (name) *name = GetModifierName(mod);
             return mod;
         }
         j -= n;
@@ -141,17 +147,17 @@ WStr BlockName(IParamBlock2* block) {
     return WStr(desc ? desc->int_name : nullptr);
 }
 
-Animatable* GeneralLevel(Animatable* a, int j, WStr& name) {
+Animatable* GeneralLevel(Animatable* a, int j, WStr* name) {
     if (j < 0) return Nothing(name);
     if (IsListController(a)) {
-        name = GetSubAnimName(a, j);
+        if (name) *name = GetSubAnimName(a, j);
         return a->SubAnim(j);
     }
     const int ns = a->NumSubs();
     if (j >= ns) {
         IParamBlock2* block = a->GetParamBlock(j - ns);
         if (!block) return Nothing(name);
-        name = BlockName(block);
+        if (name) *name = BlockName(block);
         return block;
     }
     Animatable* x = a->SubAnim(j);
@@ -159,25 +165,26 @@ Animatable* GeneralLevel(Animatable* a, int j, WStr& name) {
         auto* block = static_cast<IParamBlock2*>(x);
         // A block of a's own is reached at its block index instead.
         if (IsOwnBlock(a, block)) return Nothing(name);
-        name = BlockName(block);
+        if (name) *name = BlockName(block);
         return x;
     }
     const SClass_ID as = a->SuperClassID();
     if (x && (x->SuperClassID() == SCLASS_MATERIAL || x->SuperClassID() == SCLASS_TEXMAP) &&
         as != REFBASE_SUPERCLASS_ID && a->ClassID() != kMultiMaterial)
         return Nothing(name);
+    if (!name) return x;
     if (as == SCLASS_MATERIAL || as == SCLASS_TEXMAP || as == SCLASS_MTL_COMPONENT)
-        name = NameBeforeColon(GetSubAnimName(a, j));
+        *name = NameBeforeColon(GetSubAnimName(a, j));
     else
-        name = GetSubAnimName(a, j);
+        *name = GetSubAnimName(a, j);
     return x;
 }
 
-Animatable* BlockParamLevel(IParamBlock2* block, int j, WStr& name) {
+Animatable* BlockParamLevel(IParamBlock2* block, int j, WStr* name) {
     if (j < 0 || j >= block->NumParams()) return Nothing(name);
     const ParamID id = block->IndextoID(j);
     const ParamDef& def = block->GetParamDef(id);
-    name = GetParamName(block, id);
+    if (name) *name = GetParamName(block, id);
     if (def.flags & P_INVISIBLE) return nullptr;
     if (ParamIsTable(def.type)) return block;
     if ((def.flags & P_OWNERS_REF) && !block->GetOwner()) return GeneralLevel(block, j, name);
@@ -188,8 +195,8 @@ Animatable* BlockParamLevel(IParamBlock2* block, int j, WStr& name) {
     return nullptr;
 }
 
-Animatable* BlockItemLevel(IParamBlock2* block, int tabIndex, int item, WStr& name) {
-    name = Text(IDS_PATH_TABITEM);
+Animatable* BlockItemLevel(IParamBlock2* block, int tabIndex, int item, WStr* name) {
+    if (name) *name = Text(IDS_PATH_TABITEM);
     if (tabIndex >= block->NumParams()) return nullptr;
     const ParamID id = block->IndextoID(tabIndex);
     const ParamDef& def = block->GetParamDef(id);
@@ -259,10 +266,13 @@ int NumPathSubAnims(Animatable* a, Animatable* parent, int tabIndex) {
     return ns + a->NumParamBlocks() + 1;
 }
 
-Animatable* GetPathSubAnim(Animatable* a, Animatable* parent, int index, WStr& name, int tabIndex) {
+namespace {
+
+// The place at index; its name goes to name unless name is null.
+Animatable* PathSubAnim(Animatable* a, Animatable* parent, int index, WStr* name, int tabIndex) {
     if (!a || index < 0) return Nothing(name);
     if (index == 0 && tabIndex < 0) {
-        name = WStr(L"CAC");
+        Name(name, WStr(L"CAC"));
         return a->GetCustAttribContainer();
     }
     const int j = index - 1;
@@ -272,12 +282,12 @@ Animatable* GetPathSubAnim(Animatable* a, Animatable* parent, int index, WStr& n
     switch (sc) {
     case SCLASS_OSMODIFIER:
         if (cid == kMorpher) {
-            name = GetSubAnimName(a, j);
+            if (name) *name = GetSubAnimName(a, j);
             return ReferenceOf(a, j);
         }
         if (cid == kClothA || cid == kClothB) {
             if (j >= a->NumSubs()) return Nothing(name);
-            name = GetSubAnimName(a, j);
+            if (name) *name = GetSubAnimName(a, j);
             return a->SubAnim(j);
         }
         break;
@@ -288,23 +298,25 @@ Animatable* GetPathSubAnim(Animatable* a, Animatable* parent, int index, WStr& n
     case SCLASS_CUSTATTRIB: {
         Animatable* x = j < a->NumSubs() ? a->SubAnim(j) : nullptr;
         if (!x) return Nothing(name);
-        name = GetSubAnimName(a, j);
+        if (name) *name = GetSubAnimName(a, j);
         return x;
     }
     case SCLASS_CTRL_FLOAT:
         if (cid == kAnimationLayerFloat) {
             Animatable* x = a->SubAnim(j);
-            name = !x && IsUndoingOrRedoing() ? WStr(L"Animation Layer") : GetSubAnimName(a, j);
+            if (name)
+                *name =
+                    !x && IsUndoingOrRedoing() ? WStr(L"Animation Layer") : GetSubAnimName(a, j);
             return x;
         }
         if (cid == kLayerFloatA || cid == kLayerFloatB) {
-            name = WStr(L"L");
+            Name(name, WStr(L"L"));
             return ReferenceOf(a, j);
         }
         break;
     case SCLASS_CTRL_MATRIX3:
         if (cid == kLayerTransform) {
-            name = WStr(L"L");
+            Name(name, WStr(L"L"));
             return ReferenceOf(a, j);
         }
         break;
@@ -313,7 +325,8 @@ Animatable* GetPathSubAnim(Animatable* a, Animatable* parent, int index, WStr& n
     case SCLASS_DERIVED_OBJECT:
         return DerivedLevel(static_cast<IDerivedObject*>(a), parent, j, name);
     case SCLASS_PARAMBLOCK:
-        name = parent && parent->ClassID() == kMorpher ? WStr(L"MT") : GetSubAnimName(a, j);
+        if (name)
+            *name = parent && parent->ClassID() == kMorpher ? WStr(L"MT") : GetSubAnimName(a, j);
         return a->SubAnim(j);
     case SCLASS_GEOMOBJECT:
         if (cid == kParticleSource) {
@@ -336,10 +349,20 @@ Animatable* GetPathSubAnim(Animatable* a, Animatable* parent, int index, WStr& n
     if (sc == SCLASS_CUSTATTRIB_CONTAINER && cid == CUSTATTRIB_CONTAINER_CLASS_ID) {
         CustAttrib* attrib = static_cast<ICustAttribContainer*>(a)->GetCustAttrib(j);
         if (!attrib) return Nothing(name);
-        name = WStr(attrib->GetName(true));
+        if (name) *name = WStr(attrib->GetName(true));
         return attrib;
     }
     return GeneralLevel(a, j, name);
+}
+
+} // namespace
+
+Animatable* GetPathSubAnim(Animatable* a, Animatable* parent, int index, WStr& name, int tabIndex) {
+    return PathSubAnim(a, parent, index, &name, tabIndex);
+}
+
+Animatable* GetPathSubAnim(Animatable* a, Animatable* parent, int index, int tabIndex) {
+    return PathSubAnim(a, parent, index, nullptr, tabIndex);
 }
 
 int FindPathSubAnim(Animatable** found, Animatable* a, Animatable* parent, int hint,

@@ -17,6 +17,8 @@ int NumPathSubAnims(Animatable* a, Animatable* parent, int tabIndex);
 // Path sub-animatable index of a and its path name (may be null, with a name or the empty
 // name). One case leaves name as it was: callers that compare names keep one buffer.
 Animatable* GetPathSubAnim(Animatable* a, Animatable* parent, int index, WStr& name, int tabIndex);
+// The same sub-animatable without its name, which costs more to make than the place to find.
+Animatable* GetPathSubAnim(Animatable* a, Animatable* parent, int index, int tabIndex);
 // The index whose path name equals name, trying hint first; -1 (found null) when none.
 int FindPathSubAnim(Animatable** found, Animatable* a, Animatable* parent, int hint,
                     const WStr& name, int tabIndex);

@@ -115,14 +115,14 @@ TEST_F(RecordWalks, ARecordThatMayNotBeOverriddenBelowStopsTheWalk) {
 
     // "BO" is number 4 of the node; the block is the sphere's number 1.
     for (RefNode* owner : {ball, twin}) {
-        RefSubAnim* node = owner->GetSubAnimTree()->Children[4];
-        ASSERT_NE(node, nullptr);
-        ASSERT_EQ(node->Anim, copy.Sphere());
-        ASSERT_GE(node->Children.Count(), 2);
-        RefSubAnim* block = node->Children[1];
-        ASSERT_NE(block, nullptr);
-        EXPECT_EQ(block->Anim, copy.SphereBlock());
-        EXPECT_EQ(block->Children.Count() == 0, owner == ball) << "a leaf below the replaced";
+        const SubAnimSnapshot::Node node = owner->GetSubAnimTree().Child(4);
+        ASSERT_TRUE(node);
+        ASSERT_EQ(node.Anim(), copy.Sphere());
+        ASSERT_GE(node.NumChildren(), 2);
+        const SubAnimSnapshot::Node block = node.Child(1);
+        ASSERT_TRUE(block);
+        EXPECT_EQ(block.Anim(), copy.SphereBlock());
+        EXPECT_EQ(block.NumChildren() == 0, owner == ball) << "a leaf below the replaced";
     }
 }
 

@@ -70,8 +70,8 @@ TEST_F(RefBaseTest, TheTargetFindsItsRecordThroughThePropertyMarker) {
     EXPECT_EQ(GetRefBaseOf(a), nullptr);
     EXPECT_EQ(GetRefBaseOf(b), record);
     // The snapshot was taken in the idle state.
-    ASSERT_NE(record->GetSubAnimTree(), nullptr);
-    EXPECT_EQ(record->GetSubAnimTree()->Anim, b);
+    ASSERT_TRUE(record->GetSubAnimTree());
+    EXPECT_EQ(record->GetSubAnimTree().Anim(), b);
     record->DeleteReference(0);
     EXPECT_EQ(GetRefBaseOf(b), nullptr);
     EXPECT_EQ(GetRefBaseOf(nullptr), nullptr);
@@ -199,7 +199,7 @@ TEST_F(RefBaseTest, ACloneCopiesOnlyTheRecordsWithOverrides) {
     EXPECT_EQ(copy->GetRefAnim(2), nullptr);
     EXPECT_EQ(copy->GetTarget(), nullptr);
     EXPECT_EQ(copy->GetHelper(), nullptr);
-    EXPECT_EQ(copy->GetSubAnimTree(), nullptr);
+    EXPECT_FALSE(copy->GetSubAnimTree());
     EXPECT_EQ(GetRefBaseOf(node), record);
     copy->DeleteMe();
 }
@@ -302,8 +302,8 @@ TEST_F(RefBaseTest, StructureMessagesFromTheTargetResyncNowOrLater) {
     EXPECT_EQ(record->IsResyncPending(), 0);
     node->NotifyDependents(FOREVER, 213, RefMsgForward213);
     EXPECT_EQ(record->IsResyncPending(), 0);
-    ASSERT_NE(record->GetSubAnimTree(), nullptr);
-    EXPECT_EQ(record->GetSubAnimTree()->Anim, node);
+    ASSERT_TRUE(record->GetSubAnimTree());
+    EXPECT_EQ(record->GetSubAnimTree().Anim(), node);
 }
 
 TEST_F(RefBaseTest, TheDescriptionAndTheDump) {

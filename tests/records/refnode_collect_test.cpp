@@ -477,8 +477,8 @@ TEST_F(RefNodeCollect, TheByLayerBitsAreReadOnTheirOwn) {
 TEST_F(RefNodeCollect, ANewBaseObjectGetsItsRecords) {
     INode* node = Box(L"Box");
     RefNode* record = Record(node);
-    ASSERT_NE(record->GetSubAnimTree(), nullptr);
-    ASSERT_GE(record->GetSubAnimTree()->Children.Count(), 5);
+    ASSERT_TRUE(record->GetSubAnimTree());
+    ASSERT_GE(record->GetSubAnimTree().NumChildren(), 5);
     const int before = record->NumRefAnims();
     record->RecordBaseObject();
     EXPECT_EQ(record->NumRefAnims(), before);
@@ -486,7 +486,7 @@ TEST_F(RefNodeCollect, ANewBaseObjectGetsItsRecords) {
     Object* sphere = static_cast<Object*>(host::CreateInstance(SCLASS_GEOMOBJECT, SPHERE_CLASS_ID));
     node->SetObjectRef(sphere);
     record->RecordBaseObject();
-    EXPECT_EQ(record->GetSubAnimTree()->Children[4]->Anim, sphere);
+    EXPECT_EQ(record->GetSubAnimTree().Child(4).Anim(), sphere);
     bool replaced = false;
     for (int i = 0; i < record->NumRefAnims(); ++i) {
         auto* r = static_cast<RefAnim*>(record->GetRefAnim(i));

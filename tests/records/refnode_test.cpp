@@ -65,8 +65,8 @@ TEST_F(RefNodeTest, ARecordTakesItsNodeAndFollowsTheSceneNotificationsForItsLife
     EXPECT_EQ(record->GetHelper(), helper);
     EXPECT_EQ(record->GetNode(), box);
     EXPECT_EQ(GetRefNodeOf(box), record);
-    ASSERT_NE(record->GetSubAnimTree(), nullptr);
-    EXPECT_EQ(record->GetSubAnimTree()->Anim, box);
+    ASSERT_TRUE(record->GetSubAnimTree());
+    EXPECT_EQ(record->GetSubAnimTree().Anim(), box);
     auto* empty = new RefNode(TRUE);
     for (std::size_t i = 0; i < std::size(codes); ++i)
         EXPECT_EQ(host::test::RegisteredNotificationCount(codes[i]), before[i] + 2) << codes[i];

@@ -108,8 +108,8 @@ TEST_F(RefNodeUpdateTest, TheRecordMovesOntoTheNewNodeAndAppliesItsOverrides) {
         }
     }
     EXPECT_EQ(kept, withOverrides);
-    ASSERT_NE(record->GetSubAnimTree(), nullptr);
-    EXPECT_EQ(record->GetSubAnimTree()->Anim, node);
+    ASSERT_TRUE(record->GetSubAnimTree());
+    EXPECT_EQ(record->GetSubAnimTree().Anim(), node);
 }
 
 TEST_F(RefNodeUpdateTest, AnOldNodeThatStayedHandsOverItsDependentsAndGoes) {
@@ -135,7 +135,7 @@ TEST_F(RefNodeUpdateTest, AnOldNodeThatStayedHandsOverItsDependentsAndGoes) {
     EXPECT_TRUE(local->Heard(RefMsgNodeUpdated));
     EXPECT_EQ(GetRefNodeOf(node), record);
     EXPECT_EQ(CountNamed(L"Box"), 1) << "the old node was deleted";
-    EXPECT_EQ(record->GetSubAnimTree()->Anim, node);
+    EXPECT_EQ(record->GetSubAnimTree().Anim(), node);
 }
 
 TEST_F(RefNodeUpdateTest, ReleasedLocalModifiersStayOnTopOfTheNewBaseObject) {

@@ -67,8 +67,8 @@ TEST_F(SceneRoundTrip, ANodeRecordComesBackWithEveryReferenceInItsSlot) {
     ASSERT_NE(loaded->GetOverriddenMaterial(), nullptr);
     EXPECT_EQ(loaded->GetOverriddenMaterial()->GetName(), WStr(L"Wood"));
     // The reference setter took the node and snapshot its tree.
-    ASSERT_NE(loaded->GetSubAnimTree(), nullptr);
-    EXPECT_EQ(loaded->GetSubAnimTree()->Anim, loadedBox);
+    ASSERT_TRUE(loaded->GetSubAnimTree());
+    EXPECT_EQ(loaded->GetSubAnimTree().Anim(), loadedBox);
     std::filesystem::remove(path);
 }
 

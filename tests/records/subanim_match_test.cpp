@@ -240,15 +240,15 @@ TEST(SubAnimDepth, TheBuildStopsNinetyNineLevelsDeep) {
     record->BuildSubAnimTree();
 
     int depth = 0;
-    const RefSubAnim* node = record->GetSubAnimTree();
-    ASSERT_NE(node, nullptr);
-    while (node->Children.Count() > 1 && node->Children[1]) {
-        node = node->Children[1];
+    SubAnimSnapshot::Node node = record->GetSubAnimTree();
+    ASSERT_TRUE(node);
+    while (node.NumChildren() > 1 && node.Child(1).Anim()) {
+        node = node.Child(1);
         ++depth;
     }
     EXPECT_EQ(depth, 99);
     // The deepest stored level has nothing below it, not even an empty entry.
-    EXPECT_EQ(node->Children.Count(), 0);
+    EXPECT_EQ(node.NumChildren(), 0);
     for (int i = 0; i < record->NumRefAnims(); ++i) {
         if (auto* r = static_cast<RefAnim*>(record->GetRefAnim(i))) {
             EXPECT_LE(r->GetPathByNumber().Count(), 99);
