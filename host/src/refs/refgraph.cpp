@@ -5,6 +5,7 @@
 
 #include "sdk/hold.h"
 #include "sdk/refslots.h"
+#include "src/refs/linkpool.h"
 #include "src/refs/refrestore.h"
 
 namespace host {
@@ -25,7 +26,21 @@ std::unordered_map<const ReferenceMaker*, LinkIndex>& Indices() {
 
 static_assert(sizeof(void*) != 8 || sizeof(RefLink) <= 64, "a link fits one cache line");
 
+LinkPool& Pool() {
+    // Never destroyed: animatables of static storage may outlive the other statics.
+    static auto* pool = new LinkPool(sizeof(RefLink));
+    return *pool;
+}
+
 } // namespace
+
+void* RefLink::operator new(std::size_t) {
+    return Pool().Allocate();
+}
+
+void RefLink::operator delete(void* p) {
+    Pool().Free(p);
+}
 
 void RefLink::AddIndex(int i) {
     if (firstIndex < 0 && !moreIndices) {

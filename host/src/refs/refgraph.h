@@ -5,8 +5,9 @@
 // dependent however many of its indices point at the target. Both lists live in the maker and
 // the target themselves. A link is found by walking the shorter of the two lists; a maker whose
 // list and the target's are both long gets an index by target, made on such a lookup and kept
-// while the maker has links. A link is one allocation of its own: most links are one reference,
-// so it holds its first index in place and the rest behind one pointer made when needed.
+// while the maker has links. A link is a block of a pool of its own: most links are one
+// reference, so it holds its first index in place and the rest behind one pointer made when
+// needed.
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,9 @@ namespace host {
 
 struct RefLink {
     RefLink(ReferenceMaker* m, ReferenceTarget* t, int i) : maker(m), target(t), firstIndex(i) {}
+    // From the graph's pool of links.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p);
 
     // The indices the host set to target (a hint checked before use: a maker may move its
     // references between indices on its own), in the order set.
