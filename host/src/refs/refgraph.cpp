@@ -5,6 +5,7 @@
 
 #include "sdk/hold.h"
 #include "sdk/refslots.h"
+#include "src/refs/linkpool.h"
 #include "src/refs/refrestore.h"
 
 namespace host {
@@ -23,38 +24,79 @@ std::unordered_map<const ReferenceMaker*, LinkIndex>& Indices() {
     return *indices;
 }
 
-static_assert(sizeof(void*) != 8 || sizeof(RefLink) <= 64, "a link fits one cache line");
+static_assert(sizeof(void*) != 8 || sizeof(RefLink) == 56, "a link is six pointers and two ints");
+
+LinkPool& Pool() {
+    // Never destroyed: animatables of static storage may outlive the other statics.
+    static auto* pool = new LinkPool(sizeof(RefLink));
+    return *pool;
+}
+
+// The indices after the first of the links that have more than one.
+std::unordered_map<const RefLink*, std::vector<int>>& MoreIndices() {
+    static auto* more = new std::unordered_map<const RefLink*, std::vector<int>>;
+    return *more;
+}
 
 } // namespace
 
+void* RefLink::operator new(std::size_t) {
+    return Pool().Allocate();
+}
+
+void RefLink::operator delete(void* p) {
+    Pool().Free(p);
+}
+
+RefLink::~RefLink() {
+    if (hasMoreIndices) MoreIndices().erase(this);
+}
+
+int RefLink::NumIndices() const {
+    if (firstIndex < 0) return 0;
+    return 1 + (hasMoreIndices ? static_cast<int>(MoreIndices().find(this)->second.size()) : 0);
+}
+
+int RefLink::Index(int k) const {
+    return k == 0 ? firstIndex : MoreIndices().find(this)->second[static_cast<std::size_t>(k - 1)];
+}
+
 void RefLink::AddIndex(int i) {
-    if (firstIndex < 0 && !moreIndices) {
+    if (firstIndex < 0) {
         firstIndex = i;
         return;
     }
-    if (!moreIndices) moreIndices = std::make_unique<std::vector<int>>();
-    moreIndices->push_back(i);
+    MoreIndices()[this].push_back(i);
+    hasMoreIndices = 1;
 }
 
 void RefLink::EraseIndex(int i) {
-    if (firstIndex == i) {
+    if (firstIndex < 0) return;
+    if (firstIndex != i && !hasMoreIndices) return;
+    if (!hasMoreIndices) {
         firstIndex = -1;
-        if (moreIndices && !moreIndices->empty()) {
-            firstIndex = moreIndices->front();
-            moreIndices->erase(moreIndices->begin());
-        }
-    } else if (moreIndices) {
-        auto at = std::find(moreIndices->begin(), moreIndices->end(), i);
-        if (at != moreIndices->end()) moreIndices->erase(at);
-    } else {
         return;
     }
-    if (moreIndices && moreIndices->empty()) moreIndices.reset();
+    auto found = MoreIndices().find(this);
+    std::vector<int>& more = found->second;
+    if (firstIndex == i) {
+        firstIndex = more.front();
+        more.erase(more.begin());
+    } else {
+        auto at = std::find(more.begin(), more.end(), i);
+        if (at == more.end()) return;
+        more.erase(at);
+    }
+    if (more.empty()) {
+        MoreIndices().erase(found);
+        hasMoreIndices = 0;
+    }
 }
 
 void RefLink::AssignIndices(const std::vector<int>& indices) {
+    if (hasMoreIndices) MoreIndices().erase(this);
+    hasMoreIndices = 0;
     firstIndex = -1;
-    moreIndices.reset();
     for (int i : indices)
         AddIndex(i);
 }
@@ -175,7 +217,7 @@ void RefGraph::AddReference(ReferenceMaker* maker, ReferenceTarget* target, int 
 void RefGraph::ReleaseReference(ReferenceMaker* maker, ReferenceTarget* target, int i) {
     RefLink* link = FindLink(maker, target);
     if (!link) return;
-    if (--link->count <= 0) {
+    if (--link->count == 0) {
         Remove(link);
         return;
     }
@@ -199,7 +241,7 @@ std::vector<int> RefGraph::IndicesOf(ReferenceMaker* maker, ReferenceTarget* tar
     link = FindLink(maker, target); // GetReference may have changed the graph
     if (link) {
         link->AssignIndices(found);
-        link->count = static_cast<int>(found.size());
+        link->count = static_cast<unsigned>(found.size()) & 0x7fffffffu;
         if (link->count == 0) Remove(link);
     }
     return found;

@@ -5,11 +5,10 @@
 // dependent however many of its indices point at the target. Both lists live in the maker and
 // the target themselves. A link is found by walking the shorter of the two lists; a maker whose
 // list and the target's are both long gets an index by target, made on such a lookup and kept
-// while the maker has links. A link is one allocation of its own: most links are one reference,
-// so it holds its first index in place and the rest behind one pointer made when needed.
+// while the maker has links. A link is a block of a pool of its own: most links are one
+// reference, so it holds its first index in place and the rest, when there are any, aside.
 
 #include <cstdint>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,18 +18,17 @@ namespace host {
 
 struct RefLink {
     RefLink(ReferenceMaker* m, ReferenceTarget* t, int i) : maker(m), target(t), firstIndex(i) {}
+    ~RefLink();
+    RefLink(const RefLink&) = delete;
+    RefLink& operator=(const RefLink&) = delete;
+    // From the graph's pool of links.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p);
 
     // The indices the host set to target (a hint checked before use: a maker may move its
     // references between indices on its own), in the order set.
-    int NumIndices() const {
-        return (firstIndex >= 0 ? 1 : 0) +
-               (moreIndices ? static_cast<int>(moreIndices->size()) : 0);
-    }
-    int Index(int k) const {
-        return firstIndex < 0 ? (*moreIndices)[static_cast<std::size_t>(k)]
-               : k == 0       ? firstIndex
-                              : (*moreIndices)[static_cast<std::size_t>(k - 1)];
-    }
+    int NumIndices() const;
+    int Index(int k) const;
     void AddIndex(int i);
     // Removes the first entry equal to i, keeping the order of the others.
     void EraseIndex(int i);
@@ -43,10 +41,12 @@ struct RefLink {
     // In the maker's list; the first link's makerPrev is the last link.
     RefLink* makerPrev = nullptr;
     RefLink* makerNext = nullptr;
-    int count = 1;
-    // Indices are never negative: -1 when no index is held in place.
+    // References from maker to target (at most NumRefs, an int).
+    unsigned count : 31 = 1;
+    // Whether indices after the first are kept (aside, by the graph).
+    unsigned hasMoreIndices : 1 = 0;
+    // Indices are never negative: -1 when none is held (and then there are no more either).
     int firstIndex = -1;
-    std::unique_ptr<std::vector<int>> moreIndices;
 };
 
 using MakerSnapshot = std::vector<std::pair<ReferenceMaker*, std::uint64_t>>;
