@@ -3,6 +3,7 @@
 // animatable (a node record's new base object) without disturbing the places after it.
 
 #include <array>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
