@@ -14,55 +14,56 @@ const WStr& NoName() {
 // ---- Reading -----------------------------------------------------------------------------------
 
 const SubAnimSnapshot::Place& SubAnimSnapshot::Node::At() const {
-    return snap_->places_[static_cast<std::size_t>(index_)];
+    return snap_->PlaceAt(index_);
 }
 
 Animatable* SubAnimSnapshot::Node::Anim() const {
-    return snap_ ? At().anim : nullptr;
-}
-
-bool SubAnimSnapshot::Node::IsEmptySlot() const {
-    return snap_ && At().numChildren < 0;
+    return snap_ && index_ >= 0 ? At().anim : nullptr;
 }
 
 int SubAnimSnapshot::Node::NumChildren() const {
-    return snap_ && At().numChildren > 0 ? At().numChildren : 0;
+    return snap_ && index_ >= 0 ? At().numChildren : 0;
 }
 
 SubAnimSnapshot::Node SubAnimSnapshot::Node::Child(int i) const {
     if (i < 0 || i >= NumChildren()) return {};
-    int child = index_ + 1;
-    for (int k = 0; k < i; ++k)
-        child = snap_->places_[static_cast<std::size_t>(child)].end;
-    return {snap_, child, At().end};
+    return snap_->SiblingFrom(index_, i, index_ + 1);
 }
 
 SubAnimSnapshot::Node SubAnimSnapshot::Node::NextSibling() const {
-    if (!snap_) return {};
-    const int next = At().end;
-    if (next >= parentEnd_) return {};
-    return {snap_, next, parentEnd_};
+    if (!snap_ || parent_ < 0) return {};
+    const int number = number_ + 1;
+    if (number >= snap_->PlaceAt(parent_).numChildren) return {};
+    return snap_->SiblingFrom(parent_, number, next_);
 }
 
 int SubAnimSnapshot::Node::NumNames() const {
-    if (!snap_) return 0;
+    if (!snap_ || index_ < 0) return 0;
     for (const NameRun& run : snap_->names_)
         if (run.place == index_) return static_cast<int>(run.names.size());
     return 0;
 }
 
 const WStr& SubAnimSnapshot::Node::Name(int i) const {
-    if (!snap_ || i < 0) return NoName();
+    if (i < 0 || i >= NumNames()) return NoName();
     for (const NameRun& run : snap_->names_)
-        if (run.place == index_)
-            return i < static_cast<int>(run.names.size()) ? run.names[static_cast<std::size_t>(i)]
-                                                          : NoName();
+        if (run.place == index_) return run.names[static_cast<std::size_t>(i)];
     return NoName();
 }
 
 SubAnimSnapshot::Node SubAnimSnapshot::Root() const {
     if (places_.empty()) return {};
-    return {this, 0, static_cast<int>(places_.size())};
+    return {this, 0, -1, 0, static_cast<int>(places_.size())};
+}
+
+SubAnimSnapshot::Node SubAnimSnapshot::SiblingFrom(int parent, int number, int first) const {
+    const int end = PlaceAt(parent).end;
+    int place = first;
+    while (place < end && PlaceAt(place).number < number)
+        place = PlaceAt(place).end;
+    if (place < end && PlaceAt(place).number == number)
+        return {this, place, parent, number, PlaceAt(place).end};
+    return {this, -1, parent, number, place};
 }
 
 // ---- Changing ----------------------------------------------------------------------------------
@@ -74,23 +75,35 @@ void SubAnimSnapshot::Clear() {
 
 void SubAnimSnapshot::SetAnim(Node node, Animatable* anim) {
     if (node.snap_ != this) return;
-    Place& place = places_[static_cast<std::size_t>(node.index_)];
-    place.anim = anim;
-    if (place.numChildren < 0) place.numChildren = 0;
+    if (node.index_ >= 0) {
+        PlaceAt(node.index_).anim = anim;
+        return;
+    }
+    // An empty slot gets a place of its own, after the places of the siblings numbered below it:
+    // the subtrees that hold it (the parent's and its ancestors') and the places after it grow
+    // by one.
+    const int at = node.next_;
+    for (int k = 0; k <= node.parent_; ++k)
+        if (node.parent_ < PlaceAt(k).end) ++PlaceAt(k).end;
+    places_.insert(places_.begin() + at, Place{anim, node.number_, 0, at + 1});
+    for (std::size_t k = static_cast<std::size_t>(at) + 1; k < places_.size(); ++k)
+        ++places_[k].end;
+    for (NameRun& run : names_)
+        if (run.place >= at) ++run.place;
 }
 
 // ---- Building ----------------------------------------------------------------------------------
 
 int SubAnimSnapshot::Add(int parent, Animatable* anim) {
     const int index = static_cast<int>(places_.size());
-    places_.push_back(Place{anim, 0, index + 1});
-    if (parent >= 0) ++places_[static_cast<std::size_t>(parent)].numChildren;
+    int number = 0;
+    if (parent >= 0) number = PlaceAt(parent).numChildren++;
+    places_.push_back(Place{anim, number, 0, index + 1});
     return index;
 }
 
 void SubAnimSnapshot::AddEmptySlot(int parent) {
-    const int index = Add(parent, nullptr);
-    places_[static_cast<std::size_t>(index)].numChildren = -1;
+    if (parent >= 0) ++PlaceAt(parent).numChildren;
 }
 
 void SubAnimSnapshot::End(int index) {

@@ -147,11 +147,16 @@ void RefAnimPblock2::SnapshotRefTabs(IParamBlock2* block) {
     // Table counts are kept for every block: change marking compares them also without owner.
     const int n = block->NumParams();
     TabCounts.SetCount(n);
+    bool anyReference = false;
     for (int k = 0; k < n; ++k) {
         const ParamID id = block->IndextoID(k);
-        TabCounts[k] = ParamIsTable(block->GetParameterType(id)) ? block->Count(id) : 0;
+        const int type = block->GetParameterType(id);
+        TabCounts[k] = ParamIsTable(type) ? block->Count(id) : 0;
+        anyReference = anyReference || IsReferenceParamType(type);
     }
-    if (!GetPblock2Owner(block)) return;
+    // A block without reference-valued parameters keeps no reference values, whatever its
+    // owner: the owner is looked up (a walk over the block's dependents) only when it matters.
+    if (!anyReference || !GetPblock2Owner(block)) return;
     RefSnapshots.assign(static_cast<std::size_t>(n), nullptr);
     bool any = false;
     for (int k = 0; k < n; ++k) {
