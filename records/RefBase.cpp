@@ -143,7 +143,9 @@ ReferenceTarget* RefBase::GetRefAnim(int index) {
 
 void RefBase::AppendRefAnim(RefAnim* r) {
     RefAnim* empty = nullptr;
-    RefAnims.Append(1, &empty);
+    // A record's list is filled one entry at a time while its tree is built: the first entry
+    // brings room for the next few.
+    RefAnims.Append(1, &empty, RefAnims.Count() == 0 ? 7 : 0);
     if (r) ReplaceReferenceQuietly(this, RefAnims.Count(), r);
 }
 
