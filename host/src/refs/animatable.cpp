@@ -7,25 +7,6 @@
 
 namespace host {
 
-std::size_t LiveSerials::Home(const Animatable* anim) const {
-    // Addresses are aligned; a multiplicative mix spreads their upper bits.
-    auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(anim));
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdULL;
-    key ^= key >> 33;
-    return static_cast<std::size_t>(key) & (slots_.size() - 1);
-}
-
-std::uint64_t LiveSerials::Find(const Animatable* anim) const {
-    if (slots_.empty() || !anim) return 0;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = Home(anim);; at = (at + 1) & mask) {
-        const Animatable* slot = slots_[at];
-        if (slot == anim) return anim->HostSerial();
-        if (!slot) return 0;
-    }
-}
-
 void LiveSerials::Grow() {
     std::vector<const Animatable*> old = std::move(slots_);
     slots_.assign(old.empty() ? 1024 : old.size() * 2, nullptr);
@@ -67,17 +48,24 @@ void LiveSerials::Erase(const Animatable* anim) {
     --size_;
 }
 
-LiveRegistry& Registry() {
+namespace {
+// Local to this file, so that the liveness checks inline it.
+LiveRegistry& TheRegistry() {
     static LiveRegistry* registry = new LiveRegistry;
     return *registry;
 }
+} // namespace
+
+LiveRegistry& Registry() {
+    return TheRegistry();
+}
 
 bool IsLive(const Animatable* anim) {
-    return anim && Registry().serialOf.Find(anim) != 0;
+    return anim && TheRegistry().serialOf.Find(anim) != 0;
 }
 
 bool IsLive(const Animatable* anim, std::uint64_t serial) {
-    return anim && serial != 0 && Registry().serialOf.Find(anim) == serial;
+    return anim && serial != 0 && TheRegistry().serialOf.Find(anim) == serial;
 }
 
 std::size_t LiveAnimatableCount() {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-class Animatable;
+#include "sdk/animatable.h"
 
 namespace host {
 
@@ -18,14 +18,29 @@ namespace host {
 class LiveSerials {
 public:
     // 0 when the address holds no live animatable.
-    std::uint64_t Find(const Animatable* anim) const;
+    std::uint64_t Find(const Animatable* anim) const {
+        if (slots_.empty() || !anim) return 0;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = Home(anim);; at = (at + 1) & mask) {
+            const Animatable* slot = slots_[at];
+            if (slot == anim) return anim->HostSerial();
+            if (!slot) return 0;
+        }
+    }
     // anim is being made: its serial is set.
     void Insert(const Animatable* anim);
     void Erase(const Animatable* anim);
     std::size_t size() const { return size_; }
 
 private:
-    std::size_t Home(const Animatable* anim) const;
+    std::size_t Home(const Animatable* anim) const {
+        // Addresses are aligned; a multiplicative mix spreads their upper bits.
+        auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(anim));
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdULL;
+        key ^= key >> 33;
+        return static_cast<std::size_t>(key) & (slots_.size() - 1);
+    }
     void Grow();
     std::vector<const Animatable*> slots_;
     std::size_t size_ = 0;
