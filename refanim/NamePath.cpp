@@ -24,57 +24,114 @@ struct KeyHash {
     }
 };
 
-using Table = std::unordered_map<Key, Level*, KeyHash>;
+// Every level by (parent, name), and the first levels' sibling list (the parent of the first
+// levels is no level). Children lists are searched first; the table answers for levels with
+// more children than a search looks at.
+struct Table {
+    std::unordered_map<Key, Level*, KeyHash> levels;
+    Level roots{nullptr, WStr(), 0, 1};
+};
+
+// How many children a search looks at before it asks the table.
+constexpr int kSearched = 8;
 
 // Never destroyed: paths in static storage may let go of their levels after main returns.
-Table& Levels() {
+Table& TheTable() {
     static Table* table = new Table();
     return *table;
+}
+
+void Unlink(const Level* level, const Level& parent) {
+    if (level->previousSibling)
+        level->previousSibling->nextSibling = level->nextSibling;
+    else
+        parent.firstChild = level->nextSibling;
+    if (level->nextSibling) level->nextSibling->previousSibling = level->previousSibling;
+    level->nextSibling = level->previousSibling = nullptr;
+}
+
+void LinkFirst(const Level* level, const Level& parent) {
+    level->nextSibling = parent.firstChild;
+    if (parent.firstChild) parent.firstChild->previousSibling = level;
+    parent.firstChild = level;
 }
 
 } // namespace
 
 const Level* Intern(const Level* parent, const WStr& name) {
-    Table& table = Levels();
-    const auto found = table.find(Key{parent, name.str()});
-    if (found != table.end()) {
-        ++found->second->holders;
-        return found->second;
+    Table& table = TheTable();
+    const Level& owner = parent ? *parent : table.roots;
+    const Level* found = nullptr;
+    int searched = 0;
+    for (const Level* c = owner.firstChild; c && searched < kSearched; c = c->nextSibling) {
+        ++searched;
+        if (c->name.str() == name.str()) {
+            found = c;
+            break;
+        }
+    }
+    if (!found && owner.childCount > kSearched) {
+        const auto at = table.levels.find(Key{parent, name.str()});
+        if (at != table.levels.end()) found = at->second;
+    }
+    if (found) {
+        if (found != owner.firstChild) {
+            Unlink(found, owner);
+            LinkFirst(found, owner);
+        }
+        ++found->holders;
+        return found;
     }
     auto* level = new Level{parent, name, parent ? parent->depth + 1 : 1, 1};
     try {
-        table.emplace(Key{parent, level->name.str()}, level);
+        table.levels.emplace(Key{parent, level->name.str()}, level);
     } catch (...) {
         delete level;
         throw;
     }
+    LinkFirst(level, owner);
+    ++owner.childCount;
     Hold(parent);
     return level;
 }
 
 void Release(const Level* level) noexcept {
     while (level && --level->holders == 0) {
+        Table& table = TheTable();
         const Level* parent = level->parent;
-        Levels().erase(Key{parent, level->name.str()});
+        const Level& owner = parent ? *parent : table.roots;
+        Unlink(level, owner);
+        --owner.childCount;
+        table.levels.erase(Key{parent, level->name.str()});
         delete level;
         level = parent;
     }
 }
 
 std::size_t LevelCount() noexcept {
-    return Levels().size();
+    return TheTable().levels.size();
 }
 
 } // namespace namepath
 
 namespace {
 
-// The chain that continues from base (held by the caller's result) with names; answers a held
-// level. Nothing leaks when an intern throws.
-NamePath Extend(NamePath base, const WStr* names, int n) {
-    for (int i = 0; i < n; ++i)
-        base = base.Plus(names ? names[i] : WStr());
-    return base;
+// tail (one holder taken over) continued with names (empty names when null); answers the
+// held last level. Nothing leaks when an intern throws.
+const namepath::Level* Extend(const namepath::Level* tail, const WStr* names, int n) {
+    static const WStr kEmpty;
+    for (int i = 0; i < n; ++i) {
+        const namepath::Level* next = nullptr;
+        try {
+            next = namepath::Intern(tail, names ? names[i] : kEmpty);
+        } catch (...) {
+            namepath::Release(tail);
+            throw;
+        }
+        namepath::Release(tail);
+        tail = next;
+    }
+    return tail;
 }
 
 } // namespace
@@ -107,7 +164,10 @@ NamePath NamePath::Plus(const WStr& name) const {
 
 int NamePath::Append(int n, const WStr* names, int) {
     const int at = Count();
-    if (n > 0) *this = Extend(*this, names, n);
+    if (n <= 0) return at;
+    // names may be this path's own: the old chain stays held until the new one is complete.
+    namepath::Hold(tail_);
+    *this = NamePath(Extend(tail_, names, n));
     return at;
 }
 
@@ -119,9 +179,9 @@ void NamePath::Set(int i, const WStr& name) {
     after.push_back(name);
     for (int k = i + 1; k < Count(); ++k)
         after.push_back((*this)[k]);
-    NamePath base = *this;
-    base.SetCount(i);
-    *this = Extend(std::move(base), after.data(), static_cast<int>(after.size()));
+    const namepath::Level* base = i > 0 ? LevelAt(i - 1) : nullptr;
+    namepath::Hold(base);
+    *this = NamePath(Extend(base, after.data(), static_cast<int>(after.size())));
 }
 
 int NamePath::Delete(int start, int n) {
@@ -131,9 +191,9 @@ int NamePath::Delete(int start, int n) {
     std::vector<WStr> after;
     for (int k = end; k < Count(); ++k)
         after.push_back((*this)[k]);
-    NamePath base = *this;
-    base.SetCount(start);
-    *this = Extend(std::move(base), after.data(), static_cast<int>(after.size()));
+    const namepath::Level* base = start > 0 ? LevelAt(start - 1) : nullptr;
+    namepath::Hold(base);
+    *this = NamePath(Extend(base, after.data(), static_cast<int>(after.size())));
     return Count();
 }
 
@@ -144,11 +204,7 @@ void NamePath::SetCount(int n) {
         return;
     }
     if (n == Count()) return;
-    if (n == 0) {
-        ZeroCount();
-        return;
-    }
-    const namepath::Level* kept = LevelAt(n - 1);
+    const namepath::Level* kept = n > 0 ? LevelAt(n - 1) : nullptr;
     namepath::Hold(kept);
     *this = NamePath(kept);
 }

@@ -26,12 +26,19 @@
 #include "sdk/wstr.h"
 
 namespace namepath {
-// One level of a path; immutable but for its holder count.
+// One level of a path; immutable but for its holder count and the links to its siblings, which
+// only the intern table uses.
 struct Level {
     const Level* parent; // null on the first level
     WStr name;
     int depth; // levels from the root, this one included
     mutable int holders;
+    // The children of a level, most recently found first: a walk asks for the same few
+    // children again and again, and finds them without hashing their names.
+    mutable const Level* firstChild = nullptr;
+    mutable const Level* nextSibling = nullptr;
+    mutable const Level* previousSibling = nullptr;
+    mutable int childCount = 0;
 };
 // The level (parent, name) with one holder more; made when it did not exist.
 const Level* Intern(const Level* parent, const WStr& name);
