@@ -135,7 +135,15 @@ int TorvanesHelper::Reset() {
 
 int TorvanesHelper::Overwrite() {
     if (!ParamBlock) return 0;
-    return SaveAs(GetActiveFilePath());
+    if (!SaveAs(GetActiveFilePath())) return 0;
+    // The file now holds the content as it is, local additions included.
+    const int materials = RefMaterials.Count();
+    for (int j = 0; j < materials && j < RefMaterials.Count(); ++j)
+        if (RefMaterials[j]) RefMaterials[j]->AdoptWrittenState();
+    const int nodes = RefNodes.Count();
+    for (int i = 0; i < nodes && i < RefNodes.Count(); ++i)
+        if (RefNodes[i]) RefNodes[i]->AdoptWrittenState();
+    return 1;
 }
 
 int TorvanesHelper::SaveAs(const WStr& fileName) {

@@ -444,6 +444,13 @@ void RefBase::Update(ReferenceTarget* item) {
     BuildSubAnimTree();
 }
 
+void RefBase::AdoptWrittenState() {
+    // A record may add node records or drop its own entries: walk the count of the start.
+    const int count = RefAnims.Count();
+    for (int i = 0; i < count && i < RefAnims.Count(); ++i)
+        if (RefAnim* r = RefAnims[i]) r->AdoptWrittenState();
+}
+
 void RefBase::Recollect() {
     if (Target) Collect();
 }

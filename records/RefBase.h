@@ -112,6 +112,8 @@ public:
     virtual void Recollect();
     // Puts back what Collect changed for a save (nothing in the base).
     virtual void RestoreState() {}
+    // After an Overwrite wrote the item as it is now: every RefAnim adopts the written state.
+    virtual void AdoptWrittenState();
     // Drops the overrides that mask selects; a record renewed in the current operation (its
     // stamp is the operation counter) is left alone.
     virtual void Reset(DWORD mask);

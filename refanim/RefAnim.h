@@ -168,6 +168,11 @@ public:
     virtual void OverrideLocDep(Animatable* a);
     // After every record of a load was overridden (overridable; nothing in the base).
     virtual void AfterOverride() {}
+    // After an Overwrite wrote the reference's current content over its file: what the record
+    // re-applies as added (list items, actions, attributes ...) is now the file's own, so the
+    // record takes it as such and the next reload replays nothing twice (overridable; nothing
+    // in the base, whose overrides set values and may be applied again).
+    virtual void AdoptWrittenState() {}
     // For a reset: 0 keep (state cleared), 1 drop, 2 renew.
     virtual int CheckTarget(DWORD mask);
     // Whether the record is of its class's base kind for a reset (overridable).
