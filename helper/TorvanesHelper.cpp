@@ -7,6 +7,7 @@
 #include "core/torvanesclassdesc.h"
 #include "core/transfer.h"
 #include "core/windowutil.h"
+#include "helper/helperaccessor.h"
 #include "helper/loadreference.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
@@ -89,7 +90,9 @@ void TorvanesHelper::SetReference(int i, RefTargetHandle target) {
 void TorvanesHelper::AlignPersistReloadType() {
     const int type = ParamBlock->GetInt(kHelperPersistReloadType, 0);
     const int onlyIfChanged = ParamBlock->GetInt(kHelperReloadIfChanged, 0) ? 1 : 0;
-    if (type >= 2 || type == onlyIfChanged) return;
+    // "Reload manually" stays; any other value, one outside the policies included, follows
+    // ReloadIfChanged.
+    if (type == kPersistReloadTypeMax || type == onlyIfChanged) return;
     AccessorEnabled = 0;
     ParamBlock->SetValue(kHelperPersistReloadType, 0, onlyIfChanged);
     AccessorEnabled = 1;

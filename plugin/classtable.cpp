@@ -1,15 +1,18 @@
 #include "plugin/classtable.h"
 
 #include "sdk/classdesc.h"
+#include "sdk/fp.h"
 
 #include "core/classnames.h"
 #include "core/placeholderdescs.h"
 #include "helper/TorvanesHelper.h"
 #include "records/RefBase.h"
+#include "records/RefBaseMixin.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
 #include "refanim/RefAnim.h"
 #include "refanim/RefAnimLocDep.h"
+#include "refanim/RefAnimMixin.h"
 #include "refanim/RefAnimPblock.h"
 #include "refanim/RefAnimPblock2.h"
 #include "types/RefAnimBevelProfile.h"
@@ -122,6 +125,12 @@ constexpr DescGetter kClassTable[NumTorvanesClasses] = {
 [[maybe_unused]] const bool descriptorsBuilt = [] {
     for (DescGetter get : kClassTable)
         get();
+    // The record mixins are declared on the plain classes; every class of a record family
+    // publishes its family's mixin too, so that scripts reach the records of any class.
+    for (DescGetter get : kClassTable)
+        if (ClassDesc2* cd = get(); cd->SuperClassID() == REFANIM_SUPERCLASS_ID)
+            cd->AddInterface(GetRefAnimInterfaceDesc());
+    GetRefMaterialDesc()->AddInterface(GetRefBaseInterfaceDesc());
     SetTorvanesClassRows(&GetTorvanesClassDesc, NumTorvanesClasses);
     return true;
 }();

@@ -12,6 +12,7 @@
 #include "core/transfer.h"
 #include "core/values.h"
 #include "helper/TorvanesHelper.h"
+#include "records/RefBaseMixin.h"
 #include "refanim/RefAnim.h"
 #include "refanim/classifier.h"
 #include "refanim/factory.h"
@@ -82,6 +83,10 @@ RefBase* GetRefBaseOf(Animatable* anim) {
 // ---- The script mixin --------------------------------------------------------------------------
 
 FPInterfaceDesc* RefBaseInterface::GetDesc() {
+    return &RefBaseInterfaceDesc();
+}
+
+FPInterfaceDesc* GetRefBaseInterfaceDesc() {
     return &RefBaseInterfaceDesc();
 }
 

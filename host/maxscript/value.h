@@ -95,8 +95,11 @@ public:
 
     // Converting accessors for native functions' arguments, with MAXScript's conversion
     // rules and error ("Unable to convert: <value> to type: <Type>").
-    bool ToBool() const;           // true/false/on/off
-    int ToInteger() const;         // Integer, or Float truncated
+    bool ToBool() const;   // true/false/on/off
+    int ToInteger() const; // Integer, or Float truncated
+    // A script's 1-based index as the 0-based one (ToInteger's conversion); the smallest
+    // integer has none ("index out of range").
+    int ToIndex() const;
     float ToFloat() const;         // Float or Integer
     std::wstring ToString() const; // String or Name text
     Point3Value ToPoint3() const;  // Point3, or Point2 with z = 0

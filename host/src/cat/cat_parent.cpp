@@ -227,7 +227,7 @@ FPStatus RigMixin::_dispatch_fn(FunctionID fid, TimeValue, FPValue& result, FPPa
     case CATRIG_FN_ADD_LIMB: {
         const FPValue* hub = p && p->Count() == 4 ? &(*p)[0] : nullptr;
         int arm = 0, footprints = 0;
-        if (!hub || FPBaseType(hub->type) != TYPE_REFTARG || !TextArg(p, 1, text) ||
+        if (!hub || FPBaseType(hub->type) != TYPE_REFTARG || !hub->r || !TextArg(p, 1, text) ||
             !IntArg(p, 2, arm) || !IntArg(p, 3, footprints) || RigAbove(hub->r) != owner_)
             return FPS_FAIL;
         Control* added =

@@ -150,8 +150,8 @@ void InstallTextPlusScripting() {
     SetSceneFunction(L"hostTextPlusRemoveElement", [](const Args& args) {
         args.ExpectCount(2);
         Object* text = TextPlusArg(args[0]);
-        const int index = args[1].ToInteger();
-        if (!RemoveTextPlusElement(text, index - 1))
+        const int index = args[1].ToIndex();
+        if (!RemoveTextPlusElement(text, index))
             maxscript::ThrowRuntimeError(L"No such TextPlus element: " + args[1].Print());
         return Value::Bool(true);
     });

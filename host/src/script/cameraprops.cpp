@@ -96,7 +96,7 @@ void InstallCameraScripting() {
     viewport->Property(
         L"activeViewport", [] { return Value::Integer(GetActiveViewport() + 1); },
         [](const Value& v) {
-            if (!SetActiveViewport(v.ToInteger() - 1))
+            if (!SetActiveViewport(v.ToIndex()))
                 maxscript::ThrowRuntimeError(L"activeViewport must be 1 to 4: " + v.Print());
         });
     SetSceneGlobal(L"viewport", Value::Object(viewport));

@@ -220,7 +220,7 @@ Provider EulerOrderProvider() {
     p.set = [](ReferenceTarget* t, const std::wstring& name, const Value& v) {
         auto* euler = static_cast<IEulerControl*>(t->GetInterface(I_EULERCTRL));
         if (!euler || !SameName(name, L"axisOrder")) return false;
-        if (!euler->SetOrder(v.ToInteger() - 1))
+        if (!euler->SetOrder(v.ToIndex()))
             maxscript::ThrowRuntimeError(L"axisOrder must be 1 to 6: " + v.Print());
         return true;
     };

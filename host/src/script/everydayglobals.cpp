@@ -271,7 +271,7 @@ void InstallEverydayGlobals() {
     // 1-based, as scripts count.
     SetSceneFunction(L"getNamedSelSetName", [](const Args& args) {
         args.ExpectCount(1);
-        const wchar_t* name = NamedSets().GetNamedSelSetName(args[0].ToInteger() - 1);
+        const wchar_t* name = NamedSets().GetNamedSelSetName(args[0].ToIndex());
         if (!name)
             maxscript::ThrowRuntimeError(L"Named selection set index out of range: " +
                                          args[0].Print());
@@ -279,12 +279,11 @@ void InstallEverydayGlobals() {
     });
     SetSceneFunction(L"getNamedSelSetItemCount", [](const Args& args) {
         args.ExpectCount(1);
-        return Value::Integer(NamedSets().GetNamedSelSetItemCount(args[0].ToInteger() - 1));
+        return Value::Integer(NamedSets().GetNamedSelSetItemCount(args[0].ToIndex()));
     });
     SetSceneFunction(L"getNamedSelSetItem", [](const Args& args) {
         args.ExpectCount(2);
-        return Wrap(
-            NamedSets().GetNamedSelSetItem(args[0].ToInteger() - 1, args[1].ToInteger() - 1));
+        return Wrap(NamedSets().GetNamedSelSetItem(args[0].ToIndex(), args[1].ToIndex()));
     });
     SetSceneFunction(L"copy", [](const Args& args) { return Clone(args, NODE_COPY); });
     SetSceneFunction(L"instance", [](const Args& args) { return Clone(args, NODE_INSTANCE); });

@@ -21,7 +21,7 @@ INamedSelectionSetManager& Sets() {
 // The set's position for an index value: a 1-based number or a name; -1 when there is none.
 int PositionOf(const Value& index) {
     if (index.IsNumber()) {
-        const int i = index.ToInteger() - 1;
+        const int i = index.ToIndex();
         return i >= 0 && i < Sets().GetNumNamedSelSets() ? i : -1;
     }
     return Sets().GetNamedSelSetIndex(WStr(index.ToString()));

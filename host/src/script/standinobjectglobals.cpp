@@ -55,7 +55,7 @@ Animatable* AttribOwner(const Value& v) {
 
 int IndexArg(const Value& v) {
     if (!v.IsInteger()) maxscript::ThrowConversionError(v, L"Integer");
-    return v.AsInteger() - 1;
+    return v.ToIndex();
 }
 
 int NumAttribs(Animatable* owner) {

@@ -49,7 +49,7 @@ Provider TextShapeProvider() {
         } else if (SameName(name, L"underline")) {
             text->SetUnderline(v.ToBool() ? TRUE : FALSE);
         } else if (SameName(name, L"alignment")) {
-            if (!text->SetAlignment(v.ToInteger() - 1))
+            if (!text->SetAlignment(v.ToIndex()))
                 maxscript::ThrowRuntimeError(L"alignment out of range 1..4: " + v.Print());
         } else {
             return false;
