@@ -1,5 +1,7 @@
 #include "helper/TorvanesHelper.h"
 
+#include <algorithm>
+
 #include "core/codes.h"
 #include "core/dependents.h"
 #include "core/opstate.h"
@@ -88,13 +90,15 @@ void TorvanesHelper::SetReference(int i, RefTargetHandle target) {
 }
 
 void TorvanesHelper::AlignPersistReloadType() {
-    const int type = ParamBlock->GetInt(kHelperPersistReloadType, 0);
+    const int stored = ParamBlock->GetInt(kHelperPersistReloadType, 0);
+    // A value outside the three policies (a damaged scene) is the nearest one; "reload
+    // manually" stays, the other two follow ReloadIfChanged.
+    const int type = std::clamp(stored, kPersistReloadTypeMin, kPersistReloadTypeMax);
     const int onlyIfChanged = ParamBlock->GetInt(kHelperReloadIfChanged, 0) ? 1 : 0;
-    // "Reload manually" stays; any other value, one outside the policies included, follows
-    // ReloadIfChanged.
-    if (type == kPersistReloadTypeMax || type == onlyIfChanged) return;
+    const int wanted = type == kPersistReloadTypeMax ? type : onlyIfChanged;
+    if (wanted == stored) return;
     AccessorEnabled = 0;
-    ParamBlock->SetValue(kHelperPersistReloadType, 0, onlyIfChanged);
+    ParamBlock->SetValue(kHelperPersistReloadType, 0, wanted);
     AccessorEnabled = 1;
 }
 

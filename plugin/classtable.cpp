@@ -1,5 +1,8 @@
 #include "plugin/classtable.h"
 
+#include <memory>
+#include <vector>
+
 #include "sdk/classdesc.h"
 #include "sdk/fp.h"
 
@@ -118,6 +121,13 @@ constexpr DescGetter kClassTable[NumTorvanesClasses] = {
     GetRefAnimLinkTMDesc,       // 52
 };
 
+// The record mixins' descriptors of the classes that do not declare them; built after the
+// class descriptors, so they go first.
+std::vector<std::unique_ptr<FPInterfaceDesc>>& PublishedRecordMixins() {
+    static std::vector<std::unique_ptr<FPInterfaceDesc>> mixins;
+    return mixins;
+}
+
 // Every descriptor is built by static initialisation, before the host calls the first export;
 // each lives in its getter, so a descriptor asked for earlier (by an interface descriptor's
 // static constructor) is already built when it is handed out. The class-name lookup gets the
@@ -127,10 +137,12 @@ constexpr DescGetter kClassTable[NumTorvanesClasses] = {
         get();
     // The record mixins are declared on the plain classes; every class of a record family
     // publishes its family's mixin too, so that scripts reach the records of any class.
+    auto& mixins = PublishedRecordMixins();
     for (DescGetter get : kClassTable)
-        if (ClassDesc2* cd = get(); cd->SuperClassID() == REFANIM_SUPERCLASS_ID)
-            cd->AddInterface(GetRefAnimInterfaceDesc());
-    GetRefMaterialDesc()->AddInterface(GetRefBaseInterfaceDesc());
+        if (ClassDesc2* cd = get();
+            cd->SuperClassID() == REFANIM_SUPERCLASS_ID && cd != GetRefAnimDesc())
+            mixins.push_back(NewRefAnimInterfaceDesc(cd));
+    mixins.push_back(NewRefBaseInterfaceDesc(GetRefMaterialDesc()));
     SetTorvanesClassRows(&GetTorvanesClassDesc, NumTorvanesClasses);
     return true;
 }();

@@ -1,6 +1,7 @@
 #include "records/RefBase.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "core/animprops.h"
@@ -29,14 +30,20 @@ namespace {
 constexpr PartID kPartNothingChanged = 0x20000000;
 constexpr PartID kPartResyncLater = 214;
 
-FPInterfaceDesc& RefBaseInterfaceDesc() {
-    static FPInterfaceDesc desc(
-        RefBaseInterface::kID, L"RefBase", 0, GetRefBaseDesc(), FP_MIXIN,
+// The mixin's descriptor, bound to the record class cd.
+FPInterfaceDesc* MakeRefBaseInterfaceDesc(ClassDesc* cd) {
+    return new FPInterfaceDesc(
+        RefBaseInterface::kID, L"RefBase", 0, cd, FP_MIXIN,
         {
             {RefBaseInterface::kNumRefAnims, L"NumRefAnims", TYPE_INT},
             {RefBaseInterface::kGetRefAnim, L"GetRefAnim", TYPE_REFTARG, {{L"index", TYPE_INT}}},
         });
-    return desc;
+}
+
+// The plain record base's, which every record base's GetDesc answers.
+FPInterfaceDesc& RefBaseInterfaceDesc() {
+    static const std::unique_ptr<FPInterfaceDesc> desc(MakeRefBaseInterfaceDesc(GetRefBaseDesc()));
+    return *desc;
 }
 // Published with the class, before any script asks for it.
 [[maybe_unused]] FPInterfaceDesc& theRefBaseInterfaceDesc = RefBaseInterfaceDesc();
@@ -86,8 +93,8 @@ FPInterfaceDesc* RefBaseInterface::GetDesc() {
     return &RefBaseInterfaceDesc();
 }
 
-FPInterfaceDesc* GetRefBaseInterfaceDesc() {
-    return &RefBaseInterfaceDesc();
+std::unique_ptr<FPInterfaceDesc> NewRefBaseInterfaceDesc(ClassDesc* cd) {
+    return std::unique_ptr<FPInterfaceDesc>(MakeRefBaseInterfaceDesc(cd));
 }
 
 FPStatus RefBaseInterface::_dispatch_fn(FunctionID fid, TimeValue, FPValue& result, FPParams* p) {

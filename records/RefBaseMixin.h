@@ -1,7 +1,12 @@
 #pragma once
-// The descriptor of the script mixin "RefBase": declared on the plain record base's class and
-// published on the material record's class too (the node record has a mixin of its own).
+// The script mixin "RefBase" on the record base classes: the plain class declares it, and the
+// material record's class gets a descriptor of its own, bound to it, with the same functions
+// (the node record has a mixin of its own).
 
+#include <memory>
+
+class ClassDesc;
 class FPInterfaceDesc;
 
-FPInterfaceDesc* GetRefBaseInterfaceDesc();
+// A new descriptor of the mixin, bound to the record class cd while it lives.
+std::unique_ptr<FPInterfaceDesc> NewRefBaseInterfaceDesc(ClassDesc* cd);

@@ -1,6 +1,7 @@
 // The script mixin "RefAnim": a record's paths, read and written without undo and without
 // touching the tracked animatable.
 
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -10,9 +11,10 @@
 
 namespace {
 
-FPInterfaceDesc& RefAnimInterfaceDesc() {
-    static FPInterfaceDesc desc(
-        RefAnimInterface::kID, L"RefAnim", 0, GetRefAnimDesc(), FP_MIXIN,
+// The mixin's descriptor, bound to the record class cd.
+FPInterfaceDesc* MakeRefAnimInterfaceDesc(ClassDesc* cd) {
+    return new FPInterfaceDesc(
+        RefAnimInterface::kID, L"RefAnim", 0, cd, FP_MIXIN,
         {
             {RefAnimInterface::kGetPathSize, L"GetPathSize", TYPE_INT},
             {RefAnimInterface::kSetPathSize, L"SetPathSize", TYPE_VOID, {{L"Size", TYPE_INT}}},
@@ -30,7 +32,12 @@ FPInterfaceDesc& RefAnimInterfaceDesc() {
              TYPE_VOID,
              {{L"Index", TYPE_INDEX}, {L"PathItem", TYPE_INT}}},
         });
-    return desc;
+}
+
+// The plain record's, which every record's GetDesc answers.
+FPInterfaceDesc& RefAnimInterfaceDesc() {
+    static const std::unique_ptr<FPInterfaceDesc> desc(MakeRefAnimInterfaceDesc(GetRefAnimDesc()));
+    return *desc;
 }
 // Published with the class, before any script asks for it.
 [[maybe_unused]] FPInterfaceDesc& theRefAnimInterfaceDesc = RefAnimInterfaceDesc();
@@ -49,8 +56,8 @@ FPInterfaceDesc* RefAnimInterface::GetDesc() {
     return &RefAnimInterfaceDesc();
 }
 
-FPInterfaceDesc* GetRefAnimInterfaceDesc() {
-    return &RefAnimInterfaceDesc();
+std::unique_ptr<FPInterfaceDesc> NewRefAnimInterfaceDesc(ClassDesc* cd) {
+    return std::unique_ptr<FPInterfaceDesc>(MakeRefAnimInterfaceDesc(cd));
 }
 
 FPStatus RefAnimInterface::_dispatch_fn(FunctionID fid, TimeValue, FPValue& result, FPParams* p) {

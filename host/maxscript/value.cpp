@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cwctype>
-#include <limits>
 
 namespace maxscript {
 
@@ -307,11 +306,6 @@ int Value::ToInteger() const {
         if (std::isfinite(f) && f > -2147483649.0f && f < 2147483648.0f) return static_cast<int>(f);
     }
     ThrowConversionError(*this, L"Integer");
-}
-int Value::ToIndex() const {
-    const int n = ToInteger();
-    if (n == std::numeric_limits<int>::min()) ThrowRuntimeError(L"index out of range: " + Print());
-    return n - 1;
 }
 float Value::ToFloat() const {
     if (IsFloat()) return AsFloat();

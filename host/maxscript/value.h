@@ -95,11 +95,8 @@ public:
 
     // Converting accessors for native functions' arguments, with MAXScript's conversion
     // rules and error ("Unable to convert: <value> to type: <Type>").
-    bool ToBool() const;   // true/false/on/off
-    int ToInteger() const; // Integer, or Float truncated
-    // A script's 1-based index as the 0-based one (ToInteger's conversion); the smallest
-    // integer has none ("index out of range").
-    int ToIndex() const;
+    bool ToBool() const;           // true/false/on/off
+    int ToInteger() const;         // Integer, or Float truncated
     float ToFloat() const;         // Float or Integer
     std::wstring ToString() const; // String or Name text
     Point3Value ToPoint3() const;  // Point3, or Point2 with z = 0

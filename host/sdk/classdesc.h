@@ -7,15 +7,13 @@
 class Animatable;
 class IObjParam;
 class IParamMap2;
-class FPInterface;
 class FPInterfaceDesc;
 class ParamBlockDesc2;
 class ReferenceMaker;
 
 class ClassDesc {
 public:
-    // Unbinds the descriptors bound to this class.
-    virtual ~ClassDesc();
+    virtual ~ClassDesc() = default;
     virtual int IsPublic() = 0;
     // A new instance on the heap; `loading` is TRUE when the scene reader makes it.
     virtual void* Create(BOOL loading = FALSE) = 0;
@@ -29,10 +27,6 @@ public:
     virtual void BeginEditParams(IObjParam* ip, Animatable* obj, ULONG flags, Animatable* prev) {}
     virtual void EndEditParams(IObjParam* ip, Animatable* obj, ULONG flags, Animatable* next) {}
 
-    // Binds the descriptor of a mixin interface that another class's descriptor (or none)
-    // declares to this class too, after those bound already; a descriptor bound already stays
-    // where it is. So one interface is published on several classes.
-    virtual void AddInterface(FPInterface* fpi);
     // The function-publishing mixin descriptors bound to this class, in construction order.
     int NumInterfaces();
     FPInterfaceDesc* GetInterface(int i); // null outside 0..NumInterfaces()-1
@@ -75,8 +69,6 @@ void* CreateInstance(SClass_ID superClassID, const Class_ID& classID);
 // system binds its ParamBlockDesc2s. Both are safe from static constructors.
 void BindInterfaceDesc(ClassDesc* cd, FPInterfaceDesc* desc);
 void UnbindInterfaceDesc(ClassDesc* cd, FPInterfaceDesc* desc);
-// Unbinds a descriptor from every class it is bound to (AddInterface binds it to several).
-void UnbindInterfaceDescEverywhere(FPInterfaceDesc* desc);
 void BindParamBlockDesc(ClassDesc2* cd, ParamBlockDesc2* desc);
 void UnbindParamBlockDesc(ClassDesc2* cd, ParamBlockDesc2* desc);
 

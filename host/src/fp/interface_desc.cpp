@@ -45,8 +45,8 @@ FPInterfaceDesc::FPInterfaceDesc(Interface_ID id, const wchar_t* internalName,
 FPInterfaceDesc::~FPInterfaceDesc() {
     if (IsCore())
         host::detail::UnregisterCoreInterface(this);
-    else
-        host::UnbindInterfaceDescEverywhere(this);
+    else if (classDesc_)
+        host::UnbindInterfaceDesc(classDesc_, this);
 }
 
 const FPFunctionDef& FPInterfaceDesc::GetFunction(int i) const {

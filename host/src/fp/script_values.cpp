@@ -1,6 +1,7 @@
 // Conversion of values between MAXScript and function publishing.
 
 #include "maxscript/bitarray.h"
+#include "maxscript/scriptindex.h"
 #include "sdk/bitarray.h"
 #include "sdk/fpscript.h"
 #include "sdk/inode.h"
@@ -92,7 +93,7 @@ FPValue FromScalar(const Value& value, int base) {
         if (value.IsNumber()) return FPValue::Int(value.ToInteger());
         break;
     case TYPE_INDEX:
-        if (value.IsNumber()) return FPValue::Index(value.ToIndex());
+        if (value.IsNumber()) return FPValue::Index(maxscript::ToIndex(value));
         break;
     case TYPE_BOOL:
         if (value.IsBool()) return FPValue::Bool(value.AsBool() ? TRUE : FALSE);

@@ -3,6 +3,7 @@
 // `hostTextPlusRemoveElement` and `hostTextPlusElements` (indices 1-based).
 
 #include "sdk/textplus.h"
+#include "maxscript/scriptindex.h"
 
 #include "sdk/custattrib.h"
 #include "sdk/inode.h"
@@ -150,7 +151,7 @@ void InstallTextPlusScripting() {
     SetSceneFunction(L"hostTextPlusRemoveElement", [](const Args& args) {
         args.ExpectCount(2);
         Object* text = TextPlusArg(args[0]);
-        const int index = args[1].ToIndex();
+        const int index = maxscript::ToIndex(args[1]);
         if (!RemoveTextPlusElement(text, index))
             maxscript::ThrowRuntimeError(L"No such TextPlus element: " + args[1].Print());
         return Value::Bool(true);

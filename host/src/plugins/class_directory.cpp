@@ -2,7 +2,6 @@
 #include "sdk/fp.h"
 
 #include <algorithm>
-#include <iterator>
 #include <map>
 #include <vector>
 
@@ -45,17 +44,6 @@ const std::vector<V*>* BoundTo(std::map<K*, std::vector<V*>>& map, K* key) {
     return it == map.end() ? nullptr : &it->second;
 }
 } // namespace
-
-ClassDesc::~ClassDesc() {
-    InterfaceBindings().erase(this);
-}
-
-void ClassDesc::AddInterface(FPInterface* fpi) {
-    FPInterfaceDesc* desc = fpi ? fpi->GetDesc() : nullptr;
-    if (!desc) return;
-    auto& list = InterfaceBindings()[this];
-    if (std::find(list.begin(), list.end(), desc) == list.end()) list.push_back(desc);
-}
 
 int ClassDesc::NumInterfaces() {
     const auto* list = BoundTo(InterfaceBindings(), this);
@@ -141,14 +129,6 @@ void BindInterfaceDesc(ClassDesc* cd, FPInterfaceDesc* desc) {
 }
 void UnbindInterfaceDesc(ClassDesc* cd, FPInterfaceDesc* desc) {
     Unbind(InterfaceBindings(), cd, desc);
-}
-void UnbindInterfaceDescEverywhere(FPInterfaceDesc* desc) {
-    auto& map = InterfaceBindings();
-    for (auto it = map.begin(); it != map.end();) {
-        auto& list = it->second;
-        list.erase(std::remove(list.begin(), list.end(), desc), list.end());
-        it = list.empty() ? map.erase(it) : std::next(it);
-    }
 }
 void BindParamBlockDesc(ClassDesc2* cd, ParamBlockDesc2* desc) {
     ParamBlockBindings()[cd].push_back(desc);
