@@ -9,6 +9,8 @@
 
 #include "refanim/RefAnim.h"
 
+struct NotifyInfo;
+
 class RefAnimDataChannel : public RefAnim {
 public:
     static constexpr Class_ID kClassID{0xb0035, 0};

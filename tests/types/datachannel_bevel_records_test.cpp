@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codes.h"
 #include "core/opstate.h"
 #include "records/records_fixture.h"
 #include "sdk/bevelprofile.h"
@@ -17,6 +18,7 @@
 #include "sdk/inode.h"
 #include "sdk/iparamb2.h"
 #include "sdk/modifier.h"
+#include "sdk/notify.h"
 #include "sdk/refmessages.h"
 #include "sdk/standardclasses.h"
 #include "type_test_paths.h"
