@@ -153,9 +153,17 @@ TEST_F(HelperServices, AnAttachedBlockGetsAPersistReloadTypeThatMatchesReloadIfC
         int reloadIfChanged;
         int type;
         int expected;
-    } cases[] = {{1, 0, 1}, {0, 1, 0}, {1, 1, 1}, {0, 2, 2}, {1, 2, 2},
+    } cases[] = {{1, 0, 1},
+                 {0, 1, 0},
+                 {1, 1, 1},
+                 {0, 2, 2},
+                 {1, 2, 2},
                  // Outside the three policies (a damaged scene): the nearest one.
-                 {0, 3, 2}, {1, 3, 2}, {1, -4, 1}, {0, -4, 0}, {0, 1000, 2}};
+                 {0, 3, 2},
+                 {1, 3, 2},
+                 {1, -4, 1},
+                 {0, -4, 0},
+                 {0, 1000, 2}};
     for (const Case& c : cases) {
         IParamBlock2* block = CreateParameterBlock2(GetTorvanesHelperParamsDesc(), helper);
         // As a scene file gives the values: without the accessor.

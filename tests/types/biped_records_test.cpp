@@ -347,7 +347,10 @@ TEST_F(BipedRecordsTest, ASettingChangedAloneComesBackAndTheOthersFollowTheFile)
     const auto bonesOn = [](IBipMaster* m) { m->SetShowBones(TRUE); };
     const auto twistOn = [](IBipMaster* m) { m->SetTwistLinks(TRUE); };
     const Case cases[] = {
-        {"layer", [](IBipMaster* m) { m->SetCurrentLayer(2); }, bonesOn, {2, FALSE, TRUE, false, 0},
+        {"layer",
+         [](IBipMaster* m) { m->SetCurrentLayer(2); },
+         bonesOn,
+         {2, FALSE, TRUE, false, 0},
          true},
         {"twist links", twistOn, bonesOn, {0, TRUE, TRUE, false, 0}, true},
         {"bones", bonesOn, twistOn, {0, TRUE, TRUE, false, 0}, true},
@@ -427,8 +430,7 @@ TEST_F(BipedRecordsTest, SettingsOfOlderScenesAndOfTheSettingsChunk) {
         {"edited, older scene without a layer", REFANIM_MODIFIED, Bytes({{0x2c, Int32(0)}}),
          all & ~RefAnimBip::kLocalLayer},
         {"not edited, older scene", 0, Bytes({{0x2c, Int32(3)}}), 0},
-        {"edited, with the settings",
-         REFANIM_MODIFIED,
+        {"edited, with the settings", REFANIM_MODIFIED,
          Bytes({{0x2c, Int32(3)},
                 {0x31, recordstest::Join({Int32(RefAnimBip::kLocalLayer), Int32(1), Int32(0),
                                           Int32(0), Int32(0), Int32(0), Int32(0)})}}),
