@@ -308,7 +308,7 @@ public:
     SClass_ID SuperClassID() override { return SCLASS_CTRL_MATRIX3; }
     void GetClassName(WStr& s, bool) const override { s = L"Fixed Transform"; }
     void GetValue(TimeValue, void* val, Interval&, GetSetMethod method) override {
-        if (method == CTRL_ABSOLUTE) *static_cast<Matrix3*>(val) = Matrix3(1);
+        if (method == CTRL_ABSOLUTE) *static_cast<Matrix3*>(val) = Matrix3();
     }
     void SetValue(TimeValue, void*, int, GetSetMethod) override {}
 };

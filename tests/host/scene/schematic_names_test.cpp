@@ -3,6 +3,7 @@
 // animatables refuse a name.
 
 #include "host/scene/scenetest.h"
+#include "sdk/classdesc.h"
 #include "sdk/control.h"
 #include "sdk/inode.h"
 #include "sdk/modifier.h"
