@@ -50,6 +50,8 @@ public:
     virtual Object* ConvertToType(TimeValue t, Class_ID type) { return nullptr; }
     virtual Interval ObjectValidity(TimeValue t) { return FOREVER; }
     virtual void GetLocalBoundBox(TimeValue t, INode* node, Box3& box) { box.Init(); }
+    // Objects take a schematic-view name of their own.
+    bool SvCanSetName(IGraphObjectManager* gom, IGraphNode* gNode) override { return true; }
 
     using Animatable::GetInterface;
 };
