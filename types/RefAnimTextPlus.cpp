@@ -79,6 +79,8 @@ bool RefAnimTextPlus::IsMade(INode* node) const {
 }
 
 INode* RefAnimTextPlus::MakeElementNode(int i, INode* parent) {
+    // Nodes made before an earlier reload went with the content it replaced.
+    std::erase_if(Made, [](const KeptNode& made) { return !host::IsLive(made.node, made.serial); });
     INode* node = CreateElementNode(i, parent);
     if (node) Made.push_back({node, node->HostSerial(), i});
     return node;
