@@ -19,6 +19,7 @@
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
 #include "sdk/mtl.h"
+#include "sdk/mxs.h"
 #include "sdk/refmessages.h"
 
 // ---- Sub-animatables and references ------------------------------------------------------------
@@ -141,6 +142,15 @@ void TorvanesHelper::AddRefMaterial(Mtl* material) {
 
 RefNode* TorvanesHelper::AddRefNodeForNode(INode* node, const wchar_t* name) {
     if (!node || GetRefNodeOf(node)) return nullptr;
+    // A helper is never a node of a reference: the reference's unload would delete it, and
+    // deleting a helper dismisses its reference (its own: the unload again, without end).
+    if (GetTorvanesHelperOf(node)) {
+        the_listener->edit_stream->printf(
+            L"Torvanes: the reference helper %s is not made a node of the reference %s\n",
+            node->GetName(), GetNodeName().data());
+        the_listener->edit_stream->flush();
+        return nullptr;
+    }
     RefNode* record = AddRefNode(node);
     WStr recordName;
     if (name) {

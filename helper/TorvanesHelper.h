@@ -102,8 +102,9 @@ public:
     // A new node record for node in a new last slot (made with reference messages off).
     RefNode* AddRefNode(INode* node);
     void AddRefMaterial(Mtl* material);
-    // A node record for a node that a RefAnim record made; null when the node has one. With a
-    // name the record takes it as its merged and its local name (the name bit set, undoable).
+    // A node record for a node that a RefAnim record made; null when the node has one, and for
+    // a helper's node (refused with a listener line). With a name the record takes it as its
+    // merged and its local name (the name bit set, undoable).
     RefNode* AddRefNodeForNode(INode* node, const wchar_t* name);
     int NumRefNodes() const { return RefNodes.Count(); }
     RefNode* GetRefNode(int i) const;

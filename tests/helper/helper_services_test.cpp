@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <variant>
 
 #include "core/classids.h"
@@ -13,6 +14,7 @@
 #include "core/opstate.h"
 #include "helper/TorvanesHelper.h"
 #include "helper_fixture.h"
+#include "maxscript/maxscript.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
 #include "refanim/RefAnim.h"
@@ -223,6 +225,23 @@ TEST_F(HelperServices, ANodeMadeByARecordGetsANodeRecordOnce) {
     EXPECT_EQ(helper->AddRefNodeForNode(bone, nullptr), nullptr);
     EXPECT_EQ(helper->AddRefNodeForNode(nullptr, nullptr), nullptr);
     EXPECT_EQ(helper->NumRefNodes(), 1);
+}
+
+// A helper made a node of a reference would be deleted by its unload, which dismisses the
+// helper's reference (its own: the unload again, without end).
+TEST_F(HelperServices, NoHelperIsMadeANodeOfAReference) {
+    INode* own = helperNode;
+    NewHelper(L"Other");
+    for (INode* given : {own, helperNode}) {
+        std::wstring printed;
+        auto previous = maxscript::SetListenerSink([&](const std::wstring& t) { printed += t; });
+        EXPECT_EQ(helper->AddRefNodeForNode(given, nullptr), nullptr) << given->GetName();
+        maxscript::SetListenerSink(previous);
+        EXPECT_EQ(GetRefNodeOf(given), nullptr) << given->GetName();
+        EXPECT_NE(printed.find(std::wstring(L"helper ") + given->GetName()), std::wstring::npos)
+            << std::string(printed.begin(), printed.end());
+    }
+    EXPECT_EQ(helper->NumRefNodes(), 0);
 }
 
 TEST_F(HelperServices, ANamedNodeRecordKeepsTheNameAcrossReloads) {
