@@ -450,6 +450,18 @@ void RefAnimMultiSubMtl::Override(Animatable* root) {
     PathByNumber = numbers;
 }
 
+void RefAnimMultiSubMtl::MoveSharedMaterial(Mtl* old, Mtl* now) {
+    if (!old || old == now) return;
+    for (std::size_t k = 0; k < ChangedMtls.size(); ++k) {
+        if (ChangedMtls[k].mtl != old) continue;
+        const int slot = ChangedMtls[k].slot;
+        ReplaceReference(static_cast<int>(k) + 2, now);
+        if (Block && slot >= 0 && slot < Block->Count(kMaterials) &&
+            Block->GetMtl(kMaterials, 0, slot) == old)
+            Block->SetValue(kMaterials, 0, now, slot);
+    }
+}
+
 // ---- Lists --------------------------------------------------------------------------------------
 
 void RefAnimMultiSubMtl::RemoveMtlEntry(std::size_t k) {

@@ -11,7 +11,8 @@
 // operation runs and nothing is undone or redone; every change of the lists goes on the undo
 // system, so an undone edit leaves no entry behind. A slot given a sub-material that the file
 // keeps in another slot of this material (shared) remembers that slot, and the reload gives
-// it the reloaded file's material of that slot rather than the old one.
+// it the reloaded file's material of that slot rather than the old one; a slot given another
+// referenced material follows that material's record to the reloaded one.
 //
 // After a reload, a Modified record sets the slot count of the reloaded material's block (when
 // it recorded one) and writes every entry whose slot lies below the count; then it follows the
@@ -96,6 +97,11 @@ public:
     const std::vector<ChangedState>& GetChangedStates() const { return ChangedStates; }
     int GetSlotCount() const { return static_cast<int>(SlotMtls.size()); }
     IParamBlock2* GetBlock() const { return Block; }
+
+    // A referenced material that a reload replaced: the entries that hold the old one take the
+    // new one, and so does every slot of the tracked block that holds it (a slot written before
+    // the other material's record was bound).
+    void MoveSharedMaterial(Mtl* old, Mtl* now);
 
 protected:
     void SetReference(int i, RefTargetHandle target) override;

@@ -344,6 +344,22 @@ TEST_F(MultiSubRecordTest, ASharedSlotIsSavedClonedAndLoaded) {
     EXPECT_EQ(record->GetChangedMtls()[0].sourceSlot, -1);
 }
 
+// Another referenced material in a slot follows that material's record to the reloaded one,
+// whether this record wrote its slots already or not.
+TEST_F(MultiSubRecordTest, AMovedReferencedMaterialIsTakenInEntryAndSlot) {
+    Mtl* ball = NewMaterial(L"Rubber");
+    Block(multi)->SetValue(R::kMaterials, 0, ball, 2);
+    Mtl* reloadedBall = NewMaterial(L"Rubber");
+    {
+        StateScope load(OpLoad);
+        record->MoveSharedMaterial(ball, reloadedBall);
+    }
+    EXPECT_EQ(record->GetReference(2), reloadedBall);
+    EXPECT_EQ(Block(multi)->GetMtl(R::kMaterials, 0, 2), reloadedBall);
+    EXPECT_EQ(record->GetChangedMtls().size(), 1u);
+    EXPECT_EQ(record->GetChangedMtls()[0].slot, 2);
+}
+
 // ---- Chunks ----
 
 TEST_F(MultiSubRecordTest, EmptyListsWriteOnlyTheBaseChunks) {
