@@ -189,6 +189,26 @@ TEST_F(LightExclusions, AnOverwriteMakesTheAdditionsTheFiles) {
     EXPECT_EQ(LightRecord()->GetAddedNodes()[0], prop);
 }
 
+// A node of the shot that the user added and later deleted leaves the record's tables: the
+// reload neither lists it nor keeps it; undone, the deletion gives the list its node back.
+TEST_F(LightExclusions, AnAddedNodeTheUserDeletes) {
+    Load(WriteVersion(L"first.max", {L"A"}));
+    List()->AddNode(Dummy(L"Prop"));
+    ASSERT_EQ(helper->Reload(), 1);
+    ASSERT_NE(LightRecord(), nullptr);
+    ASSERT_EQ(LightRecord()->GetAddedNodes().size(), 1u);
+    theHold.Begin();
+    ip->DeleteNode(Find(L"Prop"));
+    theHold.Accept(L"Delete");
+    EXPECT_EQ(LightRecord()->GetAddedNodes()[0], nullptr);
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(LightRecord()->GetAddedNodes()[0], Find(L"Prop")) << "undone, the entry is back";
+    ASSERT_TRUE(host::Redo());
+    ASSERT_EQ(helper->Reload(), 1);
+    EXPECT_EQ(Listed(), (Names{L"A"}));
+    EXPECT_TRUE(LightRecord()->GetAddedNodes().empty());
+}
+
 // A light of one reference that lists a node of another: either reference reloads, the list
 // still names the node.
 TEST_F(LightExclusions, ALightListingANodeOfAnotherReference) {
