@@ -169,8 +169,9 @@ public:
     // Every node record puts back what its collect for a save changed.
     void RestoreRecordStates();
     // The reset of this reference's records by the reset mask (references mode of the advanced
-    // reset); with the layer bit also the renamed and merged layers, with the deleted-nodes bit
-    // the names of the deleted nodes. Answers 1.
+    // reset); with the material bit the material records of which a node of a chosen category
+    // uses the material, with the layer bit also the renamed and merged layers, with the
+    // deleted-nodes bit the names of the deleted nodes. Answers 1.
     int ResetRecords(DWORD mask);
     // Notes the layers whose current name differs from the expected one.
     void RecordRenamedLayers(const WStr& prefix);

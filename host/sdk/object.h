@@ -176,7 +176,8 @@ public:
     virtual ExclList* GetExclList() { return nullptr; }
     virtual BOOL GetUseLight() { return TRUE; }
     virtual void SetUseLight(int onOff) {}
-    // Intensity, colour (0..1 per channel) and the shadow switch; not animated in the stand-in.
+    // Intensity, colour (0..1 per channel) and the shadow switch. The standard lights keep the
+    // first two in their parameter block, animatable.
     virtual void SetIntensity(TimeValue t, float f) {}
     virtual float GetIntensity(TimeValue t) { return 1.0f; }
     virtual void SetRGBColor(TimeValue t, const Point3& rgb) {}
