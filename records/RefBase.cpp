@@ -7,6 +7,7 @@
 #include "core/animprops.h"
 #include "core/codes.h"
 #include "core/errors.h"
+#include "core/nodecollect.h"
 #include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
@@ -19,6 +20,7 @@
 #include "refanim/factory.h"
 #include "sdk/chunkio.h"
 #include "sdk/classdesc.h"
+#include "sdk/interface.h"
 #include "sdk/iparamb2.h"
 #include "sdk/mxs.h"
 #include "sdk/notify.h"
@@ -480,6 +482,9 @@ void RefBase::PurgeRefAnims(int keep) {
 
 void RefBase::Reset(DWORD mask) {
     const int counter = GetOperationCounter();
+    // The nodes that a dropped record put into the scene (actions inserted into a list) go with
+    // it, as they go with a dismissed reference.
+    Tab<INode*> dropped;
     for (int i = 0; i < RefAnims.Count(); ++i) {
         RefAnim* r = RefAnims[i];
         if (!r || r->GetUnsavedInt() == counter) continue;
@@ -498,6 +503,7 @@ void RefBase::Reset(DWORD mask) {
                 for (int k = 0; k < owner->NumRefs() && j < 0; ++k)
                     if (owner->GetReference(k) == twin) j = k;
                 if (j < 0) continue;
+                twin->OnHelperEvent(dropped);
                 if (answer == 1) {
                     owner->DeleteReference(j);
                 } else {
@@ -511,9 +517,11 @@ void RefBase::Reset(DWORD mask) {
         if (i >= RefAnims.Count() || RefAnims[i] != r) continue;
         switch (r->CheckTarget(mask)) {
         case 1:
+            r->OnHelperEvent(dropped);
             DeleteReference(i + 1);
             break;
         case 2: {
+            r->OnHelperEvent(dropped);
             r->SetOverriddenFlag(0xff, FALSE, TRUE);
             RefAnim* fresh = RecreateRefAnim(r);
             if (fresh) fresh->SetUnsavedInt(counter);
@@ -524,6 +532,10 @@ void RefBase::Reset(DWORD mask) {
             break;
         }
     }
+    INodeTab nodes;
+    nodes.Append(dropped.Count(), dropped.Count() ? dropped.Addr(0) : nullptr);
+    PruneNodeTab(&nodes);
+    if (nodes.Count() > 0) GetCOREInterface9()->DeleteNodes(nodes, false, false, false);
 }
 
 void RefBase::ApplyNodeTable(Tab<INode*>& nodes) {
