@@ -31,7 +31,7 @@
 // marker node sends 258 when the track display changes and 528 when the colour mode or the CAT
 // mode changes.
 //
-// The Parts' function numbers and the script names of the fake: docs/host.md "CAT rigs".
+// The function numbers and the script names of the fake: docs/host.md "CAT rigs".
 
 #include <string>
 #include <vector>
