@@ -18,6 +18,7 @@
 #include "reference_fixture.h"
 #include "sdk/bitarray.h"
 #include "sdk/derivedobject.h"
+#include "sdk/iparamb2.h"
 #include "sdk/layer.h"
 #include "sdk/modifier.h"
 #include "sdk/mtl.h"
