@@ -161,14 +161,14 @@ TEST_F(CategoryReset, NodesModeResetsTheChosenNodesWhateverTheirCategory) {
 TEST_F(CategoryReset, SelectionOneResetsTheReferencesSelectedInTheManager) {
     LoadRenamed();
     const BitArray name = Bits({6});
-    SetParam(helper, kHelperSelectedInManager, 0);
+    SetHelperParam(helper, kHelperSelectedInManager, 0);
     ClearNotifications();
     AdvancedReset(1, nullptr, &name, nullptr, nullptr);
     EXPECT_EQ(Restored(), L"") << "not selected";
     EXPECT_EQ(Broadcasts(LoadEndNotification), 0) << "nothing reloads";
     EXPECT_EQ(GetOperationState(), OpIdle);
 
-    SetParam(helper, kHelperSelectedInManager, 1);
+    SetHelperParam(helper, kHelperSelectedInManager, 1);
     AdvancedReset(1, nullptr, &name, nullptr, nullptr);
     EXPECT_EQ(Restored(), L"GeoShpLgtCamHlpWrpBon");
     EXPECT_EQ(Broadcasts(LoadEndNotification), 1);
