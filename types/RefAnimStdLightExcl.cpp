@@ -231,7 +231,15 @@ void RefAnimStdLight::AfterOverride() {
 }
 
 void RefAnimStdLight::AdoptWrittenState() {
-    // Nodes of the reference were written with the list; other nodes were not, and stay added.
+    // The list was written whole, with the shot's nodes it names: those are the file's now and
+    // get node records, so the reload puts the file's copy in their place instead of a second.
+    for (std::size_t i = 0; i < AddedNodes.size(); ++i) {
+        INode* node = AddedNodes[i];
+        if (!node) continue;
+        if (!GetRefNodeOf(node)) AddRefNodeForNode(node, nullptr);
+        DeleteReference(kFirstAddedNodeRef + static_cast<int>(i));
+    }
+    CompactAddedNodes();
     AddedNames.clear();
     RemovedNames.clear();
     ExclFlagsChanged = false;

@@ -169,8 +169,9 @@ TEST_F(LightExclusions, ALightsResetGivesTheFilesListAndTheLightFollowsTheFile) 
     EXPECT_FALSE(LightRecord()->TestOverriddenFlag(REFANIM_MODIFIED));
 }
 
-// After an Overwrite the file holds the list with the user's additions: the next reload lists
-// each node once, and the record replays nothing.
+// After an Overwrite the file holds the list with the user's additions, the shot's node too:
+// the next reload lists each node once, the scene holds one "Prop", and the record replays
+// nothing.
 TEST_F(LightExclusions, AnOverwriteMakesTheAdditionsTheFiles) {
     const WStr first = WriteVersion(L"first.max", {L"A"});
     Load(first);
@@ -185,8 +186,11 @@ TEST_F(LightExclusions, AnOverwriteMakesTheAdditionsTheFiles) {
     ASSERT_EQ(helper->Reload(), 1);
     EXPECT_EQ(Listed(), (Names{L"A", L"C", L"Prop"}));
     EXPECT_TRUE(LightRecord()->GetAddedNames().empty());
-    ASSERT_EQ(LightRecord()->GetAddedNodes().size(), 1u) << "the shot's node was not written";
-    EXPECT_EQ(LightRecord()->GetAddedNodes()[0], prop);
+    EXPECT_TRUE(LightRecord()->GetAddedNodes().empty()) << "the shot's node went with the list";
+    int props = 0;
+    for (INode* n : AllNodes())
+        if (WStr(n->GetName()) == WStr(L"Prop")) ++props;
+    EXPECT_EQ(props, 1) << "the file's copy took the shot's node's place";
 }
 
 // A node of the shot that the user added and later deleted leaves the record's tables: the

@@ -1,10 +1,11 @@
 // A shot with a referenced Particle Flow system that the user changed, whose referenced file
-// lies beside it: seeds of the scene reader's fuzzer (tests/fuzz/corpus/pflow_shot.tvh with
-// the referenced pflow_asset.tvh, written anew into the folder that TORVANES_WRITE_FUZZ_SEEDS
-// names). Opened from bytes with that folder as the scene folder, as the fuzzer opens it, it
-// reloads its reference and re-applies every local change of the particle system. A second
-// shot (pflow_negative_index.tvh) holds an added action at a negative place: that action is
-// skipped with a listener line, and the rest of the reference loads.
+// lies beside it: seeds of the scene reader's fuzzer (tests/fuzz/corpus/helper_shot_pflow.tvh
+// with the referenced pflow_asset.tvh, written anew into the folder that
+// TORVANES_WRITE_FUZZ_SEEDS names). Opened from bytes with that folder as the scene folder, as
+// the fuzzer opens it, it reloads its reference and re-applies every local change of the
+// particle system. A second shot (helper_shot_pflow_negative_index.tvh) holds an added action at
+// a negative place: that action is skipped with a listener line, and the rest of the reference
+// loads.
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,8 @@ namespace {
 using reftest::ReferenceTest;
 
 constexpr const wchar_t* kAsset = L"pflow_asset.tvh";
-constexpr const wchar_t* kShot = L"pflow_shot.tvh";
-constexpr const wchar_t* kNegativeIndex = L"pflow_negative_index.tvh";
+constexpr const wchar_t* kShot = L"helper_shot_pflow.tvh";
+constexpr const wchar_t* kNegativeIndex = L"helper_shot_pflow_negative_index.tvh";
 
 std::filesystem::path CorpusFolder() {
     // TORVANES_TEST_DATA is the tests folder's data folder; the corpus lies beside it.
