@@ -69,7 +69,7 @@ protected:
         base.name = WStr(L"Base");
         base.enabled = 1;
         base.color[0] = 0.5f;
-        r->AppendLimb({1, 0}, leftArm);
+        r->AppendLimb({1, 0, {}}, leftArm);
         r->AppendLayer(base, nullptr);
         CATLayer motion;
         motion.name = WStr(L"Walk");
@@ -80,7 +80,7 @@ protected:
         motion.notWeldedBranches.push_back(Names({L"A", L"B"}));
         motion.notWeldedBranches.push_back(Names({L"Limbs", L"LLeg", L"Twist"}));
         r->AppendLayer(motion, pathNode);
-        r->AppendLimb({0, 1}, nullptr);
+        r->AppendLimb({0, 1, {}}, nullptr);
         WStr* ik = NewName(L"HubArmLArm");
         WStr* up = NewName(L"HubLegRLeg");
         r->createdIKTargets.Append(1, &ik);
@@ -306,7 +306,7 @@ TEST_F(CATRecordDataTest, TheDebugText) {
     r = FullRecord();
     r->SetLayerPathNode(1, nullptr);
     r->ClearLimbs();
-    r->AppendLimb({1, 0}, nullptr);
+    r->AppendLimb({1, 0, {}}, nullptr);
     const std::wstring expected =
         L"\n\nCAT Layers: "
         L"\n\nLayer #0\n name:Base\n enabled:1\n type:0\n color:(0.500000,0.000000,0.000000)"
