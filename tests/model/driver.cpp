@@ -40,6 +40,9 @@ struct Options {
     int steps = 300;
     std::vector<std::string> families; // empty: every family
     std::vector<std::string> without;  // kinds of steps left out
+    // Rows left unedited: "row", "row:kind" (a kind of list edit), "row.value" (an item value).
+    std::vector<std::string> skip;
+    std::vector<std::string> notUndoable; // rows whose edits the host cannot undo
 };
 
 struct Step {
@@ -335,12 +338,13 @@ private:
 
     void Edit(Step& step) {
         for (;;) {
-            const std::vector<Op> ops = m_.LocalOps(Pick(table_.rowIds()));
+            const std::vector<Op> ops = Kept(m_.LocalOps(Pick(table_.rowIds())));
             if (ops.empty()) continue;
             const Op op = Pick(ops);
             step.label = "edit " + Describe(op);
-            step.script = "undo on " + Render(m_, op, true);
-            m_.ApplyLocal(op);
+            const bool undoable = !Listed(o_.notUndoable, op.row);
+            step.script = (undoable ? "undo on " : "") + Render(m_, op, true);
+            m_.ApplyLocal(op, undoable);
             return;
         }
     }
@@ -353,7 +357,7 @@ private:
         for (int i = 0; i < count; ++i) {
             std::vector<Op> ops;
             while (ops.empty())
-                ops = m_.FileOps(Pick(table_.rowIds()));
+                ops = Kept(m_.FileOps(Pick(table_.rowIds())));
             const Op op = Pick(ops);
             script += Render(m_, op, false) + "\n";
             step.label += (i ? "; " : " ") + Describe(op);
@@ -490,13 +494,31 @@ private:
         }
     }
 
-    // A name shown with the number the host gives a material merged again: "Paint001".
+    // A name shown with the number the host gives a material merged again, in place of the
+    // digits it ends with: "Paint001", "LPaint002" for "LPaint1".
     bool Renumbered(const std::string& id, const std::string& value, const std::string& shown) {
         const ValueRow* row = table_.value(id);
-        if (!row || !row->renumberedInCopy || shown.size() != value.size() + 3) return false;
-        if (shown.compare(0, value.size(), value) != 0) return false;
-        return std::all_of(shown.begin() + value.size(), shown.end(),
-                           [](char c) { return c >= '0' && c <= '9'; });
+        if (!row || !row->renumberedInCopy) return false;
+        auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        const std::string base = value.substr(0, value.find_last_not_of("0123456789") + 1);
+        return shown.size() == base.size() + 3 && shown.compare(0, base.size(), base) == 0 &&
+               std::all_of(shown.begin() + base.size(), shown.end(), digit);
+    }
+
+    static bool Listed(const std::vector<std::string>& list, const std::string& id) {
+        return std::find(list.begin(), list.end(), id) != list.end();
+    }
+
+    // The edits of rows that the run does not leave out (by the user or in the file).
+    std::vector<Op> Kept(std::vector<Op> ops) const {
+        static const char* kinds[] = {"set",    "insert", "append", "remove",
+                                      "rename", "active", "value",  "front"};
+        auto skipped = [&](const Op& op) {
+            return Listed(o_.skip, op.row) || Listed(o_.skip, op.row + ":" + kinds[op.kind]) ||
+                   (op.kind == Op::ItemValue && Listed(o_.skip, op.row + "." + op.valueId));
+        };
+        ops.erase(std::remove_if(ops.begin(), ops.end(), skipped), ops.end());
+        return ops;
     }
 
     bool Allowed(const std::string& kind) const {
@@ -511,6 +533,14 @@ private:
     int fileVersions_ = 0;
     std::vector<std::string> history_;
 };
+
+std::vector<std::string> Names(const std::string& commaSeparated) {
+    std::vector<std::string> out;
+    std::istringstream list(commaSeparated);
+    for (std::string name; std::getline(list, name, ',');)
+        out.push_back(name);
+    return out;
+}
 
 Options Parse(int argc, char** argv) {
     Options o;
@@ -530,17 +560,18 @@ Options Parse(int argc, char** argv) {
             o.seed = static_cast<unsigned>(std::stoul(value()));
         else if (arg == "--steps")
             o.steps = std::stoi(value());
-        else if (arg == "--families") {
-            std::istringstream list(value());
-            for (std::string name; std::getline(list, name, ',');)
-                o.families.push_back(name);
+        else if (arg == "--families")
+            o.families = Names(value());
+        else if (arg == "--skip") {
+            o.skip = Names(value());
+        } else if (arg == "--not-undoable") {
+            o.notUndoable = Names(value());
         } else if (arg == "--without") {
-            std::istringstream list(value());
-            for (std::string name; std::getline(list, name, ',');)
-                o.without.push_back(name);
+            o.without = Names(value());
         } else
             Fail("usage: model_test --maxhost FILE --plugins DIR --work DIR [--seed N] "
-                 "[--steps N] [--families a,b,...] [--without kind,...]\n"
+                 "[--steps N] [--families a,b,...] [--without kind,...] [--skip row,...] "
+                 "[--not-undoable row,...]\n"
                  "  kinds of steps: edit file reload unload save reset duplicate undo redo "
                  "category reopen");
     }

@@ -188,9 +188,12 @@ int Model::FilePosition(const std::string& row, const std::string& item) const {
 std::vector<Op> Model::LocalOps(const std::string& rowId) {
     std::vector<Op> ops;
     if (const ValueRow* row = table_.value(rowId)) {
+        // A value the file has is no edit the user could tell from the file's own.
         const std::string now = shownOf(loaded, local, rowId);
         for (const Value& v : row->local)
-            if (v.shown != now) ops.push_back({Op::Set, rowId, "", "", "", v});
+            if (v.shown != now && v.shown != loaded.values.at(rowId) &&
+                v.shown != disk.values.at(rowId))
+                ops.push_back({Op::Set, rowId, "", "", "", v});
         return ops;
     }
     const ListRow& row = *table_.list(rowId);
@@ -200,7 +203,9 @@ std::vector<Op> Model::LocalOps(const std::string& rowId) {
     const std::string fresh = newName(row.prefix, true);
     for (size_t i = 0; i < seen.size(); ++i) {
         const SeenItem& item = seen[i];
-        const bool isActive = !active.empty() && item.name == active;
+        // The active item stays, and so does the one the file makes active next.
+        const bool isActive =
+            !active.empty() && (item.name == active || item.id == disk.lists.at(rowId).active);
         if (!row.setActive.empty() && !isActive) ops.push_back({Op::Activate, rowId, item.id});
         if (!row.insert.empty() && i > 0) ops.push_back({Op::Insert, rowId, item.id, fresh});
         if (!isActive && seen.size() > 1) ops.push_back({Op::Remove, rowId, item.id});
@@ -218,8 +223,15 @@ std::vector<Op> Model::LocalOps(const std::string& rowId) {
 std::vector<Op> Model::FileOps(const std::string& rowId) {
     std::vector<Op> ops;
     if (const ValueRow* row = table_.value(rowId)) {
+        // Nor does the file take a value the user may have given the row.
+        std::vector<std::string> own;
+        for (const LocalState* s : reachable()) {
+            auto v = s->values.find(rowId);
+            if (v != s->values.end()) own.push_back(v->second);
+        }
         for (const Value& v : row->file)
-            if (v.shown != disk.values.at(rowId)) ops.push_back({Op::Set, rowId, "", "", "", v});
+            if (v.shown != disk.values.at(rowId) && !Contains(own, v.shown))
+                ops.push_back({Op::Set, rowId, "", "", "", v});
         return ops;
     }
     const ListRow& row = *table_.list(rowId);
@@ -310,10 +322,11 @@ void Model::applyLocalTo(LocalState& s, const Op& op) const {
     }
 }
 
-void Model::ApplyLocal(const Op& op) {
+void Model::ApplyLocal(const Op& op, bool undoable) {
     undo.push_back(local);
     redo.clear();
     applyLocalTo(local, op);
+    if (!undoable) ClearUndo();
 }
 
 void Model::ApplyFile(const Op& op) {

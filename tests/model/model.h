@@ -121,8 +121,10 @@ public:
     // Edits that are sound from here.
     std::vector<Op> LocalOps(const std::string& row);
     std::vector<Op> FileOps(const std::string& row);
-    void ApplyLocal(const Op& op); // an undoable edit: the old state goes on the undo stack
-    void ApplyFile(const Op& op);  // to `disk`
+    // The user's edit. An undoable one puts the old state on the undo stack; after one that
+    // the host does not put on its undo system, nothing before it can be undone.
+    void ApplyLocal(const Op& op, bool undoable = true);
+    void ApplyFile(const Op& op); // to `disk`
 
     void Undo();
     void Redo();

@@ -72,12 +72,14 @@ Family Modifiers() {
     Family f{"modifier"};
     f.setup = R"(wall = Box name:"Wall" pos:[0,0,0] wirecolor:(color 10 10 10)
 addModifier wall (Bend name:"Curve" angle:10))";
+    // The records know a modifier by its name: the file keeps it, so the modifier stays the
+    // one the user changed.
     const std::string bend = "(N \"Wall\").modifiers[1]";
     f.values = {
         {"bend.angle", "rnd " + bend + ".angle", bend + ".angle = {V}", "", Ints({33, 44, 55}),
          Ints({10, 20, 25, 30})},
         {"bend.name", bend + ".name", bend + ".name = {V}", "", Names({"LBend1", "LBend2"}),
-         Names({"Curve", "FCurve1", "FCurve2"})},
+         Names({"Curve"})},
         {"bend.on", bend + ".enabled", bend + ".enabled = {V}", "", Bools({false, true}),
          Bools({true, false})},
         {"wall.pos", "pt (N \"Wall\").pos", "(N \"Wall\").pos = {V}", "",
@@ -140,19 +142,20 @@ Family Material() {
 paint = Standardmaterial name:"Paint" diffuse:(color 100 100 100)
 paint.diffuseMap = Checker name:"Dots" color1:(color 0 0 0)
 crate.material = paint)";
+    // The records know a material and a map by name: the file keeps their names.
     const std::string m = "(N \"Crate\").material";
     f.values = {
         {"paint.diffuse", "col " + m + ".diffuse", m + ".diffuse = {V}", "",
          Colors({{10, 20, 30}, {40, 50, 60}}),
          Colors({{100, 100, 100}, {110, 110, 110}, {120, 120, 120}})},
         {"paint.name", m + ".name", m + ".name = {V}", "", Names({"LPaint1", "LPaint2"}),
-         Names({"Paint", "FPaint1", "FPaint2"})},
+         Names({"Paint"})},
         {"paint.channel", m + ".effectsChannel", m + ".effectsChannel = {V}", "", Ints({3, 4}),
          Ints({0, 1, 2})},
         {"dots.color1", "col " + m + ".diffuseMap.color1", m + ".diffuseMap.color1 = {V}", "",
          Colors({{0, 0, 200}, {0, 0, 210}}), Colors({{0, 0, 0}, {200, 0, 0}, {0, 200, 0}})},
         {"dots.name", m + ".diffuseMap.name", m + ".diffuseMap.name = {V}", "",
-         Names({"LDots1", "LDots2"}), Names({"Dots", "FDots1", "FDots2"})},
+         Names({"LDots1", "LDots2"}), Names({"Dots"})},
     };
     for (ValueRow& row : f.values)
         row.renumberedInCopy = row.id == "paint.name" || row.id == "dots.name";
@@ -283,8 +286,8 @@ title.elementState = 1)";
     return f;
 }
 
-// The rig's animation and pose are kept as one; the mixer, the layer and the two switches are
-// settings of their own, which the file keeps as they are.
+// The root's and the prop's places are kept each on its own; the mixer, the layer and the two
+// switches are settings of their own, which the file keeps as they are.
 Family Biped() {
     Family f{"biped"};
     f.setup = R"(biped.createNew 100 0 [300, 0, 0])";
@@ -292,15 +295,15 @@ Family Biped() {
     f.values = {
         {"bip.root", "pt (biped.getTransform (N \"Bip001\") #pos)",
          "biped.setTransform (N \"Bip001\") #pos {V} false", "",
-         Points({{310, 0, 60}, {320, 0, 60}}), Points({{300, 0, 50}, {300, 10, 50}, {300, 20, 50}}),
-         "rig"},
+         Points({{310, 0, 60}, {320, 0, 60}}),
+         Points({{300, 0, 50}, {300, 10, 50}, {300, 20, 50}})},
         // The prop follows the root: its place is read and set relative to the root's.
         {"bip.prop",
          "pt ((biped.getTransform (N \"Bip001 Prop1\") #pos) - "
          "(biped.getTransform (N \"Bip001\") #pos))",
          "biped.setTransform (N \"Bip001 Prop1\") #pos "
          "((biped.getTransform (N \"Bip001\") #pos) + {V}) false",
-         "", Points({{1, 2, 3}, {4, 5, 6}}), Points({{20, 0, 30}, {7, 8, 9}, {10, 11, 12}}), "rig"},
+         "", Points({{1, 2, 3}, {4, 5, 6}}), Points({{20, 0, 30}, {7, 8, 9}, {10, 11, 12}})},
         {"bip.mixer", master + ".mixerMode", master + ".mixerMode = {V}", "", Bools({true, false}),
          Bools({false})},
         {"bip.layer", "biped.getCurrentLayer (N \"Bip001\")",
