@@ -337,7 +337,8 @@ private:
     }
 
     void Edit(Step& step) {
-        for (;;) {
+        for (int tries = 0;; ++tries) {
+            if (tries == 10000) Fail("no row left that the user can edit");
             const std::vector<Op> ops = Kept(m_.LocalOps(Pick(table_.rowIds())));
             if (ops.empty()) continue;
             const Op op = Pick(ops);
@@ -356,8 +357,10 @@ private:
         const int count = std::uniform_int_distribution<int>(1, 2)(rng_);
         for (int i = 0; i < count; ++i) {
             std::vector<Op> ops;
-            while (ops.empty())
+            for (int tries = 0; ops.empty(); ++tries) {
+                if (tries == 10000) Fail("no row left that the file can change");
                 ops = Kept(m_.FileOps(Pick(table_.rowIds())));
+            }
             const Op op = Pick(ops);
             script += Render(m_, op, false) + "\n";
             step.label += (i ? "; " : " ") + Describe(op);
@@ -473,7 +476,10 @@ private:
             if (!other.empty()) std::cout << "listener lines of the step:\n";
             for (const std::string& line : other)
                 std::cout << "  " << line << "\n";
-            std::cout << "replay: --seed " << o_.seed << " --steps " << step.number << "\n";
+            std::cout << "replay: --seed " << o_.seed << " --steps " << step.number
+                      << Listing("--families", o_.families) << Listing("--skip", o_.skip)
+                      << Listing("--not-undoable", o_.notUndoable)
+                      << Listing("--without", o_.without) << "\n";
             return false;
         }
         return true;
@@ -503,6 +509,13 @@ private:
         const std::string base = value.substr(0, value.find_last_not_of("0123456789") + 1);
         return shown.size() == base.size() + 3 && shown.compare(0, base.size(), base) == 0 &&
                std::all_of(shown.begin() + base.size(), shown.end(), digit);
+    }
+
+    static std::string Listing(const std::string& option, const std::vector<std::string>& names) {
+        std::string out;
+        for (const std::string& name : names)
+            out += (out.empty() ? " " + option + " " : ",") + name;
+        return out;
     }
 
     static bool Listed(const std::vector<std::string>& list, const std::string& id) {
@@ -542,6 +555,14 @@ std::vector<std::string> Names(const std::string& commaSeparated) {
     return out;
 }
 
+unsigned long Number(const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long n = std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || *end || errno || n > 0x7fffffffUL) Fail("not a number: " + text);
+    return n;
+}
+
 Options Parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -557,9 +578,9 @@ Options Parse(int argc, char** argv) {
         else if (arg == "--work")
             o.work = fs::absolute(value());
         else if (arg == "--seed")
-            o.seed = static_cast<unsigned>(std::stoul(value()));
+            o.seed = static_cast<unsigned>(Number(value()));
         else if (arg == "--steps")
-            o.steps = std::stoi(value());
+            o.steps = static_cast<int>(Number(value()));
         else if (arg == "--families")
             o.families = Names(value());
         else if (arg == "--skip") {
