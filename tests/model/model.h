@@ -25,39 +25,39 @@
 namespace model {
 
 struct FileItem {
-    std::string id; // first name: the item's identity
-    std::string name;
-    std::map<std::string, std::string> values; // item value id -> shown
+    std::string id{}; // first name: the item's identity
+    std::string name{};
+    std::map<std::string, std::string> values{}; // item value id -> shown
 };
 
 struct FileList {
-    std::vector<FileItem> items;
-    std::string active; // item id; "" for lists without an active item
+    std::vector<FileItem> items{};
+    std::string active{}; // item id; "" for lists without an active item
 };
 
 struct FileState {
-    std::map<std::string, std::string> values; // row id -> shown
-    std::map<std::string, FileList> lists;
+    std::map<std::string, std::string> values{}; // row id -> shown
+    std::map<std::string, FileList> lists{};
 };
 
 struct Inserted {
-    std::string id;
-    std::string before; // the item it stands in front of; "" at the end
+    std::string id{};
+    std::string before{}; // the item it stands in front of; "" at the end
     bool operator==(const Inserted&) const = default;
 };
 
 struct LocalList {
-    std::vector<Inserted> inserted; // in the order the user made them
-    std::vector<std::string> removed;
-    std::map<std::string, std::string> names;                         // renames
-    std::map<std::string, std::map<std::string, std::string>> values; // item -> value id -> shown
-    std::string active;                                               // "" none
+    std::vector<Inserted> inserted{}; // in the order the user made them
+    std::vector<std::string> removed{};
+    std::map<std::string, std::string> names{};                         // renames
+    std::map<std::string, std::map<std::string, std::string>> values{}; // item -> value id -> shown
+    std::string active{};                                               // "" none
     bool operator==(const LocalList&) const = default;
 };
 
 struct LocalState {
-    std::map<std::string, std::string> values;
-    std::map<std::string, LocalList> lists;
+    std::map<std::string, std::string> values{};
+    std::map<std::string, LocalList> lists{};
     bool operator==(const LocalState&) const = default;
 };
 
@@ -65,18 +65,18 @@ struct LocalState {
 struct Op {
     enum Kind { Set, Insert, Append, Remove, Rename, Activate, ItemValue, Front };
     Kind kind = Set;
-    std::string row;
-    std::string item;    // Remove, Rename, Activate, ItemValue: the item; Insert: the item before
-    std::string name;    // Insert, Append, Front: the new item; Rename: the new name
-    std::string valueId; // ItemValue: the item value
-    Value value;         // Set, ItemValue
+    std::string row{};
+    std::string item{};    // Remove, Rename, Activate, ItemValue: the item; Insert: the item before
+    std::string name{};    // Insert, Append, Front: the new item; Rename: the new name
+    std::string valueId{}; // ItemValue: the item value
+    Value value{};         // Set, ItemValue
 };
 
 // An item as the user sees it.
 struct SeenItem {
-    std::string id;
-    std::string name;
-    std::map<std::string, std::string> values;
+    std::string id{};
+    std::string name{};
+    std::map<std::string, std::string> values{};
 };
 
 // The rows of the families a run covers.
