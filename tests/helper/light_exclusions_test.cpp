@@ -187,10 +187,7 @@ TEST_F(LightExclusions, AnOverwriteMakesTheAdditionsTheFiles) {
     EXPECT_EQ(Listed(), (Names{L"A", L"C", L"Prop"}));
     EXPECT_TRUE(LightRecord()->GetAddedNames().empty());
     EXPECT_TRUE(LightRecord()->GetAddedNodes().empty()) << "the shot's node went with the list";
-    int props = 0;
-    for (INode* n : AllNodes())
-        if (WStr(n->GetName()) == WStr(L"Prop")) ++props;
-    EXPECT_EQ(props, 1) << "the file's copy took the shot's node's place";
+    EXPECT_EQ(CountNodes(L"Prop"), 1) << "the file's copy took the shot's node's place";
 }
 
 // A node of the shot that the user added and later deleted leaves the record's tables: the
