@@ -176,6 +176,8 @@ public:
     void Update(ReferenceTarget* item) override;
     void RestoreState() override;
     void Reset(DWORD mask) override;
+    // After an Overwrite: the modifier stack as written is the file's (RefNodeAdopt.cpp).
+    void AdoptWrittenState() override;
     RefTargetHandle Clone(RemapDir& remap) override;
     void ApplyNodeTable(Tab<INode*>& nodes) override;
     // Recomputes OvrLocalDependents (without undo).
