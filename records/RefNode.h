@@ -182,6 +182,8 @@ public:
     // Whether the node uses material: as its material or inside it, or as the material the
     // node had when the record took it (the file's).
     bool UsesMaterial(Mtl* material);
+    // After an Overwrite: the modifier stack as written is the file's (RefNodeAdopt.cpp).
+    void AdoptWrittenState() override;
     RefTargetHandle Clone(RemapDir& remap) override;
     void ApplyNodeTable(Tab<INode*>& nodes) override;
     // Recomputes OvrLocalDependents (without undo).
