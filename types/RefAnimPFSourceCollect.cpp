@@ -166,6 +166,7 @@ RefTargetHandle RefAnimPFSource::Clone(RemapDir& remap) {
     for (int i = 0; i < AddedConnections.Count(); ++i)
         copy->ReplaceReference(2 + added + i, AddedConnections[i]);
     AppendEntryCopies(DeletedConnections, copy->DeletedConnections);
+    AppendEntryCopies(RemovedActions, copy->RemovedActions);
     return copy;
 }
 
