@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr int kNodesPerUnit = 57;
-
 Interface13* Core() {
     return GetCOREInterface13();
 }
