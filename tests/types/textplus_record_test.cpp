@@ -422,6 +422,9 @@ TEST_F(TextPlusRecordTest, AReloadedTextWithMoreElementsSetsTheCount) {
     RefAnimTextPlus* record = Track(reloaded, node, REFANIM_MODIFIED);
     ASSERT_NE(record, nullptr);
     record->SetAnim(local);
+    // The local text's element is the reference's: the unload takes it out.
+    RecordElements(local);
+    CollectDuring(OpUnload, record, node);
     SetOperationState(OpLoad);
     record->Override(node);
     SetOperationState(OpIdle);
