@@ -19,23 +19,15 @@
 #include "sdk/iparamb2.h"
 #include "sdk/scenefile.h"
 #include "sdk/scenehost.h"
+#include "seed_fixture.h"
 
 namespace {
 
+using reftest::CorpusFolder;
+using reftest::ReadBytes;
+
 constexpr const wchar_t* kAsset = L"helper_cat_asset.tvh";
 constexpr const wchar_t* kShot = L"helper_cat_shot.tvh";
-
-std::filesystem::path CorpusFolder() {
-    const char* data = std::getenv("TORVANES_TEST_DATA");
-    const std::filesystem::path tests = data ? std::filesystem::path(data).parent_path()
-                                             : std::filesystem::path(TORVANES_TESTS_DIR);
-    return tests / "fuzz" / "corpus";
-}
-
-std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 FPValue Call(Animatable* a, Interface_ID id, FunctionID fid, FPParams params = {}) {
     FPValue result;
@@ -47,23 +39,9 @@ FPValue Call(Animatable* a, Interface_ID id, FunctionID fid, FPParams params = {
     return result;
 }
 
-class CATSeeds : public reftest::ReferenceTest {
+class CATSeeds : public reftest::SeedFolderTest {
 protected:
-    void SetUp() override {
-        ReferenceTest::SetUp();
-        sceneDir = WStr(ip->GetDir(APP_SCENE_DIR));
-        const char* writeTo = std::getenv("TORVANES_WRITE_FUZZ_SEEDS");
-        writing = writeTo != nullptr;
-        folder = writing ? std::filesystem::path(writeTo)
-                         : std::filesystem::path(PathOf(L"cat_seeds").str());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override {
-        host::SetDir(APP_SCENE_DIR, sceneDir);
-        std::error_code ignored;
-        if (!writing) std::filesystem::remove_all(folder, ignored);
-        ReferenceTest::TearDown();
-    }
+    CATSeeds() : SeedFolderTest(L"cat_seeds") {}
 
     Control* Rig() { return host::GetCATRigControl(Find(L"Rig")); }
     Animatable* LimbNamed(const wchar_t* name) {
@@ -103,10 +81,6 @@ protected:
         host::test::ResetSceneForTest();
         host::SetCurFilePath(WStr());
     }
-
-    WStr sceneDir;
-    bool writing = false;
-    std::filesystem::path folder;
 };
 
 TEST_F(CATSeeds, OpeningTheShotReloadsTheRigWithTheUsersChanges) {

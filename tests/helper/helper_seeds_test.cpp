@@ -32,26 +32,17 @@
 #include "sdk/scenefile.h"
 #include "sdk/scenehost.h"
 #include "sdk/standardclasses.h"
+#include "seed_fixture.h"
 
 namespace {
+
+using reftest::CorpusFolder;
+using reftest::ReadBytes;
 
 using reftest::ReferenceTest;
 
 constexpr const wchar_t* kAsset = L"helper_asset.tvh";
 constexpr int kTamperedTableSize = 20000000;
-
-std::filesystem::path CorpusFolder() {
-    // TORVANES_TEST_DATA is the tests folder's data folder; the corpus lies beside it.
-    const char* data = std::getenv("TORVANES_TEST_DATA");
-    const std::filesystem::path tests = data ? std::filesystem::path(data).parent_path()
-                                             : std::filesystem::path(TORVANES_TESTS_DIR);
-    return tests / "fuzz" / "corpus";
-}
-
-std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // ---- The stand-in's scene-file layout, as far as finding the helper's data needs it ----
 
@@ -110,23 +101,9 @@ std::set<USHORT> DataChunkIds(const std::vector<std::uint8_t>& b, Class_ID id) {
     return ids;
 }
 
-class HelperSeeds : public ReferenceTest {
+class HelperSeeds : public reftest::SeedFolderTest {
 protected:
-    void SetUp() override {
-        ReferenceTest::SetUp();
-        sceneDir = WStr(ip->GetDir(APP_SCENE_DIR));
-        const char* writeTo = std::getenv("TORVANES_WRITE_FUZZ_SEEDS");
-        writing = writeTo != nullptr;
-        folder = writing ? std::filesystem::path(writeTo)
-                         : std::filesystem::path(PathOf(L"seeds").str());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override {
-        host::SetDir(APP_SCENE_DIR, sceneDir);
-        std::error_code ignored;
-        if (!writing) std::filesystem::remove_all(folder, ignored);
-        ReferenceTest::TearDown();
-    }
+    HelperSeeds() : SeedFolderTest(L"seeds") {}
 
     // The referenced file: a box with a material and a dummy, both on the layer "Props".
     void WriteAsset() {
@@ -239,10 +216,6 @@ protected:
         if (!writing) out.push_back(CorpusFolder());
         return out;
     }
-
-    WStr sceneDir;
-    bool writing = false;
-    std::filesystem::path folder;
 };
 
 TEST_F(HelperSeeds, TheSeedsHoldTheHelpersListsAndTheirFileLiesBesideThem) {

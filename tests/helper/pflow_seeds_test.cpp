@@ -20,14 +20,18 @@
 #include "helper/loadreference.h"
 #include "records/RefNode.h"
 #include "reference_fixture.h"
-#include "types/RefAnimPFSource.h"
 #include "sdk/inode.h"
 #include "sdk/object.h"
 #include "sdk/pfobject.h"
 #include "sdk/scenefile.h"
 #include "sdk/scenehost.h"
+#include "seed_fixture.h"
+#include "types/RefAnimPFSource.h"
 
 namespace {
+
+using reftest::CorpusFolder;
+using reftest::ReadBytes;
 
 using reftest::ReferenceTest;
 
@@ -35,36 +39,9 @@ constexpr const wchar_t* kAsset = L"pflow_asset.tvh";
 constexpr const wchar_t* kShot = L"helper_shot_pflow.tvh";
 constexpr const wchar_t* kNegativeIndex = L"helper_shot_pflow_negative_index.tvh";
 
-std::filesystem::path CorpusFolder() {
-    // TORVANES_TEST_DATA is the tests folder's data folder; the corpus lies beside it.
-    const char* data = std::getenv("TORVANES_TEST_DATA");
-    const std::filesystem::path tests = data ? std::filesystem::path(data).parent_path()
-                                             : std::filesystem::path(TORVANES_TESTS_DIR);
-    return tests / "fuzz" / "corpus";
-}
-
-std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class PFlowSeed : public ReferenceTest {
+class PFlowSeed : public reftest::SeedFolderTest {
 protected:
-    void SetUp() override {
-        ReferenceTest::SetUp();
-        sceneDir = WStr(ip->GetDir(APP_SCENE_DIR));
-        const char* writeTo = std::getenv("TORVANES_WRITE_FUZZ_SEEDS");
-        writing = writeTo != nullptr;
-        folder = writing ? std::filesystem::path(writeTo)
-                         : std::filesystem::path(PathOf(L"pflow_seeds").str());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override {
-        host::SetDir(APP_SCENE_DIR, sceneDir);
-        std::error_code ignored;
-        if (!writing) std::filesystem::remove_all(folder, ignored);
-        ReferenceTest::TearDown();
-    }
+    PFlowSeed() : SeedFolderTest(L"pflow_seeds") {}
 
     Object* New(SClass_ID sc, Class_ID id, const wchar_t* name, INode** node = nullptr) {
         auto* obj = static_cast<Object*>(static_cast<Animatable*>(ip->CreateInstance(sc, id)));
@@ -191,10 +168,6 @@ protected:
         for (const wchar_t* name : {L"X", L"Local Event", L"Event 2"})
             EXPECT_EQ(CountNodes(name), 1) << name;
     }
-
-    WStr sceneDir;
-    bool writing = false;
-    std::filesystem::path folder;
 };
 
 TEST_F(PFlowSeed, OpeningTheSeedReloadsItsReferenceAndReappliesTheLocalChanges) {
@@ -223,8 +196,7 @@ TEST_F(PFlowSeed, AnAddedActionAtANegativePlaceIsSkippedAndTheRestLoads) {
         IPFActionList* list = ListOf(Find(L"Event 1"));
         ASSERT_NE(list, nullptr);
         EXPECT_FALSE(list->IsActionActive(1)) << "b stays off";
-        EXPECT_EQ(Events(Find(L"Source")),
-                  (std::vector<std::wstring>{L"Event 1", L"Local Event"}));
+        EXPECT_EQ(Events(Find(L"Source")), (std::vector<std::wstring>{L"Event 1", L"Local Event"}));
         EXPECT_EQ(CountNodes(L"X"), 1) << "the skipped action's node stays the user's";
     }
 }
