@@ -21,7 +21,7 @@ using typechunks::WriteValueChunk;
 
 namespace {
 
-int Count(const auto& v) {
+int EntryCount(const auto& v) {
     return static_cast<int>(v.size());
 }
 
@@ -61,12 +61,12 @@ void RefAnimListCtrl::CopyListData(RefAnimListCtrl* from, RefAnimListCtrl* to, R
     to->Tables.renamed = from->Tables.renamed;
     to->Tables.deleted = from->Tables.deleted;
     // The copy's old added controllers are let go before its table takes the new entries.
-    for (int i = Count(to->Tables.added) - 1; i >= 0; --i)
+    for (int i = EntryCount(to->Tables.added) - 1; i >= 0; --i)
         to->DeleteReference(i + 2);
     to->Tables.added.clear();
     for (const AddedCtrl& a : from->Tables.added)
         to->Tables.added.push_back({a.name, a.index, nullptr});
-    for (int i = 0; i < Count(from->Tables.added) && i < Count(to->Tables.added); ++i) {
+    for (int i = 0; i < EntryCount(from->Tables.added) && i < EntryCount(to->Tables.added); ++i) {
         ReferenceTarget* c = from->Tables.added[static_cast<std::size_t>(i)].ctrl;
         to->ReplaceReference(i + 2, remap && c ? remap->CloneRef(c) : c);
     }
@@ -135,14 +135,14 @@ void RefAnimListCtrl::Override(Animatable* root) {
 
 void RefAnimListCtrl::ReplayRenames(IListControl* list) {
     std::vector<int> found;
-    for (int j = 0; j < Count(Tables.renamed); ++j) {
+    for (int j = 0; j < EntryCount(Tables.renamed); ++j) {
         const RenamedCtrl& r = Tables.renamed[static_cast<std::size_t>(j)];
         if (FindItemByName(list, r.index, r.name) >= 0) found.push_back(j);
     }
     for (int j : found) {
         const RenamedCtrl& r = Tables.renamed[static_cast<std::size_t>(j)];
         list->SetName(r.index, r.newName);
-        if (r.index >= 0 && r.index < Count(Tables.monitored)) {
+        if (r.index >= 0 && r.index < EntryCount(Tables.monitored)) {
             MonitoredCtrl& e = Tables.monitored[static_cast<std::size_t>(r.index)];
             e.name = r.newName;
             e.renamedIndex = j;
@@ -153,7 +153,7 @@ void RefAnimListCtrl::ReplayRenames(IListControl* list) {
 void RefAnimListCtrl::ReplayDeletions(IListControl* list) {
     // Highest position first, one per position, so that lower positions stay valid.
     std::vector<std::pair<int, int>> work; // (position, entry)
-    for (int j = 0; j < Count(Tables.deleted); ++j) {
+    for (int j = 0; j < EntryCount(Tables.deleted); ++j) {
         const DeletedCtrl& d = Tables.deleted[static_cast<std::size_t>(j)];
         const int x = FindItemByName(list, d.index, d.name);
         if (x < 0) continue;
@@ -167,13 +167,13 @@ void RefAnimListCtrl::ReplayDeletions(IListControl* list) {
     }
     for (const auto& [x, j] : work) {
         list->DeleteItem(x);
-        if (x >= 0 && x < Count(Tables.monitored))
+        if (x >= 0 && x < EntryCount(Tables.monitored))
             Tables.monitored.erase(Tables.monitored.begin() + x);
     }
 }
 
 void RefAnimListCtrl::ReplayInsertions(ReferenceTarget* ctrl, IListControl* list) {
-    for (int j = 0; j < Count(Tables.added); ++j) {
+    for (int j = 0; j < EntryCount(Tables.added); ++j) {
         const AddedCtrl a = Tables.added[static_cast<std::size_t>(j)];
         auto* c = dynamic_cast<Control*>(a.ctrl);
         if (!c) continue;
@@ -183,7 +183,7 @@ void RefAnimListCtrl::ReplayInsertions(ReferenceTarget* ctrl, IListControl* list
         list->SetName(count, a.name);
         MonitoredCtrl e{a.name, count, c, j, -1};
         const bool previousAdded =
-            count > 0 && count - 1 < Count(Tables.monitored) &&
+            count > 0 && count - 1 < EntryCount(Tables.monitored) &&
             Tables.monitored[static_cast<std::size_t>(count - 1)].addedIndex >= 0;
         if (a.index < 0 || (a.index >= count && (count == 0 || !previousAdded))) {
             Tables.monitored.push_back(e);
@@ -191,12 +191,12 @@ void RefAnimListCtrl::ReplayInsertions(ReferenceTarget* ctrl, IListControl* list
         }
         list->CutItem(count);
         int t = std::min(a.index, count - 1);
-        while (t > 0 && t - 1 < Count(Tables.monitored) &&
+        while (t > 0 && t - 1 < EntryCount(Tables.monitored) &&
                Tables.monitored[static_cast<std::size_t>(t - 1)].addedIndex >= 0)
             --t;
         list->PasteItem(t);
         e.index = t;
-        Tables.monitored.insert(Tables.monitored.begin() + std::min(t, Count(Tables.monitored)), e);
+        Tables.monitored.insert(Tables.monitored.begin() + std::min(t, EntryCount(Tables.monitored)), e);
     }
 }
 
@@ -212,7 +212,7 @@ IOResult RefAnimListCtrl::Save(ISave* isave) {
     isave->Write(&ActiveChanged, sizeof(ActiveChanged), &written);
     isave->EndChunk();
     WriteStringChunk(isave, LISTCTRL_ACTIVE_NAME_CHUNK, ActiveName);
-    WriteValueChunk(isave, LISTCTRL_RENAMED_COUNT_CHUNK, Count(Tables.renamed));
+    WriteValueChunk(isave, LISTCTRL_RENAMED_COUNT_CHUNK, EntryCount(Tables.renamed));
     for (const RenamedCtrl& r : Tables.renamed) {
         isave->BeginChunk(LISTCTRL_RENAMED_CHUNK);
         WriteStringChunk(isave, 0, r.name);
@@ -220,14 +220,14 @@ IOResult RefAnimListCtrl::Save(ISave* isave) {
         WriteStringChunk(isave, 2, r.newName);
         isave->EndChunk();
     }
-    WriteValueChunk(isave, LISTCTRL_DELETED_COUNT_CHUNK, Count(Tables.deleted));
+    WriteValueChunk(isave, LISTCTRL_DELETED_COUNT_CHUNK, EntryCount(Tables.deleted));
     for (const DeletedCtrl& d : Tables.deleted) {
         isave->BeginChunk(LISTCTRL_DELETED_CHUNK);
         WriteStringChunk(isave, 0, d.name);
         WriteValueChunk(isave, 1, d.index);
         isave->EndChunk();
     }
-    WriteValueChunk(isave, LISTCTRL_ADDED_COUNT_CHUNK, Count(Tables.added));
+    WriteValueChunk(isave, LISTCTRL_ADDED_COUNT_CHUNK, EntryCount(Tables.added));
     for (const AddedCtrl& a : Tables.added) {
         isave->BeginChunk(LISTCTRL_ADDED_CHUNK);
         WriteStringChunk(isave, 0, a.name);
@@ -235,7 +235,7 @@ IOResult RefAnimListCtrl::Save(ISave* isave) {
         isave->EndChunk();
     }
     if (IsOwnerPersistRef()) {
-        WriteValueChunk(isave, LISTCTRL_MONITORED_COUNT_CHUNK, Count(Tables.monitored));
+        WriteValueChunk(isave, LISTCTRL_MONITORED_COUNT_CHUNK, EntryCount(Tables.monitored));
         for (const MonitoredCtrl& m : Tables.monitored) {
             const int ints[3] = {m.index, m.addedIndex, m.renamedIndex};
             isave->BeginChunk(LISTCTRL_MONITORED_CHUNK);
@@ -274,7 +274,7 @@ IOResult RefAnimListCtrl::Load(ILoad* iload) {
         case LISTCTRL_ADDED_COUNT_CHUNK:
             err = ReadCount(iload, count);
             if (err == IO_OK) {
-                for (int i = Count(Tables.added) - 1; i >= 0; --i)
+                for (int i = EntryCount(Tables.added) - 1; i >= 0; --i)
                     DeleteReference(i + 2);
                 Tables.added.clear();
             }
@@ -328,7 +328,7 @@ IOResult RefAnimListCtrl::Load(ILoad* iload) {
     }
     if (err == IO_OK && res != IO_END) err = res;
     if (err != IO_OK) {
-        for (int i = Count(Tables.added) - 1; i >= 0; --i)
+        for (int i = EntryCount(Tables.added) - 1; i >= 0; --i)
             DeleteReference(i + 2);
         Tables.renamed.clear();
         Tables.deleted.clear();

@@ -22,7 +22,7 @@ template <class List> typename List::value_type* FindSlot(List& list, int slot) 
     return nullptr;
 }
 
-IOResult ReadCount(ILoad* iload, int& reserve) {
+IOResult ReadSlotCount(ILoad* iload, int& reserve) {
     int count = 0;
     if (typechunks::ReadValue(iload, count) != IO_OK || count < 0) return IO_ERROR;
     reserve = std::min(count, kMaxReservedEntries);
@@ -288,7 +288,7 @@ IOResult RefAnimMultiSubMtl::Load(ILoad* iload) {
             err = typechunks::ReadValue(iload, NumMtls);
             break;
         case kMtlCountChunk:
-            if ((err = ReadCount(iload, reserve)) == IO_OK)
+            if ((err = ReadSlotCount(iload, reserve)) == IO_OK)
                 ChangedMtls.reserve(ChangedMtls.size() + static_cast<std::size_t>(reserve));
             break;
         case kMtlChunk:
@@ -296,7 +296,7 @@ IOResult RefAnimMultiSubMtl::Load(ILoad* iload) {
                 ChangedMtls.push_back({nullptr, first});
             break;
         case kIdCountChunk:
-            if ((err = ReadCount(iload, reserve)) == IO_OK)
+            if ((err = ReadSlotCount(iload, reserve)) == IO_OK)
                 ChangedIDs.reserve(ChangedIDs.size() + static_cast<std::size_t>(reserve));
             break;
         case kIdChunk:
@@ -304,7 +304,7 @@ IOResult RefAnimMultiSubMtl::Load(ILoad* iload) {
                 ChangedIDs.push_back({first, second});
             break;
         case kNameCountChunk:
-            if ((err = ReadCount(iload, reserve)) == IO_OK)
+            if ((err = ReadSlotCount(iload, reserve)) == IO_OK)
                 ChangedNames.reserve(ChangedNames.size() + static_cast<std::size_t>(reserve));
             break;
         case kNameChunk: {
@@ -320,7 +320,7 @@ IOResult RefAnimMultiSubMtl::Load(ILoad* iload) {
             break;
         }
         case kStateCountChunk:
-            if ((err = ReadCount(iload, reserve)) == IO_OK)
+            if ((err = ReadSlotCount(iload, reserve)) == IO_OK)
                 ChangedStates.reserve(ChangedStates.size() + static_cast<std::size_t>(reserve));
             break;
         case kStateChunk:

@@ -36,14 +36,14 @@ std::optional<ParamRef> FindParam(ReferenceTarget* t, const std::wstring& name) 
     return std::nullopt;
 }
 
-TimeValue Now() {
+TimeValue SliderTime() {
     return GetCOREInterface()->GetTime();
 }
 
 constexpr float kDegreesPerRadian = 180.0f / std::numbers::pi_v<float>;
 
 Value GetItem(const ParamRef& p, int tab) {
-    const TimeValue t = Now();
+    const TimeValue t = SliderTime();
     IParamBlock2* pb = p.pb;
     switch (ParamBaseType(p.type)) {
     case TYPE_FLOAT:
@@ -85,7 +85,7 @@ Value GetItem(const ParamRef& p, int tab) {
 }
 
 void SetItem(const ParamRef& p, int tab, const Value& v) {
-    const TimeValue t = Now();
+    const TimeValue t = SliderTime();
     IParamBlock2* pb = p.pb;
     BOOL done = FALSE;
     switch (ParamBaseType(p.type)) {
