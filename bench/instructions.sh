@@ -4,15 +4,20 @@
 # Only the timed work of each case is counted (the functions MeasuredMerge, MeasuredLoad and
 # MeasuredReload of bench/reference_bench.cpp), per call.
 #
-#   bench/instructions.sh [benchmark build folder]     (default: build/bench)
+#   bench/instructions.sh [benchmark build folder] [mixed]     (default: build/bench)
 #
 # Needs the benchmark build (Release, TORVANES_BENCH=ON) and valgrind; installs nothing. The last
 # line it prints is
 #   instructions at 1000 nodes: load X.XXx reload Y.YYx
+# With "mixed" it counts the mixed scene of bench/mixed_scene_bench.cpp instead, at 5, 20 and
+# 80 units of 57 nodes, and prints for each size the instructions per unit and the ratios:
+#   instructions at U units: merge M/unit load L/unit reload R/unit; load X.XXx reload Y.YYx
 set -euo pipefail
 
 build=${1:-build/bench}
+scene=${2:-reference}
 bench="$build/bench/reference_bench"
+[[ "$scene" == mixed ]] && bench="$build/bench/mixed_scene_bench"
 if [[ ! -x "$bench" ]]; then
     echo "no benchmark program at $bench (build the benchmarks first)" >&2
     exit 2
@@ -25,12 +30,12 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
 
-# Instructions per call of the measured function of one case.
+# Instructions per call of the measured function of one case at one size.
 count() {
-    local case=$1 marker=$2
+    local case=$1 marker=$2 size=${3:-1000}
     valgrind --tool=callgrind --callgrind-out-file="$work/$case.out" \
         --collect-atstart=no --toggle-collect="*$marker*" \
-        "$bench" --benchmark_filter="^$case/1000\$" --benchmark_min_time=0.01 \
+        "$bench" --benchmark_filter="^$case/$size\$" --benchmark_min_time=0.01 \
         --benchmark_out="$work/$case.json" --benchmark_out_format=json \
         >"$work/$case.log" 2>&1 || {
         echo "callgrind run of $case failed:" >&2
@@ -47,6 +52,19 @@ count() {
     fi
     echo $((total / iterations))
 }
+
+if [[ "$scene" == mixed ]]; then
+    for units in 5 20 80; do
+        merge=$(count MixedBareMerge MeasuredMerge "$units")
+        load=$(count MixedLoad MeasuredLoad "$units")
+        reload=$(count MixedReload MeasuredReload "$units")
+        awk -v u="$units" -v m="$merge" -v l="$load" -v r="$reload" 'BEGIN {
+            printf "instructions at %d units: merge %.1fM/unit load %.1fM/unit reload %.1fM/unit;",
+                u, m / u / 1e6, l / u / 1e6, r / u / 1e6
+            printf " load %.2fx reload %.2fx\n", l / m, r / m }'
+    done
+    exit 0
+fi
 
 merge=$(count ReferenceBareMerge MeasuredMerge)
 load=$(count ReferenceLoad MeasuredLoad)

@@ -145,7 +145,7 @@ std::wstring ReferencedFile(int n) {
         auto* map = Make<Texmap>(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID);
         map->GetParamBlock(0)->SetValue(BITMAPTEX_FILENAME, 0,
                                         (L"maps/m" + std::to_wstring(m) + L".png").c_str());
-        mtl->SetSubTexmap(0, map);
+        mtl->SetSubTexmap(ID_DI, map);
         materials.push_back(mtl);
     }
     INode* parent = nullptr;

@@ -41,7 +41,7 @@ void BuildScene(int n) {
         auto* map = Make<Texmap>(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID);
         map->GetParamBlock(0)->SetValue(BITMAPTEX_FILENAME, 0,
                                         (L"maps/m" + std::to_wstring(i) + L".png").c_str());
-        mtl->SetSubTexmap(0, map);
+        mtl->SetSubTexmap(ID_DI, map);
 
         INode* node = ip->CreateObjectNode(derived, (L"node" + std::to_wstring(i)).c_str());
         node->SetMtl(mtl);

@@ -15,6 +15,15 @@
 
 # Sources compiled by themselves, relative to the source root.
 set(TORVANES_UNITY_ALONE
+    host/src/cat/cat_nodes.cpp
+    host/src/classes/stdmtl_scripting.cpp
+    host/src/controllers/xyz_controllers.cpp
+    records/RefNodeModLists.cpp
+    records/RefNodeModMonitors.cpp
+    tests/types/listctrl_recording_test.cpp
+    tests/types/listitem_match_test.cpp
+    types/RefAnimListCtrlIO.cpp
+    types/RefAnimListCtrlReplay.cpp
     tests/core/placeholder_objects_test.cpp
     tests/core/placeholders_test.cpp
     tests/helper/duplicate_test.cpp

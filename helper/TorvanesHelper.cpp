@@ -1,5 +1,7 @@
 #include "helper/TorvanesHelper.h"
 
+#include <algorithm>
+
 #include "core/codes.h"
 #include "core/dependents.h"
 #include "core/opstate.h"
@@ -7,6 +9,7 @@
 #include "core/torvanesclassdesc.h"
 #include "core/transfer.h"
 #include "core/windowutil.h"
+#include "helper/helperaccessor.h"
 #include "helper/loadreference.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
@@ -16,6 +19,7 @@
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
 #include "sdk/mtl.h"
+#include "sdk/mxs.h"
 #include "sdk/refmessages.h"
 
 // ---- Sub-animatables and references ------------------------------------------------------------
@@ -87,11 +91,15 @@ void TorvanesHelper::SetReference(int i, RefTargetHandle target) {
 }
 
 void TorvanesHelper::AlignPersistReloadType() {
-    const int type = ParamBlock->GetInt(kHelperPersistReloadType, 0);
+    const int stored = ParamBlock->GetInt(kHelperPersistReloadType, 0);
+    // A value outside the three policies (a damaged scene) is the nearest one; "reload
+    // manually" stays, the other two follow ReloadIfChanged.
+    const int type = std::clamp(stored, kPersistReloadTypeMin, kPersistReloadTypeMax);
     const int onlyIfChanged = ParamBlock->GetInt(kHelperReloadIfChanged, 0) ? 1 : 0;
-    if (type >= 2 || type == onlyIfChanged) return;
+    const int wanted = type == kPersistReloadTypeMax ? type : onlyIfChanged;
+    if (wanted == stored) return;
     AccessorEnabled = 0;
-    ParamBlock->SetValue(kHelperPersistReloadType, 0, onlyIfChanged);
+    ParamBlock->SetValue(kHelperPersistReloadType, 0, wanted);
     AccessorEnabled = 1;
 }
 
@@ -134,6 +142,15 @@ void TorvanesHelper::AddRefMaterial(Mtl* material) {
 
 RefNode* TorvanesHelper::AddRefNodeForNode(INode* node, const wchar_t* name) {
     if (!node || GetRefNodeOf(node)) return nullptr;
+    // A helper is never a node of a reference: the reference's unload would delete it, and
+    // deleting a helper dismisses its reference (its own: the unload again, without end).
+    if (GetTorvanesHelperOf(node)) {
+        the_listener->edit_stream->printf(
+            L"Torvanes: the reference helper %s is not made a node of the reference %s\n",
+            node->GetName(), GetNodeName().data());
+        the_listener->edit_stream->flush();
+        return nullptr;
+    }
     RefNode* record = AddRefNode(node);
     WStr recordName;
     if (name) {

@@ -102,8 +102,9 @@ public:
     // A new node record for node in a new last slot (made with reference messages off).
     RefNode* AddRefNode(INode* node);
     void AddRefMaterial(Mtl* material);
-    // A node record for a node that a RefAnim record made; null when the node has one. With a
-    // name the record takes it as its merged and its local name (the name bit set, undoable).
+    // A node record for a node that a RefAnim record made; null when the node has one, and for
+    // a helper's node (refused with a listener line). With a name the record takes it as its
+    // merged and its local name (the name bit set, undoable).
     RefNode* AddRefNodeForNode(INode* node, const wchar_t* name);
     int NumRefNodes() const { return RefNodes.Count(); }
     RefNode* GetRefNode(int i) const;
@@ -168,8 +169,9 @@ public:
     // Every node record puts back what its collect for a save changed.
     void RestoreRecordStates();
     // The reset of this reference's records by the reset mask (references mode of the advanced
-    // reset); with the layer bit also the renamed and merged layers, with the deleted-nodes bit
-    // the names of the deleted nodes. Answers 1.
+    // reset); with the material bit the material records of which a node of a chosen category
+    // uses the material, with the layer bit also the renamed and merged layers, with the
+    // deleted-nodes bit the names of the deleted nodes. Answers 1.
     int ResetRecords(DWORD mask);
     // Notes the layers whose current name differs from the expected one.
     void RecordRenamedLayers(const WStr& prefix);

@@ -75,7 +75,7 @@ ParamBlockDesc2& Params() {
                      IDS_PARAM_PERSIST_RELOAD_TYPE)
                 .Accessor(accessor)
                 .Default(1)
-                .Range(0, 2)
+                .Range(kPersistReloadTypeMin, kPersistReloadTypeMax)
                 .Controls({IDC_RELOAD_ALWAYS, IDC_RELOAD_ONLY_IF_CHANGED, IDC_RELOAD_MANUALLY}),
         });
     return desc;

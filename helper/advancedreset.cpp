@@ -119,12 +119,24 @@ void AdvancedReset(int selection, const BitArray* category, const BitArray* para
 }
 
 int TorvanesHelper::ResetRecords(DWORD mask) {
+    // A material's record is reset when the chosen categories reach one of its nodes; which
+    // nodes use it is read before the node records drop their material overrides.
+    std::vector<bool> materialReached;
+    for (int j = 0; j < RefMaterials.Count(); ++j) {
+        auto* material = (mask & resetmask::Material) && RefMaterials[j]
+                             ? dynamic_cast<Mtl*>(RefMaterials[j]->GetTarget())
+                             : nullptr;
+        bool reached = false;
+        for (int i = 0; material && i < RefNodes.Count() && !reached; ++i)
+            reached = RefNodes[i] && RefNodes[i]->ResetReaches(mask) &&
+                      RefNodes[i]->UsesMaterial(material);
+        materialReached.push_back(reached);
+    }
     for (int i = 0; i < RefNodes.Count(); ++i)
         if (RefNodes[i]) RefNodes[i]->Reset(mask);
-    if (mask & resetmask::Material) {
-        for (int j = 0; j < RefMaterials.Count(); ++j)
-            if (RefMaterials[j]) RefMaterials[j]->Reset(mask);
-    }
+    for (int j = 0; j < RefMaterials.Count(); ++j)
+        if (RefMaterials[j] && materialReached[static_cast<std::size_t>(j)])
+            RefMaterials[j]->Reset(mask);
     if (mask & resetmask::Layer) {
         for (int i = 0; i < RenamedLayers.Count(); ++i)
             delete RenamedLayers[i];

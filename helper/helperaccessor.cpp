@@ -1,5 +1,7 @@
 #include "helper/helperaccessor.h"
 
+#include <algorithm>
+
 #include "helper/TorvanesHelper.h"
 #include "helper/loadreference.h"
 #include "helper/reflayers.h"
@@ -53,6 +55,8 @@ public:
             Quietly(helper, [&] { block->SetValue(kHelperPersistReloadType, t, v.i ? 1 : 0); });
             break;
         case kHelperPersistReloadType:
+            // The three policies only: a value outside them is taken as the nearest one.
+            v.i = std::clamp(v.i, kPersistReloadTypeMin, kPersistReloadTypeMax);
             Quietly(helper, [&] { block->SetValue(kHelperReloadIfChanged, t, v.i == 1 ? 1 : 0); });
             break;
         default:

@@ -281,6 +281,22 @@ void ManipulatorTest() {
                  1, nullptr, 0);
 }
 
+// Gives anim the temporary schematic name "!!!" and puts its old name back.
+void NameTest(Animatable* anim) {
+    if (!anim) return;
+    const WStr old = anim->SvGetName(nullptr, nullptr, false);
+    if (!anim->SvSetName(nullptr, nullptr, WStr(L"!!!"))) return;
+    anim->SvSetName(nullptr, nullptr, old);
+}
+
+void ObjectNameTest() {
+    if (INode* node = Node(L"Sphere001")) NameTest(node->GetObjectRef());
+}
+
+void ControllerNameTest() {
+    if (INode* node = Node(L"Sphere001")) NameTest(node->GetTMController());
+}
+
 void CopyNames() {
     INode* a = Node(L"Sphere001");
     INode* b = Node(L"Sphere002");
@@ -373,6 +389,12 @@ int TorvanesHelper::Action(int index, ReferenceTarget*) {
         break;
     case 31:
         ManipulatorTest();
+        break;
+    case 32:
+        ObjectNameTest();
+        break;
+    case 33:
+        ControllerNameTest();
         break;
     case 35:
         CopyNames();

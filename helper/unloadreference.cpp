@@ -6,6 +6,7 @@
 
 #include "core/EmptyController.h"
 #include "core/codes.h"
+#include "core/dependents.h"
 #include "core/exclusions.h"
 #include "core/opstate.h"
 #include "core/placeholders.h"
@@ -122,10 +123,13 @@ void RunUnload(TorvanesHelper* helper, int& step, UnloadTimes& times, bool began
     INodeTab toDelete;
     std::vector<NodeWithTM> recreate;
     std::vector<NodeWithTM> placeholders;
+    // The helper's own node stays whatever record names it: deleting a helper dismisses its
+    // reference, which would unload again.
+    INode* own = FindNodeOfObject(helper);
     for (int i = 0; i < helper->NumRefNodes(); ++i) {
         RefNode* record = helper->GetRefNode(i);
         INode* node = record ? record->GetNode() : nullptr;
-        if (!node) continue;
+        if (!node || node == own) continue;
         if (!record->HasLocalDependents()) {
             toDelete.Append(1, &node);
         } else if (record->TestOverrideFlags(OvrOSModsReleased)) {

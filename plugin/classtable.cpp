@@ -1,15 +1,21 @@
 #include "plugin/classtable.h"
 
+#include <memory>
+#include <vector>
+
 #include "sdk/classdesc.h"
+#include "sdk/fp.h"
 
 #include "core/classnames.h"
 #include "core/placeholderdescs.h"
 #include "helper/TorvanesHelper.h"
 #include "records/RefBase.h"
+#include "records/RefBaseMixin.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
 #include "refanim/RefAnim.h"
 #include "refanim/RefAnimLocDep.h"
+#include "refanim/RefAnimMixin.h"
 #include "refanim/RefAnimPblock.h"
 #include "refanim/RefAnimPblock2.h"
 #include "types/RefAnimBevelProfile.h"
@@ -115,6 +121,13 @@ constexpr DescGetter kClassTable[NumTorvanesClasses] = {
     GetRefAnimLinkTMDesc,       // 52
 };
 
+// The record mixins' descriptors of the classes that do not declare them; built after the
+// class descriptors, so they go first.
+std::vector<std::unique_ptr<FPInterfaceDesc>>& PublishedRecordMixins() {
+    static std::vector<std::unique_ptr<FPInterfaceDesc>> mixins;
+    return mixins;
+}
+
 // Every descriptor is built by static initialisation, before the host calls the first export;
 // each lives in its getter, so a descriptor asked for earlier (by an interface descriptor's
 // static constructor) is already built when it is handed out. The class-name lookup gets the
@@ -122,6 +135,14 @@ constexpr DescGetter kClassTable[NumTorvanesClasses] = {
 [[maybe_unused]] const bool descriptorsBuilt = [] {
     for (DescGetter get : kClassTable)
         get();
+    // The record mixins are declared on the plain classes; every class of a record family
+    // publishes its family's mixin too, so that scripts reach the records of any class.
+    auto& mixins = PublishedRecordMixins();
+    for (DescGetter get : kClassTable)
+        if (ClassDesc2* cd = get();
+            cd->SuperClassID() == REFANIM_SUPERCLASS_ID && cd != GetRefAnimDesc())
+            mixins.push_back(NewRefAnimInterfaceDesc(cd));
+    mixins.push_back(NewRefBaseInterfaceDesc(GetRefMaterialDesc()));
     SetTorvanesClassRows(&GetTorvanesClassDesc, NumTorvanesClasses);
     return true;
 }();

@@ -1,22 +1,26 @@
 #include "records/RefBase.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "core/animprops.h"
 #include "core/codes.h"
 #include "core/errors.h"
+#include "core/nodecollect.h"
 #include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
 #include "core/transfer.h"
 #include "core/values.h"
 #include "helper/TorvanesHelper.h"
+#include "records/RefBaseMixin.h"
 #include "refanim/RefAnim.h"
 #include "refanim/classifier.h"
 #include "refanim/factory.h"
 #include "sdk/chunkio.h"
 #include "sdk/classdesc.h"
+#include "sdk/interface.h"
 #include "sdk/iparamb2.h"
 #include "sdk/mxs.h"
 #include "sdk/notify.h"
@@ -28,14 +32,20 @@ namespace {
 constexpr PartID kPartNothingChanged = 0x20000000;
 constexpr PartID kPartResyncLater = 214;
 
-FPInterfaceDesc& RefBaseInterfaceDesc() {
-    static FPInterfaceDesc desc(
-        RefBaseInterface::kID, L"RefBase", 0, GetRefBaseDesc(), FP_MIXIN,
+// The mixin's descriptor, bound to the record class cd.
+FPInterfaceDesc* MakeRefBaseInterfaceDesc(ClassDesc* cd) {
+    return new FPInterfaceDesc(
+        RefBaseInterface::kID, L"RefBase", 0, cd, FP_MIXIN,
         {
             {RefBaseInterface::kNumRefAnims, L"NumRefAnims", TYPE_INT},
             {RefBaseInterface::kGetRefAnim, L"GetRefAnim", TYPE_REFTARG, {{L"index", TYPE_INT}}},
         });
-    return desc;
+}
+
+// The plain record base's, which every record base's GetDesc answers.
+FPInterfaceDesc& RefBaseInterfaceDesc() {
+    static const std::unique_ptr<FPInterfaceDesc> desc(MakeRefBaseInterfaceDesc(GetRefBaseDesc()));
+    return *desc;
 }
 // Published with the class, before any script asks for it.
 [[maybe_unused]] FPInterfaceDesc& theRefBaseInterfaceDesc = RefBaseInterfaceDesc();
@@ -83,6 +93,10 @@ RefBase* GetRefBaseOf(Animatable* anim) {
 
 FPInterfaceDesc* RefBaseInterface::GetDesc() {
     return &RefBaseInterfaceDesc();
+}
+
+std::unique_ptr<FPInterfaceDesc> NewRefBaseInterfaceDesc(ClassDesc* cd) {
+    return std::unique_ptr<FPInterfaceDesc>(MakeRefBaseInterfaceDesc(cd));
 }
 
 FPStatus RefBaseInterface::_dispatch_fn(FunctionID fid, TimeValue, FPValue& result, FPParams* p) {
@@ -468,6 +482,9 @@ void RefBase::PurgeRefAnims(int keep) {
 
 void RefBase::Reset(DWORD mask) {
     const int counter = GetOperationCounter();
+    // The nodes that a dropped record put into the scene (actions inserted into a list) go with
+    // it, as they go with a dismissed reference.
+    Tab<INode*> dropped;
     for (int i = 0; i < RefAnims.Count(); ++i) {
         RefAnim* r = RefAnims[i];
         if (!r || r->GetUnsavedInt() == counter) continue;
@@ -486,6 +503,7 @@ void RefBase::Reset(DWORD mask) {
                 for (int k = 0; k < owner->NumRefs() && j < 0; ++k)
                     if (owner->GetReference(k) == twin) j = k;
                 if (j < 0) continue;
+                twin->OnHelperEvent(dropped);
                 if (answer == 1) {
                     owner->DeleteReference(j);
                 } else {
@@ -499,9 +517,11 @@ void RefBase::Reset(DWORD mask) {
         if (i >= RefAnims.Count() || RefAnims[i] != r) continue;
         switch (r->CheckTarget(mask)) {
         case 1:
+            r->OnHelperEvent(dropped);
             DeleteReference(i + 1);
             break;
         case 2: {
+            r->OnHelperEvent(dropped);
             r->SetOverriddenFlag(0xff, FALSE, TRUE);
             RefAnim* fresh = RecreateRefAnim(r);
             if (fresh) fresh->SetUnsavedInt(counter);
@@ -512,6 +532,10 @@ void RefBase::Reset(DWORD mask) {
             break;
         }
     }
+    INodeTab nodes;
+    nodes.Append(dropped.Count(), dropped.Count() ? dropped.Addr(0) : nullptr);
+    PruneNodeTab(&nodes);
+    if (nodes.Count() > 0) GetCOREInterface9()->DeleteNodes(nodes, false, false, false);
 }
 
 void RefBase::ApplyNodeTable(Tab<INode*>& nodes) {

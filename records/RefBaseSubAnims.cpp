@@ -332,11 +332,19 @@ void RefBase::MatchSubAnimTree(SubAnimSnapshot::Node node, Animatable* parent, c
     if (stored == live) {
         // An empty slot reads as no animatable, as a place outside the snapshot does.
         SubAnimSnapshot::Node snap = node.Child(0);
+        const bool container = IsCustAttribContainer(anim);
         for (int i = 0; i < stored; ++i, snap = snap.NextSibling()) {
             WStr name;
             Animatable* child = GetPathSubAnim(anim, parent, i, name, pseudoIndex);
             const WalkPath childPath = path.Plus(name, i);
-            if (child == anim) {
+            if (container && child && i < node.NumNames() && !(node.Name(i) == name)) {
+                // No message tells the record that an attribute's addition was undone, so its
+                // place stays in the snapshot (by a name, not by the freed attribute): an
+                // attribute there under another name is a new one, as an inserted one is.
+                if (IsNotKstudioMatData(child))
+                    AppendRefAnim(CreateRefAnim(kCustAttribCode, child, childPath.NameTab(),
+                                                childPath.NumberTab(), REFANIM_ADDED));
+            } else if (child == anim) {
                 MatchSubAnimTree(snap, anim, childPath, i - 1);
             } else if (snap.Anim() == child) {
                 MatchSubAnimTree(snap, anim, childPath, -1);

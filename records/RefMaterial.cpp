@@ -15,6 +15,7 @@
 #include "sdk/hold.h"
 #include "sdk/mtl.h"
 #include "sdk/mxs.h"
+#include "types/RefAnimMultiSubMtl.h"
 
 // Undo of the local name a rename by the user gave the record. Undo and redo of the rename put
 // the material's name back without the record hearing of it: without this, an undone rename
@@ -44,12 +45,19 @@ private:
 namespace {
 
 // The node records that give their nodes the material from before a reload as a local
-// override (another referenced node that was given the material) take the new one: the nodes
-// keep sharing the material that the file's node holds.
+// override (another referenced node that was given the material), and the Multi/Sub records
+// that put it into a slot, take the new one: they keep sharing the material that the file's
+// node holds.
 void MoveMaterialOverrides(Mtl* old, Mtl* material) {
     std::vector<RefNode*> records;
+    std::vector<RefAnimMultiSubMtl*> slots;
     DependentIterator it(old);
     while (ReferenceMaker* maker = it.Next()) {
+        if (maker->ClassID() == RefAnimMultiSubMtl::kClassID &&
+            maker->SuperClassID() == REFANIM_SUPERCLASS_ID) {
+            if (auto* multi = dynamic_cast<RefAnimMultiSubMtl*>(maker)) slots.push_back(multi);
+            continue;
+        }
         auto* record =
             maker->ClassID() == REFNODE_CLASS_ID ? dynamic_cast<RefNode*>(maker) : nullptr;
         if (record && record->TestOverrideFlags(OvrMaterial) &&
@@ -58,6 +66,8 @@ void MoveMaterialOverrides(Mtl* old, Mtl* material) {
     }
     for (RefNode* record : records)
         record->ReplaceReference(record->FirstOwnRef(), material);
+    for (RefAnimMultiSubMtl* multi : slots)
+        multi->MoveSharedMaterial(old, material);
 }
 
 } // namespace
@@ -187,6 +197,15 @@ void RefMaterial::SetName(const WStr& prefix) {
     if (!material) return;
     const WStr& base = (OverrideWord & OvrMtlName) ? LocalName : MaterialName;
     material->SetName(prefix.isNull() ? base : prefix + L"_" + base);
+}
+
+void RefMaterial::AdoptWrittenState() {
+    if (OverrideWord & OvrMtlName) {
+        MaterialName = LocalName;
+        LocalName = WStr();
+        OverrideWord = static_cast<USHORT>(OverrideWord & ~(OvrMtlName | OvrMtlNameNoPrefix));
+    }
+    RefBase::AdoptWrittenState();
 }
 
 BOOL RefMaterial::HasOverrides() {

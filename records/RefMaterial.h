@@ -50,6 +50,9 @@ public:
     void SetName(const WStr& prefix) override;
     BOOL HasOverrides() override;
     Animatable* GetRootAnim() override { return this; }
+    // After an Overwrite the file names the material with its local name: that name becomes
+    // the merged one, so the next load binds this record to the material again.
+    void AdoptWrittenState() override;
     void PrintData(int full) override;
     WStr GetDataString() override;
     WStr GetTypeName() override;

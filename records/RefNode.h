@@ -176,6 +176,14 @@ public:
     void Update(ReferenceTarget* item) override;
     void RestoreState() override;
     void Reset(DWORD mask) override;
+    // Whether a reset of mask concerns this record: always in nodes mode, else when the mask
+    // holds the category of the node's object.
+    bool ResetReaches(DWORD mask);
+    // Whether the node uses material: as its material or inside it, or as the material the
+    // node had when the record took it (the file's).
+    bool UsesMaterial(Mtl* material);
+    // After an Overwrite: the modifier stack as written is the file's (RefNodeAdopt.cpp).
+    void AdoptWrittenState() override;
     RefTargetHandle Clone(RemapDir& remap) override;
     void ApplyNodeTable(Tab<INode*>& nodes) override;
     // Recomputes OvrLocalDependents (without undo).
@@ -502,6 +510,9 @@ public:
     WStr LocalName;
     Mtl* OverriddenMaterial = nullptr;
     std::uint64_t OverriddenMaterialHandle = 0;
+    // The node's material when the record took the node (not a reference, not saved).
+    Mtl* MergedMaterial = nullptr;
+    std::uint64_t MergedMaterialHandle = 0;
     ReferenceTarget* Parent = nullptr;
     Tab<INode*> Children;
     BYTE GroupFlags = 0;
@@ -566,6 +577,9 @@ public:
 
 // The record attached to anim when it is a RefNode; null otherwise.
 RefNode* GetRefNodeOf(Animatable* anim);
+// Whether light is content of helper's reference: a light record of that reference tracks it,
+// or a node of the reference holds it. Its exclusion list is then that light record's to keep.
+bool IsLightOfReference(LightObject* light, TorvanesHelper* helper);
 
 ClassDesc2* GetRefNodeDesc();
 

@@ -283,7 +283,8 @@ void RefNode::AddToExcludingLights() {
     if (!node) return;
     for (int i = 0; i < ExclLights.Count(); ++i) {
         LightObject* light = ExclLights[i];
-        if (!light) continue;
+        // Scenes of earlier versions gave records the lights of their own reference too.
+        if (!light || IsLightOfReference(light, Helper)) continue;
         if (ExclList* list = light->GetExclList()) list->AddNode(node);
     }
 }

@@ -92,6 +92,8 @@ bool ExcludesReferencedNodes(Object* obj) {
 void RefNode::StoreCurrentValues() {
     INode* node = GetNode();
     if (!node) return;
+    MergedMaterial = node->GetMtl();
+    MergedMaterialHandle = MergedMaterial ? MergedMaterial->HostSerial() : 0;
     if (!(OverriddenFlags & OvrMaterial)) SetOverriddenMaterialValue(node->GetMtl());
     if (!(OverriddenFlags & OvrObjOffset)) StoreObjectOffset();
     if (!(OverriddenFlags & OvrWireColor)) StoreWireColor();

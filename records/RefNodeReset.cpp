@@ -11,6 +11,9 @@
 #include "sdk/inode.h"
 #include "sdk/mtl.h"
 
+#include <unordered_set>
+#include <vector>
+
 namespace {
 
 // Reset mask bits as the node record reads them.
@@ -69,12 +72,32 @@ private:
 
 } // namespace
 
-void RefNode::Reset(DWORD mask) {
-    if (!(mask & kResetNodesMode)) {
-        if (NodeLoaded) StoreObjectCategory();
-        const DWORD category = CategoryResetBit(ObjectCategory);
-        if (!category || !(mask & category)) return;
+bool RefNode::ResetReaches(DWORD mask) {
+    if (mask & kResetNodesMode) return true;
+    if (NodeLoaded) StoreObjectCategory();
+    const DWORD category = CategoryResetBit(ObjectCategory);
+    return category && (mask & category);
+}
+
+bool RefNode::UsesMaterial(Mtl* material) {
+    if (!material) return false;
+    if (MergedMaterial == material && material->HostSerial() == MergedMaterialHandle) return true;
+    INode* node = GetNode();
+    std::vector<Mtl*> pending{node ? node->GetMtl() : nullptr};
+    std::unordered_set<Mtl*> seen;
+    while (!pending.empty()) {
+        Mtl* m = pending.back();
+        pending.pop_back();
+        if (!m || !seen.insert(m).second) continue;
+        if (m == material) return true;
+        for (int i = 0; i < m->NumSubMtls(); ++i)
+            pending.push_back(m->GetSubMtl(i));
     }
+    return false;
+}
+
+void RefNode::Reset(DWORD mask) {
+    if (!ResetReaches(mask)) return;
     const int base = FirstOwnRef();
 
     if ((mask & kResetBaseObject) && (OverriddenFlags & OvrOSStackWhole)) DropOSRefMods();

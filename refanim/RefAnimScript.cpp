@@ -1,33 +1,46 @@
 // The script mixin "RefAnim": a record's paths, read and written without undo and without
 // touching the tracked animatable.
 
+#include <memory>
 #include <new>
 #include <utility>
 
 #include "refanim/RefAnim.h"
+#include "refanim/RefAnimMixin.h"
 #include "sdk/classdesc.h"
 
 namespace {
 
-FPInterfaceDesc refAnimInterfaceDesc(
-    RefAnimInterface::kID, L"RefAnim", 0, GetRefAnimDesc(), FP_MIXIN,
-    {
-        {RefAnimInterface::kGetPathSize, L"GetPathSize", TYPE_INT},
-        {RefAnimInterface::kSetPathSize, L"SetPathSize", TYPE_VOID, {{L"Size", TYPE_INT}}},
-        {RefAnimInterface::kGetPathItem, L"GetPathItem", TYPE_STRING, {{L"Index", TYPE_INDEX}}},
-        {RefAnimInterface::kSetPathItem,
-         L"SetPathItem",
-         TYPE_VOID,
-         {{L"Index", TYPE_INDEX}, {L"PathItem", TYPE_STRING}}},
-        {RefAnimInterface::kGetPathByNumberItem,
-         L"GetPathByNumberItem",
-         TYPE_INT,
-         {{L"Index", TYPE_INDEX}}},
-        {RefAnimInterface::kSetPathByNumberItem,
-         L"SetPathByNumberItem",
-         TYPE_VOID,
-         {{L"Index", TYPE_INDEX}, {L"PathItem", TYPE_INT}}},
-    });
+// The mixin's descriptor, bound to the record class cd.
+FPInterfaceDesc* MakeRefAnimInterfaceDesc(ClassDesc* cd) {
+    return new FPInterfaceDesc(
+        RefAnimInterface::kID, L"RefAnim", 0, cd, FP_MIXIN,
+        {
+            {RefAnimInterface::kGetPathSize, L"GetPathSize", TYPE_INT},
+            {RefAnimInterface::kSetPathSize, L"SetPathSize", TYPE_VOID, {{L"Size", TYPE_INT}}},
+            {RefAnimInterface::kGetPathItem, L"GetPathItem", TYPE_STRING, {{L"Index", TYPE_INDEX}}},
+            {RefAnimInterface::kSetPathItem,
+             L"SetPathItem",
+             TYPE_VOID,
+             {{L"Index", TYPE_INDEX}, {L"PathItem", TYPE_STRING}}},
+            {RefAnimInterface::kGetPathByNumberItem,
+             L"GetPathByNumberItem",
+             TYPE_INT,
+             {{L"Index", TYPE_INDEX}}},
+            {RefAnimInterface::kSetPathByNumberItem,
+             L"SetPathByNumberItem",
+             TYPE_VOID,
+             {{L"Index", TYPE_INDEX}, {L"PathItem", TYPE_INT}}},
+        });
+}
+
+// The plain record's, which every record's GetDesc answers.
+FPInterfaceDesc& RefAnimInterfaceDesc() {
+    static const std::unique_ptr<FPInterfaceDesc> desc(MakeRefAnimInterfaceDesc(GetRefAnimDesc()));
+    return *desc;
+}
+// Published with the class, before any script asks for it.
+[[maybe_unused]] FPInterfaceDesc& theRefAnimInterfaceDesc = RefAnimInterfaceDesc();
 
 // The longest path a script may ask for.
 constexpr int kMaxScriptPathSize = 1 << 24;
@@ -40,7 +53,11 @@ void CheckIndex(int index) {
 } // namespace
 
 FPInterfaceDesc* RefAnimInterface::GetDesc() {
-    return &refAnimInterfaceDesc;
+    return &RefAnimInterfaceDesc();
+}
+
+std::unique_ptr<FPInterfaceDesc> NewRefAnimInterfaceDesc(ClassDesc* cd) {
+    return std::unique_ptr<FPInterfaceDesc>(MakeRefAnimInterfaceDesc(cd));
 }
 
 FPStatus RefAnimInterface::_dispatch_fn(FunctionID fid, TimeValue, FPValue& result, FPParams* p) {

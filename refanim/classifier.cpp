@@ -9,7 +9,7 @@
 #include "sdk/inode.h"
 #include "sdk/iparamb2.h"
 #include "sdk/pfobject.h"
-#include "types/typequeries.h"
+#include "core/typequeries.h"
 
 namespace {
 

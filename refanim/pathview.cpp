@@ -13,7 +13,7 @@
 #include "sdk/derivedobject.h"
 #include "sdk/inode.h"
 #include "sdk/iparamb2.h"
-#include "types/typequeries.h"
+#include "core/typequeries.h"
 
 namespace {
 

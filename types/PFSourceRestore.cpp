@@ -3,40 +3,41 @@
 #include "types/PFSourceEntries.h"
 
 void FreeActionCopies(Tab<ToggledAction*>& toggled, Tab<AddedAction*>& added,
-                      Tab<MonitoredAction*>& monitored) {
+                      Tab<MonitoredAction*>& monitored, Tab<RemovedAction*>& removed) {
     FreeEntries(toggled);
     FreeEntries(added);
     FreeEntries(monitored);
+    FreeEntries(removed);
 }
 
 PFActionsRestore::PFActionsRestore(RefAnimPFSource* record)
     : Record(record), Serial(record->HostSerial()) {
-    RefAnimPFSource::CopyActionsTo(record, UndoToggled, UndoAdded, UndoMonitored);
+    RefAnimPFSource::CopyActionsTo(record, UndoToggled, UndoAdded, UndoMonitored, UndoRemoved);
 }
 
 PFActionsRestore::~PFActionsRestore() {
-    FreeActionCopies(UndoToggled, UndoAdded, UndoMonitored);
-    FreeActionCopies(RedoToggled, RedoAdded, RedoMonitored);
+    FreeActionCopies(UndoToggled, UndoAdded, UndoMonitored, UndoRemoved);
+    FreeActionCopies(RedoToggled, RedoAdded, RedoMonitored, RedoRemoved);
 }
 
 void PFActionsRestore::Restore(int isUndo) {
     if (!host::IsLive(Record, Serial)) return;
     if (isUndo) {
-        FreeActionCopies(RedoToggled, RedoAdded, RedoMonitored);
-        RefAnimPFSource::CopyActionsTo(Record, RedoToggled, RedoAdded, RedoMonitored);
+        FreeActionCopies(RedoToggled, RedoAdded, RedoMonitored, RedoRemoved);
+        RefAnimPFSource::CopyActionsTo(Record, RedoToggled, RedoAdded, RedoMonitored, RedoRemoved);
     }
-    RefAnimPFSource::AssignActions(Record, UndoToggled, UndoAdded, UndoMonitored);
+    RefAnimPFSource::AssignActions(Record, UndoToggled, UndoAdded, UndoMonitored, UndoRemoved);
 }
 
 void PFActionsRestore::Redo() {
     if (host::IsLive(Record, Serial))
-        RefAnimPFSource::AssignActions(Record, RedoToggled, RedoAdded, RedoMonitored);
+        RefAnimPFSource::AssignActions(Record, RedoToggled, RedoAdded, RedoMonitored, RedoRemoved);
 }
 
 int PFActionsRestore::Size() {
     return 280 +
-           16 *
-               (UndoToggled.Count() + RedoToggled.Count() + UndoAdded.Count() + RedoAdded.Count()) +
+           16 * (UndoToggled.Count() + RedoToggled.Count() + UndoAdded.Count() + RedoAdded.Count() +
+                 UndoRemoved.Count() + RedoRemoved.Count()) +
            32 * (UndoMonitored.Count() + RedoMonitored.Count());
 }
 

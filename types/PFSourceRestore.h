@@ -1,8 +1,8 @@
 #pragma once
 // Undo records of the Particle Flow source record's lists. PFActionsRestore covers the
-// toggled, added and monitored actions; PFConnectionsRestore the unwired action lists. Each
-// keeps owned deep copies, an undo copy taken when it is made and a redo copy taken when it
-// is undone; the record is reached through a plain pointer checked by the host's serial.
+// toggled, added, monitored and removed actions; PFConnectionsRestore the unwired action lists.
+// Each keeps owned deep copies, an undo copy taken when it is made and a redo copy taken when it is
+// undone; the record is reached through a plain pointer checked by the host's serial.
 
 #include <cstdint>
 
@@ -15,13 +15,15 @@ public:
     ~PFActionsRestore() override;
     void Restore(int isUndo) override;
     void Redo() override;
-    // 280, 16 per toggled or added entry of the four copies, 32 per monitored entry of both.
+    // 280, 16 per toggled, added or removed entry of the six copies, 32 per monitored entry of
+    // both.
     int Size() override;
 
 private:
     Tab<ToggledAction*> UndoToggled, RedoToggled;
     Tab<AddedAction*> UndoAdded, RedoAdded;
     Tab<MonitoredAction*> UndoMonitored, RedoMonitored;
+    Tab<RemovedAction*> UndoRemoved, RedoRemoved;
     RefAnimPFSource* Record;
     std::uint64_t Serial;
 };
@@ -43,4 +45,4 @@ private:
 
 // Frees the entries of such copies.
 void FreeActionCopies(Tab<ToggledAction*>& toggled, Tab<AddedAction*>& added,
-                      Tab<MonitoredAction*>& monitored);
+                      Tab<MonitoredAction*>& monitored, Tab<RemovedAction*>& removed);

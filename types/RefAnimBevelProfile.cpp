@@ -73,7 +73,10 @@ IOResult RefAnimBevelProfile::Save(ISave* isave) {
     if (const IOResult res = typechunks::WriteValueChunk(isave, kRef1ChangedChunk, Ref1Changed);
         res != IO_OK)
         return res;
-    return typechunks::WriteValueChunk(isave, kRef3ChangedChunk, Ref3Changed);
+    if (const IOResult res = typechunks::WriteValueChunk(isave, kRef3ChangedChunk, Ref3Changed);
+        res != IO_OK)
+        return res;
+    return typechunks::WriteValueChunk(isave, kRef2ChangedChunk, Ref2Changed);
 }
 
 IOResult RefAnimBevelProfile::Load(ILoad* iload) {
@@ -90,6 +93,9 @@ IOResult RefAnimBevelProfile::Load(ILoad* iload) {
             break;
         case kRef3ChangedChunk:
             err = iload->Read(&Ref3Changed, sizeof(Ref3Changed), &read);
+            break;
+        case kRef2ChangedChunk:
+            err = iload->Read(&Ref2Changed, sizeof(Ref2Changed), &read);
             break;
         default:
             break;
@@ -121,10 +127,13 @@ RefResult RefAnimBevelProfile::NotifyRefChanged(const Interval&, RefTargetHandle
     if (hTarget && hTarget == ProfileRef3) {
         MarkRef3Changed();
     } else if (hTarget && hTarget == Anim) {
-        if (EchoPending == 1)
+        if (EchoPending == 1) {
             EchoPending = 0;
-        else
+        } else if (RefOf(Anim, 1) != ProfileRef1 || RefOf(Anim, 2) != ProfileRef2) {
+            // The shape or the curve was replaced: the collect records that one alone.
+        } else {
             MarkRef3Changed();
+        }
     }
     return REF_STOP;
 }
@@ -138,8 +147,10 @@ RefTargetHandle RefAnimBevelProfile::Clone(RemapDir& remap) {
     auto* copy = new RefAnimBevelProfile();
     BaseClone(this, copy, remap);
     if (Ref1Changed) copy->ReplaceReference(kProfileRef1, ProfileRef1);
+    if (Ref2Changed) copy->ReplaceReference(kProfileRef2, ProfileRef2);
     if (Ref3Changed) copy->ReplaceReference(kProfileRef3, remap.CloneRef(ProfileRef3));
     copy->Ref1Changed = Ref1Changed;
+    copy->Ref2Changed = Ref2Changed;
     copy->Ref3Changed = Ref3Changed;
     return copy;
 }
@@ -158,11 +169,17 @@ RefResult RefAnimBevelProfile::SetAnim(Animatable* a) {
 void RefAnimBevelProfile::Collect(Animatable* root) {
     RefAnim::Collect(root);
     if (!Anim) return;
-    ReferenceTarget* current = RefOf(Anim, 1);
-    if (current == ProfileRef1) return;
+    TakeReplaced(1, kProfileRef1, Ref1Changed);
+    TakeReplaced(2, kProfileRef2, Ref2Changed);
+    TakeReplaced(3, kProfileRef3, Ref3Changed);
+}
+
+void RefAnimBevelProfile::TakeReplaced(int modIndex, int ownIndex, int& changed) {
+    ReferenceTarget* current = RefOf(Anim, modIndex);
+    if (current == GetReference(ownIndex)) return;
     if (!TestOverriddenFlag(REFANIM_MODIFIED)) SetOverriddenFlag(REFANIM_MODIFIED, TRUE, TRUE);
-    Ref1Changed = 1;
-    ReplaceReference(kProfileRef1, current);
+    changed = 1;
+    ReplaceReference(ownIndex, current);
 }
 
 void RefAnimBevelProfile::Override(Animatable* root) {
@@ -179,6 +196,8 @@ void RefAnimBevelProfile::Override(Animatable* root) {
     if (TestOverriddenFlag(REFANIM_MODIFIED)) {
         if (Ref1Changed && mod->GetReference(1) != ProfileRef1)
             mod->ReplaceReference(1, ProfileRef1);
+        if (Ref2Changed && mod->NumRefs() >= 3 && mod->GetReference(2) != ProfileRef2)
+            mod->ReplaceReference(2, ProfileRef2);
         if (Ref3Changed && ProfileRef3 && mod->NumRefs() >= 4 &&
             mod->GetReference(3) != ProfileRef3) {
             mod->ReplaceReference(3, ProfileRef3);
@@ -191,7 +210,7 @@ void RefAnimBevelProfile::Override(Animatable* root) {
     if (!Ref1Changed) ReplaceReference(kProfileRef1, RefOf(found, 1));
     if (!Ref3Changed) ReplaceReference(kProfileRef3, RefOf(found, 3));
     ReplaceReference(kProfileParams, RefOf(found, 0));
-    ReplaceReference(kProfileRef2, RefOf(found, 2));
+    if (!Ref2Changed) ReplaceReference(kProfileRef2, RefOf(found, 2));
     PathByNumber = numbers;
 }
 

@@ -160,6 +160,8 @@ RefResult RefAnimBip::SetAnim(Animatable* a) {
             const DWORD modes = master->GetActiveModes();
             if (modes & BMODE_FIGURE) master->EndModes(BMODE_FIGURE, 0);
             MixerMode = static_cast<int>(master->GetActiveModes() & BMODE_MIXER);
+            // A new record's rig is the file's as it was merged.
+            if (!FileSettingsKnown) TakeFileSettings(master);
         }
         auto* maker = dynamic_cast<ReferenceMaker*>(a);
         ReplaceReference(1, maker ? maker->GetReference(0) : nullptr);
@@ -184,6 +186,13 @@ RefTargetHandle RefAnimBip::Clone(RemapDir& remap) {
     copy->RootRot = RootRot;
     copy->MixerEdited = MixerEdited;
     copy->MixerMode = MixerMode;
+    copy->LocalSettings = LocalSettings;
+    copy->FileSettingsKnown = FileSettingsKnown;
+    copy->FileLayer = FileLayer;
+    copy->FileSwitch1 = FileSwitch1;
+    copy->FileSwitch2 = FileSwitch2;
+    copy->FileMixerMode = FileMixerMode;
+    copy->ToggledBySettings = ToggledBySettings;
     return copy;
 }
 
@@ -192,15 +201,16 @@ RefTargetHandle RefAnimBip::Clone(RemapDir& remap) {
 void RefAnimBip::Collect(Animatable*) {
     if (IsTemporarySave()) return;
     if (!Anim) return;
-    if (TestOverriddenFlag(REFANIM_TOGGLED)) {
+    if (TestOverriddenFlag(REFANIM_TOGGLED) && !ToggledBySettings) {
         INode* node = GetOwnerNodeData();
         RootRot = node ? GetBipNodeRot(node) : Quat();
         RootPos = node ? GetBipNodePos(node) : Point3(0.0f, 0.0f, 0.0f);
     }
-    if (!TestOverriddenFlag(REFANIM_MODIFIED)) return;
+    IBipMaster* master = GetBipMaster(Anim);
+    if (master) CaptureSettings(master);
+    if (!TestOverriddenFlag(REFANIM_MODIFIED) && MixerEdited == 0) return;
     const bool timing = GetPrintTimes() != 0;
     host::PerformanceTimer timer;
-    IBipMaster* master = GetBipMaster(Anim);
     if (!master) {
         Print(L"\nError Collecting Refed Biped - bipMaster error.");
         return;
@@ -294,17 +304,53 @@ template <class Fn> auto WithoutRefMsgs(Fn fn) {
 
 } // namespace
 
+void RefAnimBip::TakeFileSettings(IBipMaster* master) {
+    FileLayer = master->GetCurrentLayer();
+    FileSwitch1 = static_cast<BYTE>(master->GetTwistLinks());
+    FileSwitch2 = static_cast<BYTE>(master->GetShowBones());
+    FileMixerMode = static_cast<int>(master->GetActiveModes() & BMODE_MIXER);
+    FileSettingsKnown = true;
+}
+
+void RefAnimBip::CaptureSettings(IBipMaster* master) {
+    const int layer = master->GetCurrentLayer();
+    const int twist = static_cast<BYTE>(master->GetTwistLinks());
+    const int bones = static_cast<BYTE>(master->GetShowBones());
+    const int mixer = static_cast<int>(master->GetActiveModes() & BMODE_MIXER);
+    if (FileSettingsKnown) {
+        if (layer != FileLayer) LocalSettings |= kLocalLayer;
+        if (twist != FileSwitch1) LocalSettings |= kLocalTwistLinks;
+        if (bones != FileSwitch2) LocalSettings |= kLocalShowBones;
+        if (mixer != FileMixerMode) LocalSettings |= kLocalMixerMode;
+    }
+    // The layer is kept plus one, 0 meaning none, as scenes have always stored it.
+    LayerValue = layer + 1;
+    BipSwitch1 = twist;
+    BipSwitch2 = bones;
+    MixerMode = mixer;
+    if (HoldsSettings() && !TestOverriddenFlag(REFANIM_TOGGLED)) {
+        SetOverriddenFlag(REFANIM_TOGGLED, TRUE, FALSE);
+        ToggledBySettings = true;
+    }
+}
+
 bool RefAnimBip::CaptureImagesOf(IBipMaster* master) {
+    if (TestOverriddenFlag(REFANIM_MODIFIED) && !CaptureAnimationOf(master)) return false;
+    IMixer* mixer = master->GetMixer();
+    if (!mixer) return true;
+    const auto saveMixer = [&](const WStr& path) {
+        return WithoutRefMsgs([&] { return mixer->SaveMixFile(path.data()) != FALSE; });
+    };
+    return CaptureFile(IDS_BIP_MIXER_FILE, saveMixer, kMixerTexts, MixerImage, HasMixerImage);
+}
+
+bool RefAnimBip::CaptureAnimationOf(IBipMaster* master) {
     const DWORD modes = master->GetActiveModes();
     for (int i = 0; i < 5; ++i) {
         INode* node = master->GetNode(kPartIds[i], 0);
         Control* control = node ? node->GetTMController() : nullptr;
         ReplaceReference(2 + i, control ? control->GetReference(1) : nullptr);
     }
-    LayerValue = master->GetCurrentLayer() + 1;
-    BipSwitch1 = static_cast<BYTE>(master->GetTwistLinks());
-    BipSwitch2 = static_cast<BYTE>(master->GetShowBones());
-
     const auto saveAnimation = [&](const WStr& path) {
         return WithoutRefMsgs([&] {
             if (modes & BMODE_MIXER) master->EndModes(BMODE_MIXER, 0);
@@ -317,15 +363,7 @@ bool RefAnimBip::CaptureImagesOf(IBipMaster* master) {
             return saved != FALSE;
         });
     };
-    if (!CaptureFile(IDS_BIP_DATA_FILE, saveAnimation, kBipTexts, BipImage, HasBipImage))
-        return false;
-
-    IMixer* mixer = master->GetMixer();
-    if (!mixer) return true;
-    const auto saveMixer = [&](const WStr& path) {
-        return WithoutRefMsgs([&] { return mixer->SaveMixFile(path.data()) != FALSE; });
-    };
-    return CaptureFile(IDS_BIP_MIXER_FILE, saveMixer, kMixerTexts, MixerImage, HasMixerImage);
+    return CaptureFile(IDS_BIP_DATA_FILE, saveAnimation, kBipTexts, BipImage, HasBipImage);
 }
 
 // ---- Reload --------------------------------------------------------------------------------
@@ -338,18 +376,17 @@ void RefAnimBip::Override(Animatable* root) {
     Tab<int> numbers;
     if (!GetAnimByPath(root, &found, &parent, &index, &tabIndex, &numbers)) return;
     if (!found || found->ClassID() != BIPMASTER_CLASS_ID) return;
-    IBipMaster* master = GetBipMaster(found);
-    if (!TestOverriddenFlag(REFANIM_MODIFIED) || !HasBipImage) {
-        if (master) MixerMode = static_cast<int>(master->GetActiveModes() & BMODE_MIXER);
-    } else if (master) {
-        RestoreImagesTo(master, found);
+    if (IBipMaster* master = GetBipMaster(found)) {
+        TakeFileSettings(master);
+        if (TestOverriddenFlag(REFANIM_MODIFIED) && HasBipImage) RestoreAnimationTo(master);
+        RestoreSettingsTo(master, found);
     }
     if (TestOverriddenFlag(REFANIM_TOGGLED)) RegisterWithHelper();
     SetAnim(found);
     SetPathByNumber(numbers, FALSE);
 }
 
-void RefAnimBip::RestoreImagesTo(IBipMaster* master, Animatable* controller) {
+void RefAnimBip::RestoreAnimationTo(IBipMaster* master) {
     for (int i = 0; i < 5; ++i) {
         INode* node = master->GetNode(kPartIds[i], 0);
         if (Control* control = node ? node->GetTMController() : nullptr)
@@ -363,12 +400,19 @@ void RefAnimBip::RestoreImagesTo(IBipMaster* master, Animatable* controller) {
     };
     if (!RestoreFile(IDS_BIP_DATA_FILE, BipImage, loadAnimation))
         Print(L"\nError Overriding Refed Biped.");
-    master->SetTwistLinks(BipSwitch1 != 0);
-    master->SetShowBones(BipSwitch2 != 0);
-    if (LayerValue != 0) RegisterBipLayerCallback(controller, LayerValue);
-    const bool mixerOn = (master->GetActiveModes() & BMODE_MIXER) != 0;
-    if (MixerMode == 0 && mixerOn) master->EndModes(BMODE_MIXER, 0);
-    if (MixerMode != 0 && !mixerOn) master->BeginModes(BMODE_MIXER, 0);
+}
+
+void RefAnimBip::RestoreSettingsTo(IBipMaster* master, Animatable* controller) {
+    if (LocalSettings & kLocalTwistLinks) master->SetTwistLinks(BipSwitch1 != 0);
+    if (LocalSettings & kLocalShowBones) master->SetShowBones(BipSwitch2 != 0);
+    // The stored value is the layer plus one.
+    if ((LocalSettings & kLocalLayer) && LayerValue != 0)
+        RegisterBipLayerCallback(controller, LayerValue - 1);
+    if (LocalSettings & kLocalMixerMode) {
+        const bool mixerOn = (master->GetActiveModes() & BMODE_MIXER) != 0;
+        if (MixerMode == 0 && mixerOn) master->EndModes(BMODE_MIXER, 0);
+        if (MixerMode != 0 && !mixerOn) master->BeginModes(BMODE_MIXER, 0);
+    }
     if (MixerEdited != 0) {
         IMixer* mixer = master->GetMixer();
         const std::vector<std::uint8_t> none;
@@ -384,9 +428,10 @@ void RefAnimBip::AfterOverride() {
     const int unkeyed = AnyTrackUnkeyed(Anim);
     if (unkeyed < 0) return;
     if (unkeyed == 0) {
-        SetOverriddenFlag(REFANIM_TOGGLED, FALSE, TRUE);
+        if (!HoldsSettings()) SetOverriddenFlag(REFANIM_TOGGLED, FALSE, TRUE);
         return;
     }
+    if (ToggledBySettings) return;
     INode* node = GetOwnerNodeData();
     if (!node) return;
     if (KeysOf(Anim, 2) == 0) SetBipNodeRot(node, RootRot);
@@ -415,21 +460,27 @@ RefResult RefAnimBip::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
                         L"Biped Message", 0x30);
         RegisterBipFigCallback(Anim);
     }
-    const auto markToggled = [this] {
-        if (!TestOverriddenFlag(REFANIM_TOGGLED)) SetOverriddenFlag(REFANIM_TOGGLED, TRUE, TRUE);
+    // Toggled for the root's pose, or (set only here) for the mixer.
+    const auto markToggled = [this](bool bySettings) {
+        if (TestOverriddenFlag(REFANIM_TOGGLED)) return;
+        SetOverriddenFlag(REFANIM_TOGGLED, TRUE, TRUE);
+        ToggledBySettings = bySettings;
     };
     const int unkeyed = AnyTrackUnkeyed(Anim);
-    if (unkeyed == 1) markToggled();
-    if (unkeyed == 0 && TestOverriddenFlag(REFANIM_TOGGLED))
+    if (unkeyed == 1) {
+        markToggled(false);
+        ToggledBySettings = false;
+    }
+    if (unkeyed == 0 && TestOverriddenFlag(REFANIM_TOGGLED) && !HoldsSettings())
         SetOverriddenFlag(REFANIM_TOGGLED, FALSE, TRUE);
     if (partID == PART_ALL && master) {
         const int mixer = static_cast<int>(master->GetActiveModes() & BMODE_MIXER);
         if (mixer != MixerMode) {
-            markToggled();
+            markToggled(true);
             MixerMode = mixer;
         }
         if (mixer != 0) {
-            markToggled();
+            markToggled(true);
             MixerEdited = 1;
         }
     }
@@ -491,15 +542,21 @@ IOResult RefAnimBip::Save(ISave* isave) {
     const int switches[2] = {BipSwitch1, BipSwitch2};
     const std::uint32_t mixerState[3] = {static_cast<std::uint32_t>(MixerEdited),
                                          static_cast<std::uint32_t>(MixerMode), mixerSize};
+    const int settings[7] = {
+        LocalSettings, FileSettingsKnown ? 1 : 0, FileLayer, FileSwitch1, FileSwitch2,
+        FileMixerMode, ToggledBySettings ? 1 : 0};
+    // Without a mixer image its chunk is empty: a load reads that as no mixer data, as it
+    // reads a missing chunk.
     if (WriteValues(isave, kBipImageSizeChunk, &bipSize, 1) != IO_OK ||
         WriteBytes(isave, kBipImageChunk, BipImage) != IO_OK ||
         WriteValues(isave, kLayerChunk, &LayerValue, 1) != IO_OK ||
         WriteValues(isave, kSwitchesChunk, switches, 2) != IO_OK ||
         WriteValues(isave, kRootPoseChunk, pose, 7) != IO_OK ||
-        WriteValues(isave, kMixerStateChunk, mixerState, 3) != IO_OK)
+        WriteValues(isave, kMixerStateChunk, mixerState, 3) != IO_OK ||
+        WriteBytes(isave, kMixerImageChunk, MixerImage) != IO_OK ||
+        WriteValues(isave, kLocalSettingsChunk, settings, 7) != IO_OK)
         return IO_ERROR;
-    if (!HasMixerImage) return IO_OK;
-    return WriteBytes(isave, kMixerImageChunk, MixerImage);
+    return IO_OK;
 }
 
 IOResult RefAnimBip::Load(ILoad* iload) {
@@ -507,6 +564,7 @@ IOResult RefAnimBip::Load(ILoad* iload) {
     // disagrees with an image read is corrupt, and a size without its image counts as none.
     std::int64_t bipSize = -1;
     std::int64_t mixerSize = -1;
+    bool settingsRead = false;
     IOResult res;
     while ((res = iload->OpenChunk()) == IO_OK) {
         switch (iload->CurChunkID()) {
@@ -558,18 +616,41 @@ IOResult RefAnimBip::Load(ILoad* iload) {
         }
         case kMixerImageChunk:
             res = ReadBytes(iload, MixerImage);
-            HasMixerImage = res == IO_OK;
+            // An empty chunk is what a record without mixer data writes.
+            HasMixerImage = res == IO_OK && !MixerImage.empty();
             if (res == IO_OK && mixerSize >= 0 &&
                 MixerImage.size() != static_cast<std::size_t>(mixerSize))
                 res = IO_ERROR;
             break;
+        case kLocalSettingsChunk: {
+            int settings[7] = {};
+            res = ReadValues(iload, settings, 7);
+            if (res != IO_OK) break;
+            LocalSettings =
+                settings[0] & (kLocalLayer | kLocalTwistLinks | kLocalShowBones | kLocalMixerMode);
+            FileSettingsKnown = settings[1] != 0;
+            FileLayer = settings[2];
+            FileSwitch1 = settings[3];
+            FileSwitch2 = settings[4];
+            FileMixerMode = settings[5] & static_cast<int>(BMODE_MIXER);
+            ToggledBySettings = settings[6] != 0;
+            settingsRead = true;
+            break;
+        }
         default:
             break;
         }
         if (res != IO_OK) break;
         if ((res = iload->CloseChunk()) != IO_OK) break;
     }
-    if (res == IO_END) return IO_OK;
+    if (res == IO_END) {
+        // Scenes from before the settings were told apart put every setting of an edited rig
+        // back.
+        if (!settingsRead && TestOverriddenFlag(REFANIM_MODIFIED))
+            LocalSettings = kLocalTwistLinks | kLocalShowBones | kLocalMixerMode |
+                            (LayerValue != 0 ? kLocalLayer : 0);
+        return IO_OK;
+    }
     BipImage.clear();
     HasBipImage = false;
     return res;

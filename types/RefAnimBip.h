@@ -2,11 +2,17 @@
 // The record of a Biped rig's master controller (the root's transform controller). When the
 // rig was edited locally (Modified) it keeps the whole animation and the mixer's data as images
 // of the files the rig writes, and has the reloaded rig load them; while the root is not keyed
-// on all three of its tracks (Toggled) it keeps the root's pose at time 0. It also keeps the
-// current layer, two settings of the rig, reference 1 of five parts' controllers and the mixer
-// mode, and refuses the figure mode while its reference is loaded in the open scene. The images
-// are owned by the record; the temporary files that carry them are private and unique, and
-// deleted once read or loaded.
+// on all three of its tracks (Toggled) it keeps the root's pose at time 0. It also keeps
+// reference 1 of five parts' controllers, and refuses the figure mode while its reference is
+// loaded in the open scene. The images are owned by the record; the temporary files that carry
+// them are private and unique, and deleted once read or loaded.
+//
+// The rig's settings (current layer, twist links, bones, mixer mode) and its mixer's clips are
+// the user's own changes, apart from the animation: a setting the user changed, found by its
+// difference from the file's rig as last loaded, is put back after every reload, and the
+// mixer's clips once the mixer was edited; a setting the user left alone follows the file.
+// Such a record holds Toggled, so that a load keeps it; a Toggled that only the settings set
+// keeps no root pose.
 //
 // References: 0 the controller, 1 the controller's own reference 0 (the rig's animation), 2 to
 // 6 reference 1 of the controllers of the parts kPartIds.
@@ -34,6 +40,15 @@ public:
     static constexpr USHORT kRootPoseChunk = 0x2e;
     static constexpr USHORT kMixerStateChunk = 0x2f;
     static constexpr USHORT kMixerImageChunk = 0x30;
+    // The settings the user changed and the file's settings (read only when present: a record
+    // from a scene without it that was Modified counts every setting as changed).
+    static constexpr USHORT kLocalSettingsChunk = 0x31;
+
+    // Bits of the settings the user changed.
+    static constexpr int kLocalLayer = 1;
+    static constexpr int kLocalTwistLinks = 2;
+    static constexpr int kLocalShowBones = 4;
+    static constexpr int kLocalMixerMode = 8;
 
     RefAnimBip();
     ~RefAnimBip() override;
@@ -74,6 +89,7 @@ public:
     const Quat& GetRootRot() const { return RootRot; }
     int GetMixerEdited() const { return MixerEdited; }
     int GetMixerMode() const { return MixerMode; }
+    int GetLocalSettings() const { return LocalSettings; }
     ReferenceTarget* GetMasterRef() const { return MasterRef; }
     ReferenceTarget* GetPartRef(int i) const { return i >= 0 && i < 5 ? PartRefs[i] : nullptr; }
 
@@ -81,11 +97,22 @@ protected:
     void SetReference(int i, RefTargetHandle target) override;
 
 private:
-    // The capture of the parts, layer, settings, animation and mixer (Modified); false when
-    // it ended with an error (written to the listener).
+    // The capture of the parts and the animation (Modified), then of the mixer's clips
+    // (Modified or the mixer edited); false when it ended with an error (written to the
+    // listener).
     bool CaptureImagesOf(IBipMaster* master);
-    // Their restore into the reloaded rig of controller.
-    void RestoreImagesTo(IBipMaster* master, Animatable* controller);
+    bool CaptureAnimationOf(IBipMaster* master);
+    // The animation's restore into the reloaded rig (Modified).
+    void RestoreAnimationTo(IBipMaster* master);
+    // The settings of the rig as the file has them, before anything is put back.
+    void TakeFileSettings(IBipMaster* master);
+    // Compares the live settings with the file's and keeps them; a changed one becomes the
+    // user's.
+    void CaptureSettings(IBipMaster* master);
+    // Puts back the settings the user changed, and the mixer's clips once edited.
+    void RestoreSettingsTo(IBipMaster* master, Animatable* controller);
+    // A setting or the mixer the record puts back.
+    bool HoldsSettings() const { return LocalSettings != 0 || MixerEdited != 0; }
 
     ReferenceTarget* MasterRef = nullptr;
     // An image is a whole file's bytes; "none" (null) differs from an empty image.
@@ -101,6 +128,16 @@ private:
     int MixerMode = 0;
     std::vector<std::uint8_t> MixerImage;
     bool HasMixerImage = false;
+    int LocalSettings = 0;
+    // The file's rig as last loaded; unknown for a record read from a scene without them,
+    // until its next reload.
+    bool FileSettingsKnown = false;
+    int FileLayer = 0;
+    int FileSwitch1 = 0;
+    int FileSwitch2 = 0;
+    int FileMixerMode = 0;
+    // Toggled was set for the settings alone, not for the root's pose.
+    bool ToggledBySettings = false;
 };
 
 ClassDesc2* GetRefAnimBipDesc();

@@ -50,6 +50,11 @@ BOOL RefAnimCA::CanOverride(int) {
                                                                                        : TRUE;
 }
 
+void RefAnimCA::AdoptWrittenState() {
+    const BYTE structural = REFANIM_ADDED | REFANIM_REMOVED;
+    if (TestOverriddenFlag(structural)) SetOverriddenFlag(structural, FALSE, FALSE);
+}
+
 RefAnimCA::CAPlace RefAnimCA::ResolveCAPath(Animatable* root) {
     CAPlace place;
     const int levels = Path.Count();

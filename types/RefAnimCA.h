@@ -34,6 +34,9 @@ public:
     RefResult SetAnim(Animatable* a) override;
     void Override(Animatable* root) override;
     BOOL CanOverride(int subIndex) override;
+    // After an overwrite the file holds the attributes as the scene had them: an attribute
+    // added here is the file's own, one removed here is gone from it; neither is replayed.
+    void AdoptWrittenState() override;
     WStr GetTypeName() override;
 
     // Walks the record's paths from root level by level (the stored number as a hint, then the

@@ -14,6 +14,7 @@
 #include "sdk/fpvalue.h"
 #include "sdk/inode.h"
 #include "sdk/iparamb2.h"
+#include "sdk/mxs.h"
 #include "types/CATNodeEvents.h"
 #include "types/typechunks.h"
 
@@ -25,6 +26,9 @@ using typechunks::WriteStringChunk;
 
 // Room reserved ahead for a count read from a file: counts are hints, never more than this.
 constexpr int kMaxReserved = 1024;
+// The most sub-layers a CATMotion layer read from a file may ask for (each one is added to the
+// rig after a reload).
+constexpr int kMaxSubLayers = 1024;
 
 constexpr Interface_ID kLimbInterface{0x230756c7, 0x64d04246};
 constexpr FunctionID kIsArmFunction = 12;
@@ -81,12 +85,46 @@ template <class T> IOResult Put(ISave* isave, const T& value) {
     return isave->Write(&value, sizeof(T), &written);
 }
 
-// A count from a file: negatives are corrupt data; the room reserved is bounded.
-IOResult GetCount(ILoad* iload, int& reserve) {
+// A listener line for an entry of a damaged record that the load skips.
+void ReportSkipped(const wchar_t* what) {
+    std::wstring line = L"-- A damaged CAT rig record entry is skipped: ";
+    line += what;
+    line += L"\n";
+    the_listener->edit_stream->puts(line.c_str());
+    the_listener->edit_stream->flush();
+}
+
+// A count from a file that only reserves room: a negative one is skipped (no room reserved);
+// the room reserved is bounded.
+IOResult GetCount(ILoad* iload, int& reserve, const wchar_t* what) {
     int count = 0;
-    if (ReadValue(iload, count) != IO_OK || count < 0) return IO_ERROR;
-    reserve = std::min(count, kMaxReserved);
+    if (ReadValue(iload, count) != IO_OK) return IO_ERROR;
+    if (count < 0) ReportSkipped(what);
+    reserve = std::clamp(count, 0, kMaxReserved);
     return IO_OK;
+}
+
+// The names of a branch path (chunk 0x32: one inner chunk with the name count and one chunk per
+// name, whatever their ids). A path whose count is negative, or that holds fewer names than it
+// counts, or that has no inner chunk, comes back empty (skipped); a read error is answered.
+IOResult LoadBranchPath(ILoad* iload, NamePath& path) {
+    if (iload->OpenChunk() != IO_OK) return IO_OK;
+    int names = 0;
+    IOResult res = ReadValue(iload, names);
+    if (res != IO_OK || names < 0) {
+        path = NamePath();
+        return iload->CloseChunk();
+    }
+    while (path.Count() < names) {
+        if ((res = iload->OpenChunk()) == IO_END) break;
+        if (res != IO_OK) return res;
+        WStr name;
+        if ((res = ReadString(iload, name)) != IO_OK) return res;
+        path.Append(1, &name);
+        if ((res = iload->CloseChunk()) != IO_OK) return res;
+    }
+    if (path.Count() < names) path = NamePath();
+    return iload->CloseChunk();
 }
 
 // Holds targets for as long as it lives, so that the record may take its references off while
@@ -295,8 +333,11 @@ RefTargetHandle RefAnimCAT::Clone(RemapDir& remap) {
     copy->rigNodeCount = rigNodeCount;
     copy->boneCount = boneCount;
     copy->hasCATMotionLayer = hasCATMotionLayer;
-    for (int j = 0; j < NumLimbs(); ++j)
+    for (int j = 0; j < NumLimbs(); ++j) {
         copy->AppendLimb(Limb(j), nullptr);
+        // The footprints noted are the original's nodes.
+        copy->Limb(j).createdFootprints.clear();
+    }
     copy->createdIKTargets = CopyStringTab(createdIKTargets);
     copy->createdUpNodes = CopyStringTab(createdUpNodes);
     return copy;
@@ -402,13 +443,15 @@ IOResult RefAnimCAT::LoadHeader(ILoad* iload) {
     int limbCount = 0;
     int ikCount = 0;
     int upCount = 0;
-    if (ReadValue(iload, overriddenParams) != IO_OK || GetCount(iload, layerCount) != IO_OK ||
+    if (ReadValue(iload, overriddenParams) != IO_OK ||
+        GetCount(iload, layerCount, L"a negative layer count") != IO_OK ||
         ReadValue(iload, layerIndexA) != IO_OK || ReadValue(iload, layerIndexB) != IO_OK ||
         ReadValue(iload, rigColoringMode) != IO_OK || ReadValue(iload, CATMode) != IO_OK ||
         ReadValue(iload, CATUnits) != IO_OK || ReadValue(iload, TrackDisplay) != IO_OK ||
         ReadValue(iload, LengthAxis) != IO_OK || ReadValue(iload, hasAuxNode) != IO_OK ||
-        GetCount(iload, limbCount) != IO_OK || GetCount(iload, ikCount) != IO_OK ||
-        GetCount(iload, upCount) != IO_OK)
+        GetCount(iload, limbCount, L"a negative limb count") != IO_OK ||
+        GetCount(iload, ikCount, L"a negative count of created IK targets") != IO_OK ||
+        GetCount(iload, upCount, L"a negative count of created up nodes") != IO_OK)
         return IO_ERROR;
     layers.reserve(layers.size() + static_cast<std::size_t>(layerCount));
     limbs.reserve(limbs.size() + static_cast<std::size_t>(limbCount));
@@ -438,35 +481,34 @@ IOResult RefAnimCAT::LoadLayer(ILoad* iload, CATLayer& layer) {
             break;
         case kCATMotionChunk: {
             int branches = 0;
+            CATLayer motion;
             if (iload->CurChunkLength() != kCATMotionBytes ||
-                ReadValue(iload, layer.numSubLayers) != IO_OK ||
-                ReadValue(iload, layer.walkMode) != IO_OK ||
-                ReadValue(iload, layer.stepMasks) != IO_OK || GetCount(iload, branches) != IO_OK) {
+                ReadValue(iload, motion.numSubLayers) != IO_OK ||
+                ReadValue(iload, motion.walkMode) != IO_OK ||
+                ReadValue(iload, motion.stepMasks) != IO_OK ||
+                GetCount(iload, branches, L"a negative count of branch paths") != IO_OK) {
                 res = IO_ERROR;
                 break;
             }
+            // The sub-layers are added to the rig one by one after a reload.
+            if (motion.numSubLayers < 0 || motion.numSubLayers > kMaxSubLayers) {
+                ReportSkipped(L"a CATMotion layer's sub-layer count");
+                break;
+            }
+            layer.numSubLayers = motion.numSubLayers;
+            layer.walkMode = motion.walkMode;
+            layer.stepMasks = motion.stepMasks;
             layer.notWeldedBranches.reserve(static_cast<std::size_t>(branches));
             break;
         }
         case kBranchChunk: {
-            // One inner chunk holds the name count and one chunk per name, whatever their ids.
-            if (iload->OpenChunk() != IO_OK) {
-                res = IO_ERROR;
-                break;
-            }
-            int names = 0;
-            res = GetCount(iload, names);
             NamePath path;
-            while (res == IO_OK && path.Count() < names) {
-                if ((res = iload->OpenChunk()) != IO_OK) break;
-                WStr name;
-                res = ReadString(iload, name);
-                if (res == IO_OK) path.Append(1, &name);
-                if (res == IO_OK) res = iload->CloseChunk();
-            }
-            if (res == IO_END) res = IO_ERROR;
-            if (res == IO_OK) res = iload->CloseChunk();
-            if (res == IO_OK) layer.notWeldedBranches.push_back(std::move(path));
+            res = LoadBranchPath(iload, path);
+            if (res != IO_OK) break;
+            if (path.Count() > 0)
+                layer.notWeldedBranches.push_back(std::move(path));
+            else
+                ReportSkipped(L"a branch path that does not hold the names it counts");
             break;
         }
         default:

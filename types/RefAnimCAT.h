@@ -6,8 +6,16 @@
 // References (L layers, M limbs, the layout shifting with both counts): 0 the rig controller,
 // 1 the rig's marker node, 2 + i the path node of layer i, 2 + L + j the controller of limb j.
 // Every record is listed in CATRecordList from construction to destruction.
+//
+// The nodes of a locally created IK target or up node belong to the reference: the target and
+// the footprint nodes that come with it get node records, so that they leave with the
+// reference at an unload and are made once at the next load; the footprints also go when the
+// user deletes the target. The record asks for the rig's nodes once per capture and override,
+// and waits for the load's after-override pass once per load.
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/stringtab.h"
@@ -47,10 +55,13 @@ struct CATLayer {
     // The path node is a reference of the record (see RefAnimCAT).
 };
 
-// One limb (arm or leg) of the rig; its controller is a reference of the record.
+// One limb (arm or leg) of the rig; its controller is a reference of the record. The footprint
+// nodes of a locally created IK target are noted while it lives (by node and the host's serial;
+// not saved).
 struct CATLimb {
     int hasIKTarget = 0;
     int hasUpNode = 0;
+    std::vector<std::pair<INode*, std::uint64_t>> createdFootprints;
 };
 
 // Bits of overriddenParams.
@@ -103,6 +114,9 @@ public:
     void Collect(Animatable* root) override;
     void Override(Animatable* root) override;
     void AfterOverride() override;
+    // After an Overwrite the file holds the created IK targets and up nodes: they are no longer
+    // made at a load.
+    void AdoptWrittenState() override;
     BOOL HoldsModifiedAnim() override { return FALSE; }
     WStr GetDataText() override;
 
@@ -131,13 +145,17 @@ public:
     void CheckCATMotionLayers();
     // Captures the limbs of the rig anew (the limb controllers become references).
     void CollectLimbs(Animatable* rig);
-    // Follows an IK target or up node created or deleted on limb j.
+    // Follows an IK target or up node created or deleted on limb j. A created IK target's
+    // footprints get node records; when the target goes while no operation runs, they go too.
     void CheckLimbTargets(int j);
-    // Reference 1 becomes the rig's marker node (the first node of a marker controller).
-    void SetRigMarkerNode(Animatable* rig);
+    // Notes the footprints of limb j's IK target when it is a locally created one.
+    void NoteCreatedFootprints(int j);
+    // Reference 1 becomes the rig's marker node (the first node of a marker controller among
+    // the rig's nodes); nothing changes without a rig interface.
+    void SetRigMarkerNode(FPInterface* rig, const Tab<INode*>& nodes);
     // Counts the rig's nodes and CAT bones, the structure the bone guard holds (both 0 without
     // a rig interface).
-    void CaptureRigStructure(FPInterface* rig);
+    void CaptureRigStructure(FPInterface* rig, const Tab<INode*>& nodes);
 
     // ---- The bone-structure guard, node events and footprints ------------------------------
     // Refuses a change of the rig's bone count that is no undo or redo of the host's.
@@ -206,6 +224,10 @@ private:
     // Marks the record Modified (with undo) unless it is.
     void MarkRigModified();
     void SetParamBit(USHORT bit, bool on);
+    // Waits for the after-override pass of the load under way, unless it waits already.
+    void WaitForAfterOverride();
+    // Deletes the noted footprints of limb j's created IK target (undoably while holding).
+    void DeleteCreatedFootprints(int j);
     // The change rule of one value: compares before and after the capture.
     template <class T> void CheckValue(T& field, USHORT bit, void (RefAnimCAT::*capture)());
     FPInterface* Rig();
@@ -228,6 +250,8 @@ private:
     std::vector<ReferenceTarget*> limbControls; // one per limb
     std::unique_ptr<CATNodeCallback> nodeCallback;
     std::vector<std::unique_ptr<CATRenameWatch>> renameWatches;
+    // Where the record stands in its helper's after-override list, -1 before it waits.
+    int waitingAt = -1;
 };
 
 // Every RefAnimCAT in construction order.
@@ -242,5 +266,9 @@ void CollectLimbControls(Animatable* hub, Tab<ReferenceTarget*>& out);
 
 // The footprint nodes of the rig's limbs that carry footprints, each once.
 void CollectFootprintNodes(FPInterface* rig, Tab<INode*>& out);
+// The footprint nodes that an IK target's controller lists, each once (appended to out).
+void CollectTargetFootprints(INode* target, Tab<INode*>& out);
+// Whether a layer of an IK target's layer transform controller lists footprint nodes.
+bool ListsFootprints(ReferenceTarget* layer);
 
 ClassDesc2* GetRefAnimCATDesc();

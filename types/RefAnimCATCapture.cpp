@@ -6,12 +6,14 @@
 #include "core/flagrestore.h"
 #include "core/opstate.h"
 #include "core/stringtabrestore.h"
+#include "helper/TorvanesHelper.h"
 #include "records/RefBase.h"
 #include "records/RefNode.h"
 #include "refanim/pathview.h"
 #include "sdk/control.h"
 #include "sdk/hold.h"
 #include "sdk/inode.h"
+#include "sdk/interface.h"
 #include "sdk/iparamb2.h"
 #include "sdk/refmessages.h"
 #include "types/CATInterfaces.h"
@@ -97,6 +99,17 @@ void RefAnimCAT::MarkRigModified() {
 
 void RefAnimCAT::SetParamBit(USHORT bit, bool on) {
     SetFlagUndoable(&overriddenParams, bit, on ? 1 : 0, 1);
+}
+
+void RefAnimCAT::WaitForAfterOverride() {
+    TorvanesHelper* helper = GetHelper();
+    if (!helper) return;
+    // The helper empties its list at every load, so the place the record took tells whether it
+    // waits for this load's pass.
+    const Tab<RefAnim*>& waiting = helper->GetRefAnims();
+    if (waitingAt >= 0 && waitingAt < waiting.Count() && waiting[waitingAt] == this) return;
+    waitingAt = waiting.Count();
+    RegisterWithHelper();
 }
 
 template <class T>
@@ -318,7 +331,31 @@ void RefAnimCAT::CollectLimbs(Animatable* rig) {
             limb.hasUpNode = cat::GetNode(limbInterface, cat::kGetUpNode) ? 1 : 0;
         }
         AppendLimb(limb, usable ? control : nullptr);
+        NoteCreatedFootprints(NumLimbs() - 1);
     }
+}
+
+void RefAnimCAT::NoteCreatedFootprints(int j) {
+    if (j < 0 || j >= NumLimbs()) return;
+    std::vector<std::pair<INode*, std::uint64_t>>& noted = Limb(j).createdFootprints;
+    noted.clear();
+    if (createdIKTargets.Count() == 0) return;
+    ReferenceTarget* control = LimbControl(j);
+    INode* target = cat::GetNode(cat::InterfaceOf(control, cat::kLimbInterface), cat::kGetIKTarget);
+    if (!target || FindStringInTab(createdIKTargets, CATLimbName(control)) < 0) return;
+    Tab<INode*> footprints;
+    CollectTargetFootprints(target, footprints);
+    for (int i = 0; i < footprints.Count(); ++i)
+        noted.emplace_back(footprints[i], footprints[i]->HostSerial());
+}
+
+void RefAnimCAT::DeleteCreatedFootprints(int j) {
+    std::vector<std::pair<INode*, std::uint64_t>> noted;
+    noted.swap(Limb(j).createdFootprints);
+    INodeTab doomed;
+    for (const auto& [node, serial] : noted)
+        if (host::IsLive(node, serial)) doomed.AppendNode(node);
+    if (doomed.Count() > 0) GetCOREInterface9()->DeleteNodes(doomed, false, true, false);
 }
 
 void RefAnimCAT::CheckLimbTargets(int j) {
@@ -329,9 +366,10 @@ void RefAnimCAT::CheckLimbTargets(int j) {
         FunctionID get;
         WStrTab& names;
         int& flag;
+        bool footprints;
     } targets[] = {
-        {cat::kGetIKTarget, createdIKTargets, Limb(j).hasIKTarget},
-        {cat::kGetUpNode, createdUpNodes, Limb(j).hasUpNode},
+        {cat::kGetIKTarget, createdIKTargets, Limb(j).hasIKTarget, true},
+        {cat::kGetUpNode, createdUpNodes, Limb(j).hasUpNode, false},
     };
     for (const auto& t : targets) {
         INode* node = cat::GetNode(limbInterface, t.get);
@@ -339,6 +377,15 @@ void RefAnimCAT::CheckLimbTargets(int j) {
             if (theHold.Holding()) theHold.Put(new StringTabRestore(&t.names));
             t.flag = 0;
             RemoveStringFromTab(t.names, CATLimbName(control));
+            // The user's deletion of a created target takes its footprints along; a target
+            // found gone by a collect leaves them to the unload, which takes them with the
+            // reference.
+            if (t.footprints) {
+                if (GetOperationState() == OpIdle && !IsUndoingOrRedoing())
+                    DeleteCreatedFootprints(j);
+                else
+                    Limb(j).createdFootprints.clear();
+            }
         } else if (node && !t.flag) {
             if (theHold.Holding()) theHold.Put(new StringTabRestore(&t.names));
             t.flag = 1;
@@ -346,6 +393,12 @@ void RefAnimCAT::CheckLimbTargets(int j) {
             if (FindStringInTab(t.names, name) < 0) {
                 WStr* entry = new WStr(name);
                 t.names.Append(1, &entry);
+            }
+            // The footprints first: the target's records then find them referenced, not local.
+            if (t.footprints) {
+                NoteCreatedFootprints(j);
+                for (const auto& [footprint, serial] : Limb(j).createdFootprints)
+                    AddRefNodeForNode(footprint, nullptr);
             }
             AddRefNodeForNode(node, nullptr);
             Matrix3 tm = node->GetNodeTM(0);
@@ -356,11 +409,8 @@ void RefAnimCAT::CheckLimbTargets(int j) {
     }
 }
 
-void RefAnimCAT::SetRigMarkerNode(Animatable* rig) {
-    FPInterface* rigInterface = cat::InterfaceOf(rig, cat::kRigInterface);
-    if (!rigInterface) return;
-    Tab<INode*> nodes;
-    GetRigNodes(rigInterface, nodes);
+void RefAnimCAT::SetRigMarkerNode(FPInterface* rig, const Tab<INode*>& nodes) {
+    if (!rig) return;
     INode* marker = nullptr;
     for (int i = 0; !marker && i < nodes.Count(); ++i) {
         Control* tm = nodes[i] ? nodes[i]->GetTMController() : nullptr;
@@ -369,14 +419,9 @@ void RefAnimCAT::SetRigMarkerNode(Animatable* rig) {
     if (marker != rigMarkerNode) ReplaceReference(1, marker);
 }
 
-void RefAnimCAT::CaptureRigStructure(FPInterface* rig) {
-    rigNodeCount = 0;
-    boneCount = 0;
-    if (!rig) return;
-    Tab<INode*> nodes;
-    GetRigNodes(rig, nodes);
-    rigNodeCount = nodes.Count();
-    boneCount = CountCATBones(nodes);
+void RefAnimCAT::CaptureRigStructure(FPInterface* rig, const Tab<INode*>& nodes) {
+    rigNodeCount = rig ? nodes.Count() : 0;
+    boneCount = rig ? CountCATBones(nodes) : 0;
 }
 
 // ---- The record's entries --------------------------------------------------------------------
@@ -394,9 +439,11 @@ RefResult RefAnimCAT::SetAnim(Animatable* a) {
     CollectLimbs(Anim);
     FPInterface* rig = Rig();
     if (rig) hasAuxNode = cat::GetNode(rig, cat::kGetAuxNode) ? 1 : 0;
-    SetRigMarkerNode(Anim);
-    CaptureRigStructure(rig);
-    RegisterWithHelper();
+    Tab<INode*> nodes;
+    GetRigNodes(rig, nodes);
+    SetRigMarkerNode(rig, nodes);
+    CaptureRigStructure(rig, nodes);
+    WaitForAfterOverride();
     return result;
 }
 
@@ -418,6 +465,10 @@ void RefAnimCAT::Collect(Animatable*) {
             CaptureTrackDisplay();
         else
             CheckTrackDisplay();
+        // The limbs' targets are read again, so that no lost message loses a change.
+        if (!IsUndoingOrRedoing())
+            for (int j = 0; j < NumLimbs(); ++j)
+                CheckLimbTargets(j);
         if (LayerRoot())
             if (Animatable* root = LayerRootAnim())
                 for (int i = 0; i < root->NumSubs(); ++i) {
@@ -498,6 +549,7 @@ RefResult RefAnimCAT::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
         } else if (FPInterface* limb = cat::InterfaceOf(hTarget, cat::kLimbInterface)) {
             Limb(j).hasIKTarget = cat::GetNode(limb, cat::kGetIKTarget) ? 1 : 0;
             Limb(j).hasUpNode = cat::GetNode(limb, cat::kGetUpNode) ? 1 : 0;
+            NoteCreatedFootprints(j);
         }
         break;
     }

@@ -15,7 +15,7 @@
 #include "sdk/refmessages.h"
 #include "types/RefAnimCAT.h"
 #include "types/typechunks.h"
-#include "types/typequeries.h"
+#include "core/typequeries.h"
 
 namespace {
 

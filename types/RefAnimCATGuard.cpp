@@ -157,6 +157,30 @@ void CATRenameWatch::OnRename(void* param, NotifyInfo* info) {
 
 // ---- Footprints ------------------------------------------------------------------------------
 
+bool ListsFootprints(ReferenceTarget* layer) {
+    IParamBlock2* block = layer && layer->NumParamBlocks() > 0 ? layer->GetParamBlock(0) : nullptr;
+    return block && block->Count(kFootprintsParam) > 0;
+}
+
+void CollectTargetFootprints(INode* target, Tab<INode*>& out) {
+    Control* tm = target ? target->GetTMController() : nullptr;
+    Animatable* s = tm && tm->NumSubs() > 0 ? tm->SubAnim(0) : nullptr;
+    auto* maker = dynamic_cast<ReferenceMaker*>(s);
+    if (!maker) return;
+    for (int r = 0; r < s->NumSubs() && r < maker->NumRefs(); ++r) {
+        ReferenceTarget* item = maker->GetReference(r);
+        IParamBlock2* block = item && item->NumParamBlocks() > 0 ? item->GetParamBlock(0) : nullptr;
+        if (!block) continue;
+        for (int t = 0; t < block->Count(kFootprintsParam); ++t) {
+            INode* node = block->GetINode(kFootprintsParam, 0, t);
+            bool known = false;
+            for (int k = 0; node && !known && k < out.Count(); ++k)
+                known = out[k] == node;
+            if (node && !known) out.Append(1, &node);
+        }
+    }
+}
+
 void CollectFootprintNodes(FPInterface* rig, Tab<INode*>& out) {
     Tab<ReferenceTarget*> limbs;
     if (ReferenceTarget* hub = cat::GetTarget(rig, cat::kGetRootHub))
@@ -164,24 +188,7 @@ void CollectFootprintNodes(FPInterface* rig, Tab<INode*>& out) {
     for (int j = 0; j < limbs.Count(); ++j) {
         FPInterface* limb = cat::InterfaceOf(limbs[j], cat::kLimbInterface);
         if (!limb || !cat::GetByte(limb, cat::kHasFootprints)) continue;
-        INode* target = cat::GetNode(limb, cat::kGetIKTarget);
-        Control* tm = target ? target->GetTMController() : nullptr;
-        Animatable* s = tm && tm->NumSubs() > 0 ? tm->SubAnim(0) : nullptr;
-        auto* maker = dynamic_cast<ReferenceMaker*>(s);
-        if (!maker) continue;
-        for (int r = 0; r < s->NumSubs() && r < maker->NumRefs(); ++r) {
-            ReferenceTarget* item = maker->GetReference(r);
-            IParamBlock2* block =
-                item && item->NumParamBlocks() > 0 ? item->GetParamBlock(0) : nullptr;
-            if (!block) continue;
-            for (int t = 0; t < block->Count(kFootprintsParam); ++t) {
-                INode* node = block->GetINode(kFootprintsParam, 0, t);
-                bool known = false;
-                for (int k = 0; node && !known && k < out.Count(); ++k)
-                    known = out[k] == node;
-                if (node && !known) out.Append(1, &node);
-            }
-        }
+        CollectTargetFootprints(cat::GetNode(limb, cat::kGetIKTarget), out);
     }
 }
 

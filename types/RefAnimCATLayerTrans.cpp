@@ -1,5 +1,7 @@
 // The layer records of a node that a CAT limb gave a new IK target or up node: the layers of its
-// layer transform controller become records of the node's record.
+// layer transform controller become records of the node's record. The footsteps layer is left
+// out: it comes anew with every target the limb makes, with footprint nodes of its own, and a
+// record holding the old one would keep the old footprints in the scene beside the new ones.
 
 #include "records/RefBase.h"
 #include "sdk/control.h"
@@ -30,7 +32,7 @@ void RefAnimCAT::AddLayerTransRecords(INode* node) {
     bool added = false;
     for (int r = 0; r < layers->NumRefs(); ++r) {
         ReferenceTarget* layer = layers->GetReference(r);
-        if (!layer || layer->ClassID() == kNotALayer) continue;
+        if (!layer || layer->ClassID() == kNotALayer || ListsFootprints(layer)) continue;
         Tab<int> numbers;
         for (int n : {3, 2, r + 1})
             numbers.Append(1, &n);

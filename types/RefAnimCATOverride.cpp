@@ -98,9 +98,11 @@ void RefAnimCAT::Override(Animatable* root) {
         } else {
             CaptureLengthAxis();
         }
-        SetRigMarkerNode(rig);
+        Tab<INode*> nodes;
+        GetRigNodes(rigInterface, nodes);
+        SetRigMarkerNode(rigInterface, nodes);
         // The reloaded rig's structure is the one to guard from now on.
-        CaptureRigStructure(rigInterface);
+        CaptureRigStructure(rigInterface, nodes);
     } else {
         SetAnim(rig);
     }
@@ -108,7 +110,7 @@ void RefAnimCAT::Override(Animatable* root) {
         theHold.Accept(L"CATRef");
         theHold.Begin();
     }
-    RegisterWithHelper();
+    WaitForAfterOverride();
     overrideDone = 1;
 }
 
@@ -132,7 +134,15 @@ void RefAnimCAT::ApplyLimbTargets(Animatable* rig) {
                 FPValue created;
                 limb->Invoke(t.create, created);
                 Limb(j).*t.flag = 1;
+                if (t.create == cat::kCreateIKTarget) NoteCreatedFootprints(j);
             }
+}
+
+void RefAnimCAT::AdoptWrittenState() {
+    ClearStringTab(createdIKTargets);
+    ClearStringTab(createdUpNodes);
+    for (int j = 0; j < NumLimbs(); ++j)
+        Limb(j).createdFootprints.clear();
 }
 
 void RefAnimCAT::ApplyLayers(Animatable* rig) {

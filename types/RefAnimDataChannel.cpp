@@ -1,5 +1,6 @@
 #include "types/RefAnimDataChannel.h"
 
+#include "core/codes.h"
 #include "core/modstack.h"
 #include "core/opstate.h"
 #include "core/stringtable.h"
@@ -8,6 +9,7 @@
 #include "sdk/derivedobject.h"
 #include "sdk/iparamb2.h"
 #include "sdk/modifier.h"
+#include "sdk/notify.h"
 #include "sdk/superclasses.h"
 
 namespace {
@@ -23,6 +25,32 @@ ReferenceTarget* ListEntry(IParamBlock2* pb, int i) {
 }
 
 } // namespace
+
+RefAnimDataChannel::~RefAnimDataChannel() {
+    StopWaiting();
+}
+
+IOResult RefAnimDataChannel::Load(ILoad* iload) {
+    const IOResult res = RefAnim::Load(iload);
+    ListPending = true;
+    if (!Waiting) {
+        RegisterNotification(&RefAnimDataChannel::OnOperationEnd, this, OperationEndNotification);
+        Waiting = true;
+    }
+    return res;
+}
+
+void RefAnimDataChannel::OnOperationEnd(void* param, NotifyInfo*) {
+    auto* record = static_cast<RefAnimDataChannel*>(param);
+    record->StopWaiting();
+    if (record->ListPending) record->StoreListTargets();
+}
+
+void RefAnimDataChannel::StopWaiting() {
+    if (!Waiting) return;
+    UnRegisterNotification(&RefAnimDataChannel::OnOperationEnd, this, OperationEndNotification);
+    Waiting = false;
+}
 
 WStr RefAnimDataChannel::GetTypeName() {
     return WStr(LoadResourceString(IDS_CLASS_REFANIMDATACHANNEL));
@@ -41,11 +69,17 @@ void RefAnimDataChannel::StoreListTargets() {
     ListTargets.SetCount(count);
     for (int i = 0; i < count; ++i)
         ListTargets[i] = ListEntry(pb, i);
+    ListPending = false;
 }
 
 void RefAnimDataChannel::CompareListTargets() {
     IParamBlock2* pb = ListBlockOf(Anim);
     if (TestOverriddenFlag(REFANIM_MODIFIED) || !pb) return;
+    // Before the open has ended the modifier is as it was saved, when it was compared.
+    if (ListPending) {
+        StoreListTargets();
+        return;
+    }
     const int count = pb->Count(DATA_CHANNEL_OPERATORS);
     bool differs = count != ListTargets.Count();
     for (int i = 0; !differs && i < count; ++i)

@@ -3,15 +3,21 @@
 // list (parameter 2 of block 0; an entry labelled "Deleted" counts as empty) and marks the
 // modifier Modified when the list differs at a collect. A Modified record puts its own modifier
 // in the reloaded one's place in the stack. The remembered targets are only compared, never
-// used, and are not saved: the record fills them again when it takes its modifier.
+// used, and are not saved: the record fills them again when it takes its modifier, and a
+// record read from a scene reads them from the modifier kept there once the open has ended
+// (or at its first collect, when that comes first), so a list it never read marks nothing.
 
 #include "refanim/RefAnim.h"
+
+struct NotifyInfo;
 
 class RefAnimDataChannel : public RefAnim {
 public:
     static constexpr Class_ID kClassID{0xb0035, 0};
 
+    ~RefAnimDataChannel() override;
     Class_ID ClassID() override { return kClassID; }
+    IOResult Load(ILoad* iload) override;
     RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
                                BOOL) override {
         return REF_STOP;
@@ -25,12 +31,23 @@ public:
     WStr GetTypeName() override;
 
     virtual void StoreListTargets();
-    // Sets Modified (with undo) at the first difference from the stored list.
+    // Sets Modified (with undo) at the first difference from the stored list; a list not read
+    // yet is read instead.
     virtual void CompareListTargets();
     const Tab<ReferenceTarget*>& GetListTargets() const { return ListTargets; }
+    bool IsListPending() const { return ListPending; }
 
 protected:
     Tab<ReferenceTarget*> ListTargets;
+
+private:
+    // Reads the list of a record read from a scene once the operation that opened it ends.
+    static void OnOperationEnd(void* param, NotifyInfo* info);
+    void StopWaiting();
+
+    // Read from a scene, the list not read yet.
+    bool ListPending = false;
+    bool Waiting = false;
 };
 
 ClassDesc2* GetRefAnimDataChannelDesc();

@@ -109,8 +109,15 @@ BOOL RefAnimListCtrl::CanOverride(int subIndex) {
 
 void RefAnimListCtrl::ClearItemTables() {
     DeleteAllRefs();
-    ActiveChanged = 0;
     Tables = ListCtrlTables();
+}
+
+std::vector<WStr> RefAnimListCtrl::NamesOf(IListControl* list) {
+    std::vector<WStr> names;
+    if (list)
+        for (int i = 0; i < list->GetListCount(); ++i)
+            names.push_back(list->GetName(i));
+    return names;
 }
 
 void RefAnimListCtrl::BuildMonitoredItems(IListControl* list) {
@@ -120,13 +127,68 @@ void RefAnimListCtrl::BuildMonitoredItems(IListControl* list) {
         Tables.monitored.push_back({list->GetName(i), i, list->GetSubCtrl(i), -1, -1});
 }
 
+WStr RefAnimListCtrl::FileNameOf(const MonitoredCtrl& e) const {
+    if (e.addedIndex < 0 && Within(Tables.renamed, e.renamedIndex))
+        return Tables.renamed[static_cast<std::size_t>(e.renamedIndex)].name;
+    return e.name;
+}
+
 void RefAnimListCtrl::ReadActiveItem(IListControl* list) {
     if (!list) return;
-    ActiveIndex = list->GetActive();
-    if (ActiveIndex >= 0 && ActiveIndex < list->GetListCount())
-        ActiveName = list->GetName(ActiveIndex);
-    else
-        ActiveName = WStr();
+    ListActiveItem& a = Tables.active;
+    a.index = list->GetActive();
+    const bool inList = a.index >= 0 && a.index < list->GetListCount();
+    a.name = inList ? list->GetName(a.index) : WStr();
+    a.added = -1;
+    a.fileName = WStr();
+    a.fileIndex = -1;
+    if (!inList || !Within(Tables.monitored, a.index)) return;
+    const MonitoredCtrl& e = Tables.monitored[static_cast<std::size_t>(a.index)];
+    if (e.addedIndex >= 0) {
+        if (Within(Tables.added, e.addedIndex)) a.added = e.addedIndex;
+    } else {
+        a.fileName = FileNameOf(e);
+        a.fileIndex = e.index;
+    }
+}
+
+void RefAnimListCtrl::PlaceBefore(AddedCtrl& a, int from) const {
+    a.placed = true;
+    a.index = -1;
+    a.before = WStr();
+    for (int j = std::max(from, 0); j < Count(Tables.monitored); ++j) {
+        const MonitoredCtrl& e = Tables.monitored[static_cast<std::size_t>(j)];
+        if (e.addedIndex >= 0) continue;
+        a.index = e.index;
+        a.before = FileNameOf(e);
+        return;
+    }
+}
+
+void RefAnimListCtrl::RebaseAddedOnLiveList() {
+    std::vector<AddedCtrl> ordered;
+    std::vector<int> from(Tables.added.size(), -1); // old position -> new one
+    for (int j = 0; j < Count(Tables.monitored); ++j) {
+        MonitoredCtrl& e = Tables.monitored[static_cast<std::size_t>(j)];
+        if (!Within(Tables.added, e.addedIndex) ||
+            from[static_cast<std::size_t>(e.addedIndex)] >= 0)
+            continue;
+        AddedCtrl a = Tables.added[static_cast<std::size_t>(e.addedIndex)];
+        PlaceBefore(a, j + 1);
+        from[static_cast<std::size_t>(e.addedIndex)] = Count(ordered);
+        ordered.push_back(std::move(a));
+    }
+    // Entries that no item shows (a controller that never came back) keep their place data.
+    for (std::size_t k = 0; k < Tables.added.size(); ++k)
+        if (from[k] < 0) {
+            from[k] = Count(ordered);
+            ordered.push_back(Tables.added[k]);
+        }
+    for (MonitoredCtrl& e : Tables.monitored)
+        e.addedIndex =
+            Within(Tables.added, e.addedIndex) ? from[static_cast<std::size_t>(e.addedIndex)] : -1;
+    // The controllers move with their entries: reference 2 + i is the entry's controller.
+    Tables.added = std::move(ordered);
 }
 
 BOOL RefAnimListCtrl::IsPathPrefix(NamePath names, NamePath namePrefix, Tab<int> numbers,
@@ -137,11 +199,6 @@ BOOL RefAnimListCtrl::IsPathPrefix(NamePath names, NamePath namePrefix, Tab<int>
     for (int i = 0; i < namePrefix.Count(); ++i)
         if (!(names[i] == namePrefix[i])) return FALSE;
     return TRUE;
-}
-
-int RefAnimListCtrl::FindItemByName(IListControl* list, int position, const WStr& name) {
-    if (!list || position < 0 || position >= list->GetListCount()) return -1;
-    return list->GetName(position) == name ? position : -1;
 }
 
 int RefAnimListCtrl::InsertAdded(int k, AddedCtrl entry, ReferenceTarget* c) {
@@ -201,6 +258,7 @@ void RefAnimListCtrl::RestoreTables(const ListCtrlTables& tables) {
     Tables.deleted = tables.deleted;
     Tables.added = std::move(added);
     Tables.monitored = tables.monitored;
+    Tables.active = tables.active;
 }
 
 // ---- Following the controller ------------------------------------------------------------------
@@ -219,9 +277,11 @@ RefResult RefAnimListCtrl::SetAnim(Animatable* a) {
         CopyListData(source, this, nullptr);
         SetOverriddenFlag(REFANIM_MODIFIED, TRUE, FALSE);
     } else {
+        // Untouched: the live list is the file's.
         IListControl* list = ListOf(target);
-        ReadActiveItem(list);
         BuildMonitoredItems(list);
+        ReadActiveItem(list);
+        FileNames = NamesOf(list);
     }
     const int last = target->NumSubs() - 1;
     Animatable* lastSub = last >= 0 ? target->SubAnim(last) : nullptr;
@@ -247,20 +307,9 @@ RefResult RefAnimListCtrl::NotifyRefChanged(const Interval&, RefTargetHandle hTa
     IListControl* list = List();
     if (!list) return REF_STOP;
     switch (message) {
-    case REFMSG_CHANGE: {
-        if (partID != 0 || TestOverriddenFlag(REFANIM_REPLACED)) break;
-        const int active = list->GetActive();
-        if (active == ActiveIndex) break;
-        ActiveIndex = active;
-        if (active < 0) {
-            ActiveName = WStr();
-            break;
-        }
-        SetOverriddenFlag(REFANIM_MODIFIED, TRUE, FALSE);
-        ActiveChanged = 1;
-        ActiveName = list->GetName(ActiveIndex);
+    case REFMSG_CHANGE:
+        if (partID == 0 && !TestOverriddenFlag(REFANIM_REPLACED)) RecordActiveItem(list);
         break;
-    }
     case REFMSG_NODE_NAMECHANGE:
         RecordListRenames();
         break;
@@ -275,6 +324,21 @@ RefResult RefAnimListCtrl::NotifyRefChanged(const Interval&, RefTargetHandle hTa
 
 // ---- Recording
 // -----------------------------------------------------------------------------------
+
+void RefAnimListCtrl::RecordActiveItem(IListControl* list) {
+    const int active = list->GetActive();
+    if (active == Tables.active.index) return;
+    if (active < 0) {
+        Tables.active.index = active;
+        Tables.active.name = WStr();
+        return;
+    }
+    // The user chose another item: undoable like the list's own change.
+    if (theHold.Holding()) theHold.Put(new ListCtrlRestore(this));
+    SetOverriddenFlag(REFANIM_MODIFIED, TRUE, TRUE);
+    Tables.active.changed = 1;
+    ReadActiveItem(list);
+}
 
 void RefAnimListCtrl::RecordExchange(IListControl* list, int i) {
     const WStr name = list->GetName(i);
@@ -346,7 +410,6 @@ void RefAnimListCtrl::RecordListChanges() {
             const WStr name = list->GetName(n - 1);
             a.name = e.name = name;
             e.index = n - 1;
-            a.index = -1;
             e.addedIndex = InsertAdded(Count(Tables.added), a, c);
             Tables.monitored.push_back(e);
         } else {
@@ -354,29 +417,19 @@ void RefAnimListCtrl::RecordListChanges() {
             a.name = e.name = name;
             e.index = p;
             const MonitoredCtrl& d = Tables.monitored[static_cast<std::size_t>(p)];
-            bool make = true;
-            int k = Count(Tables.added);
-            if (d.addedIndex < 0) {
-                // The position in the referenced list's coordinates after the deletions
-                // recorded so far.
-                int below = 0;
-                for (const DeletedCtrl& x : Tables.deleted)
-                    if (x.index < d.index) ++below;
-                a.index = d.index - below;
-                for (int j = 0; j < Count(Tables.added); ++j)
-                    if (Tables.added[static_cast<std::size_t>(j)].index <= a.index) {
-                        k = j;
-                        break;
-                    }
-            } else if (d.addedIndex < Count(Tables.added)) {
-                const AddedCtrl& da = Tables.added[static_cast<std::size_t>(d.addedIndex)];
-                a.index = da.index;
-                k = da.index >= 0 ? d.addedIndex + 1 : d.addedIndex;
-            } else {
+            if (d.addedIndex >= Count(Tables.added)) {
                 Report(kMissingAddedInsert);
-                make = false;
+            } else {
+                // The entry goes before the referenced item that follows it, and into the
+                // table behind the inserted items above it: the table keeps the list's order.
+                PlaceBefore(a, p);
+                int k = 0;
+                for (int j = 0; j < p; ++j) {
+                    const int above = Tables.monitored[static_cast<std::size_t>(j)].addedIndex;
+                    if (Within(Tables.added, above)) k = std::max(k, above + 1);
+                }
+                e.addedIndex = InsertAdded(k, a, c);
             }
-            if (make) e.addedIndex = InsertAdded(k, a, c);
             Tables.monitored.insert(Tables.monitored.begin() + p, e);
             first = p;
             dir = 1;
@@ -392,12 +445,14 @@ void RefAnimListCtrl::RecordListChanges() {
         const NamePath names = Plus(GetPath(), e.name);
         const Tab<int> numbers = Plus(GetPathByNumber(), d + 1);
         if (e.addedIndex < 0) {
-            WStr name = e.name;
-            if (Within(Tables.renamed, e.renamedIndex))
-                name = Tables.renamed[static_cast<std::size_t>(e.renamedIndex)].name;
+            const WStr name = FileNameOf(e);
             Tables.deleted.push_back({name, e.index});
-            for (AddedCtrl& a : Tables.added)
-                if (a.index > e.index) --a.index;
+            for (AddedCtrl& a : Tables.added) {
+                // Inserted items that went before the deleted one now go before the next.
+                if (a.placed && a.index == e.index && a.before == name) PlaceBefore(a, d + 1);
+                // Positions of older shots count the list after the deletions.
+                if (!a.placed && a.index > e.index) --a.index;
+            }
         } else if (e.addedIndex < Count(Tables.added)) {
             RemoveAdded(e.addedIndex);
         }
@@ -413,6 +468,8 @@ void RefAnimListCtrl::RecordListChanges() {
     }
 
     if (!TestOverriddenFlag(REFANIM_MODIFIED)) SetOverriddenFlag(REFANIM_MODIFIED, TRUE, TRUE);
+    // The list moved its active item with its items: the record follows it.
+    ReadActiveItem(list);
     if (restore) theHold.Put(restore);
     if (dir != 0) Renumber(first, m - 1, dir);
 }
@@ -458,7 +515,8 @@ void RefAnimListCtrl::Renumber(int first, int lastOld, int dir) {
             moveAt(q);
 }
 
-void RefAnimListCtrl::RenameBelow(int i, const WStr& oldName, const WStr& newName) {
+void RefAnimListCtrl::RenameBelow(int i, const WStr& oldName, const WStr& newName,
+                                  ListCtrlRestore* restore) {
     Tab<RefAnim*> records;
     const int self = OwnPosition(records);
     if (self < 0) return;
@@ -473,6 +531,7 @@ void RefAnimListCtrl::RenameBelow(int i, const WStr& oldName, const WStr& newNam
         NamePath renamed = r->GetPath();
         renamed.Set(level, newName);
         r->SetPath(renamed);
+        if (restore) restore->AddMovedPath(r, level, oldName, newName);
     }
 }
 
@@ -485,10 +544,13 @@ void RefAnimListCtrl::RecordListRenames() {
         RecordListChanges();
         n = std::min(n, Count(Tables.monitored));
     }
+    // Renames are undoable like the list's own rename: an undone one is never replayed.
+    ListCtrlRestore* restore = nullptr;
     for (int i = 0; i < n && i < Count(Tables.monitored); ++i) {
         const WStr name = list->GetName(i);
+        if (name == Tables.monitored[static_cast<std::size_t>(i)].name) continue;
+        if (!restore && theHold.Holding()) restore = new ListCtrlRestore(this);
         MonitoredCtrl& e = Tables.monitored[static_cast<std::size_t>(i)];
-        if (name == e.name) continue;
         if (e.addedIndex < 0) {
             if (e.renamedIndex < 0) {
                 Tables.renamed.push_back({e.name, e.index, name});
@@ -506,9 +568,11 @@ void RefAnimListCtrl::RecordListRenames() {
         }
         const WStr oldName = e.name;
         e.name = name;
-        SetOverriddenFlag(REFANIM_MODIFIED, TRUE, FALSE);
-        RenameBelow(i, oldName, name);
+        SetOverriddenFlag(REFANIM_MODIFIED, TRUE, TRUE);
+        RenameBelow(i, oldName, name, restore);
+        if (i == Tables.active.index) Tables.active.name = name;
     }
+    if (restore) theHold.Put(restore);
 }
 
 // ---- Undo record
@@ -517,20 +581,37 @@ void RefAnimListCtrl::RecordListRenames() {
 ListCtrlRestore::ListCtrlRestore(RefAnimListCtrl* record)
     : record_(record), serial_(record->HostSerial()), undo_(record->GetTables()) {}
 
+void ListCtrlRestore::AddMovedPath(RefAnim* anim, int level, const WStr& from, const WStr& to) {
+    paths_.push_back({anim, anim->HostSerial(), level, from, to});
+}
+
+void ListCtrlRestore::MovePaths(bool back) {
+    for (const MovedPath& p : paths_) {
+        if (!host::IsLive(p.anim, p.serial)) continue;
+        NamePath path = p.anim->GetPath();
+        if (p.level >= path.Count()) continue;
+        path.Set(p.level, back ? p.from : p.to);
+        p.anim->SetPath(path);
+    }
+}
+
 void ListCtrlRestore::Restore(int isUndo) {
     if (!host::IsLive(record_, serial_)) return;
     if (isUndo) redo_ = record_->GetTables();
     record_->RestoreTables(undo_);
+    MovePaths(true);
 }
 
 void ListCtrlRestore::Redo() {
-    if (host::IsLive(record_, serial_)) record_->RestoreTables(redo_);
+    if (!host::IsLive(record_, serial_)) return;
+    record_->RestoreTables(redo_);
+    MovePaths(false);
 }
 
 int ListCtrlRestore::Size() {
     const ListCtrlTables& t = undo_;
     return 24 * Count(t.renamed) + 16 * Count(t.deleted) + 24 * Count(t.added) +
-           32 * Count(t.monitored);
+           32 * Count(t.monitored) + 32 * Count(paths_);
 }
 
 // ---- Class descriptor ------------------------------------------------------------------------

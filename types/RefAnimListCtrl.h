@@ -3,19 +3,30 @@
 // (MonitoredCtrls, one entry per item) and records the user's local edits in three tables that
 // survive a reload: items of the referenced list that were renamed (RenamedCtrls) or deleted
 // (DeletedCtrls), always under their name and position in the referenced list, and controllers
-// the user inserted (AddedCtrls, each held as reference 2 + its position). A change of the
-// active item is kept as ActiveIndex/ActiveName/ActiveChanged. After a reload Override replays
-// renames, deletions (highest position first), insertions and the active item on the reloaded
-// list. Records below a moved or renamed item get their paths renumbered or renamed.
+// the user inserted (AddedCtrls, in the order of the live list, each held as reference 2 + its
+// position and placed before the referenced item it stood before). The active item the user
+// chose is kept by identity: a referenced item by its name and position in the referenced list,
+// an inserted one by its entry. Every recorded edit (structure, rename, active item) is undoable.
+//
+// The names of the referenced list as the record last took them from the file (FileNames) tell
+// the items apart after the file changed: after a reload Override finds every recorded item in
+// the reloaded list (ListItemMatch: by name and order, a renamed or moved item too), replays
+// renames, deletions, insertions and the active item, and re-bases the tables on the reloaded
+// list. After an Overwrite the written list is the file's: AdoptWrittenState empties the tables.
+// Records below a moved or renamed item get their paths renumbered or renamed.
 //
 // References: 0 the list controller, 1 the list's last sub-animatable (its weights), 2 + i the
 // controller of AddedCtrls entry i.
 //
 // Saved data: 0x29 the base chunks; 0x2A ActiveIndex and ActiveChanged; 0x2B ActiveName; 0x2C /
 // 0x2D renamed count and entries (nested 0 name, 1 index, 2 newName); 0x2E / 0x2F deleted;
-// 0x30 / 0x31 added (0 name, 1 index); 0x32 / 0x33 monitored (three ints each), only for a
-// reference kept in the scene. Counts are hints; a negative one is a load error, which empties
-// the renamed, deleted and added tables.
+// 0x30 / 0x31 added (0 name, 1 index, 2 the name of the item it goes before); 0x32 / 0x33
+// monitored (three ints each), only for a reference kept in the scene; 0x34 the active item's
+// identity (0 name, 1 index, 2 added entry); 0x35 the file's names (one chunk 0 each). Shots
+// written before 0x34, 0x35 and the added entries' names load as they were: their entries are
+// searched by name and their insertions placed by position, and the next reload re-bases them.
+// Counts are hints; a damaged entry, count or index is skipped or set aside with a listener line
+// and the rest loads.
 
 #include <cstdint>
 #include <vector>
@@ -35,6 +46,8 @@ constexpr USHORT LISTCTRL_ADDED_COUNT_CHUNK = 0x30;
 constexpr USHORT LISTCTRL_ADDED_CHUNK = 0x31;
 constexpr USHORT LISTCTRL_MONITORED_COUNT_CHUNK = 0x32;
 constexpr USHORT LISTCTRL_MONITORED_CHUNK = 0x33;
+constexpr USHORT LISTCTRL_ACTIVE_ITEM_CHUNK = 0x34;
+constexpr USHORT LISTCTRL_FILE_NAMES_CHUNK = 0x35;
 
 // An item of the referenced list that the user renamed.
 struct RenamedCtrl {
@@ -49,12 +62,15 @@ struct DeletedCtrl {
     int index = 0;
 };
 
-// A controller the user inserted. index: -1 at the end; else the referenced position it was
-// inserted before (lowered for later deletions of referenced items below it).
+// A controller the user inserted. It goes directly before the referenced item (before, at
+// index in the referenced list) that follows it in the live list; index -1: at the end.
+// Entries of shots that did not keep that name (placed) carry a position only.
 struct AddedCtrl {
     WStr name;
     int index = -1;
     ReferenceTarget* ctrl = nullptr; // the storage of the record's reference 2 + position
+    WStr before;
+    bool placed = true; // false: index is a position in the list after the deletions
 };
 
 // One item of the live list.
@@ -66,13 +82,28 @@ struct MonitoredCtrl {
     int renamedIndex = -1;   // the item's RenamedCtrls entry
 };
 
-// The four tables, as the record and its undo record keep them.
+// The active item. index and name: where and what it is in the live list. changed: the user
+// chose it. Its identity: an inserted item's AddedCtrls entry (added), else its name and
+// position in the referenced list (fileName, fileIndex; -1 when unknown, as in older shots).
+struct ListActiveItem {
+    int index = 0;
+    WStr name;
+    int changed = 0;
+    int added = -1;
+    WStr fileName;
+    int fileIndex = -1;
+};
+
+// The four tables and the active item, as the record and its undo record keep them.
 struct ListCtrlTables {
     std::vector<RenamedCtrl> renamed;
     std::vector<DeletedCtrl> deleted;
     std::vector<AddedCtrl> added;
     std::vector<MonitoredCtrl> monitored;
+    ListActiveItem active;
 };
+
+class ListCtrlRestore;
 
 class RefAnimListCtrl : public RefAnim {
 public:
@@ -95,6 +126,8 @@ public:
     RefTargetHandle Clone(RemapDir& remap) override;
     RefResult SetAnim(Animatable* a) override;
     void Override(Animatable* root) override;
+    // The written list is the file's: no entry is replayed any more.
+    void AdoptWrittenState() override;
     BOOL HoldsModifiedAnim() override { return FALSE; }
     BOOL CanOverride(int subIndex) override;
     void PrintData() override;
@@ -102,24 +135,27 @@ public:
 
     // The list interface of a, or null.
     static IListControl* ListOf(Animatable* a);
+    // The names of the list's items, in order.
+    static std::vector<WStr> NamesOf(IListControl* list);
     void BuildMonitoredItems(IListControl* list);
+    // The active item as the live list has it now (its identity from the monitored table);
+    // whether the user chose it is left alone.
     void ReadActiveItem(IListControl* list);
     void RecordListChanges();
     void RecordListRenames();
     static BOOL IsPathPrefix(NamePath names, NamePath namePrefix, Tab<int> numbers,
                              Tab<int> numberPrefix);
-    // Drops the added controllers, clears ActiveChanged and empties the four tables.
+    // Drops the added controllers, clears the active item's change and empties the tables.
     void ClearItemTables();
-    // to takes from's active item and its renamed, deleted and added tables (added controllers
-    // through remap when given); the monitored table is not copied.
+    // to takes from's active item, file names and its renamed, deleted and added tables (added
+    // controllers through remap when given); the monitored table is not copied.
     static void CopyListData(RefAnimListCtrl* from, RefAnimListCtrl* to, RemapDir* remap);
-    // position when the list's item there has exactly that name, else -1.
-    static int FindItemByName(IListControl* list, int position, const WStr& name);
 
     const ListCtrlTables& GetTables() const { return Tables; }
-    int GetActiveIndex() const { return ActiveIndex; }
-    const WStr& GetActiveName() const { return ActiveName; }
-    int GetActiveChanged() const { return ActiveChanged; }
+    const std::vector<WStr>& GetFileNames() const { return FileNames; }
+    int GetActiveIndex() const { return Tables.active.index; }
+    const WStr& GetActiveName() const { return Tables.active.name; }
+    int GetActiveChanged() const { return Tables.active.changed; }
     // The undo record's way back: the tables, with the added controllers' references kept for
     // the controllers that the record holds now (the host's own records undo the others).
     void RestoreTables(const ListCtrlTables& tables);
@@ -129,42 +165,61 @@ protected:
 
 private:
     IListControl* List() { return ListOf(Anim); }
+    // One entry chunk of Load (an unknown id is skipped).
+    IOResult LoadEntry(ILoad* iload, USHORT id);
     void RecordExchange(IListControl* list, int i);
-    // The override's steps on the reloaded list: renames, deletions, insertions.
-    void ReplayRenames(IListControl* list);
-    void ReplayDeletions(IListControl* list);
-    void ReplayInsertions(ReferenceTarget* ctrl, IListControl* list);
+    void RecordActiveItem(IListControl* list);
+    // The name in the referenced list of the item of monitored entry e.
+    WStr FileNameOf(const MonitoredCtrl& e) const;
+    // a goes before the first referenced item of the live list from monitored position from on
+    // (at the end when there is none).
+    void PlaceBefore(AddedCtrl& a, int from) const;
+    // The override's replay on the reloaded list (RefAnimListCtrlReplay.cpp).
+    void Replay(ReferenceTarget* ctrl, IListControl* list);
+    // AddedCtrls in the order of the live list, each placed before the referenced item that
+    // follows it; entries without an item stay behind them.
+    void RebaseAddedOnLiveList();
     // Inserts an added entry at k (appended when k is past the end) with controller c, moves
     // the monitored links behind it and answers its position.
     int InsertAdded(int k, AddedCtrl entry, ReferenceTarget* c);
     void RemoveAdded(int k);
     void RemoveRenamed(int k);
     void Renumber(int first, int lastOld, int dir);
-    void RenameBelow(int i, const WStr& oldName, const WStr& newName);
+    void RenameBelow(int i, const WStr& oldName, const WStr& newName, ListCtrlRestore* restore);
     // This record's position in its owner's record list, with that list; -1 when none.
     int OwnPosition(Tab<RefAnim*>& records);
 
     ReferenceTarget* LastSubAnimRef = nullptr;
-    int ActiveIndex = 0;
-    WStr ActiveName;
-    int ActiveChanged = 0;
     ListCtrlTables Tables;
+    std::vector<WStr> FileNames;
 };
 
-// Undo record of a structure change: the four tables before the change (and after it, once
-// undone).
+// Undo record of a recorded edit: the tables and the active item before the edit (and after
+// it, once undone), and the paths a rename moved.
 class ListCtrlRestore : public RestoreObj {
 public:
     explicit ListCtrlRestore(RefAnimListCtrl* record);
+    // The rename moved the name at level of anim's path from from to to.
+    void AddMovedPath(RefAnim* anim, int level, const WStr& from, const WStr& to);
     void Restore(int isUndo) override;
     void Redo() override;
     int Size() override;
 
 private:
+    struct MovedPath {
+        RefAnim* anim;
+        std::uint64_t serial;
+        int level;
+        WStr from;
+        WStr to;
+    };
+    void MovePaths(bool back);
+
     RefAnimListCtrl* record_;
     std::uint64_t serial_;
     ListCtrlTables undo_;
     ListCtrlTables redo_;
+    std::vector<MovedPath> paths_;
 };
 
 ClassDesc2* GetRefAnimListCtrlDesc();

@@ -1,8 +1,8 @@
-// The list-controller record after a reload (replaying the recorded edits on the reloaded list),
-// sharing recorded edits between records of one controller, cloning, the scene-file chunks and
-// the debug text.
+// The list-controller record's sharing of recorded edits between records of one controller,
+// cloning, the scene-file chunks and the debug text.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "core/opstate.h"
@@ -21,29 +21,36 @@ using typechunks::WriteValueChunk;
 
 namespace {
 
-int EntryCount(const auto& v) {
+int Count(const auto& v) {
     return static_cast<int>(v.size());
 }
 
-// Reads the nested chunks of one entry in the order written, whatever their ids.
-template <class F> IOResult ReadNested(ILoad* iload, int parts, F&& read) {
-    for (int i = 0; i < parts; ++i) {
+// Reads the nested chunks of one entry in the order written, whatever their ids: at most
+// parts of them; read(i) reads the open chunk i. Answers how many were read, -1 on a damaged
+// one.
+template <class F> int ReadNested(ILoad* iload, int parts, F&& read) {
+    int done = 0;
+    for (; done < parts; ++done) {
         IOResult res = iload->OpenChunk();
-        if (res != IO_OK) return res == IO_END ? IO_ERROR : res;
-        res = read(i);
+        if (res == IO_END) break;
+        if (res != IO_OK) return -1;
+        res = read(done);
         const IOResult closed = iload->CloseChunk();
-        if (res != IO_OK) return res;
-        if (closed != IO_OK) return closed;
+        if (res != IO_OK || closed != IO_OK) return -1;
     }
-    return IO_OK;
+    return done;
 }
 
-// A count chunk's value: a hint, rejected when negative.
-IOResult ReadCount(ILoad* iload, int& count) {
-    IOResult res = ReadValue(iload, count);
-    if (res == IO_OK && count < 0) res = IO_ERROR;
-    return res;
+// A damaged part of the record's data that the load leaves out; the rest loads.
+void ReportSkipped(const wchar_t* what) {
+    WStr line;
+    line.printf(L"\nRefAnimListCtrl: damaged scene data skipped: %s\n", what);
+    the_listener->edit_stream->puts(line.data());
+    the_listener->edit_stream->flush();
 }
+
+// A file's list never holds more names than this (the host's own limit for a list's items).
+constexpr int kMaxFileNames = 1 << 16;
 
 int Low32(const void* p) {
     return static_cast<int>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)));
@@ -55,18 +62,20 @@ int Low32(const void* p) {
 
 void RefAnimListCtrl::CopyListData(RefAnimListCtrl* from, RefAnimListCtrl* to, RemapDir* remap) {
     if (!from || !to || from == to) return;
-    to->ActiveIndex = from->ActiveIndex;
-    to->ActiveChanged = from->ActiveChanged;
-    to->ActiveName = from->ActiveName;
+    to->Tables.active = from->Tables.active;
+    to->FileNames = from->FileNames;
     to->Tables.renamed = from->Tables.renamed;
     to->Tables.deleted = from->Tables.deleted;
     // The copy's old added controllers are let go before its table takes the new entries.
-    for (int i = EntryCount(to->Tables.added) - 1; i >= 0; --i)
+    for (int i = Count(to->Tables.added) - 1; i >= 0; --i)
         to->DeleteReference(i + 2);
     to->Tables.added.clear();
-    for (const AddedCtrl& a : from->Tables.added)
-        to->Tables.added.push_back({a.name, a.index, nullptr});
-    for (int i = 0; i < EntryCount(from->Tables.added) && i < EntryCount(to->Tables.added); ++i) {
+    for (const AddedCtrl& a : from->Tables.added) {
+        AddedCtrl copy = a;
+        copy.ctrl = nullptr;
+        to->Tables.added.push_back(std::move(copy));
+    }
+    for (int i = 0; i < Count(from->Tables.added) && i < Count(to->Tables.added); ++i) {
         ReferenceTarget* c = from->Tables.added[static_cast<std::size_t>(i)].ctrl;
         to->ReplaceReference(i + 2, remap && c ? remap->CloneRef(c) : c);
     }
@@ -79,140 +88,20 @@ RefTargetHandle RefAnimListCtrl::Clone(RemapDir& remap) {
     return copy;
 }
 
-// ---- Override --------------------------------------------------------------------------------
-
-void RefAnimListCtrl::Override(Animatable* root) {
-    if (TestOverriddenFlag(REFANIM_REPLACED)) {
-        RefAnim::Override(root);
-        return;
-    }
-    Animatable* found = nullptr;
-    Animatable* parent = nullptr;
-    int index = -1;
-    int tabIndex = -1;
-    Tab<int> numbers;
-    if (!GetAnimByPath(root, &found, &parent, &index, &tabIndex, &numbers) || !found ||
-        !IsListController(found))
-        return;
-    if (!TestOverriddenFlag(REFANIM_MODIFIED)) {
-        SetAnim(found);
-    } else if (found == Anim) {
-        SetOverriddenFlag(REFANIM_REPLACED, TRUE, FALSE);
-    } else {
-        auto* ctrl = static_cast<ReferenceTarget*>(found);
-        IListControl* list = ListOf(found);
-        Tab<RefAnim*> twins;
-        FindRefAnimsOf(found, twins);
-        RefAnimListCtrl* done = nullptr;
-        for (int i = 0; i < twins.Count() && !done; ++i)
-            if (twins[i] != this && twins[i]->ClassID() == kClassID &&
-                twins[i]->TestOverriddenFlag(REFANIM_MODIFIED))
-                done = static_cast<RefAnimListCtrl*>(twins[i]);
-        if (done) {
-            CopyListData(done, this, nullptr);
-        } else {
-            BuildMonitoredItems(list);
-            ReplayRenames(list);
-            ReplayDeletions(list);
-            ReplayInsertions(ctrl, list);
-            if (ActiveChanged == 1 && ActiveIndex >= 0 && ActiveIndex < list->GetListCount() &&
-                list->GetName(ActiveIndex) == ActiveName)
-                list->SetActive(ActiveIndex);
-            ReadActiveItem(list);
-            for (int i = 0; i < twins.Count(); ++i) {
-                RefAnim* r = twins[i];
-                if (r == this || r->ClassID() != kClassID ||
-                    r->TestOverriddenFlag(REFANIM_MODIFIED | REFANIM_REPLACED))
-                    continue;
-                CopyListData(this, static_cast<RefAnimListCtrl*>(r), nullptr);
-                r->SetOverriddenFlag(REFANIM_MODIFIED, TRUE, FALSE);
-            }
-        }
-        RefAnim::SetAnim(found);
-    }
-    SetPathByNumber(numbers, FALSE);
-}
-
-void RefAnimListCtrl::ReplayRenames(IListControl* list) {
-    std::vector<int> found;
-    for (int j = 0; j < EntryCount(Tables.renamed); ++j) {
-        const RenamedCtrl& r = Tables.renamed[static_cast<std::size_t>(j)];
-        if (FindItemByName(list, r.index, r.name) >= 0) found.push_back(j);
-    }
-    for (int j : found) {
-        const RenamedCtrl& r = Tables.renamed[static_cast<std::size_t>(j)];
-        list->SetName(r.index, r.newName);
-        if (r.index >= 0 && r.index < EntryCount(Tables.monitored)) {
-            MonitoredCtrl& e = Tables.monitored[static_cast<std::size_t>(r.index)];
-            e.name = r.newName;
-            e.renamedIndex = j;
-        }
-    }
-}
-
-void RefAnimListCtrl::ReplayDeletions(IListControl* list) {
-    // Highest position first, one per position, so that lower positions stay valid.
-    std::vector<std::pair<int, int>> work; // (position, entry)
-    for (int j = 0; j < EntryCount(Tables.deleted); ++j) {
-        const DeletedCtrl& d = Tables.deleted[static_cast<std::size_t>(j)];
-        const int x = FindItemByName(list, d.index, d.name);
-        if (x < 0) continue;
-        auto at = work.begin();
-        bool listed = false;
-        for (; at != work.end(); ++at) {
-            if (at->first == x) listed = true;
-            if (listed || at->first < x) break;
-        }
-        if (!listed) work.insert(at, {x, j});
-    }
-    for (const auto& [x, j] : work) {
-        list->DeleteItem(x);
-        if (x >= 0 && x < EntryCount(Tables.monitored))
-            Tables.monitored.erase(Tables.monitored.begin() + x);
-    }
-}
-
-void RefAnimListCtrl::ReplayInsertions(ReferenceTarget* ctrl, IListControl* list) {
-    for (int j = 0; j < EntryCount(Tables.added); ++j) {
-        const AddedCtrl a = Tables.added[static_cast<std::size_t>(j)];
-        auto* c = dynamic_cast<Control*>(a.ctrl);
-        if (!c) continue;
-        const int count = list->GetListCount();
-        if (!ctrl->AssignController(c, ctrl->NumSubs() - 2) || list->GetListCount() != count + 1)
-            continue;
-        list->SetName(count, a.name);
-        MonitoredCtrl e{a.name, count, c, j, -1};
-        const bool previousAdded =
-            count > 0 && count - 1 < EntryCount(Tables.monitored) &&
-            Tables.monitored[static_cast<std::size_t>(count - 1)].addedIndex >= 0;
-        if (a.index < 0 || (a.index >= count && (count == 0 || !previousAdded))) {
-            Tables.monitored.push_back(e);
-            continue;
-        }
-        list->CutItem(count);
-        int t = std::min(a.index, count - 1);
-        while (t > 0 && t - 1 < EntryCount(Tables.monitored) &&
-               Tables.monitored[static_cast<std::size_t>(t - 1)].addedIndex >= 0)
-            --t;
-        list->PasteItem(t);
-        e.index = t;
-        Tables.monitored.insert(Tables.monitored.begin() + std::min(t, EntryCount(Tables.monitored)), e);
-    }
-}
-
 // ---- Saving ----------------------------------------------------------------------------------
 
 IOResult RefAnimListCtrl::Save(ISave* isave) {
     isave->BeginChunk(REFANIM_BASE_CHUNK);
     SaveBase(isave);
     isave->EndChunk();
+    const ListActiveItem& active = Tables.active;
     ULONG written = 0;
     isave->BeginChunk(LISTCTRL_ACTIVE_CHUNK);
-    isave->Write(&ActiveIndex, sizeof(ActiveIndex), &written);
-    isave->Write(&ActiveChanged, sizeof(ActiveChanged), &written);
+    isave->Write(&active.index, sizeof(active.index), &written);
+    isave->Write(&active.changed, sizeof(active.changed), &written);
     isave->EndChunk();
-    WriteStringChunk(isave, LISTCTRL_ACTIVE_NAME_CHUNK, ActiveName);
-    WriteValueChunk(isave, LISTCTRL_RENAMED_COUNT_CHUNK, EntryCount(Tables.renamed));
+    WriteStringChunk(isave, LISTCTRL_ACTIVE_NAME_CHUNK, active.name);
+    WriteValueChunk(isave, LISTCTRL_RENAMED_COUNT_CHUNK, Count(Tables.renamed));
     for (const RenamedCtrl& r : Tables.renamed) {
         isave->BeginChunk(LISTCTRL_RENAMED_CHUNK);
         WriteStringChunk(isave, 0, r.name);
@@ -220,28 +109,136 @@ IOResult RefAnimListCtrl::Save(ISave* isave) {
         WriteStringChunk(isave, 2, r.newName);
         isave->EndChunk();
     }
-    WriteValueChunk(isave, LISTCTRL_DELETED_COUNT_CHUNK, EntryCount(Tables.deleted));
+    WriteValueChunk(isave, LISTCTRL_DELETED_COUNT_CHUNK, Count(Tables.deleted));
     for (const DeletedCtrl& d : Tables.deleted) {
         isave->BeginChunk(LISTCTRL_DELETED_CHUNK);
         WriteStringChunk(isave, 0, d.name);
         WriteValueChunk(isave, 1, d.index);
         isave->EndChunk();
     }
-    WriteValueChunk(isave, LISTCTRL_ADDED_COUNT_CHUNK, EntryCount(Tables.added));
+    WriteValueChunk(isave, LISTCTRL_ADDED_COUNT_CHUNK, Count(Tables.added));
     for (const AddedCtrl& a : Tables.added) {
         isave->BeginChunk(LISTCTRL_ADDED_CHUNK);
         WriteStringChunk(isave, 0, a.name);
         WriteValueChunk(isave, 1, a.index);
+        // Without the name the index is a position, as older shots wrote it.
+        if (a.placed) WriteStringChunk(isave, 2, a.before);
         isave->EndChunk();
     }
     if (IsOwnerPersistRef()) {
-        WriteValueChunk(isave, LISTCTRL_MONITORED_COUNT_CHUNK, EntryCount(Tables.monitored));
+        WriteValueChunk(isave, LISTCTRL_MONITORED_COUNT_CHUNK, Count(Tables.monitored));
         for (const MonitoredCtrl& m : Tables.monitored) {
             const int ints[3] = {m.index, m.addedIndex, m.renamedIndex};
             isave->BeginChunk(LISTCTRL_MONITORED_CHUNK);
             isave->Write(ints, sizeof(ints), &written);
             isave->EndChunk();
         }
+    }
+    isave->BeginChunk(LISTCTRL_ACTIVE_ITEM_CHUNK);
+    WriteStringChunk(isave, 0, active.fileName);
+    WriteValueChunk(isave, 1, active.fileIndex);
+    WriteValueChunk(isave, 2, active.added);
+    isave->EndChunk();
+    isave->BeginChunk(LISTCTRL_FILE_NAMES_CHUNK);
+    for (const WStr& name : FileNames)
+        WriteStringChunk(isave, 0, name);
+    isave->EndChunk();
+    return IO_OK;
+}
+
+IOResult RefAnimListCtrl::LoadEntry(ILoad* iload, USHORT id) {
+    switch (id) {
+    case LISTCTRL_RENAMED_CHUNK: {
+        RenamedCtrl r;
+        const int parts = ReadNested(iload, 3, [&](int part) {
+            if (part == 0) return ReadString(iload, r.name);
+            if (part == 1) return ReadValue(iload, r.index);
+            return ReadString(iload, r.newName);
+        });
+        if (parts == 3 && r.index >= 0)
+            Tables.renamed.push_back(r);
+        else
+            ReportSkipped(L"a renamed list item");
+        break;
+    }
+    case LISTCTRL_DELETED_CHUNK: {
+        DeletedCtrl d;
+        const int parts = ReadNested(iload, 2, [&](int part) {
+            return part == 0 ? ReadString(iload, d.name) : ReadValue(iload, d.index);
+        });
+        if (parts == 2 && d.index >= 0)
+            Tables.deleted.push_back(d);
+        else
+            ReportSkipped(L"a deleted list item");
+        break;
+    }
+    case LISTCTRL_ADDED_CHUNK: {
+        // Always kept: entry i holds the controller the host restores as reference 2 + i. A
+        // damaged place puts the item at the end.
+        AddedCtrl a;
+        const int parts = ReadNested(iload, 3, [&](int part) {
+            if (part == 0) return ReadString(iload, a.name);
+            if (part == 1) return ReadValue(iload, a.index);
+            return ReadString(iload, a.before);
+        });
+        a.placed = parts == 3;
+        if (parts < 2 || a.index < -1) {
+            ReportSkipped(L"the place of an inserted list item");
+            a.index = -1;
+            a.before = WStr();
+            a.placed = true;
+        }
+        Tables.added.push_back(a);
+        break;
+    }
+    case LISTCTRL_MONITORED_CHUNK: {
+        // Kept in any case, one per item of the list; a damaged link points nowhere.
+        MonitoredCtrl m;
+        m.index = Count(Tables.monitored);
+        std::array<int, 3> ints = {m.index, -1, -1};
+        const bool read = ReadValue(iload, ints) == IO_OK;
+        if (!read || ints[0] < 0 || ints[1] < -1 || ints[2] < -1) {
+            ReportSkipped(L"the links of a monitored list item");
+        } else {
+            m.index = ints[0];
+            m.addedIndex = ints[1];
+            m.renamedIndex = ints[2];
+        }
+        Tables.monitored.push_back(m);
+        break;
+    }
+    case LISTCTRL_ACTIVE_ITEM_CHUNK: {
+        ListActiveItem& a = Tables.active;
+        const int parts = ReadNested(iload, 3, [&](int part) {
+            if (part == 0) return ReadString(iload, a.fileName);
+            if (part == 1) return ReadValue(iload, a.fileIndex);
+            return ReadValue(iload, a.added);
+        });
+        if (parts != 3 || a.fileIndex < -1 || a.added < -1) {
+            ReportSkipped(L"the identity of the active list item");
+            a.fileName = WStr();
+            a.fileIndex = -1;
+            a.added = -1;
+        }
+        break;
+    }
+    case LISTCTRL_FILE_NAMES_CHUNK: {
+        std::vector<WStr> names;
+        WStr name;
+        int parts = 0;
+        while ((parts = ReadNested(iload, 1, [&](int) { return ReadString(iload, name); })) == 1 &&
+               Count(names) < kMaxFileNames)
+            names.push_back(name);
+        // Without them items are searched by name.
+        if (parts < 0 || Count(names) >= kMaxFileNames) {
+            ReportSkipped(L"the names of the referenced list");
+            names.clear();
+        }
+        FileNames = std::move(names);
+        break;
+    }
+    default:
+        break;
     }
     return IO_OK;
 }
@@ -250,77 +247,44 @@ IOResult RefAnimListCtrl::Load(ILoad* iload) {
     IOResult res;
     IOResult err = IO_OK;
     while (err == IO_OK && (res = iload->OpenChunk()) == IO_OK) {
+        const USHORT id = iload->CurChunkID();
         int count = 0;
-        switch (iload->CurChunkID()) {
+        switch (id) {
         case REFANIM_BASE_CHUNK:
             err = RefAnim::Load(iload);
             break;
-        case LISTCTRL_ACTIVE_CHUNK:
-            err = ReadValue(iload, ActiveIndex);
-            if (err == IO_OK) err = ReadValue(iload, ActiveChanged);
+        case LISTCTRL_ACTIVE_CHUNK: {
+            std::array<int, 2> ints = {0, 0};
+            if (ReadValue(iload, ints) != IO_OK || ints[0] < -1 || ints[1] < 0 || ints[1] > 1) {
+                ReportSkipped(L"the active list item");
+                break;
+            }
+            Tables.active.index = ints[0];
+            Tables.active.changed = ints[1];
             break;
+        }
         case LISTCTRL_ACTIVE_NAME_CHUNK:
-            err = ReadString(iload, ActiveName);
+            if (ReadString(iload, Tables.active.name) != IO_OK)
+                ReportSkipped(L"the name of the active list item");
             break;
         // Counts are hints: the entries follow as chunks of their own, so nothing is reserved.
         case LISTCTRL_RENAMED_COUNT_CHUNK:
-            err = ReadCount(iload, count);
-            if (err == IO_OK) Tables.renamed.clear();
-            break;
         case LISTCTRL_DELETED_COUNT_CHUNK:
-            err = ReadCount(iload, count);
-            if (err == IO_OK) Tables.deleted.clear();
-            break;
         case LISTCTRL_ADDED_COUNT_CHUNK:
-            err = ReadCount(iload, count);
-            if (err == IO_OK) {
-                for (int i = EntryCount(Tables.added) - 1; i >= 0; --i)
+        case LISTCTRL_MONITORED_COUNT_CHUNK:
+            if (ReadValue(iload, count) != IO_OK || count < 0)
+                ReportSkipped(L"the count of a table of list items");
+            if (id == LISTCTRL_RENAMED_COUNT_CHUNK) Tables.renamed.clear();
+            if (id == LISTCTRL_DELETED_COUNT_CHUNK) Tables.deleted.clear();
+            if (id == LISTCTRL_MONITORED_COUNT_CHUNK) Tables.monitored.clear();
+            if (id == LISTCTRL_ADDED_COUNT_CHUNK) {
+                for (int i = Count(Tables.added) - 1; i >= 0; --i)
                     DeleteReference(i + 2);
                 Tables.added.clear();
             }
             break;
-        case LISTCTRL_MONITORED_COUNT_CHUNK:
-            err = ReadCount(iload, count);
-            if (err == IO_OK) Tables.monitored.clear();
-            break;
-        case LISTCTRL_RENAMED_CHUNK: {
-            RenamedCtrl r;
-            err = ReadNested(iload, 3, [&](int part) {
-                if (part == 0) return ReadString(iload, r.name);
-                if (part == 1) return ReadValue(iload, r.index);
-                return ReadString(iload, r.newName);
-            });
-            if (err == IO_OK) Tables.renamed.push_back(r);
-            break;
-        }
-        case LISTCTRL_DELETED_CHUNK: {
-            DeletedCtrl d;
-            err = ReadNested(iload, 2, [&](int part) {
-                return part == 0 ? ReadString(iload, d.name) : ReadValue(iload, d.index);
-            });
-            if (err == IO_OK) Tables.deleted.push_back(d);
-            break;
-        }
-        case LISTCTRL_ADDED_CHUNK: {
-            AddedCtrl a;
-            err = ReadNested(iload, 2, [&](int part) {
-                return part == 0 ? ReadString(iload, a.name) : ReadValue(iload, a.index);
-            });
-            if (err == IO_OK) Tables.added.push_back(a);
-            break;
-        }
-        case LISTCTRL_MONITORED_CHUNK: {
-            MonitoredCtrl m;
-            err = ReadValue(iload, m.index);
-            if (err == IO_OK) err = ReadValue(iload, m.addedIndex);
-            if (err == IO_OK) err = ReadValue(iload, m.renamedIndex);
-            // Links are checked against the tables wherever they are used; one below -1
-            // points nowhere.
-            if (err == IO_OK && (m.addedIndex < -1 || m.renamedIndex < -1)) err = IO_ERROR;
-            if (err == IO_OK) Tables.monitored.push_back(m);
-            break;
-        }
         default:
+            err = LoadEntry(iload, id);
             break;
         }
         const IOResult closed = iload->CloseChunk();
@@ -328,7 +292,7 @@ IOResult RefAnimListCtrl::Load(ILoad* iload) {
     }
     if (err == IO_OK && res != IO_END) err = res;
     if (err != IO_OK) {
-        for (int i = EntryCount(Tables.added) - 1; i >= 0; --i)
+        for (int i = Count(Tables.added) - 1; i >= 0; --i)
             DeleteReference(i + 2);
         Tables.renamed.clear();
         Tables.deleted.clear();
@@ -369,7 +333,18 @@ WStr RefAnimListCtrl::GetDataText() {
         text += a.name;
         item.printf(L"(%d), (%d), ", a.index, Low32(a.ctrl));
         text += item;
+        if (a.placed) text += WStr(L"before ") + a.before + WStr(L", ");
     }
+    const ListActiveItem& active = Tables.active;
+    item.printf(L"\nActive: (%d) ", active.index);
+    text += item + active.name;
+    item.printf(L", changed (%d), file item ", active.changed);
+    text += item + active.fileName;
+    item.printf(L"(%d), added (%d)", active.fileIndex, active.added);
+    text += item;
+    text += L"\nFile Items: ";
+    for (const WStr& name : FileNames)
+        text += name + WStr(L", ");
     return text;
 }
 

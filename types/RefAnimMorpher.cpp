@@ -5,7 +5,9 @@
 #include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
+#include "records/RefNode.h"
 #include "sdk/chunkio.h"
+#include "sdk/inode.h"
 #include "sdk/morpher.h"
 #include "sdk/refmessages.h"
 #include "types/typechunks.h"
@@ -118,6 +120,25 @@ void RefAnimMorpher::CompareSettings() {
 }
 
 // ---- Collect, messages, override -------------------------------------------------------------
+
+void RefAnimMorpher::AdoptWrittenState() {
+    Modifier* morpher = Tracked();
+    if (!morpher) return;
+    // The file holds the channels as they are now, with their target nodes (the shot's ones
+    // too, reached through the Morpher): the structure is the file's, and the next reload
+    // replaces the shot's targets by the file's copies.
+    if (TestOverriddenFlag(REFANIM_MODIFIED)) {
+        SetOverriddenFlag(REFANIM_MODIFIED, FALSE, FALSE);
+        Capture();
+    }
+    const std::uint64_t serial = HostSerial();
+    for (int i = 0; i < morpher->NumRefs() && host::IsLive(this, serial); ++i) {
+        ReferenceTarget* target = morpher->GetReference(i);
+        if (!target || target->SuperClassID() != SCLASS_NODE) continue;
+        auto* node = static_cast<INode*>(target);
+        if (!GetRefNodeOf(node)) AddRefNodeForNode(node, nullptr);
+    }
+}
 
 void RefAnimMorpher::Collect(Animatable* root) {
     if (TestOverriddenFlag(REFANIM_MODIFIED) || CheckStructure()) {

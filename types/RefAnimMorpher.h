@@ -4,7 +4,8 @@
 // makes it Modified: the whole local modifier is kept as a modifier record keeps it. A change of
 // settings only (active switch, name, tension, progressive weights) makes it Toggled: per channel
 // a mask says which settings the user changed, and after a reload just those are written into
-// the reloaded Morpher, which the record then follows.
+// the reloaded Morpher, which the record then follows. After an Overwrite the structure written
+// into the file is the file's own.
 //
 // Saved data: 0x29 the base chunks; per channel with changes: 0x2A index and mask, 0x2B the
 // active switch, 0x2C (inner chunks 0 index, 1 name), 0x2D the tension, 0x2E the weights. No
@@ -47,6 +48,10 @@ public:
     RefTargetHandle Clone(RemapDir& remap) override;
     void Collect(Animatable* root) override;
     void Override(Animatable* root) override;
+    // After an Overwrite the file holds the channels' structure and their target nodes: a
+    // Modified record takes it as the file's (Modified cleared, channels captured again), and
+    // target nodes of the shot become the reference's nodes. Settings stay as recorded.
+    void AdoptWrittenState() override;
 
     // The channels of the tracked modifier into the stored copy (nothing without one).
     void Capture();

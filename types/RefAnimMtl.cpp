@@ -1,5 +1,7 @@
 #include "types/RefAnimMtl.h"
 
+#include <cstdint>
+
 #include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
@@ -43,18 +45,27 @@ std::span<const RefAnimMtl::Property> RefAnimMtl::Properties() {
 
 // ---- Properties ---------------------------------------------------------------------------------
 
-ULONG RefAnimMtl::ReadProperty(Mtl* mtl, const Property& p) {
+namespace {
+
+// A setting's value in a flag word and an id.
+ULONG ReadFrom(ULONG flags, ULONG id, const P::Property& p) {
     switch (p.kind) {
-    case Kind::Field:
-        return (mtl->mtlFlags >> p.where) & MTL_SAMPLE_FIELD_MASK;
-    case Kind::Flag:
-        return mtl->TestMtlFlag(p.where) ? 1 : 0;
-    case Kind::Id:
-        return mtl->gbufID;
-    case Kind::MapRef:
+    case P::Kind::Field:
+        return (flags >> p.where) & MTL_SAMPLE_FIELD_MASK;
+    case P::Kind::Flag:
+        return (flags & p.where) ? 1 : 0;
+    case P::Kind::Id:
+        return id;
+    case P::Kind::MapRef:
         break;
     }
     return 0;
+}
+
+} // namespace
+
+ULONG RefAnimMtl::ReadProperty(Mtl* mtl, const Property& p) {
+    return ReadFrom(mtl->mtlFlags, mtl->gbufID, p);
 }
 
 ULONG RefAnimMtl::StoredProperty(const Property& p) const {
@@ -111,8 +122,32 @@ bool RefAnimMtl::Differs(Mtl* mtl, const Property& p) const {
 
 void RefAnimMtl::Capture(Mtl* mtl) {
     ReplaceReference(1, mtl->GetActiveTexmap());
+    ActiveSlot = MapSlot(mtl, ActiveMap);
     for (const Property& p : kProperties)
         if (IsSetting(p)) StoreProperty(p, ReadProperty(mtl, p));
+}
+
+void RefAnimMtl::TakeFileValues(Mtl* mtl) {
+    File.flags = mtl->mtlFlags;
+    File.id = mtl->gbufID;
+    File.taken = true;
+}
+
+void RefAnimMtl::DropMarksBackAtFile(Mtl* mtl) {
+    if (!File.taken) return;
+    for (const Property& p : kProperties)
+        if (IsSetting(p) && (ChangedProps & p.bit) &&
+            ReadProperty(mtl, p) == ReadFrom(File.flags, File.id, p))
+            ChangedProps = static_cast<USHORT>(ChangedProps & ~p.bit);
+    if (ChangedProps == 0 && TestOverriddenFlag(REFANIM_TOGGLED))
+        SetOverriddenFlag(REFANIM_TOGGLED, FALSE, TRUE);
+}
+
+int RefAnimMtl::MapSlot(Mtl* mtl, Texmap* map) {
+    if (!mtl || !map) return -1;
+    for (int i = 0; i < mtl->NumSubTexmaps(); ++i)
+        if (mtl->GetSubTexmap(i) == map) return i;
+    return -1;
 }
 
 Mtl* RefAnimMtl::TrackedMtl() const {
@@ -149,6 +184,7 @@ RefTargetHandle RefAnimMtl::Clone(RemapDir& remap) {
     copy->SampleType = SampleType;
     copy->SampleUVTiling = SampleUVTiling;
     copy->EffectsId = EffectsId;
+    copy->ActiveSlot = ActiveSlot;
     if (ActiveMap) copy->ReplaceReference(1, remap.CloneRef(ActiveMap));
     return copy;
 }
@@ -161,6 +197,7 @@ RefResult RefAnimMtl::SetAnim(Animatable* a) {
     if (Mtl* mtl = a && a->SuperClassID() == SCLASS_MATERIAL ? dynamic_cast<Mtl*>(a) : nullptr) {
         Name = mtl->GetName();
         Capture(mtl);
+        TakeFileValues(mtl);
     }
     return result;
 }
@@ -179,6 +216,7 @@ void RefAnimMtl::Collect(Animatable* root) {
     }
     if (changed && !TestOverriddenFlag(REFANIM_TOGGLED))
         SetOverriddenFlag(REFANIM_TOGGLED, TRUE, TRUE);
+    DropMarksBackAtFile(mtl);
 }
 
 RefResult RefAnimMtl::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID& partID,
@@ -195,9 +233,12 @@ RefResult RefAnimMtl::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
             Reactivate();
         return REF_STOP;
     }
+    // Undo and redo leave no mark.
+    if (IsUndoingOrRedoing() && message != REFMSG_NODE_NAMECHANGE) return REF_STOP;
     if (message == REFMSG_CHANGE && partID == PART_MTL_ACTIVE_TEXMAP) {
         if (mtl->GetActiveTexmap() != ActiveMap) {
             ReplaceReference(1, mtl->GetActiveTexmap());
+            ActiveSlot = MapSlot(mtl, ActiveMap);
             if (!TestOverriddenFlag(REFANIM_TOGGLED))
                 SetOverriddenFlag(REFANIM_TOGGLED, TRUE, TRUE);
             ChangedProps |= kActiveMap;
@@ -232,14 +273,17 @@ void RefAnimMtl::Override(Animatable* root) {
     else
         Name = mtl->GetName();
 
+    TakeFileValues(mtl);
     if (TestOverriddenFlag(REFANIM_TOGGLED)) {
         for (const Property& p : kProperties) {
             const bool changed = (ChangedProps & p.bit) != 0;
             if (!IsSetting(p)) {
-                if (changed)
+                if (changed) {
                     RegisterWithHelper();
-                else
+                } else {
                     ReplaceReference(1, mtl->GetActiveTexmap());
+                    ActiveSlot = MapSlot(mtl, ActiveMap);
+                }
                 continue;
             }
             if (changed)
@@ -262,6 +306,16 @@ void RefAnimMtl::AfterOverride() {
 void RefAnimMtl::Reactivate() {
     Mtl* mtl = TrackedMtl();
     if (!mtl) return;
+    // The map of the stored slot is the reloaded material's own; a scene from before the slot
+    // was kept finds it by the kept map's name.
+    if (ActiveSlot < 0 && ActiveMap)
+        for (int i = 0; i < mtl->NumSubTexmaps() && ActiveSlot < 0; ++i)
+            if (Texmap* own = mtl->GetSubTexmap(i); own && own->GetName() == ActiveMap->GetName())
+                ActiveSlot = i;
+    if (ActiveSlot >= 0) {
+        Texmap* own = ActiveSlot < mtl->NumSubTexmaps() ? mtl->GetSubTexmap(ActiveSlot) : nullptr;
+        if (own != ActiveMap) ReplaceReference(1, own);
+    }
     if (ActiveMap) {
         GetCOREInterface()->ActivateTexture(ActiveMap, mtl, -1);
     } else if (Texmap* shown = mtl->GetActiveTexmap()) {
@@ -281,7 +335,10 @@ IOResult RefAnimMtl::Save(ISave* isave) {
                      SampleType,
                      SampleUVTiling,
                      EffectsId};
-    return typechunks::WriteValueChunk(isave, kPropsChunk, props);
+    if ((res = typechunks::WriteValueChunk(isave, kPropsChunk, props)) != IO_OK) return res;
+    if (ActiveSlot < 0) return IO_OK;
+    const std::int32_t slot = ActiveSlot;
+    return typechunks::WriteValueChunk(isave, kActiveSlotChunk, slot);
 }
 
 IOResult RefAnimMtl::Load(ILoad* iload) {
@@ -297,6 +354,13 @@ IOResult RefAnimMtl::Load(ILoad* iload) {
                 typechunks::ReadValue(iload, SampleUVTiling) == IO_OK)
                 typechunks::ReadValue(iload, EffectsId);
             return IO_OK;
+        case kActiveSlotChunk: {
+            // A slot no material has is no slot: the kept map is found by its name instead.
+            std::int32_t slot = -1;
+            if (typechunks::ReadValue(iload, slot) == IO_OK)
+                ActiveSlot = slot >= 0 && slot < kMaxMapSlots ? slot : -1;
+            return IO_OK;
+        }
         default:
             return IO_OK;
         }

@@ -6,12 +6,14 @@
 // viewports (reference 1).
 //
 // Collect (unload, save) compares the nine settings with the stored values and marks each one
-// the user changed (ChangedProps, without undo; Toggled with undo). A local rename and a local
-// change of the viewport map are seen from the material's messages while no operation runs.
-// After a reload the changed settings are written into the reloaded material and the others
-// are taken from it; a changed viewport map is shown again once every record of the load is
-// done (AfterOverride), and kept shown while the load goes on. Modified or Replaced hand the
-// whole material to the generic override.
+// the user changed (ChangedProps, without undo; Toggled with undo); a marked setting whose value
+// is back at the file's (an undone edit) is no longer marked. A local rename and a local change
+// of the viewport map are seen from the material's messages while no operation runs and
+// nothing is undone or redone. After a reload the changed settings are written into the
+// reloaded material and the others are taken from it. A changed viewport map is kept as the
+// map slot it sits in: once every record of the load is done (AfterOverride) the reloaded
+// material shows its own map of that slot, and keeps it shown while the load goes on. Modified
+// or Replaced hand the whole material to the generic override.
 
 #include <span>
 
@@ -25,6 +27,10 @@ public:
     static constexpr Class_ID kClassID{0x3001a, 0};
     static constexpr USHORT kNameChunk = 0x2a;
     static constexpr USHORT kPropsChunk = 0x2b;
+    // The map slot of the shown map (32-bit); absent in older scenes.
+    static constexpr USHORT kActiveSlotChunk = 0x2c;
+    // Slots read from a scene file beyond this many are damage.
+    static constexpr int kMaxMapSlots = 1024;
 
     // Bits of ChangedProps.
     enum : USHORT {
@@ -84,6 +90,7 @@ public:
     BYTE GetEffectsId() const { return EffectsId; }
     const WStr& GetName() const { return Name; }
     Texmap* GetActiveMap() const { return ActiveMap; }
+    int GetActiveSlot() const { return ActiveSlot; }
     int GetMapReactivated() const { return MapReactivated; }
 
     // A property's value: in a material, and as the record stores it (booleans as 0 or 1;
@@ -102,7 +109,14 @@ private:
     bool Differs(Mtl* mtl, const Property& p) const;
     // Reference 1 and every stored value from mtl; ChangedProps untouched.
     void Capture(Mtl* mtl);
-    // Shows ActiveMap on the tracked material, or takes its current map away when there is none.
+    // The settings of mtl as the file gives them, before any override.
+    void TakeFileValues(Mtl* mtl);
+    // Takes the marks away from settings whose value is back at the file's.
+    void DropMarksBackAtFile(Mtl* mtl);
+    // The map slot of mtl that holds map, or -1.
+    static int MapSlot(Mtl* mtl, Texmap* map);
+    // Shows the tracked material's own map of ActiveSlot (or ActiveMap, when no slot is known),
+    // or takes its current map away when there is none.
     void Reactivate();
     Mtl* TrackedMtl() const;
 
@@ -114,6 +128,16 @@ private:
     BYTE EffectsId = 0;
     WStr Name;
     Texmap* ActiveMap = nullptr;
+    // The map slot of ActiveMap in the material; -1 when none (or not known).
+    int ActiveSlot = -1;
+    // The settings as the file gave them when a load last bound the record (not saved; without
+    // a bind in this session nothing is taken).
+    struct FileValues {
+        bool taken = false;
+        ULONG flags = 0;
+        ULONG id = 0;
+    };
+    FileValues File;
 };
 
 ClassDesc2* GetRefAnimMtlDesc();

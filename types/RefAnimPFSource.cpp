@@ -65,6 +65,7 @@ void RefAnimPFSource::ClearLists() {
     FreeEntries(ToggledActions);
     FreeEntries(AddedActions);
     FreeEntries(MonitoredActions);
+    FreeEntries(RemovedActions);
     AddedConnections.ZeroCount();
     FreeEntries(DeletedConnections);
 }
@@ -113,6 +114,9 @@ void RefAnimPFSource::SetReference(int i, RefTargetHandle target) {
 
 BOOL RefAnimPFSource::DependsOnAnim(ReferenceTarget* target) {
     if (target && target == Anim) return HandedOver ? TRUE : FALSE;
+    // The record belongs to its owner's node: holding it keeps nothing of the reference in the
+    // scene when the reference is unloaded.
+    if (target && target == OwnerNode) return FALSE;
     return TRUE;
 }
 
@@ -173,6 +177,15 @@ IOResult RefAnimPFSource::Save(ISave* isave) {
             isave->EndChunk();
         }
     }
+    if (RemovedActions.Count() != 0) {
+        WriteValueChunk(isave, kRemovedCountChunk, RemovedActions.Count());
+        for (int i = 0; i < RemovedActions.Count(); ++i) {
+            isave->BeginChunk(kRemovedChunk);
+            WriteStringChunk(isave, 0x0000, RemovedActions[i]->Name);
+            WriteValueChunk(isave, 0x0001, RemovedActions[i]->Index);
+            isave->EndChunk();
+        }
+    }
     if (IsOwnerPersistRef()) {
         WriteValueChunk(isave, kMonitoredCountChunk, MonitoredActions.Count());
         for (int i = 0; i < MonitoredActions.Count(); ++i) {
@@ -212,6 +225,7 @@ IOResult RefAnimPFSource::LoadChunks(ILoad* iload) {
         case kToggledCountChunk:
         case kAddedCountChunk:
         case kDeletedCountChunk:
+        case kRemovedCountChunk:
             // Counts are hints: the entries follow as chunks of their own.
             err = ReadInt(iload, count);
             if (err == IO_OK && count < 0) err = IO_ERROR;
@@ -274,6 +288,20 @@ IOResult RefAnimPFSource::LoadChunks(ILoad* iload) {
                 delete d;
             break;
         }
+        case kRemovedChunk: {
+            auto* r = new RemovedAction();
+            err = ReadNameSubChunk(iload, r->Name);
+            if (err == IO_OK) err = OpenValueSubChunk(iload);
+            if (err == IO_OK) {
+                err = ReadInt(iload, r->Index);
+                if (err == IO_OK) err = iload->CloseChunk();
+            }
+            if (err == IO_OK)
+                RemovedActions.Append(1, &r);
+            else
+                delete r;
+            break;
+        }
         case kMonitoredChunk: {
             int values[3] = {0, -1, -1};
             for (int k = 0; err == IO_OK && k < 3; ++k)
@@ -306,7 +334,8 @@ WStr RefAnimPFSource::GetDataText() {
     text += L"\nMonitored Actions: ";
     for (int i = 0; i < MonitoredActions.Count(); ++i) {
         const MonitoredAction* m = MonitoredActions[i];
-        text += m->Action ? GetActionName(m->Action) : WStr(L"No Action Ref");
+        INode* action = m->LiveAction();
+        text += action ? GetActionName(action) : WStr(L"No Action Ref");
         text += WStr(L"(" + std::to_wstring(m->Active) + L"), (" +
                      std::to_wstring(EntryPosition(AddedActions, m->Added)) + L"), (" +
                      std::to_wstring(EntryPosition(ToggledActions, m->Toggled)) + L"), ");
@@ -326,7 +355,7 @@ WStr RefAnimPFSource::GetDataText() {
     }
     text += L"\nMonitored Connections: ";
     for (int i = 0; i < MonitoredConnections.Count(); ++i)
-        text += WStr(AddressText(MonitoredConnections[i]));
+        text += WStr(AddressText(MonitoredConnections[i].List));
     text += L"\nAdded Connections: ";
     for (int i = 0; i < AddedConnections.Count(); ++i) {
         INode* c = AddedConnections[i];
@@ -338,7 +367,38 @@ WStr RefAnimPFSource::GetDataText() {
         text += DeletedConnections[i]->Name;
         text += WStr(L"(" + std::to_wstring(DeletedConnections[i]->Index) + L")->");
     }
+    text += L"\nRemoved Actions: ";
+    for (int i = 0; i < RemovedActions.Count(); ++i) {
+        text += RemovedActions[i]->Name;
+        text += WStr(L"(" + std::to_wstring(RemovedActions[i]->Index) + L")->");
+    }
     return text;
+}
+
+void RefAnimPFSource::DropUnplacedAddedActions() {
+    for (int p = AddedActions.Count() - 1; p >= 0; --p) {
+        AddedAction* a = AddedActions[p];
+        if (a->Index >= 0) continue;
+        the_listener->edit_stream->printf(
+            L"Torvanes: a Particle Flow record skips its added action %d: its position %d is "
+            L"no place in a list\n",
+            p + 1, a->Index);
+        the_listener->edit_stream->flush();
+        for (int i = 0; i < MonitoredActions.Count(); ++i)
+            if (MonitoredActions[i]->Added == a) MonitoredActions[i]->Added = nullptr;
+        DeleteReference(2 + p);
+        delete a;
+        AddedActions.Delete(p, 1);
+    }
+}
+
+void RefAnimPFSource::DropEmptyConnections() {
+    // Only empty slots go, so the nodes keep their references; the later ones move down, and
+    // the host finds them again by the record's answers.
+    int kept = 0;
+    for (int c = 0; c < AddedConnections.Count(); ++c)
+        if (AddedConnections[c]) AddedConnections[kept++] = AddedConnections[c];
+    AddedConnections.SetCount(kept);
 }
 
 void RefAnimPFSource::PrintData() {

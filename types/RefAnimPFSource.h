@@ -5,9 +5,16 @@
 // 0x30016) watches its object's action list and the source's set of action lists (its
 // connections); the action-list variant (0x30017) only the action list. It keeps the user's
 // local changes: actions switched on or off (ToggledActions), actions inserted (AddedActions,
-// whose nodes it holds), action lists wired to the source (AddedConnections, held) and action
-// lists unwired from it (DeletedConnections), and one MonitoredAction per action of the live
-// list.
+// whose nodes it holds), actions of the file taken out of the list (RemovedActions), action
+// lists wired to the source (AddedConnections, held) and action lists unwired from it
+// (DeletedConnections), and one MonitoredAction per action of the live list.
+//
+// The monitored nodes (actions and the source's action lists) are watched, not held: each is
+// read only while the host still knows it as the node that was seen (its handle and the host's
+// serial), and live nodes are matched against it by these, so a node deleted while the record
+// did not look is never read and never taken for a new node at the same address. A node
+// deleted from the scene leaves the live lists with a message of its own, which drops it from
+// the monitored lists without recording a local change.
 //
 // References: 0 the tracked object, 1 OwnerNode, then the Action node of every AddedActions
 // entry in list order, then every AddedConnections entry: 2 + A + C in all. A reference slot
@@ -16,7 +23,10 @@
 // Chunks: 0x29 the base data; 0x2a IsSource; 0x2b/0x2c toggled actions (count, entries);
 // 0x2d/0x2e added actions; 0x2f the count of added connections (their nodes are references);
 // 0x30/0x31 deleted connections; 0x34/0x35 the monitored actions, only for a reference kept in
-// the scene.
+// the scene; 0x36/0x37 removed actions, read when present. An entry whose position from a file
+// cannot be one is skipped with a listener line; the rest loads.
+
+#include <cstdint>
 
 #include "refanim/RefAnim.h"
 
@@ -37,16 +47,49 @@ struct AddedAction {
     INode* Action = nullptr; // held as reference 2 + the entry's position
 };
 
+// Who a watched node was when it was seen: its handle and the host's serial.
+struct NodeIdentity {
+    ULONG Handle = 0;
+    std::uint64_t Serial = 0;
+    static NodeIdentity Of(INode* node);
+    // node while the host still knows it as the node this identity was taken from, else null
+    // (node itself is not read then).
+    INode* Live(INode* node) const;
+    // Whether the live node is the node this identity was taken from.
+    bool Matches(INode* node) const;
+};
+
 struct MonitoredAction {
-    INode* Action = nullptr; // null after a load until re-bound
+    INode* Action = nullptr; // null after a load until re-bound; read only through LiveAction
     int Active = 0;
     AddedAction* Added = nullptr;     // its AddedActions entry, when inserted locally
     ToggledAction* Toggled = nullptr; // its ToggledActions entry, when its activity changed
+    NodeIdentity Id;                  // of Action
+    // A new entry bound to node.
+    static MonitoredAction* New(INode* node, int active, AddedAction* added);
+    void Bind(INode* node) {
+        Action = node;
+        Id = NodeIdentity::Of(node);
+    }
+    INode* LiveAction() const { return Id.Live(Action); }
+};
+
+// An action of the file that the user took out of the list (not by deleting its node).
+struct RemovedAction {
+    WStr Name;
+    int Index = 0; // its position in the action list when it was removed
 };
 
 struct DeletedConnection {
     WStr Name;
     int Index = 0; // its position in the action-list set when it was unwired
+};
+
+// An action list of the source's set as last seen.
+struct MonitoredConnection {
+    INode* List = nullptr; // read only through LiveList
+    NodeIdentity Id;
+    INode* LiveList() const { return Id.Live(List); }
 };
 
 class RefAnimPFSource : public RefAnim {
@@ -67,6 +110,8 @@ public:
         kDeletedChunk = 0x31,
         kMonitoredCountChunk = 0x34,
         kMonitoredChunk = 0x35,
+        kRemovedCountChunk = 0x36,
+        kRemovedChunk = 0x37,
     };
 
     // sourceFlag > 0: a particle source; otherwise an action-list helper.
@@ -78,7 +123,8 @@ public:
     RefTargetHandle GetReference(int i) override;
     IOResult Save(ISave* isave) override;
     IOResult Load(ILoad* iload) override;
-    // The tracked object only while handed over; everything else always.
+    // The tracked object only while handed over, never the owner's own node; the added nodes
+    // always.
     BOOL DependsOnAnim(ReferenceTarget* target) override;
     // A request for LocDep alone is ignored.
     void SetOverriddenFlag(BYTE mask, BOOL on, BOOL undoable) override;
@@ -93,14 +139,16 @@ public:
     virtual WStr GetActionName(INode* node);
 
     // ---- Monitoring (operation state 0, messages of the tracked object) -----------------------
-    // 258: a wired or unwired action list; 562: an inserted or removed action, or a list unwired
-    // (recorded only as the removal of a local one); 0x11332: an inserted or removed action;
-    // 0x11347: an activity change. While the host undoes or redoes, only the monitored set is
-    // rebuilt. The generic change message marks nothing.
+    // 258: a wired or unwired action list; 562: a node deleted from the scene has left a list
+    // (an added one drops its entry, one of the file records nothing: its node record keeps the
+    // deletion), or an action was inserted; 0x11332: an inserted or removed action (the removal
+    // of an action of the file is recorded); 0x11347: an activity change. While the host undoes
+    // or redoes, only the monitored set is rebuilt. The generic change message marks nothing.
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
     virtual void UpdateToggledActions();
-    virtual void UpdateActionList();
+    // recordRemoval: a removed action of the file becomes a RemovedAction.
+    virtual void UpdateActionList(bool recordRemoval = true);
     // noDelete 1: an action list that came with the reference and is gone is not recorded.
     virtual void UpdateConnections(int noDelete);
     virtual void RebuildConnectionList(IPFActionListSet* set);
@@ -122,10 +170,16 @@ public:
     // A Modified record takes the reloaded object (without monitoring it yet) and asks for
     // AfterOverride; any other changes nothing.
     void Override(Animatable* root) override;
-    // Applies the recorded changes to the reloaded lists: added actions again at their places
-    // (in ascending Index; an entry whose node is gone is skipped), toggled actions found again
-    // by name, and for a source the unwired and wired action lists.
+    // Applies the recorded changes to the reloaded lists: removed actions found again by name
+    // taken out, added actions again at their places (in ascending Index; an entry whose node is
+    // gone is skipped), toggled actions found again by name (the monitoring takes the activity
+    // applied), and for a source the unwired and wired action lists.
     void AfterOverride() override;
+    // After an Overwrite wrote the list as it is: the added actions and wired action lists are
+    // the file's own now (their nodes get node records, so that a reload replaces them with the
+    // file's copies), and the removed actions and unwired lists are no longer in the file; the
+    // toggles are values and stay.
+    void AdoptWrittenState() override;
     // The position of the entry named name nearest to hint (the later one at equal distance);
     // the last one of that name when hint is outside the list; -1 when none.
     static int FindActionByName(RefAnimPFSource* record, IPFActionList* list, int hint,
@@ -136,10 +190,12 @@ public:
     // Deep copies for the restore objects: links follow by position; references stay as they
     // are (the slots follow the Action fields of the new added entries).
     static void CopyActionsTo(RefAnimPFSource* record, Tab<ToggledAction*>& toggled,
-                              Tab<AddedAction*>& added, Tab<MonitoredAction*>& monitored);
+                              Tab<AddedAction*>& added, Tab<MonitoredAction*>& monitored,
+                              Tab<RemovedAction*>& removed);
     static void AssignActions(RefAnimPFSource* record, const Tab<ToggledAction*>& toggled,
                               const Tab<AddedAction*>& added,
-                              const Tab<MonitoredAction*>& monitored);
+                              const Tab<MonitoredAction*>& monitored,
+                              const Tab<RemovedAction*>& removed);
     static void CopyDeletedConnectionsTo(RefAnimPFSource* record, Tab<DeletedConnection*>& list);
     static void AssignDeletedConnections(RefAnimPFSource* record,
                                          const Tab<DeletedConnection*>& list);
@@ -148,8 +204,9 @@ public:
     // A record with added actions, or with an action whose node record has local dependents,
     // keeps its root as OwnerNode, takes a source node out of a Particle Flow parent helper and,
     // during a duplicate, hands its objects over: the root holds an EmptyBaseObject and every
-    // action node a RefHolder keeping its object, until ResetStoredData gives them back. Before a
-    // save the collapsed state is put back once the save has ended.
+    // action node a RefHolder keeping its object, until ResetStoredData gives them back (with
+    // the link to the parent helper). Before a save the collapsed state, and the link to a
+    // parent helper that the collect took away, are put back once the save has ended.
     void Collect(Animatable* root) override;
     void ResetStoredData() override;
     // Callbacks with the record as parameter: notification 14 (once), notification 68 (the
@@ -169,16 +226,17 @@ public:
     const Tab<ToggledAction*>& GetToggledActions() const { return ToggledActions; }
     const Tab<AddedAction*>& GetAddedActions() const { return AddedActions; }
     const Tab<MonitoredAction*>& GetMonitoredActions() const { return MonitoredActions; }
+    const Tab<RemovedAction*>& GetRemovedActions() const { return RemovedActions; }
     const Tab<INode*>& GetAddedConnections() const { return AddedConnections; }
     const Tab<DeletedConnection*>& GetDeletedConnections() const { return DeletedConnections; }
-    const Tab<INode*>& GetMonitoredConnections() const { return MonitoredConnections; }
+    const Tab<MonitoredConnection>& GetMonitoredConnections() const { return MonitoredConnections; }
     int GetHandedOver() const { return HandedOver; }
     INode* GetHandedOverNode() const { return HandedOverNode; }
     INode* GetOwnerNodeRef() const { return OwnerNode; }
 
 protected:
     void SetReference(int i, RefTargetHandle target) override;
-    // Frees the entries of the owned lists and empties the five saved lists.
+    // Frees the entries of the owned lists and empties the six saved lists.
     void ClearLists();
 
     int HandedOver = 0;
@@ -188,19 +246,45 @@ protected:
     Tab<ToggledAction*> ToggledActions;
     Tab<AddedAction*> AddedActions;
     Tab<MonitoredAction*> MonitoredActions;
+    Tab<RemovedAction*> RemovedActions;
     Tab<INode*> AddedConnections;
     Tab<DeletedConnection*> DeletedConnections;
-    Tab<INode*> MonitoredConnections;
+    Tab<MonitoredConnection> MonitoredConnections;
+    // The Particle Flow parent helper that the collect of a save or a duplicate took the source
+    // node from, to link it there again once the save or the duplicate has ended.
+    INode* DetachedParent = nullptr;
+    NodeIdentity DetachedParentId;
+    INode* DetachedSource = nullptr;
+    NodeIdentity DetachedSourceId;
 
 private:
     IOResult LoadChunks(ILoad* iload);
+    // Drops added entries whose position from a file cannot be one, each with a listener line.
+    void DropUnplacedAddedActions();
+    // Drops the empty entries of AddedConnections (unwired local lists, and slots that a file's
+    // count gave but no reference filled) in one pass.
+    void DropEmptyConnections();
     IPFActionList* ActionListOf();
     IPFActionListSet* ActionListSetOf();
     void MarkModifiedOnce();
     // Every later monitored action's links take its position from `from` on.
     void RenumberFrom(int from);
+    // Drops the monitored action at i with its toggled and added entries (and the added one's
+    // reference slot), and renumbers the later ones.
+    void DropMonitored(int i);
+    // Drops the monitored actions whose nodes were deleted while the record did not look
+    // (nothing of it is a local change).
+    void DropDeletedActions();
     void UnregisterRebind();
     bool HasActionWithLocalDependents();
+    // Takes a source node out of a Particle Flow parent helper (remembered during a save or a
+    // duplicate).
+    void LeaveParticleFlowParent(INode* node);
+    // The duplicate's hand-over: node holds an EmptyBaseObject, every action node a RefHolder.
+    void HandOver(INode* node);
+    // Links the source node to the parent helper a collect took it from, while both are there
+    // and the node has no other parent meanwhile.
+    void RelinkParent();
     // Every present action node of the tracked list that holds a RefHolder of a helper object
     // gets that object back.
     void ReturnHeldActionObjects();

@@ -24,8 +24,9 @@ void RefAnimPFSource::UnregisterCollectCallbacks() {
 bool RefAnimPFSource::HasActionWithLocalDependents() {
     for (int i = 0; i < MonitoredActions.Count(); ++i) {
         const MonitoredAction* m = MonitoredActions[i];
-        if (m->Added || !m->Action) continue;
-        RefNode* record = GetRefNodeOf(m->Action);
+        INode* action = m->Added ? nullptr : m->LiveAction();
+        if (!action) continue;
+        RefNode* record = GetRefNodeOf(action);
         if (!record) continue;
         record->UpdateLocalDependents();
         if (record->HasLocalDependents()) return true;
@@ -33,34 +34,52 @@ bool RefAnimPFSource::HasActionWithLocalDependents() {
     return false;
 }
 
+void RefAnimPFSource::LeaveParticleFlowParent(INode* node) {
+    INode* parent = node->GetParentNode();
+    Object* parentObj = parent && !parent->IsRootNode() ? parent->GetObjectRef() : nullptr;
+    if (!parentObj || parentObj->ClassID() != PF_PARENT_CLASS_ID) return;
+    node->Detach(0, 0);
+    // A save and a duplicate leave the scene as it was: the link comes back once they have
+    // ended.
+    const int state = GetOperationState();
+    if (state != OpPreSaveCollect && state != OpDuplicate) return;
+    DetachedParent = parent;
+    DetachedParentId = NodeIdentity::Of(parent);
+    DetachedSource = node;
+    DetachedSourceId = NodeIdentity::Of(node);
+}
+
+void RefAnimPFSource::HandOver(INode* node) {
+    HandedOver = 1;
+    RegisterNotification(&ForgetHandedOverNode, this, NOTIFY_SCENE_PRE_DELETED_NODE);
+    HandedOverNode = node;
+    node->SetObjectRef(new EmptyBaseObject());
+    if (IPFActionList* list = ActionListOf()) {
+        for (int i = 0; i < list->NumActions(); ++i) {
+            INode* action = list->GetAction(i);
+            if (!action) continue;
+            auto* holder = new RefHolder();
+            holder->SetNumRefs(1);
+            holder->ReplaceReference(0, action->GetObjectRef());
+            action->SetObjectRef(holder);
+        }
+    }
+}
+
 void RefAnimPFSource::Collect(Animatable* root) {
     RefAnim::Collect(root);
     if (!Anim) return;
     if (AddedActions.Count() != 0 || HasActionWithLocalDependents()) {
         auto* node = dynamic_cast<INode*>(root);
-        if (IsSource > 0 && node) {
-            INode* parent = node->GetParentNode();
-            Object* parentObj = parent && !parent->IsRootNode() ? parent->GetObjectRef() : nullptr;
-            if (parentObj && parentObj->ClassID() == PF_PARENT_CLASS_ID) node->Detach(0, 0);
-        }
+        if (IsSource > 0 && node) LeaveParticleFlowParent(node);
         if (!OwnerNode && node) ReplaceReference(1, node);
         Object* tracked = dynamic_cast<Object*>(static_cast<Animatable*>(Anim));
-        if (GetOperationState() == OpDuplicate && node && root->SuperClassID() == SCLASS_NODE &&
-            tracked && node->GetObjectRef() == tracked) {
-            HandedOver = 1;
-            RegisterNotification(&ForgetHandedOverNode, this, NOTIFY_SCENE_PRE_DELETED_NODE);
-            HandedOverNode = node;
-            node->SetObjectRef(new EmptyBaseObject());
-            if (IPFActionList* list = ActionListOf()) {
-                for (int i = 0; i < list->NumActions(); ++i) {
-                    INode* action = list->GetAction(i);
-                    if (!action) continue;
-                    auto* holder = new RefHolder();
-                    holder->SetNumRefs(1);
-                    holder->ReplaceReference(0, action->GetObjectRef());
-                    action->SetObjectRef(holder);
-                }
-            }
+        const bool duplicate = GetOperationState() == OpDuplicate;
+        const bool handOver = duplicate && node && root->SuperClassID() == SCLASS_NODE && tracked &&
+                              node->GetObjectRef() == tracked;
+        if (handOver) HandOver(node);
+        // The duplicate's end gives the objects, and the parent link, back.
+        if (handOver || (duplicate && DetachedSource)) {
             RefAnim* self = this;
             GetDeferredRecordList().Append(1, &self);
         }
@@ -82,8 +101,17 @@ void RefAnimPFSource::RefreshAfterSave(void* param, NotifyInfo*) {
             else
                 list->Expand();
         }
+        record->RelinkParent();
     }
     UnRegisterNotification(&RefreshAfterSave, record, NOTIFY_FILE_POST_SAVE);
+}
+
+void RefAnimPFSource::RelinkParent() {
+    INode* parent = DetachedParentId.Live(DetachedParent);
+    INode* child = DetachedSourceId.Live(DetachedSource);
+    if (parent && child && child->GetParentNode() && child->GetParentNode()->IsRootNode())
+        parent->AttachChild(child, 0);
+    DetachedParent = DetachedSource = nullptr;
 }
 
 void RefAnimPFSource::ReturnHeldActionObjects() {
@@ -107,6 +135,7 @@ void RefAnimPFSource::ResetStoredData() {
     }
     HandedOver = 0;
     ReturnHeldActionObjects();
+    RelinkParent();
     UnRegisterNotification(&ForgetHandedOverNode, this, NOTIFY_SCENE_PRE_DELETED_NODE);
 }
 
@@ -137,6 +166,7 @@ RefTargetHandle RefAnimPFSource::Clone(RemapDir& remap) {
     for (int i = 0; i < AddedConnections.Count(); ++i)
         copy->ReplaceReference(2 + added + i, AddedConnections[i]);
     AppendEntryCopies(DeletedConnections, copy->DeletedConnections);
+    AppendEntryCopies(RemovedActions, copy->RemovedActions);
     return copy;
 }
 

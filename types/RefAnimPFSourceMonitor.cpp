@@ -39,25 +39,50 @@ IPFActionListSet* ActionListSetOfObject(Animatable* a) {
               : nullptr;
 }
 
-// Appends copies of the three action lists to the (empty) to-lists; a copied monitored entry
+// Appends copies of the four action lists to the (empty) to-lists; a copied monitored entry
 // links the copies at the positions of the entries it linked.
 void AppendActionCopies(const Tab<ToggledAction*>& toggled, const Tab<AddedAction*>& added,
-                        const Tab<MonitoredAction*>& monitored, Tab<ToggledAction*>& toToggled,
-                        Tab<AddedAction*>& toAdded, Tab<MonitoredAction*>& toMonitored) {
+                        const Tab<MonitoredAction*>& monitored, const Tab<RemovedAction*>& removed,
+                        Tab<ToggledAction*>& toToggled, Tab<AddedAction*>& toAdded,
+                        Tab<MonitoredAction*>& toMonitored, Tab<RemovedAction*>& toRemoved) {
     AppendEntryCopies(toggled, toToggled);
     AppendEntryCopies(added, toAdded);
+    AppendEntryCopies(removed, toRemoved);
     for (int i = 0; i < monitored.Count(); ++i) {
-        const MonitoredAction* from = monitored[i];
-        const int p = EntryPosition(added, from->Added);
-        const int t = EntryPosition(toggled, from->Toggled);
-        auto* m = new MonitoredAction{from->Action, from->Active,
-                                      p >= 0 && p < toAdded.Count() ? toAdded[p] : nullptr,
-                                      t >= 0 && t < toToggled.Count() ? toToggled[t] : nullptr};
+        auto* m = new MonitoredAction(*monitored[i]);
+        const int p = EntryPosition(added, m->Added);
+        const int t = EntryPosition(toggled, m->Toggled);
+        m->Added = p >= 0 && p < toAdded.Count() ? toAdded[p] : nullptr;
+        m->Toggled = t >= 0 && t < toToggled.Count() ? toToggled[t] : nullptr;
         toMonitored.Append(1, &m);
     }
 }
 
+MonitoredConnection Watched(INode* list) {
+    return MonitoredConnection{list, NodeIdentity::Of(list)};
+}
+
 } // namespace
+
+MonitoredAction* MonitoredAction::New(INode* node, int active, AddedAction* added) {
+    auto* m = new MonitoredAction();
+    m->Bind(node);
+    m->Active = active;
+    m->Added = added;
+    return m;
+}
+
+NodeIdentity NodeIdentity::Of(INode* node) {
+    return node ? NodeIdentity{node->GetHandle(), node->HostSerial()} : NodeIdentity{};
+}
+
+INode* NodeIdentity::Live(INode* node) const {
+    return host::IsLive(node, Serial) ? node : nullptr;
+}
+
+bool NodeIdentity::Matches(INode* node) const {
+    return node && Serial != 0 && node->HostSerial() == Serial && node->GetHandle() == Handle;
+}
 
 IPFActionList* RefAnimPFSource::ActionListOf() {
     return ActionListOfObject(Anim);
@@ -104,7 +129,8 @@ RefResult RefAnimPFSource::NotifyRefChanged(const Interval&, RefTargetHandle hTa
         if (source) UpdateConnections(0);
         break;
     case REFMSG_PF_LIST_CHANGED:
-        UpdateActionList();
+        // A deleted node: its node record keeps the deletion of an action of the file.
+        UpdateActionList(false);
         if (source) UpdateConnections(1);
         break;
     case REFMSG_PF_ACTION_LIST_CHANGED:
@@ -119,9 +145,35 @@ RefResult RefAnimPFSource::NotifyRefChanged(const Interval&, RefTargetHandle hTa
     return REF_STOP;
 }
 
+void RefAnimPFSource::DropMonitored(int i) {
+    MonitoredAction* m = MonitoredActions[i];
+    const int p = EntryPosition(AddedActions, m->Added);
+    if (p >= 0) {
+        DeleteReference(2 + p);
+        delete AddedActions[p];
+        AddedActions.Delete(p, 1);
+    }
+    const int t = EntryPosition(ToggledActions, m->Toggled);
+    if (t >= 0) {
+        delete ToggledActions[t];
+        ToggledActions.Delete(t, 1);
+    }
+    delete m;
+    MonitoredActions.Delete(i, 1);
+    RenumberFrom(i);
+}
+
+void RefAnimPFSource::DropDeletedActions() {
+    for (int i = MonitoredActions.Count() - 1; i >= 0; --i) {
+        const MonitoredAction* m = MonitoredActions[i];
+        if (m->Id.Serial != 0 && !m->LiveAction()) DropMonitored(i);
+    }
+}
+
 void RefAnimPFSource::UpdateToggledActions() {
     IPFActionList* list = ActionListOf();
     if (!list) return;
+    DropDeletedActions();
     const int n = std::min(list->NumActions(), MonitoredActions.Count());
     bool restorePut = false;
     for (int i = 0; i < n; ++i) {
@@ -153,9 +205,10 @@ void RefAnimPFSource::RenumberFrom(int from) {
     }
 }
 
-void RefAnimPFSource::UpdateActionList() {
+void RefAnimPFSource::UpdateActionList(bool recordRemoval) {
     IPFActionList* list = ActionListOf();
     if (!list) return;
+    DropDeletedActions();
     const int count = MonitoredActions.Count();
     const int n = list->NumActions();
     if (n == count) return;
@@ -164,7 +217,7 @@ void RefAnimPFSource::UpdateActionList() {
     if (theHold.Holding()) theHold.Put(new PFActionsRestore(this));
     if (n > count) {
         int i = 0;
-        while (i < count && list->GetAction(i) == MonitoredActions[i]->Action)
+        while (i < count && MonitoredActions[i]->Id.Matches(list->GetAction(i)))
             ++i;
         INode* inserted = list->GetAction(i);
         const int active = list->IsActionActive(i) ? 1 : 0;
@@ -177,29 +230,23 @@ void RefAnimPFSource::UpdateActionList() {
         const int slot = 2 + p;
         AddedActions.Insert(p, 1, &added);
         ReplaceReference(slot, inserted);
-        auto* m = new MonitoredAction{inserted, active, added, nullptr};
+        MonitoredAction* m = MonitoredAction::New(inserted, active, added);
         MonitoredActions.Insert(i, 1, &m);
         RenumberFrom(i + 1);
         MarkModifiedOnce();
     } else {
         int i = 0;
-        while (i < n && list->GetAction(i) == MonitoredActions[i]->Action)
+        while (i < n && MonitoredActions[i]->Id.Matches(list->GetAction(i)))
             ++i;
-        MonitoredAction* m = MonitoredActions[i];
-        const int p = EntryPosition(AddedActions, m->Added);
-        if (p >= 0) {
-            DeleteReference(2 + p);
-            delete AddedActions[p];
-            AddedActions.Delete(p, 1);
+        const MonitoredAction* m = MonitoredActions[i];
+        // An action of the file taken out of the list: found again by name after a reload.
+        INode* removed = !m->Added && recordRemoval ? m->LiveAction() : nullptr;
+        if (removed) {
+            auto* r = new RemovedAction{GetActionName(removed), i};
+            RemovedActions.Append(1, &r);
+            MarkModifiedOnce();
         }
-        const int t = EntryPosition(ToggledActions, m->Toggled);
-        if (t >= 0) {
-            delete ToggledActions[t];
-            ToggledActions.Delete(t, 1);
-        }
-        delete m;
-        MonitoredActions.Delete(i, 1);
-        RenumberFrom(i);
+        DropMonitored(i);
     }
 }
 
@@ -211,10 +258,11 @@ void RefAnimPFSource::UpdateConnections(int noDelete) {
     if (n == count) return;
     if (n > count) {
         int i = 0;
-        while (i < count && set->GetActionList(i) == MonitoredConnections[i])
+        while (i < count && MonitoredConnections[i].Id.Matches(set->GetActionList(i)))
             ++i;
         INode* wired = set->GetActionList(i);
-        MonitoredConnections.Insert(i, 1, &wired);
+        const MonitoredConnection watched = Watched(wired);
+        MonitoredConnections.Insert(i, 1, &watched);
         INode* none = nullptr;
         AddedConnections.Append(1, &none);
         ReplaceReference(2 + AddedActions.Count() + AddedConnections.Count() - 1, wired);
@@ -223,29 +271,29 @@ void RefAnimPFSource::UpdateConnections(int noDelete) {
     }
     PFConnectionsRestore* restore = theHold.Holding() ? new PFConnectionsRestore(this) : nullptr;
     int i = 0;
-    while (i < n && set->GetActionList(i) == MonitoredConnections[i])
+    while (i < n && MonitoredConnections[i].Id.Matches(set->GetActionList(i)))
         ++i;
-    INode* node = MonitoredConnections[i];
-    const int k = EntryPosition(AddedConnections, node);
+    const MonitoredConnection gone = MonitoredConnections[i];
+    int k = -1;
+    for (int c = 0; c < AddedConnections.Count() && k < 0; ++c)
+        if (gone.Id.Matches(AddedConnections[c])) k = c;
     if (k >= 0) {
         DeleteReference(2 + AddedActions.Count() + k);
-        MonitoredConnections.Delete(i, 1);
-    } else {
-        if (noDelete == 0) {
-            auto* d = new DeletedConnection{GetActionName(node), i};
-            DeletedConnections.Append(1, &d);
-            MarkModifiedOnce();
-        }
-        MonitoredConnections.Delete(i, 1);
+    } else if (noDelete == 0) {
+        INode* node = gone.LiveList();
+        auto* d = new DeletedConnection{node ? GetActionName(node) : WStr(), i};
+        DeletedConnections.Append(1, &d);
+        MarkModifiedOnce();
     }
+    MonitoredConnections.Delete(i, 1);
     if (restore) theHold.Put(restore);
 }
 
 void RefAnimPFSource::RebuildConnectionList(IPFActionListSet* set) {
     MonitoredConnections.ZeroCount();
     for (int i = 0; set && i < set->NumActionLists(); ++i) {
-        INode* node = set->GetActionList(i);
-        MonitoredConnections.Append(1, &node);
+        const MonitoredConnection watched = Watched(set->GetActionList(i));
+        MonitoredConnections.Append(1, &watched);
     }
 }
 
@@ -273,7 +321,7 @@ void RefAnimPFSource::BuildMonitoredActions(RefAnimPFSource* record, IPFActionLi
             --n;
             continue;
         }
-        auto* m = new MonitoredAction{node, list->IsActionActive(i) ? 1 : 0, nullptr, nullptr};
+        MonitoredAction* m = MonitoredAction::New(node, list->IsActionActive(i) ? 1 : 0, nullptr);
         record->MonitoredActions.Append(1, &m);
         ++i;
     }
@@ -309,10 +357,12 @@ void RefAnimPFSource::RebindAfterOpen(void* param, NotifyInfo*) {
     auto* record = static_cast<RefAnimPFSource*>(param);
     record->UnregisterRebind();
     if (!record->GetAnim()) return;
+    record->DropUnplacedAddedActions();
+    record->DropEmptyConnections();
     if (IPFActionList* list = record->ActionListOf()) {
         const int n = std::min(record->MonitoredActions.Count(), list->NumActions());
         for (int i = 0; i < n; ++i)
-            record->MonitoredActions[i]->Action = list->GetAction(i);
+            record->MonitoredActions[i]->Bind(list->GetAction(i));
     }
     if (record->IsSource > 0) record->RebuildConnectionList();
 }
@@ -320,17 +370,20 @@ void RefAnimPFSource::RebindAfterOpen(void* param, NotifyInfo*) {
 // ---- Deep copies -------------------------------------------------------------------------------
 
 void RefAnimPFSource::CopyActionsTo(RefAnimPFSource* record, Tab<ToggledAction*>& toggled,
-                                    Tab<AddedAction*>& added, Tab<MonitoredAction*>& monitored) {
+                                    Tab<AddedAction*>& added, Tab<MonitoredAction*>& monitored,
+                                    Tab<RemovedAction*>& removed) {
     AppendActionCopies(record->ToggledActions, record->AddedActions, record->MonitoredActions,
-                       toggled, added, monitored);
+                       record->RemovedActions, toggled, added, monitored, removed);
 }
 
 void RefAnimPFSource::AssignActions(RefAnimPFSource* record, const Tab<ToggledAction*>& toggled,
                                     const Tab<AddedAction*>& added,
-                                    const Tab<MonitoredAction*>& monitored) {
-    FreeActionCopies(record->ToggledActions, record->AddedActions, record->MonitoredActions);
-    AppendActionCopies(toggled, added, monitored, record->ToggledActions, record->AddedActions,
-                       record->MonitoredActions);
+                                    const Tab<MonitoredAction*>& monitored,
+                                    const Tab<RemovedAction*>& removed) {
+    FreeActionCopies(record->ToggledActions, record->AddedActions, record->MonitoredActions,
+                     record->RemovedActions);
+    AppendActionCopies(toggled, added, monitored, removed, record->ToggledActions,
+                       record->AddedActions, record->MonitoredActions, record->RemovedActions);
 }
 
 void RefAnimPFSource::CopyDeletedConnectionsTo(RefAnimPFSource* record,

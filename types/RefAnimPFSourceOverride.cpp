@@ -1,7 +1,7 @@
 // The Particle Flow source record after a reload: the reloaded object adopted by a Modified
 // record, the recorded changes applied once every record of the load is in place, the search
 // of actions and action lists by name, and the pruning of shared actions while node records
-// are updated during the load.
+// are updated during the load; after an Overwrite, the recorded additions taken as the file's.
 
 #include <algorithm>
 #include <functional>
@@ -11,6 +11,7 @@
 #include "core/opstate.h"
 #include "sdk/inode.h"
 #include "sdk/pfobject.h"
+#include "types/PFSourceEntries.h"
 #include "types/RefAnimPFSource.h"
 
 namespace {
@@ -75,7 +76,20 @@ void RefAnimPFSource::Override(Animatable* root) {
 void RefAnimPFSource::AfterOverride() {
     IPFActionList* list = ActionListOf();
     if (!list) return;
+    DropUnplacedAddedActions();
     BuildMonitoredActions(this, list, Anim);
+
+    // The actions of the file that the user took out go first: the added actions' places were
+    // taken in the list without them.
+    for (int r = 0; r < RemovedActions.Count(); ++r) {
+        RemovedAction* removed = RemovedActions[r];
+        const int k = FindActionByName(this, list, removed->Index, removed->Name);
+        if (k < 0 || k >= MonitoredActions.Count()) continue;
+        removed->Index = k;
+        list->RemoveAction(k);
+        delete MonitoredActions[k];
+        MonitoredActions.Delete(k, 1);
+    }
 
     // In ascending Index, insertion order kept among equal ones: each entry lands where the
     // user put it relative to those inserted before it.
@@ -88,7 +102,7 @@ void RefAnimPFSource::AfterOverride() {
     for (AddedAction* e : order) {
         // A node deleted while the reference was unloaded: the entry stays as it is.
         if (!e->Action) continue;
-        auto* m = new MonitoredAction{e->Action, e->Active, e, nullptr};
+        MonitoredAction* m = MonitoredAction::New(e->Action, e->Active, e);
         if (e->Index >= MonitoredActions.Count()) e->Index = MonitoredActions.Count();
         MonitoredActions.Insert(e->Index, 1, &m);
         int t = e->Index;
@@ -117,6 +131,9 @@ void RefAnimPFSource::AfterOverride() {
         toggled->Index = k;
         list->ActivateAction(k, toggled->Active != 0);
         m->Toggled = toggled;
+        // The activity is now the applied one: switching it back is a change the monitoring
+        // sees.
+        m->Active = toggled->Active != 0 ? 1 : 0;
     }
 
     if (IsSource <= 0) return;
@@ -127,15 +144,35 @@ void RefAnimPFSource::AfterOverride() {
             FindActionByName(this, set, DeletedConnections[d]->Index, DeletedConnections[d]->Name);
         if (k >= 0) set->RemoveActionList(k);
     }
-    for (int c = 0; c < AddedConnections.Count();) {
+    DropEmptyConnections();
+    for (int c = 0; c < AddedConnections.Count(); ++c) {
         INode* node = AddedConnections[c];
-        if (!node) {
-            AddedConnections.Delete(c, 1);
-            continue;
-        }
         Object* obj = node->GetObjectRef();
         if (obj && obj->ClassID() == PF_ENGINE_CLASS_ID) set->AppendActionList(node);
-        ++c;
     }
     RebuildConnectionList(set);
+}
+
+void RefAnimPFSource::AdoptWrittenState() {
+    // The written file holds the added nodes where the user put them: as nodes of the reference
+    // a reload replaces them with the file's copies instead of adding them a second time.
+    for (int p = 0; p < AddedActions.Count(); ++p)
+        if (INode* node = AddedActions[p]->Action) AddRefNodeForNode(node, nullptr);
+    for (int c = 0; c < AddedConnections.Count(); ++c)
+        if (INode* node = AddedConnections[c]) AddRefNodeForNode(node, nullptr);
+
+    // The slots of the connections follow those of the actions: the later ones go first.
+    for (int c = AddedConnections.Count() - 1; c >= 0; --c)
+        DeleteReference(2 + AddedActions.Count() + c);
+    AddedConnections.ZeroCount();
+    for (int i = 0; i < MonitoredActions.Count(); ++i)
+        MonitoredActions[i]->Added = nullptr;
+    for (int p = AddedActions.Count() - 1; p >= 0; --p) {
+        DeleteReference(2 + p);
+        delete AddedActions[p];
+        AddedActions.Delete(p, 1);
+    }
+    FreeEntries(RemovedActions);
+    FreeEntries(DeletedConnections);
+    if (ToggledActions.Count() == 0) SetOverriddenFlag(REFANIM_MODIFIED, FALSE, FALSE);
 }

@@ -4,10 +4,10 @@
 #include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
-#include "records/OperationStateScope.h"
 #include "sdk/iparamb2.h"
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
+#include "types/postsave.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr ParamID kStyleParam = 0;
 
 void RefAnimRailClone::PostSaveReset(void* param, NotifyInfo*) {
     UnRegisterNotification(PostSaveReset, param, NOTIFY_FILE_POST_SAVE);
-    OperationStateScope scope(OpPostSave);
+    PostSaveWriteScope scope;
     static_cast<RefAnim*>(param)->ResetStoredData();
 }
 

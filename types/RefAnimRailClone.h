@@ -24,7 +24,7 @@ public:
     WStr GetTypeName() override;
 
     // Notification 14 for a record (param, a RefAnim): unregisters itself for that record, then
-    // the record's ResetStoredData runs, as the system's own change.
+    // the record's ResetStoredData runs, as the system's own change (the scene stays saved).
     static void PostSaveReset(void* param, NotifyInfo* info);
     // Registers PostSaveReset for record, once.
     static void ResetAfterSave(RefAnim* record);

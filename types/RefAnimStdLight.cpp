@@ -1,5 +1,7 @@
 #include "types/RefAnimStdLight.h"
 
+#include <algorithm>
+
 #include "core/flagrestore.h"
 #include "core/modstack.h"
 #include "core/opstate.h"
@@ -56,63 +58,60 @@ void WriteSwitch(GenLight* light, const SwitchItem& item, bool stored) {
     }
 }
 
-ExclList* ExclOf(Animatable* a) {
-    return a && a->SuperClassID() == SCLASS_LIGHT ? static_cast<LightObject*>(a)->GetExclList()
-                                                  : nullptr;
-}
-
-BYTE FlagsOf(ExclList* list) {
-    BYTE flags = 0;
-    for (ULONG f : {ExclList::INCLUDE, ExclList::ILLUM, ExclList::SHADOW_CAST})
-        if (list->TestFlag(f)) flags |= static_cast<BYTE>(f);
-    return flags;
-}
-
 } // namespace
+
+// Takes the settled copy of the exclusion list from a light that the scene file gave the
+// record back, once the light's own references (the listed nodes) are back as well.
+class RefAnimStdLight::CaptureAfterLoad final : public PostLoadCallback {
+public:
+    explicit CaptureAfterLoad(RefAnimStdLight* record)
+        : record_(record), serial_(record->HostSerial()) {}
+    void proc(ILoad*) override {
+        if (host::IsLive(record_, serial_) && record_->Anim && !record_->ExclCaptured)
+            record_->CaptureExcl(record_->Anim);
+        delete this;
+    }
+
+private:
+    RefAnimStdLight* record_;
+    std::uint64_t serial_;
+};
 
 // ---- References ---------------------------------------------------------------------------------
 
 RefTargetHandle RefAnimStdLight::GetReference(int i) {
     if (i == 1) return StoredMap;
-    return i <= 0 ? RefAnim::GetReference(0) : nullptr;
+    if (i >= kFirstAddedNodeRef && i < NumRefs())
+        return AddedNodes[static_cast<std::size_t>(i - kFirstAddedNodeRef)];
+    return i == 0 ? RefAnim::GetReference(0) : nullptr;
 }
 
 void RefAnimStdLight::SetReference(int i, RefTargetHandle target) {
     if (i == 1) {
         StoredMap = target;
-        return;
+    } else if (i >= kFirstAddedNodeRef && i < NumRefs()) {
+        AddedNodes[static_cast<std::size_t>(i - kFirstAddedNodeRef)] =
+            target && target->SuperClassID() == SCLASS_NODE ? static_cast<INode*>(target) : nullptr;
+    } else if (i == 0) {
+        RefAnim::SetReference(i, target);
     }
-    RefAnim::SetReference(i, target);
-    // A light that the scene file brings back is captured as every other light is.
-    if (i == 0 && Anim && !ExclCaptured) CaptureExcl(Anim);
 }
 
 BOOL RefAnimStdLight::DependsOnAnim(ReferenceTarget* target) {
-    if (target && target == Anim)
+    if (!target) return RefAnim::DependsOnAnim(target);
+    if (target == Anim)
         return TestOverriddenFlag(REFANIM_LOCDEP | REFANIM_REPLACED) ||
-               (ChangedSettings & kExclBit) != 0;
-    if (target && target == StoredMap) return (ChangedSettings & kMapBit) != 0;
+               (ExclWholeList && (ChangedSettings & kExclBit) != 0);
+    if (target == StoredMap) return (ChangedSettings & kMapBit) != 0;
+    // A node the user added to the list is what the record re-adds after a reload.
+    if (std::find(AddedNodes.begin(), AddedNodes.end(), target) != AddedNodes.end()) return TRUE;
     return RefAnim::DependsOnAnim(target);
 }
 
 // ---- Capture ----------------------------------------------------------------------------------
 
-void RefAnimStdLight::CaptureExcl(Animatable* light) {
-    ExclList* list = ExclOf(light);
-    ExclFlags = 0;
-    ExclNodes.clear();
-    if (list) {
-        ExclFlags = FlagsOf(list);
-        for (int i = 0; i < list->Count(); ++i) {
-            INode* n = (*list)[i];
-            ExclNodes.emplace_back(n, n ? n->HostSerial() : 0);
-        }
-    }
-    ExclCaptured = true;
-}
-
-void RefAnimStdLight::Capture() {
-    if (GenLight* light = IsStdLight ? AsGenLight(Anim) : nullptr) {
+void RefAnimStdLight::CaptureSettings(Animatable* from) {
+    if (GenLight* light = IsStdLight ? AsGenLight(from) : nullptr) {
         SettingValues = 0;
         for (const SwitchItem& s : kSwitches)
             if (SwitchOn(light, s.bit)) SettingValues |= s.bit;
@@ -120,6 +119,10 @@ void RefAnimStdLight::Capture() {
         IntSetting2 = light->GetLightSetting(static_cast<int>(kInt2Bit));
         ReplaceReference(1, light->GetProjMap());
     }
+}
+
+void RefAnimStdLight::Capture() {
+    CaptureSettings(Anim);
     CaptureExcl(Anim);
 }
 
@@ -190,11 +193,16 @@ RefResult RefAnimStdLight::NotifyRefChanged(const Interval&, RefTargetHandle hTa
     if (!Anim || hTarget != Anim) return REF_STOP;
     const bool standard = IsStdLight && AsGenLight(Anim);
     if (GetOperationState() != OpIdle) {
-        if (standard && message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
-            CheckSettings(true);
-            CheckSettings(false);
-            CheckMap();
+        if (!standard || message != REFMSG_SUBANIM_STRUCTURE_CHANGED) return REF_STOP;
+        // During a load the light shows what the file or the record itself wrote: stored as it
+        // is, no local change.
+        if (GetOperationState() == OpLoad) {
+            CaptureSettings(Anim);
+            return REF_STOP;
         }
+        CheckSettings(true);
+        CheckSettings(false);
+        CheckMap();
         return REF_STOP;
     }
     if (IsUndoingOrRedoing()) {
@@ -222,24 +230,6 @@ RefResult RefAnimStdLight::NotifyRefChanged(const Interval&, RefTargetHandle hTa
 }
 
 // ---- Collect ------------------------------------------------------------------------------------
-
-void RefAnimStdLight::CheckExcl() {
-    if (ChangedSettings & kExclBit) {
-        SetOverriddenFlag(REFANIM_LOCDEP, TRUE, FALSE);
-        return;
-    }
-    ExclList* list = ExclOf(Anim);
-    if (!list) return;
-    bool same = FlagsOf(list) == ExclFlags && list->Count() == GetExclCount();
-    for (int i = 0; same && i < list->Count(); ++i) {
-        const auto& [stored, serial] = ExclNodes[static_cast<std::size_t>(i)];
-        INode* live = (*list)[i];
-        same = live == nullptr ? stored == nullptr : (stored == live && host::IsLive(live, serial));
-    }
-    if (same) return;
-    SetOverriddenFlag(REFANIM_MODIFIED | REFANIM_LOCDEP, TRUE, FALSE);
-    SetFlagUndoable(&ChangedSettings, kExclBit, TRUE, FALSE);
-}
 
 void RefAnimStdLight::CheckLightViews() {
     INode* node = GetOwnerNodeData();
@@ -315,12 +305,7 @@ void RefAnimStdLight::Override(Animatable* root) {
                 ReplaceReference(1, light->GetProjMap());
             }
         }
-        ExclList* oldList = ExclOf(Anim);
-        ExclList* newList = ExclOf(found);
-        if ((ChangedSettings & kExclBit) && Anim && Anim != found && oldList && newList)
-            *newList = *oldList;
-        else if (!(ChangedSettings & kExclBit))
-            CaptureExcl(found);
+        AdoptExcl(found);
         INode* node = GetOwnerNodeData();
         if (LightViews && node && GetNodeBaseObject(node) == found) {
             Interface7* ip = GetCOREInterface7();
@@ -329,9 +314,11 @@ void RefAnimStdLight::Override(Animatable* root) {
         }
         CaptureTargetName(found);
     } else {
-        // The reloaded light's list is the file's: no false exclusion override at the next
-        // collect.
-        CaptureExcl(found);
+        // The reloaded light's settings and list are the file's: what the record stored for
+        // the old light would turn the file's changes into local ones at the next check.
+        IsStdLight = IsStandardLightClass(found->ClassID()) ? 1 : 0;
+        CaptureSettings(found);
+        AdoptExcl(found);
     }
     RefAnim::SetAnim(found);
     PathByNumber = numbers;
@@ -347,6 +334,13 @@ RefTargetHandle RefAnimStdLight::Clone(RemapDir& remap) {
     copy->IntSetting1 = IntSetting1;
     copy->IntSetting2 = IntSetting2;
     copy->ReplaceReference(1, StoredMap);
+    copy->AddedNames = AddedNames;
+    copy->RemovedNames = RemovedNames;
+    copy->ExclFlagsChanged = ExclFlagsChanged;
+    copy->LocalExclFlags = LocalExclFlags;
+    copy->ExclWholeList = ExclWholeList;
+    for (INode* n : AddedNodes)
+        copy->AppendAddedNode(n);
     return copy;
 }
 
@@ -370,13 +364,16 @@ IOResult RefAnimStdLight::Save(ISave* isave) {
         isave->EndChunk();
     }
     if (res == IO_OK) res = write(kViewsChunk, &LightViews, 1);
+    // A record that still keeps the whole list writes no edits, so that it is read as it was.
+    if (res == IO_OK && (ChangedSettings & kExclBit) && !ExclWholeList) res = SaveExclEdits(isave);
     return res;
 }
 
 IOResult RefAnimStdLight::Load(ILoad* iload) {
     TargetName.reset();
     ExclCaptured = false;
-    return typechunks::ReadRecordChunks(*this, iload, [&](USHORT id) -> IOResult {
+    bool edits = false;
+    const IOResult res = typechunks::ReadRecordChunks(*this, iload, [&](USHORT id) -> IOResult {
         ULONG read = 0;
         switch (id) {
         case kChangedChunk:
@@ -398,10 +395,16 @@ IOResult RefAnimStdLight::Load(ILoad* iload) {
         }
         case kViewsChunk:
             return iload->Read(&LightViews, 1, &read);
+        case kExclEditsChunk:
+            edits = true;
+            return LoadExclEdits(iload);
         default:
             return IO_OK;
         }
     });
+    ExclWholeList = (ChangedSettings & kExclBit) != 0 && !edits;
+    iload->RegisterPostLoadCallback(new CaptureAfterLoad(this));
+    return res;
 }
 
 WStr RefAnimStdLight::GetTypeName() {

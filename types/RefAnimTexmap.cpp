@@ -21,6 +21,8 @@ RefResult RefAnimTexmap::SetAnim(Animatable* a) {
     if (MtlBase* map = AsMap(a)) {
         Name = map->GetName();
         EffectsId = static_cast<BYTE>(map->gbufID & 0xff);
+        FileId = static_cast<BYTE>(map->gbufID & 0xff);
+        FileIdTaken = true;
     }
     return result;
 }
@@ -39,9 +41,13 @@ void RefAnimTexmap::Collect(Animatable* root) {
     MtlBase* map = AsMap(Anim);
     if (!map) return;
     const BYTE id = static_cast<BYTE>(map->gbufID & 0xff);
-    if (id == EffectsId) return;
-    EffectsId = id;
-    if (!TestOverriddenFlag(REFANIM_TOGGLED)) SetOverriddenFlag(REFANIM_TOGGLED, TRUE, TRUE);
+    if (id != EffectsId) {
+        EffectsId = id;
+        if (!TestOverriddenFlag(REFANIM_TOGGLED)) SetOverriddenFlag(REFANIM_TOGGLED, TRUE, TRUE);
+    }
+    // An id back at the file's (an undone edit) is no override any more.
+    if (FileIdTaken && id == FileId && TestOverriddenFlag(REFANIM_TOGGLED))
+        SetOverriddenFlag(REFANIM_TOGGLED, FALSE, TRUE);
 }
 
 RefResult RefAnimTexmap::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
@@ -52,6 +58,9 @@ RefResult RefAnimTexmap::NotifyRefChanged(const Interval&, RefTargetHandle hTarg
     if (!map || hTarget != Anim) return REF_STOP;
     if (message == REFMSG_NODE_NAMECHANGE) {
         FollowLocalName(*this, Name, map->GetName());
+    } else if (IsUndoingOrRedoing()) {
+        // Undo and redo leave no mark: the edit they take back or bring again made its own.
+        return REF_STOP;
     } else if (message == kPrivateChangeMessage && map->ClassID() == kPrivateMessageMap) {
         MarkModified();
     } else if (message == REFMSG_CHANGE && map->ClassID() == kBlockParamMap) {
@@ -78,6 +87,8 @@ void RefAnimTexmap::Override(Animatable* root) {
         map->SetName(Name);
     else
         Name = map->GetName();
+    FileId = static_cast<BYTE>(map->gbufID & 0xff);
+    FileIdTaken = true;
     if (TestOverriddenFlag(REFANIM_TOGGLED))
         map->gbufID = EffectsId;
     else

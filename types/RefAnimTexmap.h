@@ -1,10 +1,11 @@
 #pragma once
 // The record of one referenced texture map with at least two path sub-animatables. It keeps a
 // local rename of the map (Renamed, seen from the map's name messages while no operation runs)
-// and a local change of the map's id (Toggled, found by Collect; only the low byte counts),
-// and writes both into the reloaded map. Two map classes' private edits (the private change
-// message of one, parameter 2 of the other's block) make the whole map an override
-// (Modified); Modified or Replaced hand the map to the generic override.
+// and a local change of the map's id (Toggled, found by Collect; only the low byte counts; an
+// id back at the file's is none), and writes both into the reloaded map. Two map classes'
+// private edits (the private change message of one, parameter 2 of the other's block) make the
+// whole map an override (Modified), unless they come from undo or redo; Modified or Replaced
+// hand the map to the generic override.
 
 #include "refanim/RefAnim.h"
 
@@ -37,6 +38,9 @@ public:
 private:
     WStr Name;
     BYTE EffectsId = 0;
+    // The id as the file gave it when a load last bound the record (not saved).
+    BYTE FileId = 0;
+    bool FileIdTaken = false;
 };
 
 ClassDesc2* GetRefAnimTexmapDesc();

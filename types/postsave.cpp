@@ -1,8 +1,8 @@
 #include "types/postsave.h"
 
 #include "core/opstate.h"
-#include "records/OperationStateScope.h"
 #include "refanim/RefAnim.h"
+#include "sdk/interface.h"
 #include "sdk/notifycodes.h"
 
 void RegisterPostSaveOnce(NOTIFYPROC callback, RefAnim* record) {
@@ -34,6 +34,13 @@ void KeepHolderUntilReleased(NOTIFYPROC callback, RefAnim* record) {
 
 void ReleaseHolderAfterSave(NOTIFYPROC callback, RefAnim* record, int holderIndex) {
     UnregisterPostSave(callback, record);
-    OperationStateScope scope(OpPostSave);
+    PostSaveWriteScope scope;
     record->ReplaceReference(holderIndex, nullptr);
+}
+
+PostSaveWriteScope::PostSaveWriteScope()
+    : saveRequired_(GetCOREInterface()->IsSceneSaveRequired()) {}
+
+PostSaveWriteScope::~PostSaveWriteScope() {
+    GetCOREInterface()->SetSaveRequiredFlag(saveRequired_);
 }

@@ -31,7 +31,8 @@ void FollowTargetNode(RefAnim& record, INode* target, std::optional<WStr>& targe
             target->SetNodeTM(0, tm);
         }
     } else if (!target && targetName) {
-        record.RemoveNodeToDelete(*targetName);
+        // A target the user deleted stays on the helper's nodes to delete: whatever is changed
+        // later, the reload must not bring it back.
         targetName.reset();
     }
 }

@@ -15,5 +15,5 @@ std::optional<WStr> TargetNameOf(INode* target);
 
 // Keeps targetName in step with the tracked object's target node: a target seen for the first
 // time is named after its node record, or gets one (its transform set again, so the record
-// sees it); a target that is gone leaves the helper's nodes to delete.
+// sees it); a target that is gone is forgotten (a deleted one stays deleted).
 void FollowTargetNode(RefAnim& record, INode* target, std::optional<WStr>& targetName);

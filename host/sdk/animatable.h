@@ -10,6 +10,8 @@
 
 class Animatable;
 class AssetEnumCallback;
+class IGraphNode;
+class IGraphObjectManager;
 class BaseInterface;
 class ICustAttribContainer;
 class IObjParam;
@@ -102,6 +104,16 @@ public:
     // default: nothing when FILE_ENUM_CHECK_AWORK1 is set and the animatable carries A_WORK1
     // (else it gets the flag), then the custom attributes'.
     virtual void EnumAuxFiles(AssetEnumCallback& callback, DWORD flags);
+
+    // The name the schematic view shows and lets the user change. Unless renamed, an
+    // animatable answers its class name; only those whose SvCanSetName answers true take a
+    // name (objects and controllers; nodes and modifiers answer their own names). The name
+    // rides on the property list, so unnamed animatables pay nothing; it is neither saved nor
+    // undone. The graph arguments are the host's and may be null.
+    virtual WStr SvGetName(IGraphObjectManager* gom, IGraphNode* gNode, bool isBeingEdited);
+    virtual bool SvCanSetName(IGraphObjectManager* gom, IGraphNode* gNode) { return false; }
+    // False, and nothing changes, when the name cannot be set.
+    virtual bool SvSetName(IGraphObjectManager* gom, IGraphNode* gNode, const WStr& name);
 
     // Capability queries.
     virtual BOOL CanCopyAnim() { return TRUE; }

@@ -22,16 +22,24 @@
 //                        block 0 parameter 9 is 1 while welded, 0 when not; parameter 11 a
 //                        table that is empty on a leaf with sub-leaves)
 //
-// The rig's nodes (rig function 21, CATRigNodes) are found, not stored: the CATParent node, then
-// in scene order every node whose transform controller names the CATParent node as its CAT parent
-// (hub, bones, new CAT nodes, the marker), then the IK targets and up nodes of its limbs.
+// The rig keeps its own list of its nodes (rig function 21, CATRigNodes), with no look through the
+// scene: the CATParent node, its hubs' nodes, the nodes whose transform controller names the
+// CATParent node as its CAT parent (bones, new CAT nodes, the marker) in the order they took it,
+// then the IK targets and up nodes of its limbs.
+//
+// Where a moved rig node keeps its place, as CAT keeps it: the CATParent's transform is a
+// transform controller (PRS) of the rig controller (sub-animatable 3, "Transform"); a hub, bone,
+// IK target, marker or new CAT node keeps a move made in Setup mode (CAT mode 0) as its
+// controller's setup matrix (the controller transform interface's SetupTM); a move made in
+// Animation mode goes, in CAT, to the selected layer's controller, which the stand-in does not
+// model: it keeps such a move as an offset outside the layers.
 //
 // Messages: the rig controller sends 80 when a setting changes (units, length axis, ...) and 258
-// when its layers change; a limb controller sends 80 when its IK target or up node changes; the
-// marker node sends 258 when the track display changes and 528 when the colour mode or the CAT
-// mode changes.
+// when its layers change; a limb controller sends 80 when its IK target or up node changes,
+// also when that node is deleted (the limb lets it go); the marker node sends 258 when the
+// track display changes and 528 when the colour mode or the CAT mode changes.
 //
-// The Parts' function numbers and the script names of the fake: docs/host.md "CAT rigs".
+// The function numbers and the script names of the fake: docs/host.md "CAT rigs".
 
 #include <string>
 #include <vector>
@@ -215,7 +223,7 @@ Control* AddCATLimb(Control* hub, const wchar_t* name, bool arm, bool footprints
 
 // The rig controller of a CATParent node (its transform controller), or null.
 Control* GetCATRigControl(INode* catParent);
-// The rig's nodes, as rig function 21 answers them.
+// The rig's nodes, as rig function 21 answers them (from the rig's own list).
 std::vector<INode*> GetCATRigNodes(Control* rig);
 
 // The CAT branch file: the paths of names it holds, parsed from its UTF-16LE text; false when the

@@ -34,6 +34,27 @@ private:
     std::vector<std::size_t> open_; // offsets of the open chunks' headers
 };
 
+// The post-load callbacks of one load (see PostLoadCallback): the readers of a file share one.
+class PostLoadQueue {
+public:
+    PostLoadQueue() = default;
+    PostLoadQueue(const PostLoadQueue&) = delete;
+    PostLoadQueue& operator=(const PostLoadQueue&) = delete;
+    // Deletes the callbacks that never ran.
+    ~PostLoadQueue();
+    // loader is what the callback's proc receives.
+    void Add(PostLoadCallback* callback, ILoad* loader);
+    // Runs the callbacks by priority, each once, also those registered meanwhile.
+    void Run();
+
+private:
+    struct Entry {
+        PostLoadCallback* callback;
+        ILoad* loader;
+    };
+    std::vector<Entry> entries_;
+};
+
 // Reads chunks from a byte range the reader does not own. Every length is checked against the
 // enclosing chunk: corrupt data gives IO_ERROR, never a read outside the range.
 class ChunkReader : public ILoad {
@@ -49,6 +70,14 @@ public:
     IOResult CloseChunk() override;
     IOResult Read(void* buf, ULONG n, ULONG* read) override;
     IOResult ReadWStringChunk(wchar_t*& str) override;
+    // Kept in the reader's queue, which its copies and sub-readers share.
+    void RegisterPostLoadCallback(PostLoadCallback* cb) override;
+    // Shares queue from now on (the scene reader gives all readers of one file one queue).
+    void SetPostLoadQueue(std::shared_ptr<PostLoadQueue> queue) {
+        if (queue) postLoad_ = std::move(queue);
+    }
+    // Runs the callbacks of the reader's queue; those never run are deleted with the queue.
+    void RunPostLoadCallbacks();
 
     // The same operations without fault injection, for the host's own structure reading.
     IOResult OpenChunkDirect();
@@ -76,6 +105,7 @@ private:
     std::size_t pos_ = 0;
     std::vector<Open> open_;
     std::deque<std::wstring> strings_; // texts handed out by ReadWStringChunk
+    std::shared_ptr<PostLoadQueue> postLoad_;
 };
 
 namespace test {

@@ -22,6 +22,20 @@ public:
     virtual IOResult WriteWString(const wchar_t* str) = 0;
 };
 
+class ILoad;
+
+// Work that an object's Load leaves until the whole file is read: the host calls proc once,
+// after every object of the file was loaded and got its references back. From that call on
+// the callback belongs to itself (a proc usually ends with `delete this`); a callback whose
+// load ends before that point is deleted by the host.
+class PostLoadCallback {
+public:
+    virtual ~PostLoadCallback() = default;
+    virtual void proc(ILoad* iload) = 0;
+    // Lower priorities run first; callbacks of one priority run in the order registered.
+    virtual int Priority() { return 5; }
+};
+
 class ILoad {
 public:
     virtual ~ILoad() = default;
@@ -44,4 +58,6 @@ public:
     // Reads the rest of the open chunk as a UTF-16LE string (a trailing zero is dropped). The
     // text stays owned by the loader until the load ends. IO_ERROR for an odd byte count.
     virtual IOResult ReadWStringChunk(wchar_t*& str) = 0;
+    // The host takes cb and calls it once the load ends (see PostLoadCallback).
+    virtual void RegisterPostLoadCallback(PostLoadCallback* cb) = 0;
 };

@@ -43,6 +43,8 @@ constexpr DWORD INHERIT_ALL = 0x1FF;
 class Control : public ReferenceTarget {
 public:
     using ReferenceTarget::GetInterface;
+    // Controllers take a schematic-view name of their own.
+    bool SvCanSetName(IGraphObjectManager* gom, IGraphNode* gNode) override { return true; }
 
     // val points at the controller's value type: float (0x9003), Point3 (0x9005, 0x900B), Quat
     // (0x900C), ScaleValue (0x900D), Point4 (0x9012), Matrix3 (0x9008). Position, rotation,

@@ -79,6 +79,13 @@ public:
     // NOTIFY_NODE_RENAMED {old, new, node}.
     virtual const wchar_t* GetName() = 0;
     virtual void SetName(const wchar_t* name) = 0;
+    // The schematic view shows and renames the node by its name.
+    WStr SvGetName(IGraphObjectManager*, IGraphNode*, bool) override { return WStr(GetName()); }
+    bool SvCanSetName(IGraphObjectManager*, IGraphNode*) override { return true; }
+    bool SvSetName(IGraphObjectManager*, IGraphNode*, const WStr& name) override {
+        SetName(name.data());
+        return true;
+    }
     // A number unique for the process, never reused; the root has handle 0.
     virtual ULONG GetHandle() = 0;
 

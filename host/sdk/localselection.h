@@ -2,7 +2,8 @@
 // Local data that the stand-in's modifiers keep per context, as the host's editing modifiers
 // keep their sub-object selections and edits: a selection of element indices and the indices
 // of moved vertices. A derived object saves it with the context and LocalModData::Clone copies
-// it. Any modifier in a node's stack may be given it through the edit calls below.
+// it. Any modifier in a node's stack may be given it through the edit calls below, which are
+// undoable as the host's sub-object edits are.
 
 #include <vector>
 
@@ -31,8 +32,9 @@ ModContext* FindModContext(INode* node, Modifier* mod);
 // The local data of mod for node, or null when it has none (yet).
 SelectionModData* LocalSelectionOf(INode* node, Modifier* mod);
 // Sets the selection (or the moved vertices) of mod for node, giving the context local data
-// when it has none, and sends REFMSG_CHANGE from mod with the selection (geometry) part.
-// False when mod is not in node's pipeline.
+// when it has none, and sends REFMSG_CHANGE from mod with the selection (geometry) part. While
+// holding, the undo system gets the context's data from before and after (undone, the same part
+// is sent again). False when mod is not in node's pipeline.
 bool SetLocalSelection(INode* node, Modifier* mod, std::vector<int> selection);
 bool SetLocalMoved(INode* node, Modifier* mod, std::vector<int> moved);
 

@@ -37,6 +37,13 @@ public:
     virtual WStr GetName(bool localized = true);
     // Sends REFMSG_NODE_NAMECHANGE to dependents; undoable while holding.
     virtual void SetName(const WStr& name);
+    // The schematic view shows and renames the modifier by its own name.
+    WStr SvGetName(IGraphObjectManager*, IGraphNode*, bool) override { return GetName(); }
+    bool SvCanSetName(IGraphObjectManager*, IGraphNode*) override { return true; }
+    bool SvSetName(IGraphObjectManager*, IGraphNode*, const WStr& name) override {
+        SetName(name);
+        return true;
+    }
 
     // Three independent switches; each change sends REFMSG_CHANGE (PART_ALL) and is undoable
     // while holding.

@@ -1,6 +1,7 @@
 #pragma once
 // Materials and texture maps, and the scene's material library.
 
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -77,10 +78,17 @@ class Mtl : public MtlBase {
 public:
     SClass_ID SuperClassID() override { return SCLASS_MATERIAL; }
 
-    // The map shown in the viewports (not a reference). Setting it sends REFMSG_CHANGE with part
-    // PART_MTL_ACTIVE_TEXMAP.
-    Texmap* GetActiveTexmap() { return activeTexmap_; }
+    // The map shown in the viewports (not a reference; null once that map is deleted). Setting it
+    // sends REFMSG_CHANGE with part PART_MTL_ACTIVE_TEXMAP. A shown map that sits in one of the
+    // material's map slots is saved with the material (as its slot) and shown again by the
+    // loaded material, and by a copy (its own map of that slot).
+    Texmap* GetActiveTexmap();
     void SetActiveTexmap(Texmap* m);
+    // The map slot of the shown map among the material's sub-maps, or -1.
+    int ActiveTexmapSlot();
+    // Shows the map of this slot, without a message, as soon as the slot holds one (a loaded
+    // or cloned material gets its maps after its own data); -1 forgets a pending slot.
+    void ShowSlotWhenFilled(int slot);
 
     // Sub-materials.
     virtual int NumSubMtls() { return 0; }
@@ -94,6 +102,8 @@ public:
 
 private:
     Texmap* activeTexmap_ = nullptr;
+    std::uint64_t activeSerial_ = 0;
+    int pendingSlot_ = -1;
 };
 
 // Texture maps (superclass 0xC10).
@@ -101,6 +111,12 @@ class Texmap : public MtlBase {
 public:
     SClass_ID SuperClassID() override { return SCLASS_TEXMAP; }
 };
+
+// The standard material's map slots (sub-maps) follow its maps rollout: ambient 0, diffuse 1,
+// specular 2, specular level 3, glossiness 4, self-illumination 5, opacity 6, filter 7, bump 8,
+// reflection 9, refraction 10, displacement 11.
+constexpr int ID_AM = 0;
+constexpr int ID_DI = 1;
 
 // The standard classes' ids.
 inline constexpr Class_ID STANDARD_MATERIAL_CLASS_ID{2, 0};
@@ -112,8 +128,8 @@ inline constexpr Class_ID CHECKER_TEXMAP_CLASS_ID{0x200, 0};
 enum : ParamID {
     STDMTL_DIFFUSE = 0,     // colour
     STDMTL_OPACITY = 1,     // percentage 0..100
-    STDMTL_DIFFUSE_MAP = 2, // texture map (the material's map slot 0)
-    STDMTL_MAPS = 3,        // table of STDMTL_NUM_MAP_CHANNELS texture maps
+    STDMTL_DIFFUSE_MAP = 2, // texture map (the material's map slot ID_DI)
+    STDMTL_MAPS = 3,        // table of STDMTL_NUM_MAP_CHANNELS texture maps (item ID_DI unused)
     STDMTL_MAP_ENABLES = 4, // table of booleans, one per map channel
     STDMTL_MAP_AMOUNTS = 5, // table of percentages 0..100, animatable, one per map channel
 };

@@ -50,6 +50,8 @@ public:
     virtual Object* ConvertToType(TimeValue t, Class_ID type) { return nullptr; }
     virtual Interval ObjectValidity(TimeValue t) { return FOREVER; }
     virtual void GetLocalBoundBox(TimeValue t, INode* node, Box3& box) { box.Init(); }
+    // Objects take a schematic-view name of their own.
+    bool SvCanSetName(IGraphObjectManager* gom, IGraphNode* gNode) override { return true; }
 
     using Animatable::GetInterface;
 };
@@ -174,7 +176,8 @@ public:
     virtual ExclList* GetExclList() { return nullptr; }
     virtual BOOL GetUseLight() { return TRUE; }
     virtual void SetUseLight(int onOff) {}
-    // Intensity, colour (0..1 per channel) and the shadow switch; not animated in the stand-in.
+    // Intensity, colour (0..1 per channel) and the shadow switch. The standard lights keep the
+    // first two in their parameter block, animatable.
     virtual void SetIntensity(TimeValue t, float f) {}
     virtual float GetIntensity(TimeValue t) { return 1.0f; }
     virtual void SetRGBColor(TimeValue t, const Point3& rgb) {}

@@ -8,7 +8,7 @@
 #include "sdk/fp.h"
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
-#include "types/typequeries.h"
+#include "core/typequeries.h"
 
 namespace {
 

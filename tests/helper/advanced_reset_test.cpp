@@ -18,6 +18,7 @@
 #include "reference_fixture.h"
 #include "sdk/bitarray.h"
 #include "sdk/derivedobject.h"
+#include "sdk/iparamb2.h"
 #include "sdk/layer.h"
 #include "sdk/modifier.h"
 #include "sdk/mtl.h"
@@ -160,14 +161,14 @@ TEST_F(CategoryReset, NodesModeResetsTheChosenNodesWhateverTheirCategory) {
 TEST_F(CategoryReset, SelectionOneResetsTheReferencesSelectedInTheManager) {
     LoadRenamed();
     const BitArray name = Bits({6});
-    SetParam(helper, kHelperSelectedInManager, 0);
+    SetHelperParam(helper, kHelperSelectedInManager, 0);
     ClearNotifications();
     AdvancedReset(1, nullptr, &name, nullptr, nullptr);
     EXPECT_EQ(Restored(), L"") << "not selected";
     EXPECT_EQ(Broadcasts(LoadEndNotification), 0) << "nothing reloads";
     EXPECT_EQ(GetOperationState(), OpIdle);
 
-    SetParam(helper, kHelperSelectedInManager, 1);
+    SetHelperParam(helper, kHelperSelectedInManager, 1);
     AdvancedReset(1, nullptr, &name, nullptr, nullptr);
     EXPECT_EQ(Restored(), L"GeoShpLgtCamHlpWrpBon");
     EXPECT_EQ(Broadcasts(LoadEndNotification), 1);
@@ -312,6 +313,70 @@ TEST_F(ParameterReset, AllGroupsByDefault) {
     EXPECT_EQ(Reverted(),
               L"base modifiers transform material properties parenting name layer deleted");
     EXPECT_EQ(helper->GetNodesToDelete().Count(), 0);
+}
+
+// ---- Material records ----------------------------------------------------------------------
+
+// Three materials of the file, each changed by the user: the geometry "Crate"'s "Wood", the
+// helper "Post"'s "Metal", and "Paint" of the geometry "Shelf", to which the user then gave a
+// material of the shot. A reset in references mode resets a material's record only when a
+// chosen category reaches a node that uses it, or used it as the file gave it.
+class MaterialReset : public AdvancedResetTest {
+protected:
+    void LoadChanged() {
+        const WStr file = WriteFile(L"materials.max", [&] {
+            Node(L"Crate", Make(SCLASS_GEOMOBJECT, BOX_CLASS_ID))->SetMtl(Material(L"Wood"));
+            Dummy(L"Post")->SetMtl(Material(L"Metal"));
+            Node(L"Shelf", Make(SCLASS_GEOMOBJECT, BOX_CLASS_ID))->SetMtl(Material(L"Paint"));
+            Node(L"Lamp", host::NewOmniLight());
+        });
+        helper = AddHelper(file);
+        ASSERT_EQ(LoadReference(helper), 1);
+        for (const wchar_t* name : {L"Crate", L"Post", L"Shelf"})
+            Find(name)->GetMtl()->GetParamBlock(0)->SetValue(STDMTL_DIFFUSE, 0, kRed);
+        Find(L"Shelf")->SetMtl(Material(L"Local"));
+        ASSERT_EQ(helper->Reload(), 1);
+    }
+    // The names of the file's materials that have their colour back, in node order.
+    std::wstring Reverted() {
+        std::wstring names;
+        for (const wchar_t* name : {L"Crate", L"Post", L"Shelf"}) {
+            Mtl* m = Find(name)->GetMtl();
+            if (WStr(m->GetName()) == WStr(L"Local")) continue;
+            if (!(m->GetParamBlock(0)->GetColor(STDMTL_DIFFUSE) == kRed))
+                names += std::wstring(names.empty() ? L"" : L" ") + m->GetName().data();
+        }
+        return names;
+    }
+
+    static constexpr Color kRed{1.0f, 0.0f, 0.0f};
+    TorvanesHelper* helper = nullptr;
+};
+
+TEST_F(MaterialReset, OnlyTheMaterialsOfTheChosenCategories) {
+    struct Case {
+        const char* name;
+        int category; // -1: every category
+        const wchar_t* reverted;
+    };
+    const Case cases[] = {
+        {"lights", 2, L""},
+        {"helpers", 4, L"Metal"},
+        {"geometry", 0, L"Wood Paint"},
+        {"every category", -1, L"Wood Metal Paint"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadChanged();
+        ASSERT_EQ(Reverted(), L"") << "every colour survives a plain reload";
+        const BitArray category = c.category < 0 ? BitArray(8) : Bits({c.category}, 8);
+        const Tab<int> first = Indices({0});
+        AdvancedReset(1, c.category < 0 ? nullptr : &category, nullptr, &first, nullptr);
+        EXPECT_EQ(Reverted(), c.reverted);
+        ASSERT_EQ(helper->Reload(), 1);
+        EXPECT_EQ(Reverted(), c.reverted) << "and stays so";
+        host::test::ResetSceneForTest();
+    }
 }
 
 TEST(ResetMask, BitsOfTheArgumentsSelectCategoriesAndGroups) {

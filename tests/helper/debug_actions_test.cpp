@@ -283,3 +283,75 @@ TEST_F(DebugActionsTest, RecordsAreDroppedByPosition) {
 }
 
 } // namespace
+
+// ---- The name tests on "Sphere001"
+// ------------------------------------------------------------------------------
+
+// Logs every schematic name it is given and keeps it as its base does.
+template <class Base> class NameLog : public Base {
+public:
+    bool SvSetName(IGraphObjectManager* gom, IGraphNode* gNode, const WStr& name) override {
+        given.push_back(name.str());
+        return Base::SvSetName(gom, gNode, name);
+    }
+    std::vector<std::wstring> given;
+};
+
+class LoggedSphere : public NameLog<GeomObject> {
+public:
+    void GetClassName(WStr& s, bool) const override { s = L"Sphere"; }
+};
+
+// A transform controller that stays at the identity.
+class LoggedTransform : public NameLog<Control> {
+public:
+    SClass_ID SuperClassID() override { return SCLASS_CTRL_MATRIX3; }
+    void GetClassName(WStr& s, bool) const override { s = L"Fixed Transform"; }
+    void GetValue(TimeValue, void* val, Interval&, GetSetMethod method) override {
+        if (method == CTRL_ABSOLUTE) *static_cast<Matrix3*>(val) = Matrix3();
+    }
+    void SetValue(TimeValue, void*, int, GetSetMethod) override {}
+};
+
+TEST_F(DebugActionsTest, TheNameTestsGiveATemporaryNameAndPutTheOldOneBack) {
+    BuildScene();
+    auto* sphere = new LoggedSphere;
+    INode* node = ip->CreateObjectNode(sphere, L"Tested");
+    auto* transform = new LoggedTransform;
+    ASSERT_TRUE(node->SetTMController(transform));
+    transform->SvSetName(nullptr, nullptr, WStr(L"Mover"));
+    transform->given.clear();
+    // The sphere of the scene steps aside for the logged one.
+    Find(L"Sphere001")->SetName(L"Other");
+    node->SetName(L"Sphere001");
+
+    struct Case {
+        int index;
+        Animatable* named;
+        const std::vector<std::wstring>* given;
+        Animatable* untouched;
+        const wchar_t* name;
+    };
+    const Case cases[] = {
+        {32, sphere, &sphere->given, transform, L"Sphere"},
+        {33, transform, &transform->given, sphere, L"Mover"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        const std::wstring before = Fingerprint();
+        const WStr untouchedName = c.untouched->SvGetName(nullptr, nullptr, false);
+        street->Action(c.index, nullptr);
+        EXPECT_EQ(*c.given, (std::vector<std::wstring>{L"!!!", c.name}));
+        EXPECT_EQ(c.named->SvGetName(nullptr, nullptr, false).str(), c.name);
+        EXPECT_EQ(c.untouched->SvGetName(nullptr, nullptr, false), untouchedName);
+        EXPECT_EQ(Fingerprint(), before);
+    }
+    EXPECT_EQ(transform->given.size(), 2u) << "the object test leaves the controller alone";
+
+    // Without "Sphere001" both do nothing.
+    node->SetName(L"Elsewhere");
+    street->Action(32, nullptr);
+    street->Action(33, nullptr);
+    EXPECT_EQ(sphere->given.size(), 2u);
+    EXPECT_EQ(transform->given.size(), 2u);
+}

@@ -32,8 +32,8 @@ protected:
     // A helper as a file with its content left it: content in the scene, not loaded.
     TorvanesHelper* PersistedHelper(const WStr& file, int reloadType) {
         TorvanesHelper* helper = AddHelper(file);
-        SetParam(helper, kHelperPersistRef, 1);
-        SetParam(helper, kHelperPersistReloadType, reloadType);
+        SetHelperParam(helper, kHelperPersistRef, 1);
+        SetHelperParam(helper, kHelperPersistReloadType, reloadType);
         EXPECT_EQ(LoadReference(helper), 1);
         helper->SetLoaded(0);
         return helper;
@@ -73,7 +73,7 @@ TEST_F(FileOpen, PersistedContentIsReloadedByItsPolicy) {
         host::test::ResetSceneForTest();
         TorvanesHelper* helper = PersistedHelper(file, c.reloadType);
         helper->SetFileTime(c.stored);
-        SetParam(helper, kHelperFileName, c.inUse);
+        SetHelperParam(helper, kHelperFileName, c.inUse);
         ClearNotifications();
         listener.clear();
         ip->RemoveTempPrompt(); // the last case's "Reload Successful"
@@ -133,7 +133,7 @@ TEST_F(FileOpen, OverlayReferencesOfAReferencedFileAreNotCarriedIn) {
     const WStr file = BoxFile();
     TorvanesHelper* plain = AddHelper(file, L"Plain");
     TorvanesHelper* overlay = AddHelper(file, L"Overlay");
-    SetParam(overlay, kHelperOverlay, 1);
+    SetHelperParam(overlay, kHelperOverlay, 1);
     EXPECT_TRUE(ShouldLoad(plain));
     EXPECT_TRUE(ShouldLoad(overlay)) << "an overlay of the open scene itself";
 
@@ -158,7 +158,7 @@ TEST_F(FileOpen, OverlayReferencesOfAReferencedFileAreNotCarriedIn) {
 TEST_F(FileOpen, APersistedOverlayOfAReferencedFileIsUnloaded) {
     const WStr file = BoxFile();
     TorvanesHelper* helper = PersistedHelper(file, 0);
-    SetParam(helper, kHelperOverlay, 1);
+    SetHelperParam(helper, kHelperOverlay, 1);
     auto* outer = new WStr(PathOf(L"outer.max"));
     LoadingFilesStack().Append(1, &outer);
     ClearNotifications();

@@ -188,8 +188,8 @@ TEST_F(HelperRenderTest, ARenderReloadsWhenTheProxyChoicesDiffer) {
     const WStr outer = WriteFile(L"outer.max", [&] {
         Dummy(L"Outer");
         TorvanesHelper* nested = AddHelper(main, L"Nested");
-        SetParam(nested, kHelperProxyFileName, proxy);
-        SetParam(nested, kHelperUseProxyInRender, 1);
+        SetHelperParam(nested, kHelperProxyFileName, proxy);
+        SetHelperParam(nested, kHelperUseProxyInRender, 1);
     });
     struct Case {
         const char* what;
@@ -219,9 +219,9 @@ TEST_F(HelperRenderTest, ARenderReloadsWhenTheProxyChoicesDiffer) {
         SCOPED_TRACE(c.what);
         host::test::ResetSceneForTest();
         TorvanesHelper* helper = AddHelper(c.nested ? outer : main);
-        SetParam(helper, kHelperProxyFileName, proxy);
-        SetParam(helper, kHelperUseProxyInViewport, c.viewportProxy);
-        SetParam(helper, kHelperUseProxyInRender, c.renderProxy);
+        SetHelperParam(helper, kHelperProxyFileName, proxy);
+        SetHelperParam(helper, kHelperUseProxyInViewport, c.viewportProxy);
+        SetHelperParam(helper, kHelperUseProxyInRender, c.renderProxy);
         ASSERT_EQ(::LoadReference(helper), 1);
         EXPECT_EQ(CountNodes(c.shown), 1);
 

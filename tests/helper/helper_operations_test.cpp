@@ -72,7 +72,7 @@ TEST_F(HelperOperations, ReloadMergesAgainAndSaysSo) {
 
 TEST_F(HelperOperations, ReloadOfAnInactiveReferenceOnlyUnloadsIt) {
     TorvanesHelper* helper = LoadBoxes();
-    SetParam(helper, kHelperActive, 0);
+    SetHelperParam(helper, kHelperActive, 0);
     EXPECT_EQ(helper->Reload(), 0);
     EXPECT_EQ(helper->IsLoaded(), 0);
     EXPECT_EQ(CountNodes(L"Box"), 0);
@@ -165,7 +165,7 @@ TEST_F(HelperOperations, ResetDropsTheOverridesAndLoadsAgain) {
 
 TEST_F(HelperOperations, SaveAsWritesTheContentWithoutThePrefixAndPutsItBack) {
     TorvanesHelper* helper = LoadBoxes();
-    SetParam(helper, kHelperUseNamePrefix, 1);
+    SetHelperParam(helper, kHelperUseNamePrefix, 1);
     struct Seen {
         TorvanesHelper* helper;
         int prefix = -1;
@@ -195,7 +195,7 @@ TEST_F(HelperOperations, SaveAsWritesTheContentWithoutThePrefixAndPutsItBack) {
 
 TEST_F(HelperOperations, AFailedSaveAsPutsThePrefixBackAndIsReported) {
     TorvanesHelper* helper = LoadBoxes();
-    SetParam(helper, kHelperUseNamePrefix, 1);
+    SetHelperParam(helper, kHelperUseNamePrefix, 1);
     for (auto kind :
          {host::test::FaultKind::HostException, host::test::FaultKind::OtherException}) {
         host::test::InjectFileFault(host::test::FileOperation::SaveNodes, kind);

@@ -154,8 +154,8 @@ protected:
         host::SetDir(APP_SCENE_DIR, WStr(folder.wstring()));
         TorvanesHelper* helper = AddHelper(WStr(kAsset));
         if (persisted) {
-            SetParam(helper, kHelperPersistRef, 1);
-            SetParam(helper, kHelperPersistReloadType, 0);
+            SetHelperParam(helper, kHelperPersistRef, 1);
+            SetHelperParam(helper, kHelperPersistReloadType, 0);
         }
         EXPECT_EQ(LoadReference(helper), 1);
         INode* crate = Find(L"Crate");

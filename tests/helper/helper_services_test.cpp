@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <variant>
 
 #include "core/classids.h"
@@ -13,6 +14,7 @@
 #include "core/opstate.h"
 #include "helper/TorvanesHelper.h"
 #include "helper_fixture.h"
+#include "maxscript/maxscript.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
 #include "refanim/RefAnim.h"
@@ -153,11 +155,24 @@ TEST_F(HelperServices, AnAttachedBlockGetsAPersistReloadTypeThatMatchesReloadIfC
         int reloadIfChanged;
         int type;
         int expected;
-    } cases[] = {{1, 0, 1}, {0, 1, 0}, {1, 1, 1}, {0, 2, 2}, {1, 2, 2}};
+    } cases[] = {{1, 0, 1},
+                 {0, 1, 0},
+                 {1, 1, 1},
+                 {0, 2, 2},
+                 {1, 2, 2},
+                 // Outside the three policies (a damaged scene): the nearest one.
+                 {0, 3, 2},
+                 {1, 3, 2},
+                 {1, -4, 1},
+                 {0, -4, 0},
+                 {0, 1000, 2}};
     for (const Case& c : cases) {
         IParamBlock2* block = CreateParameterBlock2(GetTorvanesHelperParamsDesc(), helper);
+        // As a scene file gives the values: without the accessor.
+        helper->SetAccessorEnabled(0);
         block->SetValue(kHelperReloadIfChanged, 0, c.reloadIfChanged);
         block->SetValue(kHelperPersistReloadType, 0, c.type);
+        helper->SetAccessorEnabled(1);
         helper->ReplaceReference(0, block);
         EXPECT_EQ(block->GetInt(kHelperPersistReloadType), c.expected)
             << c.reloadIfChanged << " " << c.type;
@@ -210,6 +225,23 @@ TEST_F(HelperServices, ANodeMadeByARecordGetsANodeRecordOnce) {
     EXPECT_EQ(helper->AddRefNodeForNode(bone, nullptr), nullptr);
     EXPECT_EQ(helper->AddRefNodeForNode(nullptr, nullptr), nullptr);
     EXPECT_EQ(helper->NumRefNodes(), 1);
+}
+
+// A helper made a node of a reference would be deleted by its unload, which dismisses the
+// helper's reference (its own: the unload again, without end).
+TEST_F(HelperServices, NoHelperIsMadeANodeOfAReference) {
+    INode* own = helperNode;
+    NewHelper(L"Other");
+    for (INode* given : {own, helperNode}) {
+        std::wstring printed;
+        auto previous = maxscript::SetListenerSink([&](const std::wstring& t) { printed += t; });
+        EXPECT_EQ(helper->AddRefNodeForNode(given, nullptr), nullptr) << given->GetName();
+        maxscript::SetListenerSink(previous);
+        EXPECT_EQ(GetRefNodeOf(given), nullptr) << given->GetName();
+        EXPECT_NE(printed.find(std::wstring(L"helper ") + given->GetName()), std::wstring::npos)
+            << std::string(printed.begin(), printed.end());
+    }
+    EXPECT_EQ(helper->NumRefNodes(), 0);
 }
 
 TEST_F(HelperServices, ANamedNodeRecordKeepsTheNameAcrossReloads) {

@@ -140,7 +140,7 @@ TEST_F(LoadReference, ALoadedOrInactiveReferenceLoadsNothing) {
     EXPECT_EQ(CountNodes(L"Box"), 1);
 
     TorvanesHelper* inactive = AddHelper(file, L"Inactive");
-    SetParam(inactive, kHelperActive, 0);
+    SetHelperParam(inactive, kHelperActive, 0);
     EXPECT_EQ(::LoadReference(inactive), 0);
     EXPECT_EQ(Broadcasts(LoadBeginNotification), 1);
     EXPECT_EQ(Broadcasts(LoadEndNotification), 1);
@@ -528,7 +528,7 @@ TEST_F(LoadReference, MergedNodesOfOneNameAskForTheWarningUnlessHiddenOrQuiet) {
         auto* helper = new TorvanesHelper(FALSE);
         GetTorvanesHelperDesc()->MakeAutoParamBlocks(helper);
         ip->CreateObjectNode(helper, L"Ref");
-        SetParam(helper, kHelperFileName, c.file);
+        SetHelperParam(helper, kHelperFileName, c.file);
         AnswerWarnings(c.warnings);
         int before = DuplicatedNamesWarnings();
         EXPECT_EQ(::LoadReference(helper), 1);
@@ -653,9 +653,9 @@ TEST_F(LoadReference, TheRenderAndTheNetworkServerUseTheRenderProxy) {
         SCOPED_TRACE(c.what);
         host::test::ResetSceneForTest();
         TorvanesHelper* helper = AddHelper(main);
-        SetParam(helper, kHelperProxyFileName, proxy);
-        SetParam(helper, kHelperUseProxyInViewport, c.viewportProxy);
-        SetParam(helper, kHelperUseProxyInRender, c.renderProxy);
+        SetHelperParam(helper, kHelperProxyFileName, proxy);
+        SetHelperParam(helper, kHelperUseProxyInViewport, c.viewportProxy);
+        SetHelperParam(helper, kHelperUseProxyInRender, c.renderProxy);
         SetRenderInProgress(c.rendering);
         ip->SetNetworkRenderServer(c.server);
         ASSERT_EQ(::LoadReference(helper), 1);

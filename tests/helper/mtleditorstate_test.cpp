@@ -116,15 +116,15 @@ TEST_F(MtlEditorStateTest, ALocalMaterialKeepsUsingTheSuccessorOfAReferencedMap)
     Texmap* map = NewMap();
     Track(map);
     Mtl* local = NewMaterial(L"local");
-    local->SetSubTexmap(0, map);
+    local->SetSubTexmap(ID_DI, map);
     Dummy(L"user")->SetMtl(local);
     Show(view, map, 1, 1);
 
     CaptureMaterialEditorState();
-    EXPECT_EQ(local->GetSubTexmap(0), map) << "a map's users keep it during the operation";
+    EXPECT_EQ(local->GetSubTexmap(ID_DI), map) << "a map's users keep it during the operation";
     Texmap* successor = Replace(map, NewMap());
     RestoreMaterialEditorState();
-    EXPECT_EQ(local->GetSubTexmap(0), successor);
+    EXPECT_EQ(local->GetSubTexmap(ID_DI), successor);
     EXPECT_EQ(Items(view), std::vector<ReferenceTarget*>{successor});
 }
 

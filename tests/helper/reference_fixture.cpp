@@ -100,17 +100,17 @@ TorvanesHelper* ReferenceTest::AddHelper(const WStr& file, const wchar_t* name) 
     auto* helper = static_cast<TorvanesHelper*>(
         static_cast<Animatable*>(ip->CreateInstance(SCLASS_HELPER, TORVANESHELPER_CLASS_ID)));
     ip->CreateObjectNode(helper, name);
-    SetParam(helper, kHelperFileName, file);
+    SetHelperParam(helper, kHelperFileName, file);
     return helper;
 }
 
-void ReferenceTest::SetParam(TorvanesHelper* helper, ParamID id, int value) {
+void ReferenceTest::SetHelperParam(TorvanesHelper* helper, ParamID id, int value) {
     helper->SetAccessorEnabled(0);
     helper->GetBlock()->SetValue(id, 0, value);
     helper->SetAccessorEnabled(1);
 }
 
-void ReferenceTest::SetParam(TorvanesHelper* helper, ParamID id, const WStr& value) {
+void ReferenceTest::SetHelperParam(TorvanesHelper* helper, ParamID id, const WStr& value) {
     helper->SetAccessorEnabled(0);
     helper->GetBlock()->SetValue(id, 0, value.data());
     helper->SetAccessorEnabled(1);

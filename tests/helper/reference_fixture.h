@@ -33,8 +33,8 @@ protected:
     // A helper node named name for file, not loaded (its parameter accessor stays quiet).
     TorvanesHelper* AddHelper(const WStr& file, const wchar_t* name = L"Ref");
     // Writes a parameter of helper's block without the accessor's reaction.
-    void SetParam(TorvanesHelper* helper, ParamID id, int value);
-    void SetParam(TorvanesHelper* helper, ParamID id, const WStr& value);
+    void SetHelperParam(TorvanesHelper* helper, ParamID id, int value);
+    void SetHelperParam(TorvanesHelper* helper, ParamID id, const WStr& value);
 
     INode* Dummy(const wchar_t* name, INode* parent = nullptr);
     Mtl* Material(const wchar_t* name);

@@ -81,6 +81,22 @@ TEST_F(UnloadReferenceTest, TheContentLeavesAndTheRecordsStay) {
     EXPECT_EQ(Broadcasts(UnloadEndNotification), 1);
 }
 
+// A node record of the helper's own node (which no record makes any more, but a shot may hold)
+// does not make the unload delete the helper: that would dismiss the reference, whose dismissal
+// unloads again.
+TEST_F(UnloadReferenceTest, TheHelpersOwnNodeIsNeverDeleted) {
+    TorvanesHelper* helper = LoadBoxes();
+    INode* own = Find(L"Ref");
+    ASSERT_NE(own, nullptr);
+    helper->AddRefNode(own);
+    UnloadReference(helper);
+    EXPECT_EQ(Find(L"Ref"), own);
+    EXPECT_EQ(own->GetObjectRef(), helper);
+    EXPECT_EQ(helper->IsLoaded(), 0);
+    EXPECT_EQ(CountNodes(L"Box"), 0);
+    EXPECT_EQ(Broadcasts(UnloadBeginNotification), 1);
+}
+
 TEST_F(UnloadReferenceTest, AFailureIsReportedWithItsStepAndLeavesTheContent) {
     TorvanesHelper* helper = LoadBoxes();
     helpertest::BrokenRecord* broken =

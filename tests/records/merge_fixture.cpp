@@ -6,7 +6,9 @@
 
 #include "core/codes.h"
 #include "core/opstate.h"
+#include "helper/TorvanesHelper.h"
 #include "records/OperationStateScope.h"
+#include "refanim/RefAnim.h"
 #include "sdk/notify.h"
 
 namespace recordstest {
@@ -89,6 +91,7 @@ void MergeFixture::DeleteMergedNodes() {
 void MergeFixture::LoadAgain() {
     {
         OperationStateScope state(OpLoad);
+        helper->ClearRefAnims();
         for (INode* node : MergeFile()) {
             RefNode* waiting = nullptr;
             for (int i = 0; i < helper->NumRefNodes() && !waiting; ++i) {
@@ -102,6 +105,10 @@ void MergeFixture::LoadAgain() {
             else
                 helper->AddRefNode(node);
         }
+        // As the helper's load does once every record has its node.
+        const Tab<RefAnim*> records = helper->GetRefAnims();
+        for (int i = 0; i < records.Count(); ++i)
+            if (records[i]) records[i]->AfterOverride();
     }
     BroadcastNotification(OperationEndNotification);
 }

@@ -111,6 +111,23 @@ TEST_F(RefMaterialTest, AfterARenameTheNextLoadNamesTheMaterialWithTheLocalName)
     EXPECT_EQ(Name(), WStr(L"Ref_Birch"));
 }
 
+// After an Overwrite the file names the material with its local name: the record takes that
+// name as the merged one, so the next load binds it to the material of that name and names it
+// as the file does.
+TEST_F(RefMaterialTest, AnOverwriteMakesTheLocalNameTheMergedOne) {
+    UseHelper(true);
+    wood->SetName(L"Ref_Oak");
+    ASSERT_EQ(record->GetOverrideWord(), OvrMtlName);
+    record->AdoptWrittenState();
+    EXPECT_EQ(record->GetMaterialName(), WStr(L"Oak"));
+    EXPECT_EQ(record->GetOverrideWord(), 0);
+    record->SetName(L"Ref");
+    EXPECT_EQ(Name(), WStr(L"Ref_Oak"));
+    // A record without a rename keeps its names.
+    record->AdoptWrittenState();
+    EXPECT_EQ(record->GetMaterialName(), WStr(L"Oak"));
+}
+
 TEST_F(RefMaterialTest, TheRenameBitsAreUndone) {
     UseHelper(true);
     theHold.Begin();

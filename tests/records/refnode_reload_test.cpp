@@ -196,6 +196,8 @@ TEST_F(RefNodeReload, EveryNodeOverrideComesBackOnTheNodeMergedAgain) {
 // A light's exclusion list that names a referenced node names the node merged again after
 // each reload: a light of the shot as well as one of the reference itself (which is merged
 // again as well, with a new object), whichever of the two records the reload updates first.
+// The node's record keeps only the light of the shot; the reference's light keeps its list in
+// its own record.
 struct ExclusionCase {
     const char* name;
     bool lightInFile;
@@ -233,6 +235,7 @@ TEST_P(ExclusionReload, TheLightNamesTheNodeMergedAgain) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         Unload();
+        EXPECT_EQ(Record(L"Ball")->TestOverrideFlags(OvrExclList) != 0, !c.lightInFile);
         Reload();
         INode* light = lamp();
         ASSERT_NE(light, nullptr);

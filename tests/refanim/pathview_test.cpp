@@ -224,9 +224,9 @@ TEST_F(PathViewTest, ClassesWithTheirOwnLevels) {
     Animatable* link = New(SCLASS_CTRL_MATRIX3, Class_ID(0x873fe764, 0xaabe8601));
     EXPECT_EQ(NumPathSubAnims(link, nullptr, -1), 2);
     Animatable* rig = New(SCLASS_CTRL_MATRIX3, Class_ID(0x22d5030, 0x4344191c));
-    ASSERT_EQ(rig->NumSubs(), 3);
+    ASSERT_EQ(rig->NumSubs(), 4) << "hub, settings, layers and the CATParent's transform";
     ASSERT_EQ(rig->NumParamBlocks(), 1);
-    EXPECT_EQ(NumPathSubAnims(rig, nullptr, -1), 4) << "no block level";
+    EXPECT_EQ(NumPathSubAnims(rig, nullptr, -1), 5) << "no block level";
 
     // A list controller: its entries by their names, no block level.
     TestListControl list;

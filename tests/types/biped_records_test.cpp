@@ -299,9 +299,11 @@ TEST_F(BipedRecordsTest, CapturedAnimationComesBackIntoAReloadedRig) {
     ASSERT_NE(record->GetBipImage(), nullptr);
     EXPECT_FALSE(record->GetBipImage()->empty());
     ASSERT_NE(record->GetMixerImage(), nullptr);
-    EXPECT_EQ(record->GetLayerValue(), 3);
+    EXPECT_EQ(record->GetLayerValue(), 3) << "the layer plus one";
     EXPECT_EQ(record->GetBipSwitch1(), 1);
     EXPECT_EQ(record->GetBipSwitch2(), 0);
+    EXPECT_EQ(record->GetLocalSettings(),
+              RefAnimBip::kLocalLayer | RefAnimBip::kLocalTwistLinks | RefAnimBip::kLocalMixerMode);
     EXPECT_EQ(master->GetActiveModes(), BMODE_MIXER) << "the modes as they were";
     EXPECT_EQ(record->GetPartRef(2), master->GetNode(4, 0)->GetTMController()->GetReference(1));
 
@@ -322,7 +324,133 @@ TEST_F(BipedRecordsTest, CapturedAnimationComesBackIntoAReloadedRig) {
     EXPECT_EQ(reloaded->GetCurrentLayer(), 0) << "the layer waits for the redraw";
     ip->RedrawViews(0);
     host::test::RedrawNow();
-    EXPECT_EQ(reloaded->GetCurrentLayer(), 3) << "the stored value, as it is";
+    EXPECT_EQ(reloaded->GetCurrentLayer(), 2) << "the layer the user set";
+}
+
+// A rig whose only change is a setting or the mixer: the user's setting comes back after the
+// reload, every setting the user left alone is the file's, and the record is kept by a load.
+TEST_F(BipedRecordsTest, ASettingChangedAloneComesBackAndTheOthersFollowTheFile) {
+    struct Settings {
+        int layer;
+        BOOL twist;
+        BOOL bones;
+        bool mixer;
+        int clips;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(IBipMaster*)> local;
+        std::function<void(IBipMaster*)> file; // what the changed file's rig has
+        Settings expected;
+        bool kept;
+    };
+    const auto bonesOn = [](IBipMaster* m) { m->SetShowBones(TRUE); };
+    const auto twistOn = [](IBipMaster* m) { m->SetTwistLinks(TRUE); };
+    const Case cases[] = {
+        {"layer",
+         [](IBipMaster* m) { m->SetCurrentLayer(2); },
+         bonesOn,
+         {2, FALSE, TRUE, false, 0},
+         true},
+        {"twist links", twistOn, bonesOn, {0, TRUE, TRUE, false, 0}, true},
+        {"bones", bonesOn, twistOn, {0, TRUE, TRUE, false, 0}, true},
+        {"mixer mode and a clip",
+         [](IBipMaster* m) {
+             m->BeginModes(BMODE_MIXER, 0);
+             host::AddBipedMixerClip(m, WStr(L"walk"));
+         },
+         bonesOn,
+         {0, FALSE, TRUE, true, 1},
+         true},
+        {"nothing", [](IBipMaster*) {}, bonesOn, {0, FALSE, TRUE, false, 0}, false},
+    };
+    int rig = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WStr name;
+        name.printf(L"Bip%03d", rig++);
+        INode* shotRoot = host::CreateBiped(name, 100.0f, Point3(0.0f, 0.0f, 0.0f));
+        helper->AddRefNode(shotRoot);
+        auto* r = RecordOf<RefAnimBip>(shotRoot->GetTMController());
+        ASSERT_NE(r, nullptr);
+        c.local(MasterOf(shotRoot));
+        SetOperationState(OpUnload);
+        r->Collect(nullptr);
+        SetOperationState(OpIdle);
+        EXPECT_EQ(r->GetOverriddenState() != 0, c.kept) << "a load keeps only a changed rig";
+
+        name.printf(L"Bip%03d", rig++);
+        INode* fileRoot = host::CreateBiped(name, 100.0f, Point3(0.0f, 0.0f, 0.0f));
+        IBipMaster* reloaded = MasterOf(fileRoot);
+        c.file(reloaded);
+        SetOperationState(OpLoad);
+        r->Override(fileRoot);
+        SetOperationState(OpIdle);
+        ip->RedrawViews(0);
+        host::test::RedrawNow();
+        EXPECT_EQ(reloaded->GetCurrentLayer(), c.expected.layer);
+        EXPECT_EQ(reloaded->GetTwistLinks(), c.expected.twist);
+        EXPECT_EQ(reloaded->GetShowBones(), c.expected.bones);
+        EXPECT_EQ((reloaded->GetActiveModes() & BMODE_MIXER) != 0, c.expected.mixer);
+        EXPECT_EQ(host::BipedMixerClips(reloaded).Count(), c.expected.clips);
+        EXPECT_EQ(TempFilesLeft(), 0);
+
+        // A second round trip keeps the same, and a layer does not climb.
+        name.printf(L"Bip%03d", rig++);
+        INode* again = host::CreateBiped(name, 100.0f, Point3(0.0f, 0.0f, 0.0f));
+        SetOperationState(OpUnload);
+        r->Collect(nullptr);
+        SetOperationState(OpIdle);
+        c.file(MasterOf(again));
+        SetOperationState(OpLoad);
+        r->Override(again);
+        SetOperationState(OpIdle);
+        ip->RedrawViews(0);
+        host::test::RedrawNow();
+        EXPECT_EQ(MasterOf(again)->GetCurrentLayer(), c.expected.layer);
+        EXPECT_EQ(MasterOf(again)->GetTwistLinks(), c.expected.twist);
+        EXPECT_EQ(MasterOf(again)->GetShowBones(), c.expected.bones);
+        EXPECT_EQ(host::BipedMixerClips(MasterOf(again)).Count(), c.expected.clips);
+    }
+}
+
+// Records from scenes written before the settings were told apart: an edited rig put every
+// setting back, so such a record still does; with the settings chunk it does what it says.
+TEST_F(BipedRecordsTest, SettingsOfOlderScenesAndOfTheSettingsChunk) {
+    const int all = RefAnimBip::kLocalLayer | RefAnimBip::kLocalTwistLinks |
+                    RefAnimBip::kLocalShowBones | RefAnimBip::kLocalMixerMode;
+    struct Case {
+        const char* name;
+        BYTE state;
+        std::vector<std::uint8_t> bytes;
+        int localSettings;
+    };
+    const Case cases[] = {
+        {"edited, older scene", REFANIM_MODIFIED, Bytes({{0x2c, Int32(3)}}), all},
+        {"edited, older scene without a layer", REFANIM_MODIFIED, Bytes({{0x2c, Int32(0)}}),
+         all & ~RefAnimBip::kLocalLayer},
+        {"not edited, older scene", 0, Bytes({{0x2c, Int32(3)}}), 0},
+        {"edited, with the settings", REFANIM_MODIFIED,
+         Bytes({{0x2c, Int32(3)},
+                {0x31, recordstest::Join({Int32(RefAnimBip::kLocalLayer), Int32(1), Int32(0),
+                                          Int32(0), Int32(0), Int32(0), Int32(0)})}}),
+         RefAnimBip::kLocalLayer},
+        {"unknown bits dropped", 0,
+         Bytes({{0x31, recordstest::Join({Int32(0x7ff0 | RefAnimBip::kLocalShowBones), Int32(1),
+                                          Int32(0), Int32(0), Int32(0), Int32(0), Int32(0)})}}),
+         RefAnimBip::kLocalShowBones},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* r = static_cast<RefAnimBip*>(CreateRefAnim(RefAnimBip::kClassID.PartA()));
+        r->SetOverriddenState(c.state);
+        EXPECT_EQ(LoadBytes(r, c.bytes), IO_OK);
+        EXPECT_EQ(r->GetLocalSettings(), c.localSettings);
+        r->MaybeAutoDelete();
+    }
+    auto* cut = static_cast<RefAnimBip*>(CreateRefAnim(RefAnimBip::kClassID.PartA()));
+    EXPECT_EQ(LoadBytes(cut, Bytes({{0x31, Int32(1)}})), IO_ERROR) << "a settings chunk cut short";
+    cut->MaybeAutoDelete();
 }
 
 TEST_F(BipedRecordsTest, AnUneditedRigCapturesNothing) {
@@ -426,12 +554,14 @@ TEST_F(BipedRecordsTest, ChunksInTheirOrderAndBack) {
     SetOperationState(OpIdle);
     const auto bytes = SaveBytes(record);
     const auto chunks = ChunkList(bytes);
-    EXPECT_EQ(ChunkIds(bytes), (std::vector<USHORT>{0x29, 0x2a, 0x2b, 0x2c, 0x2d, 0x2e, 0x2f, 0x30}));
+    EXPECT_EQ(ChunkIds(bytes),
+              (std::vector<USHORT>{0x29, 0x2a, 0x2b, 0x2c, 0x2d, 0x2e, 0x2f, 0x30, 0x31}));
     EXPECT_EQ(chunks[1].second, 4u);
     EXPECT_EQ(chunks[2].second, record->GetBipImage()->size());
     EXPECT_EQ(chunks[4].second, 8u);
     EXPECT_EQ(chunks[5].second, 28u);
     EXPECT_EQ(chunks[6].second, 12u);
+    EXPECT_EQ(chunks[8].second, 28u);
 
     auto* copy = static_cast<RefAnimBip*>(CreateRefAnim(RefAnimBip::kClassID.PartA()));
     ASSERT_EQ(LoadBytes(copy, bytes), IO_OK);
@@ -440,7 +570,23 @@ TEST_F(BipedRecordsTest, ChunksInTheirOrderAndBack) {
     EXPECT_EQ(*copy->GetMixerImage(), *record->GetMixerImage());
     EXPECT_EQ(copy->GetLayerValue(), record->GetLayerValue());
     EXPECT_EQ(copy->GetMixerEdited(), 1);
+    EXPECT_EQ(copy->GetLocalSettings(), record->GetLocalSettings());
     EXPECT_EQ(copy->GetPath().Count(), record->GetPath().Count());
+    copy->MaybeAutoDelete();
+}
+
+// Without a mixer image its chunk is written all the same, empty, and read back as none.
+TEST_F(BipedRecordsTest, ARecordWithoutMixerDataWritesAnEmptyMixerChunk) {
+    ASSERT_EQ(record->GetMixerImage(), nullptr);
+    const auto bytes = SaveBytes(record);
+    EXPECT_EQ(ChunkIds(bytes),
+              (std::vector<USHORT>{0x29, 0x2a, 0x2b, 0x2c, 0x2d, 0x2e, 0x2f, 0x30, 0x31}));
+    const auto chunks = ChunkList(bytes);
+    ASSERT_EQ(chunks.size(), 9u);
+    EXPECT_EQ(chunks[7], (std::pair<USHORT, ULONG>{0x30, 0}));
+    auto* copy = static_cast<RefAnimBip*>(CreateRefAnim(RefAnimBip::kClassID.PartA()));
+    ASSERT_EQ(LoadBytes(copy, bytes), IO_OK);
+    EXPECT_EQ(copy->GetMixerImage(), nullptr);
     copy->MaybeAutoDelete();
 }
 
@@ -506,9 +652,9 @@ TEST_F(BipedRecordsTest, AMixerImageOfNoneRestoresAnEmptyMixerFile) {
     const auto bytes = Bytes({{0x2a, Int32(3)},
                               {0x2b, {1, 2, 3}},
                               {0x2f, recordstest::Join({Int32(1), Int32(0x400), Int32(7)})}});
+    record->SetOverriddenState(REFANIM_MODIFIED);
     ASSERT_EQ(LoadBytes(record, bytes), IO_OK);
     EXPECT_EQ(record->GetMixerImage(), nullptr);
-    record->SetOverriddenState(REFANIM_MODIFIED);
     INode* again = host::CreateBiped(WStr(L"Bip002"), 100.0f, Point3(0.0f, 0.0f, 0.0f));
     SetOperationState(OpLoad);
     record->Override(again);

@@ -19,7 +19,7 @@
 #include "sdk/refmessages.h"
 #include "types/RefAnimCAT.h"
 #include "types/RefAnimCATCtrl.h"
-#include "types/typequeries.h"
+#include "core/typequeries.h"
 
 namespace {
 

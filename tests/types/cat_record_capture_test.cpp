@@ -227,40 +227,69 @@ TEST_F(CATRecordCaptureTest, ARigWithoutTheLayerRootInterface) {
     EXPECT_EQ(Bits(), 0) << "never a change";
 }
 
+// The limb tells of its targets itself: creation through its limb function, deletion of the
+// node through the scene.
 TEST_F(CATRecordCaptureTest, IKTargetsAndUpNodesCreatedAndDeletedOnLimbs) {
     LimbState& left = *rig->limbs[0];
-    rig->CreateIKTarget(left);
-    theHold.Begin();
-    rig->SendFromLimb(left, REFMSG_CHANGE);
-    theHold.Accept(L"create");
+    auto call = [&](LimbState& limb, FunctionID fid) {
+        auto* fpi = dynamic_cast<FPInterface*>(limb.part->GetInterface(cat::kLimbInterface));
+        ASSERT_NE(fpi, nullptr);
+        FPValue made;
+        ASSERT_EQ(fpi->Invoke(fid, made), FPS_OK);
+    };
+    call(left, cat::kCreateIKTarget);
     EXPECT_TRUE(Modified());
     ASSERT_EQ(record->createdIKTargets.Count(), 1);
     EXPECT_EQ(std::wstring(record->createdIKTargets[0]->data()), L"HubArmL");
     EXPECT_EQ(record->Limb(0).hasIKTarget, 1);
     // A name already listed is not listed twice.
     record->Limb(0).hasIKTarget = 0;
-    rig->SendFromLimb(left, REFMSG_CHANGE);
+    record->Collect(nullptr);
     EXPECT_EQ(record->createdIKTargets.Count(), 1);
-
-    ASSERT_TRUE(host::Undo());
-    EXPECT_EQ(record->createdIKTargets.Count(), 0) << "the list is undone";
-    EXPECT_EQ(record->Limb(0).hasIKTarget, 1) << "the flag is re-read from the rig";
+    EXPECT_EQ(record->Limb(0).hasIKTarget, 1);
 
     WStr* again = new WStr(L"HubArmL");
     record->createdIKTargets.Append(1, &again);
-    again = new WStr(L"HubArmL");
-    record->createdIKTargets.Append(1, &again);
+    theHold.Begin();
     rig->ip->DeleteNode(left.ikTarget);
-    left.ikTarget = nullptr;
-    rig->SendFromLimb(left, REFMSG_CHANGE);
+    theHold.Accept(L"delete");
     EXPECT_EQ(record->createdIKTargets.Count(), 0) << "every equal name goes";
+    EXPECT_EQ(record->Limb(0).hasIKTarget, 0);
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(record->createdIKTargets.Count(), 2) << "the list is undone";
+    EXPECT_EQ(record->Limb(0).hasIKTarget, 1) << "the flag is read again from the rig";
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(record->createdIKTargets.Count(), 0);
     EXPECT_EQ(record->Limb(0).hasIKTarget, 0);
 
     LimbState& right = *rig->limbs[1];
-    right.upNode = rig->ip->CreateObjectNode(host::NewDummyObject(), L"Up");
-    rig->SendFromLimb(right, REFMSG_CHANGE);
+    call(right, cat::kCreateUpNode);
     ASSERT_EQ(record->createdUpNodes.Count(), 1);
     EXPECT_EQ(std::wstring(record->createdUpNodes[0]->data()), L"PelvisLegR");
+}
+
+// A change of a limb whose message never reached the record is found by the next collect.
+TEST_F(CATRecordCaptureTest, ACollectReadsTheLimbsTargetsAgain) {
+    LimbState& left = *rig->limbs[0];
+    LimbState& right = *rig->limbs[1];
+    DisableRefMsgs();
+    rig->CreateIKTarget(left);
+    right.upNode = rig->ip->CreateObjectNode(host::NewDummyObject(), L"Up");
+    EnableRefMsgs();
+    record->Collect(nullptr);
+    EXPECT_TRUE(Modified());
+    ASSERT_EQ(record->createdIKTargets.Count(), 1);
+    ASSERT_EQ(record->createdUpNodes.Count(), 1);
+    DisableRefMsgs();
+    rig->ip->DeleteNode(left.ikTarget);
+    rig->ip->DeleteNode(right.upNode);
+    EnableRefMsgs();
+    EXPECT_EQ(record->createdIKTargets.Count(), 1) << "no message came";
+    record->Collect(nullptr);
+    EXPECT_EQ(record->createdIKTargets.Count(), 0);
+    EXPECT_EQ(record->createdUpNodes.Count(), 0);
+    EXPECT_EQ(record->Limb(0).hasIKTarget, 0);
+    EXPECT_EQ(record->Limb(1).hasUpNode, 0);
 }
 
 TEST_F(CATRecordCaptureTest, ALayerCountChangeOnACATMotionRigAsksForAResyncFromThenOn) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "chunk_ids.h"
+#include "maxscript/maxscript.h"
 #include "records/records_fixture.h"
 #include "refanim/factory.h"
 #include "sdk/control.h"
@@ -68,7 +69,7 @@ protected:
         base.name = WStr(L"Base");
         base.enabled = 1;
         base.color[0] = 0.5f;
-        r->AppendLimb({1, 0}, leftArm);
+        r->AppendLimb({1, 0, {}}, leftArm);
         r->AppendLayer(base, nullptr);
         CATLayer motion;
         motion.name = WStr(L"Walk");
@@ -79,7 +80,7 @@ protected:
         motion.notWeldedBranches.push_back(Names({L"A", L"B"}));
         motion.notWeldedBranches.push_back(Names({L"Limbs", L"LLeg", L"Twist"}));
         r->AppendLayer(motion, pathNode);
-        r->AppendLimb({0, 1}, nullptr);
+        r->AppendLimb({0, 1, {}}, nullptr);
         WStr* ik = NewName(L"HubArmLArm");
         WStr* up = NewName(L"HubLegRLeg");
         r->createdIKTargets.Append(1, &ik);
@@ -145,7 +146,8 @@ TEST_F(CATRecordDataTest, RecordsAreListedInConstructionOrderWhileTheyLive) {
 TEST_F(CATRecordDataTest, ChunksOfEveryKindAndBack) {
     RefAnimCAT* r = FullRecord();
     const auto bytes = SaveBytes(r);
-    EXPECT_EQ(ChunkIds(bytes), (std::vector<USHORT>{0x29, 0x2a, 0x36, 0x2b, 0x2b, 0x2c, 0x2c, 0x2d, 0x2e}));
+    EXPECT_EQ(ChunkIds(bytes),
+              (std::vector<USHORT>{0x29, 0x2a, 0x36, 0x2b, 0x2b, 0x2c, 0x2c, 0x2d, 0x2e}));
 
     RefAnimCAT* back = NewCATRecord();
     ASSERT_EQ(LoadBytes(back, bytes), IO_OK);
@@ -176,8 +178,10 @@ TEST_F(CATRecordDataTest, ChunksOfEveryKindAndBack) {
     back->MaybeAutoDelete();
 }
 
-// Bad forms: each a load error that leaves no layer behind, or skipped.
-TEST_F(CATRecordDataTest, BadChunksAreLoadErrors) {
+// Bad forms. A chunk cut short is a load error that leaves no layer behind; a bad count or a
+// branch path that does not hold what it counts is skipped with a listener line, and the rest
+// of the record loads (a layer keeps its slot, so the references that follow stay in place).
+TEST_F(CATRecordDataTest, BadChunksAreLoadErrorsAndBadCountsAreSkipped) {
     const auto header = [](int layers) {
         return Join({{0, 0},
                      Int32(layers),
@@ -192,40 +196,62 @@ TEST_F(CATRecordDataTest, BadChunksAreLoadErrors) {
                      Int32(0)});
     };
     const auto values = Join({Int32(1), Int32(0), Int32(0), Int32(0), Int32(0), Int32(0), {3}});
-    const auto motion = Join({Int32(0), {0}, Int32(0), Int32(1)});
+    const auto motion = [](std::int32_t subLayers, std::int32_t branches) {
+        return Join({Int32(subLayers), {0}, Int32(0), Int32(branches)});
+    };
     const auto branch = [](std::int32_t names, std::vector<std::uint8_t> content) {
         return Bytes({{0x33, Join({Int32(names), content})}});
     };
+    const auto name = Bytes({{0x34, {'A', 0, 0, 0}}});
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
         IOResult result;
         int layers;
+        bool skipped; // a listener line tells of a skipped entry
     };
     const Case cases[] = {
-        {"header", Bytes({{0x2a, header(0)}}), IO_OK, 0},
-        {"negative layer count", Bytes({{0x2a, header(-1)}}), IO_ERROR, 0},
-        {"huge layer count", Bytes({{0x2a, header(0x7fffffff)}}), IO_OK, 0},
-        {"short header", Bytes({{0x2a, Int32(0)}}), IO_ERROR, 0},
-        {"short counts", Bytes({{0x36, Int32(0)}}), IO_ERROR, 0},
-        {"layer values cut", Bytes({{0x2b, Bytes({{0x30, Int32(1)}})}}), IO_ERROR, 0},
-        {"layer", Bytes({{0x2b, Bytes({{0x30, values}, {0x31, motion}})}}), IO_OK, 1},
+        {"header", Bytes({{0x2a, header(0)}}), IO_OK, 0, false},
+        {"negative layer count", Bytes({{0x2a, header(-1)}}), IO_OK, 0, true},
+        {"huge layer count", Bytes({{0x2a, header(0x7fffffff)}}), IO_OK, 0, false},
+        {"short header", Bytes({{0x2a, Int32(0)}}), IO_ERROR, 0, false},
+        {"short counts", Bytes({{0x36, Int32(0)}}), IO_ERROR, 0, false},
+        {"layer values cut", Bytes({{0x2b, Bytes({{0x30, Int32(1)}})}}), IO_ERROR, 0, false},
+        {"layer", Bytes({{0x2b, Bytes({{0x30, values}, {0x31, motion(1, 1)}})}}), IO_OK, 1, false},
         {"second layer bad",
-         Bytes({{0x2b, Bytes({{0x30, values}})}, {0x2b, Bytes({{0x31, Int32(0)}})}}), IO_ERROR, 0},
-        {"branch with fewer names than counted", Bytes({{0x2b, Bytes({{0x32, branch(3, {})}})}}),
-         IO_ERROR, 0},
-        {"branch with a negative count", Bytes({{0x2b, Bytes({{0x32, branch(-2, {})}})}}), IO_ERROR,
-         0},
-        {"branch without its inner chunk", Bytes({{0x2b, Bytes({{0x32, {}}})}}), IO_ERROR, 0},
-        {"limb flags cut", Bytes({{0x2c, Bytes({{0x35, Int32(1)}})}}), IO_ERROR, 0},
-        {"unknown chunks", Bytes({{0x77, Int32(5)}, {0x2b, Bytes({{0x66, Int32(1)}})}}), IO_OK, 1},
+         Bytes({{0x2b, Bytes({{0x30, values}})}, {0x2b, Bytes({{0x31, Int32(0)}})}}), IO_ERROR, 0,
+         false},
+        {"branch", Bytes({{0x2b, Bytes({{0x32, branch(1, name)}})}}), IO_OK, 1, false},
+        {"branch with fewer names than counted", Bytes({{0x2b, Bytes({{0x32, branch(3, name)}})}}),
+         IO_OK, 1, true},
+        {"branch with a negative count", Bytes({{0x2b, Bytes({{0x32, branch(-2, {})}})}}), IO_OK, 1,
+         true},
+        {"branch without its inner chunk", Bytes({{0x2b, Bytes({{0x32, {}}})}}), IO_OK, 1, true},
+        {"a negative branch count", Bytes({{0x2b, Bytes({{0x31, motion(1, -1)}})}}), IO_OK, 1,
+         true},
+        {"too many sub-layers", Bytes({{0x2b, Bytes({{0x31, motion(0x7fffffff, 0)}})}}), IO_OK, 1,
+         true},
+        {"negative sub-layers", Bytes({{0x2b, Bytes({{0x31, motion(-3, 0)}})}}), IO_OK, 1, true},
+        {"limb flags cut", Bytes({{0x2c, Bytes({{0x35, Int32(1)}})}}), IO_ERROR, 0, false},
+        {"unknown chunks", Bytes({{0x77, Int32(5)}, {0x2b, Bytes({{0x66, Int32(1)}})}}), IO_OK, 1,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::wstring printed;
+        auto previous = maxscript::SetListenerSink([&](const std::wstring& t) { printed += t; });
         RefAnimCAT* r = NewCATRecord();
         EXPECT_EQ(LoadBytes(r, c.bytes), c.result);
+        maxscript::SetListenerSink(previous);
         EXPECT_EQ(r->NumLayers(), c.layers);
         EXPECT_EQ(r->NumRefs(), 2 + r->NumLayers() + r->NumLimbs());
+        EXPECT_EQ(printed.find(L"skipped") != std::wstring::npos, c.skipped) << printed.c_str();
+        for (int i = 0; i < r->NumLayers(); ++i) {
+            EXPECT_GE(r->Layer(i).numSubLayers, 0);
+            EXPECT_LE(r->Layer(i).numSubLayers, 1024);
+            for (const NamePath& path : r->Layer(i).notWeldedBranches)
+                EXPECT_GT(path.Count(), 0) << "no path of a bad count is kept";
+        }
         r->MaybeAutoDelete();
     }
 }
@@ -280,7 +306,7 @@ TEST_F(CATRecordDataTest, TheDebugText) {
     r = FullRecord();
     r->SetLayerPathNode(1, nullptr);
     r->ClearLimbs();
-    r->AppendLimb({1, 0}, nullptr);
+    r->AppendLimb({1, 0, {}}, nullptr);
     const std::wstring expected =
         L"\n\nCAT Layers: "
         L"\n\nLayer #0\n name:Base\n enabled:1\n type:0\n color:(0.500000,0.000000,0.000000)"

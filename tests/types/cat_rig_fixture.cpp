@@ -3,8 +3,11 @@
 #include <cstdio>
 
 #include "sdk/crt.h"
+#include "sdk/hold.h"
 #include "sdk/inode.h"
 #include "sdk/interface.h"
+#include "sdk/notify.h"
+#include "sdk/notifycodes.h"
 #include "sdk/refmessages.h"
 #include "sdk/scenehost.h"
 
@@ -178,6 +181,28 @@ std::wstring ValueText(const FPValue& v) {
     }
 }
 
+// A limb's letting go of its deleted target node: undo gives the node back, and the limb tells
+// of each change.
+class TargetRestore : public RestoreObj {
+public:
+    TargetRestore(FakeRig* rig, LimbState* limb, INode** slot, INode* node)
+        : rig_(rig), limb_(limb), slot_(slot), node_(node) {}
+    void Restore(int) override {
+        *slot_ = node_;
+        rig_->SendFromLimb(*limb_, REFMSG_CHANGE);
+    }
+    void Redo() override {
+        *slot_ = nullptr;
+        rig_->SendFromLimb(*limb_, REFMSG_CHANGE);
+    }
+
+private:
+    FakeRig* rig_;
+    LimbState* limb_;
+    INode** slot_;
+    INode* node_;
+};
+
 std::vector<std::uint8_t> ReadFile(const std::wstring& path) {
     std::vector<std::uint8_t> bytes;
     std::FILE* f = _wfsopen(path.c_str(), L"rb", _SH_DENYNO);
@@ -249,6 +274,24 @@ FakeRig::FakeRig(Interface* ipIn, const wchar_t* name) : ip(ipIn) {
     NameHub(rootHub, L"Hub");
     control->ReplaceReference(1, rootHub);
     Wire();
+    RegisterNotification(&FakeRig::OnNodeDeleting, this, NOTIFY_SCENE_PRE_DELETED_NODE);
+}
+
+FakeRig::~FakeRig() {
+    UnRegisterNotification(&FakeRig::OnNodeDeleting, this, NOTIFY_SCENE_PRE_DELETED_NODE);
+}
+
+void FakeRig::OnNodeDeleting(void* param, NotifyInfo* info) {
+    auto* self = static_cast<FakeRig*>(param);
+    auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
+    if (!node) return;
+    for (auto& limb : self->limbs)
+        for (INode** slot : {&limb->ikTarget, &limb->upNode}) {
+            if (*slot != node) continue;
+            *slot = nullptr;
+            if (theHold.Holding()) theHold.Put(new TargetRestore(self, limb.get(), slot, node));
+            self->SendFromLimb(*limb, REFMSG_CHANGE);
+        }
 }
 
 void FakeRig::NameHub(Part* hub, const wchar_t* name) {
@@ -482,10 +525,13 @@ void FakeRig::WireLimb(LimbState& limbRef) {
     c[cat::kGetControlName] = [limb](FPParams*) { return FPValue::TStr(limb->name); };
     auto& f = limb->part->Fns(cat::kLimbInterface).fns;
     f[cat::kCreateIKTarget] = [this, limb](FPParams*) {
-        return FPValue::Node(CreateIKTarget(*limb));
+        INode* made = CreateIKTarget(*limb);
+        SendFromLimb(*limb, REFMSG_CHANGE);
+        return FPValue::Node(made);
     };
     f[cat::kCreateUpNode] = [this, limb](FPParams*) {
         limb->upNode = ip->CreateObjectNode(host::NewDummyObject(), L"UpNode");
+        SendFromLimb(*limb, REFMSG_CHANGE);
         return FPValue::Node(limb->upNode);
     };
     f[cat::kGetIKTarget] = [limb](FPParams*) { return FPValue::Node(limb->ikTarget); };

@@ -16,6 +16,7 @@
 #include "sdk/fp.h"
 #include "sdk/fpvalue.h"
 #include "sdk/iparamb2.h"
+#include "sdk/notify.h"
 #include "types/CATInterfaces.h"
 
 namespace cattest {
@@ -130,10 +131,15 @@ struct LimbState {
     std::vector<INode*> footprintNodes;
 };
 
+// A limb tells of a change of its IK target or up node as the host's limb does: through its
+// limb functions that create them, and when the node is deleted (the limb lets it go, undoably).
 class FakeRig {
 public:
     // A node of that name holding a new rig controller; an empty root hub "Hub".
     FakeRig(Interface* ip, const wchar_t* name);
+    ~FakeRig();
+    FakeRig(const FakeRig&) = delete;
+    FakeRig& operator=(const FakeRig&) = delete;
     // A layer appended to the layer root; "CATMotion" layers get motion data with two sub-layers
     // and a branch tree whose not-welded leaves are "Limbs/LegA/Toe" and "Limbs/LegA/Knee/Ankle".
     LayerState& AddLayer(const wchar_t* name, const wchar_t* method);
@@ -146,7 +152,7 @@ public:
     // The motion data's branch leaf at the path below sub-animatable 3 ("Limbs"); its int
     // parameter 9 is 0 when not welded.
     Part* BranchLeaf(LayerState& layer, const std::vector<std::wstring>& path);
-    // Creates an IK target node for the limb (what limb function 0 does).
+    // Creates an IK target node for the limb (what limb function 0 does, without its message).
     INode* CreateIKTarget(LimbState& limb);
 
     Interface* ip;
@@ -169,6 +175,7 @@ public:
     std::vector<std::wstring> sets;
 
 private:
+    static void OnNodeDeleting(void* param, NotifyInfo* info);
     void Wire();
     void WireLayer(LayerState& layer);
     void WireLimb(LimbState& limb);

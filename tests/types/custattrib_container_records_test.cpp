@@ -139,6 +139,31 @@ TEST_F(CustAttribRecordTest, HoldingAndDescendingFollowTheState) {
     }
 }
 
+// After an overwrite the file holds the attributes as the scene had them: the structural marks
+// go, a changed value stays; the next reload replays nothing, so each attribute is there once.
+TEST_F(CustAttribRecordTest, AnOverwriteDropsTheStructuralMarksOnly) {
+    struct Case {
+        BYTE state;
+        BYTE after;
+    };
+    for (const Case& c : {Case{REFANIM_ADDED, 0}, Case{REFANIM_REMOVED, 0},
+                          Case{REFANIM_MODIFIED, REFANIM_MODIFIED},
+                          Case{REFANIM_ADDED | REFANIM_LOCDEP, REFANIM_LOCDEP}, Case{0, 0}}) {
+        SCOPED_TRACE(int(c.state));
+        RefAnimCA* r = Record(L"Rig", {0, 1}, c.state, nullptr);
+        r->AdoptWrittenState();
+        EXPECT_EQ(r->GetOverriddenState(), c.after);
+    }
+    // The overwritten file holds the added attribute: the record no longer appends it.
+    Object* written = Item({L"Keep", L"Local"});
+    RefAnimCA* added = Record(L"Local", {0, 2}, REFANIM_ADDED, host::NewParamAttrib(L"Local"));
+    added->AdoptWrittenState();
+    SetOperationState(OpLoad);
+    added->Override(written);
+    SetOperationState(OpIdle);
+    EXPECT_EQ(AttribNames(written), (std::vector<std::wstring>{L"Keep", L"Local"}));
+}
+
 // One reload per row: the item as the file brings it back, the record's state and stored
 // numbers, and what the item holds afterwards.
 TEST_F(CustAttribRecordTest, OverrideReappliesAddedRemovedAndModifiedAttributes) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codes.h"
 #include "core/opstate.h"
 #include "records/records_fixture.h"
 #include "sdk/bevelprofile.h"
@@ -17,6 +18,7 @@
 #include "sdk/inode.h"
 #include "sdk/iparamb2.h"
 #include "sdk/modifier.h"
+#include "sdk/notify.h"
 #include "sdk/refmessages.h"
 #include "sdk/standardclasses.h"
 #include "type_test_paths.h"
@@ -171,6 +173,51 @@ TEST_F(ModifierRecordTest, AModifiedDataChannelTakesTheReloadedOnesPlaceInTheSta
     EXPECT_EQ(Mods(second), (std::vector<Modifier*>{other}));
 }
 
+// A record read from a scene (a persisted reference: the modifier is kept in the scene) has no
+// list until it reads one: the reload at the open reads it instead of comparing, and once the
+// open has ended the record has read it, so a change the user makes then is found.
+TEST_F(ModifierRecordTest, ARecordFromASceneComparesOnlyAListItHasRead) {
+    struct Case {
+        const char* label;
+        bool openEnded; // the operation that opened the scene ended before the collect
+        bool userEdit;  // the user re-pointed an operator before the collect
+        bool modified;
+    };
+    const Case cases[] = {
+        {"the reload at the open", false, false, false},
+        {"a collect after the open", true, false, false},
+        {"a user's change after the open", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Modifier* mod = NewModifier(DATA_CHANNEL_CLASS_ID);
+        INode* node = Stacked(L"DC", {mod});
+        for (int i = 0; i < 2; ++i)
+            host::SetDataChannelOperator(mod, i, host::NewDummyObject());
+        auto* saved = Track<RefAnimDataChannel>();
+        SetOperationState(OpLoad);
+        saved->SetAnim(mod);
+        SetOperationState(OpIdle);
+        auto* r = Track<RefAnimDataChannel>();
+        ASSERT_EQ(LoadBytes(r, SaveBytes(saved)), IO_OK);
+        r->ReplaceReference(0, mod);
+        EXPECT_TRUE(r->IsListPending());
+        EXPECT_EQ(r->GetListTargets().Count(), 0);
+        if (c.openEnded) {
+            BroadcastNotification(OperationEndNotification);
+            EXPECT_FALSE(r->IsListPending());
+            EXPECT_EQ(r->GetListTargets().Count(), 2);
+        }
+        if (c.userEdit) host::SetDataChannelOperator(mod, 0, host::NewDummyObject());
+        SetOperationState(OpUnload);
+        r->Collect(node);
+        SetOperationState(OpIdle);
+        EXPECT_EQ(r->TestOverriddenFlag(REFANIM_MODIFIED) != 0, c.modified);
+        EXPECT_FALSE(r->IsListPending());
+        ip->DeleteNode(node);
+    }
+}
+
 // ---- Bevel Profile -----------------------------------------------------------------------------
 
 class BevelRecordTest : public ModifierRecordTest {
@@ -288,23 +335,28 @@ TEST_F(BevelRecordTest, CollectFindsANewReferenceOne) {
     EXPECT_EQ(record->GetReference(RefAnimBevelProfile::kProfileRef1), shape);
 }
 
-TEST_F(BevelRecordTest, SavesItsTwoFlagsAfterTheBaseChunk) {
+TEST_F(BevelRecordTest, SavesItsFlagsAfterTheBaseChunk) {
     Build();
-    EXPECT_EQ(
-        ChunkList(SaveBytes(record)),
-        (std::vector<std::pair<USHORT, ULONG>>{
-            {REFANIM_BASE_CHUNK, ChunkList(SaveBytes(record))[0].second}, {0x2a, 4}, {0x2b, 4}}));
+    EXPECT_EQ(ChunkList(SaveBytes(record)),
+              (std::vector<std::pair<USHORT, ULONG>>{
+                  {REFANIM_BASE_CHUNK, ChunkList(SaveBytes(record))[0].second},
+                  {0x2a, 4},
+                  {0x2b, 4},
+                  {0x2c, 4}}));
 
     struct Case {
         const char* label;
         std::vector<std::uint8_t> bytes;
         IOResult result;
-        int ref1, ref3;
+        int ref1, ref2, ref3;
     };
     const Case cases[] = {
-        {"both flags", Bytes({{0x2b, Int32(1)}, {0x2a, Int32(1)}}), IO_OK, 1, 1},
-        {"an unknown chunk skipped", Bytes({{0x77, Int32(9)}, {0x2b, Int32(1)}}), IO_OK, 0, 1},
-        {"a flag cut short", Bytes({{0x2a, {1, 0}}}), IO_ERROR, 0, 0},
+        {"the flags", Bytes({{0x2b, Int32(1)}, {0x2c, Int32(1)}, {0x2a, Int32(1)}}), IO_OK, 1, 1,
+         1},
+        {"a scene without the curve's flag", Bytes({{0x2a, Int32(1)}, {0x2b, Int32(1)}}), IO_OK, 1,
+         0, 1},
+        {"an unknown chunk skipped", Bytes({{0x77, Int32(9)}, {0x2b, Int32(1)}}), IO_OK, 0, 0, 1},
+        {"a flag cut short", Bytes({{0x2a, {1, 0}}}), IO_ERROR, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -312,8 +364,66 @@ TEST_F(BevelRecordTest, SavesItsTwoFlagsAfterTheBaseChunk) {
         EXPECT_EQ(LoadBytes(loaded, c.bytes), c.result);
         if (c.result == IO_OK) {
             EXPECT_EQ(loaded->GetRef1Changed(), c.ref1);
+            EXPECT_EQ(loaded->GetRef2Changed(), c.ref2);
             EXPECT_EQ(loaded->GetRef3Changed(), c.ref3);
         }
+    }
+}
+
+// The user replaces one input as the modifier's script property does (the reference, then
+// the modifier's own change): only that input is the user's after the reload; the others,
+// the preset included, are the file's.
+TEST_F(BevelRecordTest, AReplacedInputMarksOnlyItself) {
+    struct Case {
+        const char* label;
+        int replaced; // the modifier's reference
+        int ref1, ref2, ref3;
+    };
+    const Case cases[] = {
+        {"the shape", 1, 1, 0, 0},
+        {"the curve", 2, 0, 1, 0},
+        {"the preset", 3, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Build();
+        ReferenceTarget* local = host::NewDummyObject();
+        mod->ReplaceReference(c.replaced, local);
+        mod->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+        SetOperationState(OpUnload);
+        record->Collect(node);
+        SetOperationState(OpIdle);
+        EXPECT_TRUE(record->TestOverriddenFlag(REFANIM_MODIFIED));
+        EXPECT_EQ(record->GetRef1Changed(), c.ref1);
+        EXPECT_EQ(record->GetRef2Changed(), c.ref2);
+        EXPECT_EQ(record->GetRef3Changed(), c.ref3);
+
+        Modifier* reloaded = NewModifier(BEVEL_PROFILE_CLASS_ID);
+        INode* again = Stacked(L"Bev", {reloaded});
+        ReferenceTarget* file[4] = {reloaded->GetReference(0), host::NewDummyObject(),
+                                    host::NewDummyObject(), host::NewDummyObject()};
+        for (int i = 1; i < 4; ++i)
+            reloaded->ReplaceReference(i, file[i]);
+        SetOperationState(OpLoad);
+        record->Override(again);
+        SetOperationState(OpIdle);
+        for (int i = 1; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(reloaded->GetReference(i), i == c.replaced ? local : file[i]);
+        }
+        // A second reload keeps the same, a save in between included.
+        SetOperationState(OpPreSaveCollect);
+        record->Collect(again);
+        SetOperationState(OpIdle);
+        Modifier* third = NewModifier(BEVEL_PROFILE_CLASS_ID);
+        INode* thirdNode = Stacked(L"Bev", {third});
+        SetOperationState(OpLoad);
+        record->Override(thirdNode);
+        SetOperationState(OpIdle);
+        EXPECT_EQ(third->GetReference(c.replaced), local);
+        ip->DeleteNode(node);
+        ip->DeleteNode(again);
+        ip->DeleteNode(thirdNode);
     }
 }
 

@@ -1,9 +1,11 @@
 // The Forest and RailClone records: what counts as a local change of each, RailClone's reset of
-// its block parameter once a save has ended, and its collect, which never takes the LocDep bit.
+// its block parameter once a save has ended (which leaves the scene saved), and its collect,
+// which never takes the LocDep bit.
 
 #include "core/opstate.h"
 #include "heldrefs_fixture.h"
 #include "sdk/classdesc.h"
+#include "sdk/interface.h"
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
 #include "sdk/uirecorder.h"
@@ -105,8 +107,12 @@ TEST_F(ForestRailCloneTest, AfterASaveTheRebuildParameterIsOneUnlessItWasZero) {
         record->Collect(nullptr);
         SetOperationState(OpIdle);
         EXPECT_EQ(block->GetInt(0), c.before) << "nothing before the save ends";
+        // The host cleared the flag for the file it wrote.
+        ip->SetSaveRequiredFlag(FALSE);
         BroadcastNotification(NOTIFY_FILE_POST_SAVE);
         EXPECT_EQ(block->GetInt(0), c.after) << c.before;
+        EXPECT_FALSE(ip->IsSceneSaveRequired()) << c.before << ": the scene stays saved";
+        EXPECT_EQ(GetOperationState(), OpIdle);
         EXPECT_EQ(record->GetOverriddenState(), 0) << "the reset is no user's change";
         block->SetValue(0, 0, 2);
         BroadcastNotification(NOTIFY_FILE_POST_SAVE);

@@ -1,13 +1,15 @@
 // The light record: which setting marks what (every mark with undo), the single check of the
-// shadow switch, the projector map, the exclusion list at collect, the capture of a light the
-// scene file brings back, and its chunks.
+// shadow switch, the projector map, what a load shows, the exclusion list's edits at collect,
+// the capture of a light the scene file brings back, and its chunks.
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "core/opstate.h"
+#include "maxscript/maxscript.h"
 #include "records/records_fixture.h"
+#include "sdk/chunkbuffer.h"
 #include "sdk/classdesc.h"
 #include "sdk/genlight.h"
 #include "sdk/hold.h"
@@ -72,51 +74,93 @@ TEST_F(LightRecordTest, TheMapAndOperations) {
     EXPECT_EQ(r->GetStoredMap(), map);
     EXPECT_TRUE(r->DependsOnAnim(map));
 
-    // During an operation only a structure message checks, and then everything.
-    SetOperationState(OpLoad);
-    light->SetLightSetting(0x0010, 1);
-    EXPECT_EQ(r->GetChangedSettings(), RefAnimStdLight::kMapBit);
-    light->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
-    SetOperationState(OpIdle);
-    EXPECT_EQ(r->GetChangedSettings(), RefAnimStdLight::kMapBit | 0x0010);
     r->MaybeAutoDelete();
 }
 
-TEST_F(LightRecordTest, ExclusionListAtCollect) {
+// During an operation only a structure message looks at the settings: a load shows what the
+// file or the record itself wrote, which is stored as it is; in another operation a change is
+// the user's.
+TEST_F(LightRecordTest, ASettingChangedDuringAnOperation) {
     struct Case {
         const char* name;
-        void (*edit)(ExclList*, INode*, INode*);
-        bool changed;
+        int state;
+        bool marked;
+    };
+    const Case cases[] = {{"load", OpLoad, false}, {"layer monitoring", OpRenameAndLayers, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GenLight* light = MakeLight();
+        auto* r = new RefAnimStdLight();
+        r->SetAnim(light);
+        SetOperationState(c.state);
+        light->SetLightSetting(0x0010, 1);
+        EXPECT_EQ(r->GetChangedSettings(), 0u) << "the change message alone checks nothing";
+        light->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+        SetOperationState(OpIdle);
+        EXPECT_EQ(r->GetChangedSettings(), c.marked ? 0x0010u : 0u);
+        EXPECT_EQ(r->TestOverriddenFlag(REFANIM_MODIFIED) != 0, c.marked);
+        EXPECT_NE(r->GetSettingValues() & 0x0010, 0u) << "the value is stored either way";
+        r->MaybeAutoDelete();
+    }
+}
+
+// Without a helper every listed node is one from outside the reference: the record keeps the
+// nodes the user added, and what the user did to the list's flags; the order of the entries
+// and a node taken off that the user had not added are no edits.
+TEST_F(LightRecordTest, ExclusionListEditsAtCollect) {
+    struct Case {
+        const char* name;
+        void (*edit)(ExclList*, INode* a, INode* b, INode* c);
+        int added;
+        bool flags;
     };
     const Case cases[] = {
-        {"unchanged", [](ExclList*, INode*, INode*) {}, false},
-        {"a node removed", [](ExclList* l, INode*, INode*) { l->RemoveNode(0); }, true},
-        {"the flags", [](ExclList* l, INode*, INode*) { l->SetFlag(ExclList::INCLUDE); }, true},
+        {"unchanged", [](ExclList*, INode*, INode*, INode*) {}, 0, false},
+        {"a node added", [](ExclList* l, INode*, INode*, INode* c) { l->AddNode(c); }, 1, false},
+        {"a node removed", [](ExclList* l, INode*, INode*, INode*) { l->RemoveNode(0); }, 0, false},
+        {"the flags", [](ExclList* l, INode*, INode*, INode*) { l->SetFlag(ExclList::INCLUDE); }, 0,
+         true},
         {"the same nodes in another order",
-         [](ExclList* l, INode* a, INode* b) {
+         [](ExclList* l, INode* a, INode* b, INode*) {
              l->RemoveAllNodes();
              l->AddNode(b);
              l->AddNode(a);
          },
-         true},
+         0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         INode* a = Dummy(L"A");
         INode* b = Dummy(L"B");
+        INode* added = Dummy(L"C");
         GenLight* light = MakeLight();
         light->GetExclList()->AddNode(a);
         light->GetExclList()->AddNode(b);
         auto* r = new RefAnimStdLight();
         r->SetAnim(light);
         EXPECT_EQ(r->GetExclCount(), 2);
-        c.edit(light->GetExclList(), a, b);
-        SetOperationState(OpPreSaveCollect);
-        r->Collect(nullptr);
-        SetOperationState(OpIdle);
-        EXPECT_EQ((r->GetChangedSettings() & RefAnimStdLight::kExclBit) != 0, c.changed);
-        EXPECT_EQ(r->TestOverriddenFlag(REFANIM_MODIFIED) != 0, c.changed);
-        EXPECT_EQ(r->TestOverriddenFlag(REFANIM_LOCDEP) != 0, c.changed);
+        c.edit(light->GetExclList(), a, b, added);
+        for (int round = 0; round < 2; ++round) {
+            SetOperationState(OpPreSaveCollect);
+            r->Collect(nullptr);
+            SetOperationState(OpIdle);
+            const bool edited = c.added > 0 || c.flags;
+            EXPECT_EQ(static_cast<int>(r->GetAddedNodes().size()), c.added) << "round " << round;
+            EXPECT_EQ(r->AreExclFlagsChanged(), c.flags);
+            EXPECT_EQ((r->GetChangedSettings() & RefAnimStdLight::kExclBit) != 0, edited);
+            EXPECT_EQ(r->TestOverriddenFlag(REFANIM_MODIFIED) != 0, edited);
+            EXPECT_FALSE(r->TestOverriddenFlag(REFANIM_LOCDEP)) << "the old light is not kept";
+        }
+        if (c.added) {
+            EXPECT_EQ(r->GetAddedNodes()[0], added);
+            EXPECT_TRUE(r->DependsOnAnim(added)) << "the added node is the record's to keep";
+            // Taken off again, it is no edit any more.
+            light->GetExclList()->RemoveNode(light->GetExclList()->FindNode(added));
+            SetOperationState(OpPreSaveCollect);
+            r->Collect(nullptr);
+            SetOperationState(OpIdle);
+            EXPECT_EQ(r->GetReference(2), nullptr);
+        }
         r->MaybeAutoDelete();
     }
 }
@@ -132,10 +176,13 @@ TEST_F(LightRecordTest, ALightTheSceneBringsBackIsCaptured) {
     const auto bytes = SaveBytes(saved);
 
     auto* r = new RefAnimStdLight();
-    ASSERT_EQ(LoadBytes(r, bytes), IO_OK);
+    host::ChunkReader reader(bytes);
+    ASSERT_EQ(r->Load(&reader), IO_OK);
     EXPECT_FALSE(r->IsExclCaptured());
     r->SetOverriddenState(REFANIM_LOCDEP);
     host::RestoreReference(r, 0, light);
+    EXPECT_FALSE(r->IsExclCaptured()) << "the light's own references may not be back yet";
+    reader.RunPostLoadCallbacks();
     EXPECT_TRUE(r->IsExclCaptured());
     EXPECT_EQ(r->GetExclCount(), 1);
     SetOperationState(OpPreSaveCollect);
@@ -148,6 +195,7 @@ TEST_F(LightRecordTest, ALightTheSceneBringsBackIsCaptured) {
     r->Collect(nullptr);
     SetOperationState(OpIdle);
     EXPECT_TRUE(r->TestOverriddenFlag(REFANIM_MODIFIED)) << "a later edit is found";
+    EXPECT_EQ(r->GetAddedNodes().size(), 1u);
     host::RestoreReference(r, 0, nullptr);
     r->MaybeAutoDelete();
     saved->MaybeAutoDelete();
@@ -190,6 +238,64 @@ TEST_F(LightRecordTest, ExactChunks) {
     EXPECT_EQ(LoadBytes(bad, Bytes({{0x2c, Int32(3)}})), IO_ERROR) << "a short pair";
     EXPECT_EQ(bad->GetIntSetting1(), 3);
     bad->MaybeAutoDelete();
+    r->MaybeAutoDelete();
+}
+
+// The exclusion list's edits: written whenever kExclBit is set and read back; a record of a
+// scene that kept the whole list instead is told by kExclBit without them; a count of added
+// nodes that cannot be right costs those nodes and a listener line, not the rest.
+TEST_F(LightRecordTest, TheExclusionEditsChunk) {
+    GenLight* light = MakeLight();
+    INode* prop = Dummy(L"Prop");
+    auto* r = new RefAnimStdLight();
+    r->SetAnim(light);
+    light->GetExclList()->AddNode(prop);
+    light->GetExclList()->SetFlag(ExclList::ILLUM);
+    SetOperationState(OpPreSaveCollect);
+    r->Collect(nullptr);
+    SetOperationState(OpIdle);
+    const auto bytes = SaveBytes(r);
+    const auto chunks = ChunkList(bytes);
+    ASSERT_EQ(chunks.size(), 7u);
+    EXPECT_EQ(chunks[6].first, RefAnimStdLight::kExclEditsChunk);
+
+    auto* loaded = new RefAnimStdLight();
+    ASSERT_EQ(LoadBytes(loaded, bytes), IO_OK);
+    EXPECT_FALSE(loaded->KeepsWholeExclList());
+    EXPECT_TRUE(loaded->AreExclFlagsChanged());
+    EXPECT_EQ(loaded->GetLocalExclFlags(), ExclList::ILLUM);
+    EXPECT_EQ(loaded->NumRefs(), 3) << "the added node's place";
+    host::RestoreReference(loaded, 2, prop);
+    EXPECT_EQ(loaded->GetAddedNodes(), std::vector<INode*>{prop});
+    host::RestoreReference(loaded, 2, nullptr);
+    loaded->MaybeAutoDelete();
+
+    auto* whole = new RefAnimStdLight();
+    ASSERT_EQ(LoadBytes(whole, Bytes({{0x2a, Int32(RefAnimStdLight::kExclBit)}})), IO_OK);
+    EXPECT_TRUE(whole->KeepsWholeExclList());
+    whole->MaybeAutoDelete();
+
+    auto edits = [](std::int32_t count) {
+        return Bytes({{0x2a, Int32(RefAnimStdLight::kExclBit)},
+                      {RefAnimStdLight::kExclEditsChunk,
+                       Join({Bytes({{RefAnimStdLight::kExclAddedNameSub, {'A', 0, 0, 0}},
+                                    {RefAnimStdLight::kExclAddedNodesSub, Int32(count)}})})},
+                      {0x30, {0x02}}});
+    };
+    for (std::int32_t count : {-1, RefAnimStdLight::kMaxAddedNodes + 1}) {
+        SCOPED_TRACE(count);
+        std::wstring printed;
+        auto previous = maxscript::SetListenerSink([&](const std::wstring& t) { printed += t; });
+        auto* damaged = new RefAnimStdLight();
+        EXPECT_EQ(LoadBytes(damaged, edits(count)), IO_OK);
+        maxscript::SetListenerSink(previous);
+        EXPECT_NE(printed.find(L"RefAnimStdLight"), std::wstring::npos) << "a listener line";
+        EXPECT_EQ(damaged->NumRefs(), 2);
+        EXPECT_EQ(damaged->GetAddedNames(), std::vector<WStr>{WStr(L"A")}) << "the rest loads";
+        EXPECT_EQ(damaged->GetLightViews(), 0x02);
+        EXPECT_FALSE(damaged->KeepsWholeExclList());
+        damaged->MaybeAutoDelete();
+    }
     r->MaybeAutoDelete();
 }
 

@@ -75,16 +75,17 @@ TEST_F(ListOverrideTest, TheEditsComeBackOnTheReloadedList) {
          },
          {L"P", L"Q"},
          {L"P", L"Q", L"X", L"Y"}},
-        {"a rename of an item the file renamed too is dropped",
+        // The file renamed the item the user renamed: found at its place, the user's name kept.
+        {"a rename of an item the file renamed too is kept",
          kABCDE,
          [](ListRecordTest& t) { t.Rename(1, L"Mine"); },
          {L"A", L"Theirs", L"C", L"D", L"E"},
-         {L"A", L"Theirs", L"C", L"D", L"E"}},
-        {"a deletion of an item the file moved is dropped",
+         {L"A", L"Mine", L"C", L"D", L"E"}},
+        {"a deletion of an item the file moved follows it",
          kABCDE,
          [](ListRecordTest& t) { t.Delete(1); },
          {L"A", L"C", L"B", L"D", L"E"},
-         {L"A", L"C", L"B", L"D", L"E"}},
+         {L"A", L"C", L"D", L"E"}},
         {"several deletions, highest first",
          kABCDE,
          [](ListRecordTest& t) {
@@ -93,6 +94,50 @@ TEST_F(ListOverrideTest, TheEditsComeBackOnTheReloadedList) {
          },
          kABCDE,
          {L"A", L"C", L"E"}},
+        {"a deletion, an insertion and a second deletion",
+         {L"A", L"B", L"C", L"D"},
+         [](ListRecordTest& t) {
+             t.Delete(0);
+             t.InsertBefore(1, L"X");
+             t.Delete(0);
+         },
+         {L"A", L"B", L"C", L"D"},
+         {L"X", L"C", L"D"}},
+        {"a rename and a deletion after an item the file inserted at the front",
+         {L"A", L"B", L"C"},
+         [](ListRecordTest& t) {
+             t.Rename(1, L"Bee");
+             t.Delete(2);
+         },
+         {L"Z", L"A", L"B", L"C"},
+         {L"Z", L"A", L"Bee"}},
+        {"an insertion after an item the file inserted at the front",
+         {L"A", L"B", L"C"},
+         [](ListRecordTest& t) { t.InsertBefore(1, L"X"); },
+         {L"Z", L"A", L"B", L"C"},
+         {L"Z", L"A", L"X", L"B", L"C"}},
+        {"an insertion before an item the file removed goes before the next one",
+         kABCDE,
+         [](ListRecordTest& t) { t.InsertBefore(2, L"X"); },
+         {L"A", L"B", L"D", L"E"},
+         {L"A", L"B", L"X", L"D", L"E"}},
+        {"an insertion before an item deleted afterwards, then another before the next one",
+         kABCDE,
+         [](ListRecordTest& t) {
+             t.InsertBefore(2, L"X");
+             t.Delete(3);
+             t.InsertBefore(3, L"Y");
+         },
+         kABCDE,
+         {L"A", L"B", L"X", L"Y", L"D", L"E"}},
+        {"items of one name told apart by their order",
+         {L"P", L"P", L"P"},
+         [](ListRecordTest& t) {
+             t.Rename(1, L"Mid");
+             t.Delete(2);
+         },
+         {L"Z", L"P", L"P", L"P"},
+         {L"Z", L"P", L"Mid"}},
     };
     for (const ReplayCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,14 +155,104 @@ TEST_F(ListOverrideTest, TheEditsComeBackOnTheReloadedList) {
     }
 }
 
-TEST_F(ListOverrideTest, TheActiveItemComesBackWhenItsNameIsThere) {
-    Track(kABCDE);
-    Activate(3);
-    EXPECT_EQ(Reload(kABCDE), kABCDE);
-    EXPECT_EQ(ListOf(ListIn(reloaded))->GetActive(), 3);
-    // The file renamed that item: the file's active item stays.
-    EXPECT_EQ(Reload({L"A", L"B", L"C", L"Q", L"E"}).size(), 5u);
-    EXPECT_EQ(ListOf(ListIn(reloaded))->GetActive(), 0);
+struct ActiveCase {
+    const char* what;
+    std::function<void(ListRecordTest&)> edit;
+    std::vector<std::wstring> file;
+    std::wstring active; // the active item's name after the reload
+};
+
+TEST_F(ListOverrideTest, TheActiveItemComesBackWhereverItIs) {
+    const ActiveCase cases[] = {
+        {"untouched list", [](ListRecordTest& t) { t.Activate(3); }, kABCDE, L"D"},
+        {"an item before it deleted",
+         [](ListRecordTest& t) {
+             t.Activate(2);
+             t.Delete(0);
+         },
+         kABCDE, L"C"},
+        {"an item inserted before it",
+         [](ListRecordTest& t) {
+             t.Activate(2);
+             t.InsertBefore(0, L"X");
+         },
+         kABCDE, L"C"},
+        {"renamed by the user",
+         [](ListRecordTest& t) {
+             t.Activate(2);
+             t.Rename(2, L"Mine");
+         },
+         kABCDE, L"Mine"},
+        {"renamed by the file",
+         [](ListRecordTest& t) { t.Activate(2); },
+         {L"A", L"B", L"Q", L"D", L"E"},
+         L"Q"},
+        {"moved down by the file",
+         [](ListRecordTest& t) { t.Activate(2); },
+         {L"Z", L"A", L"B", L"C", L"D", L"E"},
+         L"C"},
+        {"an inserted item",
+         [](ListRecordTest& t) {
+             t.InsertBefore(1, L"X");
+             t.Activate(1);
+             t.Delete(0);
+         },
+         kABCDE, L"X"},
+        {"removed by the file: the file's own",
+         [](ListRecordTest& t) { t.Activate(2); },
+         {L"A", L"B", L"D", L"E"},
+         L"A"},
+    };
+    for (const ActiveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        below.clear();
+        belowSerials.clear();
+        Track(kABCDE);
+        c.edit(*this);
+        const std::wstring before = ListOf(list)->GetName(ListOf(list)->GetActive()).data();
+        for (int pass = 0; pass < 2; ++pass) {
+            Reload(c.file);
+            IListControl* l = ListOf(ListIn(reloaded));
+            EXPECT_EQ(std::wstring(l->GetName(l->GetActive()).data()), c.active) << pass;
+        }
+        if (c.file == kABCDE) {
+            EXPECT_EQ(before, c.active) << "what the user saw";
+        }
+    }
+}
+
+TEST_F(ListOverrideTest, AReloadOfAnotherChangedFileFindsTheItemsAgain) {
+    Track({L"A", L"B", L"C", L"D"});
+    Rename(1, L"Bee");
+    InsertBefore(3, L"X");
+    Delete(2);
+    Activate(1);
+    EXPECT_EQ(Reload({L"Z", L"A", L"B", L"C", L"D"}),
+              (std::vector<std::wstring>{L"Z", L"A", L"Bee", L"X", L"D"}));
+    EXPECT_EQ(Reload({L"A", L"Bravo", L"C", L"D", L"Y"}),
+              (std::vector<std::wstring>{L"A", L"Bee", L"X", L"D", L"Y"}));
+    IListControl* l = ListOf(ListIn(reloaded));
+    EXPECT_EQ(std::wstring(l->GetName(l->GetActive()).data()), L"Bee");
+}
+
+TEST_F(ListOverrideTest, AfterAnOverwriteTheWrittenListIsReplayedOnce) {
+    Track({L"A", L"B", L"C", L"D"});
+    InsertBefore(1, L"X");
+    Append(L"Y");
+    Rename(2, L"Bee");
+    Delete(3);
+    Activate(1);
+    const std::vector<std::wstring> written = NamesOf(list);
+    EXPECT_EQ(written, (std::vector<std::wstring>{L"A", L"X", L"Bee", L"D", L"Y"}));
+    record->AdoptWrittenState();
+    EXPECT_EQ(Reload(written), written);
+    EXPECT_EQ(ListOf(ListIn(reloaded))->GetActive(), 0) << "the written file's own";
+    // The file's later changes arrive; nothing of the old edits comes back.
+    EXPECT_EQ(Reload({L"A", L"X", L"Bee", L"C", L"D", L"Y"}),
+              (std::vector<std::wstring>{L"A", L"X", L"Bee", L"C", L"D", L"Y"}));
+    EXPECT_EQ(record->NumRefs(), 2);
 }
 
 TEST_F(ListOverrideTest, AnUntouchedRecordFollowsTheReloadedList) {

@@ -1,8 +1,10 @@
 // How the list-controller record follows the user's edits of a referenced list: the four item
-// tables after each sequence of edits, and the records below the items renumbered, renamed or
-// dropped with them.
+// tables after each sequence of edits (inserted items in the order of the list, each on the
+// referenced item it goes before), the records below the items renumbered, renamed or dropped
+// with them, and every edit undone and redone with its record.
 
 #include <functional>
+#include <sstream>
 
 #include "core/opstate.h"
 #include "listctrl_fixture.h"
@@ -52,7 +54,7 @@ TEST_F(ListRecordingTest, EachEditLeavesItsTablesAndPaths) {
              u.InsertBefore(2, L"N");
              u.InsertBefore(2, L"M");
          },
-         "R[] D[] A[N(2),M(2)] M[A,B,M:1/-,N:0/-,C,D]",
+         "R[] D[] A[M(2),N(2)] M[A,B,M:0/-,N:1/-,C,D]",
          {"1A", "2B", "5C", "6D"},
          REFANIM_MODIFIED},
         {"two insertions before one referenced item keep their order",
@@ -62,7 +64,7 @@ TEST_F(ListRecordingTest, EachEditLeavesItsTablesAndPaths) {
              u.InsertBefore(2, L"X");
              u.InsertBefore(3, L"Z");
          },
-         "R[] D[] A[Z(2),X(2)] M[A,B,X:1/-,Z:0/-,C,D]",
+         "R[] D[] A[X(2),Z(2)] M[A,B,X:0/-,Z:1/-,C,D]",
          {"1A", "2B", "5C", "6D"},
          REFANIM_MODIFIED},
         {"a referenced item deleted",
@@ -97,14 +99,14 @@ TEST_F(ListRecordingTest, EachEditLeavesItsTablesAndPaths) {
          "R[] D[B(1)] A[] M[A,C,D]",
          {"1A", "x", "2C", "3D"},
          REFANIM_MODIFIED},
-        {"a deletion lowers the added items behind it",
+        {"a deletion leaves the inserted items on the item they go before",
          kABCD,
          [](ListRecordTest& t) {
              auto& u = t;
              u.InsertBefore(3, L"N");
              u.Delete(0);
          },
-         "R[] D[A(0)] A[N(2)] M[B,C,N:0/-,D]",
+         "R[] D[A(0)] A[N(3)] M[B,C,N:0/-,D]",
          {"x", "1B", "2C", "4D"},
          REFANIM_MODIFIED},
         {"renamed twice",
@@ -162,14 +164,39 @@ TEST_F(ListRecordingTest, EachEditLeavesItsTablesAndPaths) {
     }
 }
 
-TEST_F(ListRecordingTest, AnotherActiveItemIsKeptByName) {
+std::string Narrow(const WStr& w) {
+    std::string out;
+    for (int i = 0; i < w.Length(); ++i)
+        out += static_cast<char>(w.data()[i]);
+    return out;
+}
+
+// The record's active item: "index name changed identity".
+std::string ActiveOf(RefAnimListCtrl* r) {
+    const ListActiveItem& a = r->GetTables().active;
+    std::ostringstream s;
+    s << a.index << ' ' << Narrow(a.name) << ' ' << a.changed << ' ';
+    if (a.added >= 0)
+        s << "added " << a.added;
+    else
+        s << Narrow(a.fileName) << '@' << a.fileIndex;
+    return s.str();
+}
+
+TEST_F(ListRecordingTest, AnotherActiveItemIsKeptByItsIdentity) {
     Track(kABCD);
-    EXPECT_EQ(record->GetActiveChanged(), 0);
+    EXPECT_EQ(ActiveOf(record), "0 A 0 A@0");
     Activate(2);
-    EXPECT_EQ(record->GetActiveIndex(), 2);
-    EXPECT_EQ(record->GetActiveName(), WStr(L"C"));
-    EXPECT_EQ(record->GetActiveChanged(), 1);
+    EXPECT_EQ(ActiveOf(record), "2 C 1 C@2");
     EXPECT_TRUE(record->TestOverriddenFlag(REFANIM_MODIFIED));
+    Delete(0);
+    EXPECT_EQ(ActiveOf(record), "1 C 1 C@2") << "the list moved it";
+    InsertBefore(0, L"X");
+    EXPECT_EQ(ActiveOf(record), "2 C 1 C@2");
+    Rename(2, L"Mine");
+    EXPECT_EQ(ActiveOf(record), "2 Mine 1 C@2") << "by the referenced name";
+    Activate(0);
+    EXPECT_EQ(ActiveOf(record), "0 X 1 added 0");
 }
 
 TEST_F(ListRecordingTest, AWeightChangeMarksOnlyAnUntouchedRecord) {
@@ -200,7 +227,7 @@ TEST_F(ListRecordingTest, InsertionsAndDeletionsAreUndoneWithTheirTablesAndPaths
     Delete(0);
     theHold.Accept(L"delete");
     const std::string deleted = Describe(record);
-    EXPECT_EQ(deleted, "R[] D[A(0)] A[N(1)] M[B,N:0/-,C,D]");
+    EXPECT_EQ(deleted, "R[] D[A(0)] A[N(2)] M[B,N:0/-,C,D]");
     EXPECT_EQ(Below(), (std::vector<std::string>{"1A", "1B", "3C", "4D"}))
         << "the dropped record is kept while undo can bring it back";
 
@@ -220,16 +247,58 @@ TEST_F(ListRecordingTest, InsertionsAndDeletionsAreUndoneWithTheirTablesAndPaths
     EXPECT_EQ(Below(), (std::vector<std::string>{"x", "1B", "3C", "4D"}));
 }
 
-TEST_F(ListRecordingTest, ARenameHasNoUndoRecordOfItsOwn) {
+TEST_F(ListRecordingTest, ARenameIsUndoneAndRedoneWithItsRecord) {
+    Track(kABCD);
+    const std::string start = Describe(record);
+    theHold.Begin();
+    Rename(1, L"X");
+    theHold.Accept(L"rename");
+    const std::string renamed = Describe(record);
+    EXPECT_EQ(renamed, "R[B(1)->X] D[] A[] M[A,X:-/0,C,D]");
+    EXPECT_EQ(Below(), (std::vector<std::string>{"1A", "2X", "3C", "4D"}));
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(NamesOf(list)[1], L"B");
+    EXPECT_EQ(Describe(record), start);
+    EXPECT_EQ(Below(), (std::vector<std::string>{"1A", "2B", "3C", "4D"}));
+    EXPECT_EQ(Reload(kABCD), kABCD) << "an undone rename is not replayed";
+}
+
+TEST_F(ListRecordingTest, ARedoneRenameIsRecordedAgain) {
     Track(kABCD);
     theHold.Begin();
     Rename(1, L"X");
     theHold.Accept(L"rename");
-    EXPECT_EQ(Describe(record), "R[B(1)->X] D[] A[] M[A,X:-/0,C,D]");
     ASSERT_TRUE(host::Undo());
-    EXPECT_EQ(NamesOf(list)[1], L"B");
-    EXPECT_EQ(Describe(record), "R[B(1)->X] D[] A[] M[A,X:-/0,C,D]")
-        << "the name message of the undo is not taken";
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(Describe(record), "R[B(1)->X] D[] A[] M[A,X:-/0,C,D]");
+    EXPECT_EQ(Below(), (std::vector<std::string>{"1A", "2X", "3C", "4D"}));
+    EXPECT_EQ(Reload(kABCD), (std::vector<std::wstring>{L"A", L"X", L"C", L"D"}));
+}
+
+TEST_F(ListRecordingTest, AnUndoneActiveItemIsNotKept) {
+    Track(kABCD);
+    theHold.Begin();
+    Activate(2);
+    theHold.Accept(L"active");
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(ListOf(list)->GetActive(), 0);
+    EXPECT_EQ(record->GetActiveChanged(), 0);
+    Reload(kABCD);
+    EXPECT_EQ(ListOf(ListIn(reloaded))->GetActive(), 0) << "an undone choice is not replayed";
+
+    TearDown();
+    SetUp();
+    below.clear();
+    belowSerials.clear();
+    Track(kABCD);
+    theHold.Begin();
+    Activate(2);
+    theHold.Accept(L"active");
+    ASSERT_TRUE(host::Undo());
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(record->GetActiveChanged(), 1);
+    Reload(kABCD);
+    EXPECT_EQ(ListOf(ListIn(reloaded))->GetActive(), 2) << "a redone one is";
 }
 
 } // namespace

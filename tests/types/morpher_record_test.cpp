@@ -1,6 +1,7 @@
 // The Morpher record: structure changes (targets) make it Modified, settings changes Toggled
-// with a mask per channel; after a reload it writes just the changed settings into the
-// reloaded Morpher; its chunks are written and read back, damaged ones refused.
+// with a mask per channel, an undone target edit nothing; after a reload it writes just the
+// changed settings into the reloaded Morpher; after an Overwrite the written structure is the
+// file's; its chunks are written and read back, damaged ones refused.
 
 #include <functional>
 
@@ -10,6 +11,7 @@
 #include "listctrl_fixture.h"
 #include "sdk/chunkbuffer.h"
 #include "sdk/classdesc.h"
+#include "sdk/hold.h"
 #include "sdk/inode.h"
 #include "sdk/morpher.h"
 #include "sdk/standardclasses.h"
@@ -143,6 +145,53 @@ TEST_F(MorpherRecordTest, AStructureMessageMarksAGainedTargetAtOnce) {
     EXPECT_EQ(r->GetOverriddenState(), 0) << "a settings change waits for the collect";
     host::AddMorphTarget(m, 3, Node(L"x"));
     EXPECT_TRUE(r->TestOverriddenFlag(REFANIM_MODIFIED));
+}
+
+TEST_F(MorpherRecordTest, AnUndoneTargetEditLeavesNoMark) {
+    struct Case {
+        const char* what;
+        std::function<void(MorpherRecordTest&, Modifier*)> edit;
+    } cases[] = {
+        {"a target gained",
+         [](MorpherRecordTest& t, Modifier* m) { host::AddMorphTarget(m, 6, t.Node(L"local")); }},
+        {"a progressive target added",
+         [](MorpherRecordTest& t, Modifier* m) { host::AddMorphTarget(m, 1, t.Node(L"more")); }},
+        {"a channel deleted",
+         [](MorpherRecordTest&, Modifier* m) { host::DeleteMorphChannel(m, 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Modifier* m = Built();
+        RefAnimMorpher* r = Tracking(m);
+        host::ClearUndoBuffer();
+        theHold.Begin();
+        c.edit(*this, m);
+        theHold.Accept(L"edit");
+        EXPECT_TRUE(r->TestOverriddenFlag(REFANIM_MODIFIED));
+        ASSERT_TRUE(host::Undo());
+        EXPECT_EQ(r->GetOverriddenState(), 0);
+        EXPECT_FALSE(r->CheckStructure()) << "the channels are the file's again";
+        r->CompareSettings();
+        EXPECT_EQ(r->GetOverriddenState(), 0);
+        host::ClearUndoBuffer();
+    }
+}
+
+TEST_F(MorpherRecordTest, AfterAnOverwriteTheWrittenStructureIsTheFiles) {
+    Modifier* m = Built();
+    RefAnimMorpher* r = Tracking(m);
+    host::AddMorphTarget(m, 1, Node(L"more"));
+    Ch(m, 3).SetName(WStr(L"Smile"), true);
+    r->CompareSettings();
+    ASSERT_TRUE(r->TestOverriddenFlag(REFANIM_MODIFIED));
+    r->AdoptWrittenState();
+    EXPECT_FALSE(r->TestOverriddenFlag(REFANIM_MODIFIED));
+    EXPECT_EQ(r->TargetCount(1), 2) << "the channels are captured again";
+    EXPECT_FALSE(r->CheckStructure());
+    EXPECT_TRUE(r->TestOverriddenFlag(REFANIM_TOGGLED)) << "settings stay recorded";
+    EXPECT_EQ(r->Changes(3), MORPH_CHANGED_NAME);
 }
 
 TEST_F(MorpherRecordTest, ToggledSettingsAreWrittenIntoTheReloadedMorpher) {

@@ -131,6 +131,33 @@ TEST_P(MtlPropertyRow, CollectMarksItAndOverrideWritesItBack) {
 
 INSTANTIATE_TEST_SUITE_P(Properties, MtlPropertyRow, ::testing::ValuesIn(kPropertyCases));
 
+// A setting changed, collected (a save), changed back (an undo) and collected again is no
+// override: the file's later value arrives.
+TEST_P(MtlPropertyRow, AMarkIsDroppedOnceTheValueIsBackAtTheFile) {
+    const PropertyCase& c = GetParam();
+    const ULONG flags = mtl->mtlFlags;
+    const ULONG id = mtl->gbufID;
+    c.localChange(mtl);
+    record->Collect(nullptr);
+    ASSERT_EQ(record->GetChangedProps(), c.bit);
+    mtl->mtlFlags = flags;
+    mtl->gbufID = id;
+    record->Collect(nullptr);
+    EXPECT_EQ(record->GetChangedProps(), 0);
+    EXPECT_FALSE(record->TestOverriddenFlag(REFANIM_TOGGLED));
+
+    Mtl* reloaded = NewMaterial(L"Paint");
+    c.fileValue(reloaded);
+    c.localChange(reloaded); // the file now has what the user had set and undone
+    const ULONG file = RefAnimMtl::ReadProperty(reloaded, Row(c.bit));
+    record->next = reloaded;
+    {
+        StateScope load(OpLoad);
+        record->Override(nullptr);
+    }
+    EXPECT_EQ(RefAnimMtl::ReadProperty(reloaded, Row(c.bit)), file);
+}
+
 TEST_F(MtlRecordTest, TheTableHasTenRowsInCollectOrderWithDistinctBits) {
     USHORT seen = 0;
     for (const auto& p : RefAnimMtl::Properties()) {
@@ -162,9 +189,9 @@ TEST_F(MtlRecordTest, DataTextListsTheChangedLabelsInBitOrder) {
         << text;
 }
 
-TEST_F(MtlRecordTest, ViewportMapChangeIsMarkedAndShownAgainAfterTheLoad) {
+TEST_F(MtlRecordTest, ViewportMapChangeIsMarkedAndTheReloadedOwnMapIsShownAfterTheLoad) {
     Texmap* map = NewMap(L"Dots");
-    mtl->SetSubTexmap(0, map);
+    mtl->SetSubTexmap(ID_DI, map);
     mtl->SetActiveTexmap(map);
     EXPECT_EQ(record->GetActiveMap(), map);
     EXPECT_EQ(record->GetChangedProps(), RefAnimMtl::kActiveMap);
@@ -173,7 +200,10 @@ TEST_F(MtlRecordTest, ViewportMapChangeIsMarkedAndShownAgainAfterTheLoad) {
     record->Collect(nullptr);
     EXPECT_EQ(record->GetChangedProps(), RefAnimMtl::kActiveMap);
 
+    // The reloaded material has its own map in the slot (the file may have changed it).
     Mtl* reloaded = NewMaterial(L"Paint");
+    Texmap* own = NewMap(L"Dots");
+    reloaded->SetSubTexmap(ID_DI, own);
     record->next = reloaded;
     {
         StateScope load(OpLoad);
@@ -181,11 +211,11 @@ TEST_F(MtlRecordTest, ViewportMapChangeIsMarkedAndShownAgainAfterTheLoad) {
         EXPECT_EQ(reloaded->GetActiveTexmap(), nullptr) << "the map is shown only after the load";
         record->AfterOverride();
     }
-    EXPECT_EQ(reloaded->GetActiveTexmap(), map);
+    EXPECT_EQ(reloaded->GetActiveTexmap(), own) << "its own map, not the old one";
+    EXPECT_EQ(record->GetActiveMap(), own);
     EXPECT_EQ(record->GetMapReactivated(), 1);
     ASSERT_EQ(host::TextureDisplayLog().size(), 1u);
     EXPECT_TRUE(host::TextureDisplayLog()[0].activate);
-    EXPECT_EQ(host::TextureDisplayLog()[0].map, L"Dots");
     EXPECT_EQ(host::TextureDisplayLog()[0].subNum, -1);
 
     // While the load goes on, a change of the material's sub-animatables that takes the map
@@ -194,10 +224,64 @@ TEST_F(MtlRecordTest, ViewportMapChangeIsMarkedAndShownAgainAfterTheLoad) {
         StateScope load(OpLoad);
         reloaded->SetActiveTexmap(nullptr);
         reloaded->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
-        EXPECT_EQ(reloaded->GetActiveTexmap(), map);
+        EXPECT_EQ(reloaded->GetActiveTexmap(), own);
     }
     record->Collect(nullptr);
     EXPECT_EQ(record->GetMapReactivated(), 0);
+}
+
+// The shown map is kept as its slot: a reloaded material shows its own map of that slot, or
+// nothing when the file emptied it.
+struct ShownSlotCase {
+    const char* what;
+    int slot;
+    bool fileKeepsTheMap;
+};
+
+class MtlShownSlot : public MtlRecordTest, public ::testing::WithParamInterface<ShownSlotCase> {};
+
+TEST_P(MtlShownSlot, TheReloadedMaterialShowsItsOwnMapOfTheSlot) {
+    Texmap* map = NewMap(L"Bumps");
+    mtl->SetSubTexmap(GetParam().slot, map);
+    mtl->SetActiveTexmap(map);
+    Mtl* reloaded = NewMaterial(L"Paint");
+    Texmap* own = NewMap(L"Bumps");
+    if (GetParam().fileKeepsTheMap) reloaded->SetSubTexmap(GetParam().slot, own);
+    Texmap* elsewhere = NewMap(L"Elsewhere");
+    reloaded->SetSubTexmap(GetParam().slot == 0 ? 2 : 0, elsewhere);
+    reloaded->SetActiveTexmap(elsewhere);
+    record->next = reloaded;
+    {
+        StateScope load(OpLoad);
+        record->Override(nullptr);
+        record->AfterOverride();
+    }
+    EXPECT_EQ(reloaded->GetActiveTexmap(), GetParam().fileKeepsTheMap ? own : nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, MtlShownSlot,
+                         ::testing::Values(ShownSlotCase{"diffuse", ID_DI, true},
+                                           ShownSlotCase{"bump", 8, true},
+                                           ShownSlotCase{"ambient", 0, true},
+                                           ShownSlotCase{"emptied_by_the_file", 8, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A shown map of no known slot (a scene saved before the slot was kept) is found in the
+// reloaded material by its name.
+TEST_F(MtlRecordTest, AShownMapOfNoKnownSlotIsFoundByNameInTheReloadedMaterial) {
+    Texmap* map = NewMap(L"Bumps");
+    mtl->SetActiveTexmap(map);
+    Mtl* reloaded = NewMaterial(L"Paint");
+    reloaded->SetSubTexmap(2, NewMap(L"Other"));
+    Texmap* own = NewMap(L"Bumps");
+    reloaded->SetSubTexmap(8, own);
+    record->next = reloaded;
+    {
+        StateScope load(OpLoad);
+        record->Override(nullptr);
+        record->AfterOverride();
+    }
+    EXPECT_EQ(reloaded->GetActiveTexmap(), own);
 }
 
 TEST_F(MtlRecordTest, NoMapToShowTakesTheShownOneAwayAndNothingShownIsNoCall) {
@@ -338,6 +422,26 @@ TEST_F(MtlRecordTest, SavesTheNameAndSixBytesAfterTheWrappedBaseChunks) {
     EXPECT_EQ(loaded->GetPath().Count(), 2);
     EXPECT_TRUE(loaded->TestOverriddenFlag(REFANIM_TOGGLED));
     loaded->DeleteMe();
+}
+
+TEST_F(MtlRecordTest, TheShownSlotIsSavedInAChunkOfItsOwn) {
+    Texmap* map = NewMap(L"Bumps");
+    mtl->SetSubTexmap(8, map);
+    mtl->SetActiveTexmap(map);
+    ASSERT_EQ(record->GetActiveSlot(), 8);
+    const auto bytes = SaveBytes(record);
+    const auto chunks = ChunkList(bytes);
+    ASSERT_EQ(chunks.size(), 4u);
+    EXPECT_EQ(chunks[3], (std::pair<USHORT, ULONG>{0x2c, 4}));
+    auto* loaded = new RefAnimMtl;
+    ASSERT_EQ(LoadBytes(loaded, bytes), IO_OK);
+    EXPECT_EQ(loaded->GetActiveSlot(), 8);
+    loaded->DeleteMe();
+    // A damaged slot is no slot.
+    auto* damaged = new RefAnimMtl;
+    ASSERT_EQ(LoadBytes(damaged, Bytes({{0x2c, Int32(-5)}})), IO_OK);
+    EXPECT_EQ(damaged->GetActiveSlot(), -1);
+    damaged->DeleteMe();
 }
 
 TEST_F(MtlRecordTest, AShortPropertyChunkEndsOnlyItselfAndUnknownChunksAreSkipped) {

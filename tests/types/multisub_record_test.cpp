@@ -1,9 +1,12 @@
-// The Multi/Sub-Object material record: slot changes recorded from the block's messages, the
-// slot count, the write-back after a reload (entries beyond the count skipped), undo, the
-// clone, and its chunks (bad counts and read errors drop every list).
+// The Multi/Sub-Object material record: slot changes recorded from the block's messages (only
+// values that differ from the last seen), the slot count, the write-back after a reload
+// (entries beyond the count skipped, shared sub-materials taken from the reloaded file), undo
+// of every list change, the clone, and its chunks (damaged counts and slots skipped with a
+// listener line, structural read errors drop every list).
 
 #include "chunk_ids.h"
 #include "core/opstate.h"
+#include "maxscript/maxscript.h"
 #include "placed_record.h"
 #include "records/records_fixture.h"
 #include "sdk/hold.h"
@@ -119,12 +122,80 @@ TEST_F(MultiSubRecordTest, ASubMaterialIsHeldAndTheCountRecorded) {
     ASSERT_EQ(record->GetChangedMtls().size(), 1u);
     EXPECT_EQ(record->GetReference(2), blue);
 
-    // Fewer slots: the count is seen with the next change of a sub-material.
+    // Fewer slots: the count is recorded as it changes, without any other change.
     Block(multi)->SetCount(R::kMaterials, 4);
     EXPECT_EQ(Block(multi)->Count(R::kIds), 4) << "the host resizes the tables together";
-    Block(multi)->SetValue(R::kMaterials, 0, NewMaterial(L"Green"), 0);
     EXPECT_EQ(record->GetNumMtls(), 4);
     EXPECT_EQ(record->GetSlotCount(), 4);
+    ASSERT_EQ(record->GetChangedMtls().size(), 1u);
+}
+
+TEST_F(MultiSubRecordTest, AChangedCountAloneIsWrittenIntoTheReloadedMaterial) {
+    Block(multi)->SetCount(R::kMaterials, 3);
+    ASSERT_TRUE(record->TestOverriddenFlag(REFANIM_MODIFIED));
+    EXPECT_TRUE(record->GetChangedIDs().empty()) << "the tables that follow the count are no edit";
+    EXPECT_TRUE(record->GetChangedStates().empty());
+    EXPECT_TRUE(record->GetChangedNames().empty());
+    Mtl* reloaded = NewMulti();
+    Block(reloaded)->SetCount(R::kMaterials, 4);
+    record->next = reloaded;
+    {
+        StateScope load(OpLoad);
+        record->Override(nullptr);
+    }
+    EXPECT_EQ(Block(reloaded)->Count(R::kMaterials), 3);
+}
+
+// A table written back whole (a script writes its changed copy): the items whose value is the
+// one last seen record nothing, so the file's later changes of them still arrive.
+TEST_F(MultiSubRecordTest, AnItemWrittenWithTheValueLastSeenIsNoChange) {
+    IParamBlock2* b = Block(multi);
+    for (int i = 0; i < b->Count(R::kIds); ++i)
+        b->SetValue(R::kIds, 0, i == 1 ? 7 : b->GetInt(R::kIds, 0, i), i);
+    for (int i = 0; i < b->Count(R::kNames); ++i)
+        b->SetValue(R::kNames, 0, b->GetStr(R::kNames, 0, i), i);
+    for (int i = 0; i < b->Count(R::kStates); ++i)
+        b->SetValue(R::kStates, 0, b->GetInt(R::kStates, 0, i), i);
+    for (int i = 0; i < b->Count(R::kMaterials); ++i)
+        b->SetValue(R::kMaterials, 0, b->GetMtl(R::kMaterials, 0, i), i);
+    ASSERT_EQ(record->GetChangedIDs().size(), 1u);
+    EXPECT_EQ(record->GetChangedIDs()[0].slot, 1);
+    EXPECT_TRUE(record->GetChangedNames().empty());
+    EXPECT_TRUE(record->GetChangedStates().empty());
+    EXPECT_TRUE(record->GetChangedMtls().empty());
+
+    // The file changes slot 2's id: it arrives.
+    Mtl* reloaded = NewMulti();
+    Block(reloaded)->SetValue(R::kIds, 0, 33, 2);
+    record->next = reloaded;
+    {
+        StateScope load(OpLoad);
+        record->Override(nullptr);
+    }
+    EXPECT_EQ(Block(reloaded)->GetInt(R::kIds, 0, 1), 7);
+    EXPECT_EQ(Block(reloaded)->GetInt(R::kIds, 0, 2), 33);
+}
+
+// A slot given the sub-material of another slot shares the file's material: after a reload it
+// holds the reloaded file's material of that slot, not the old one.
+TEST_F(MultiSubRecordTest, ASharedSubMaterialIsTheReloadedOne) {
+    IParamBlock2* b = Block(multi);
+    b->SetValue(R::kMaterials, 0, b->GetMtl(R::kMaterials, 0, 1), 0);
+    Mtl* local = NewMaterial(L"Local");
+    b->SetValue(R::kMaterials, 0, local, 3);
+    ASSERT_EQ(record->GetChangedMtls().size(), 2u);
+
+    Mtl* reloaded = NewMulti();
+    Mtl* fileTwo = Block(reloaded)->GetMtl(R::kMaterials, 0, 1);
+    record->next = reloaded;
+    {
+        StateScope load(OpLoad);
+        record->Override(nullptr);
+    }
+    EXPECT_EQ(Block(reloaded)->GetMtl(R::kMaterials, 0, 0), fileTwo);
+    EXPECT_EQ(Block(reloaded)->GetMtl(R::kMaterials, 0, 1), fileTwo);
+    EXPECT_EQ(Block(reloaded)->GetMtl(R::kMaterials, 0, 3), local) << "a local material stays";
+    EXPECT_EQ(record->GetReference(2), fileTwo);
 }
 
 TEST_F(MultiSubRecordTest, OverrideSetsTheCountFirstAndSkipsSlotsBeyondIt) {
@@ -164,15 +235,72 @@ TEST_F(MultiSubRecordTest, WithoutModifiedTheReloadedMaterialIsOnlyAdopted) {
     EXPECT_EQ(record->GetAnim(), reloaded);
 }
 
-TEST_F(MultiSubRecordTest, UndoTakesModifiedAwayButKeepsTheLists) {
+// Undo takes an edit's entry away with Modified, redo brings both back: an undone edit is
+// neither written back at a reload nor holds back the file's change of its slot.
+struct UndoCase {
+    const char* what;
+    std::function<void(IParamBlock2*, Mtl*)> edit;
+    std::function<int(R*)> entries;
+};
+
+const UndoCase kUndoCases[] = {
+    {"id", [](IParamBlock2* b, Mtl*) { b->SetValue(R::kIds, 0, 9, 1); },
+     [](R* r) { return int(r->GetChangedIDs().size()); }},
+    {"name", [](IParamBlock2* b, Mtl*) { b->SetValue(R::kNames, 0, L"Glass", 1); },
+     [](R* r) { return int(r->GetChangedNames().size()); }},
+    {"state", [](IParamBlock2* b, Mtl*) { b->SetValue(R::kStates, 0, 0, 1); },
+     [](R* r) { return int(r->GetChangedStates().size()); }},
+    {"material", [](IParamBlock2* b, Mtl* m) { b->SetValue(R::kMaterials, 0, m, 1); },
+     [](R* r) { return int(r->GetChangedMtls().size()); }},
+    {"count", [](IParamBlock2* b, Mtl*) { b->SetCount(R::kMaterials, 3); },
+     [](R* r) { return r->GetNumMtls() >= 0 ? 1 : 0; }},
+};
+
+class MultiSubUndo : public MultiSubRecordTest, public ::testing::WithParamInterface<UndoCase> {};
+
+TEST_P(MultiSubUndo, TakesTheEntryAwayAndRedoBringsItBack) {
+    Mtl* red = NewMaterial(L"Red");
     theHold.Begin();
-    Block(multi)->SetValue(R::kIds, 0, 12, 0);
-    theHold.Accept(L"Id");
-    ASSERT_TRUE(record->TestOverriddenFlag(REFANIM_MODIFIED));
+    GetParam().edit(Block(multi), red);
+    theHold.Accept(L"Edit");
+    ASSERT_EQ(GetParam().entries(record), 1);
     ASSERT_TRUE(host::Undo());
     EXPECT_FALSE(record->TestOverriddenFlag(REFANIM_MODIFIED));
-    EXPECT_EQ(record->GetChangedIDs().size(), 1u);
+    EXPECT_EQ(GetParam().entries(record), 0);
+    EXPECT_EQ(record->NumRefs(), 2);
+    EXPECT_EQ(record->GetSlotCount(), 10);
+    ASSERT_TRUE(host::Redo());
+    EXPECT_TRUE(record->TestOverriddenFlag(REFANIM_MODIFIED));
+    EXPECT_EQ(GetParam().entries(record), 1);
+    if (std::string(GetParam().what) == "material") {
+        EXPECT_EQ(record->GetReference(2), red);
+    }
+    ASSERT_TRUE(host::Undo());
+
+    // Another slot edited later: the file's value of the undone slot arrives.
+    Block(multi)->SetValue(R::kNames, 0, L"X", 0);
+    ASSERT_TRUE(record->TestOverriddenFlag(REFANIM_MODIFIED));
+    Mtl* reloaded = NewMulti();
+    Block(reloaded)->SetValue(R::kIds, 0, 22, 1);
+    Block(reloaded)->SetValue(R::kNames, 0, L"FileName", 1);
+    Block(reloaded)->SetValue(R::kStates, 0, 1, 1);
+    Mtl* fileMtl = Block(reloaded)->GetMtl(R::kMaterials, 0, 1);
+    record->next = reloaded;
+    {
+        StateScope load(OpLoad);
+        record->Override(nullptr);
+    }
+    IParamBlock2* b = Block(reloaded);
+    EXPECT_EQ(b->Count(R::kMaterials), 10);
+    EXPECT_EQ(b->GetInt(R::kIds, 0, 1), 22);
+    EXPECT_EQ(WStr(b->GetStr(R::kNames, 0, 1)), WStr(L"FileName"));
+    EXPECT_EQ(b->GetInt(R::kStates, 0, 1), 1);
+    EXPECT_EQ(b->GetMtl(R::kMaterials, 0, 1), fileMtl);
+    EXPECT_EQ(WStr(b->GetStr(R::kNames, 0, 0)), WStr(L"X"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Edits, MultiSubUndo, ::testing::ValuesIn(kUndoCases),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(MultiSubRecordTest, CloneCopiesTheListsAndHoldsTheSameMaterials) {
     Mtl* red = NewMaterial(L"Red");
@@ -188,6 +316,48 @@ TEST_F(MultiSubRecordTest, CloneCopiesTheListsAndHoldsTheSameMaterials) {
     EXPECT_EQ(copy->GetChangedNames()[0]->name, WStr(L"Glass"));
     EXPECT_EQ(copy->GetBlock(), nullptr);
     copy->DeleteMe();
+}
+
+TEST_F(MultiSubRecordTest, ASharedSlotIsSavedClonedAndLoaded) {
+    IParamBlock2* b = Block(multi);
+    b->SetValue(R::kMaterials, 0, b->GetMtl(R::kMaterials, 0, 2), 0);
+    ASSERT_EQ(record->GetChangedMtls().size(), 1u);
+    EXPECT_EQ(record->GetChangedMtls()[0].sourceSlot, 2);
+    RemapDir* remap = host::NewRemapDir();
+    auto* copy = static_cast<R*>(remap->CloneRef(record));
+    remap->DeleteThis();
+    ASSERT_EQ(copy->GetChangedMtls().size(), 1u);
+    EXPECT_EQ(copy->GetChangedMtls()[0].sourceSlot, 2);
+    copy->DeleteMe();
+
+    const auto bytes = SaveBytes(record);
+    EXPECT_EQ(ChunkIds(bytes), (std::vector<USHORT>{0x29, 0x2b, 0x2c, 0x33}));
+    auto* loaded = new R;
+    ASSERT_EQ(LoadBytes(loaded, bytes), IO_OK);
+    ASSERT_EQ(loaded->GetChangedMtls().size(), 1u);
+    EXPECT_EQ(loaded->GetChangedMtls()[0].slot, 0);
+    EXPECT_EQ(loaded->GetChangedMtls()[0].sourceSlot, 2);
+    loaded->DeleteMe();
+
+    // Another material in the slot shares nothing any more.
+    b->SetValue(R::kMaterials, 0, NewMaterial(L"Own"), 0);
+    EXPECT_EQ(record->GetChangedMtls()[0].sourceSlot, -1);
+}
+
+// Another referenced material in a slot follows that material's record to the reloaded one,
+// whether this record wrote its slots already or not.
+TEST_F(MultiSubRecordTest, AMovedReferencedMaterialIsTakenInEntryAndSlot) {
+    Mtl* ball = NewMaterial(L"Rubber");
+    Block(multi)->SetValue(R::kMaterials, 0, ball, 2);
+    Mtl* reloadedBall = NewMaterial(L"Rubber");
+    {
+        StateScope load(OpLoad);
+        record->MoveSharedMaterial(ball, reloadedBall);
+    }
+    EXPECT_EQ(record->GetReference(2), reloadedBall);
+    EXPECT_EQ(Block(multi)->GetMtl(R::kMaterials, 0, 2), reloadedBall);
+    EXPECT_EQ(record->GetChangedMtls().size(), 1u);
+    EXPECT_EQ(record->GetChangedMtls()[0].slot, 2);
 }
 
 // ---- Chunks ----
@@ -223,38 +393,104 @@ TEST_F(MultiSubRecordTest, EveryListRoundTrips) {
     loaded->DeleteMe();
 }
 
-// Corrupt data: a load error that drops every list and the count.
-struct BadChunkCase {
+// Damaged values: a count or slot beyond what a Multi/Sub-Object material holds is skipped
+// with a listener line, and the rest of the record loads.
+struct DamagedCase {
     const char* what;
     std::vector<std::uint8_t> bytes;
+    int numMtls;              // after the load
+    std::vector<int> idSlots; // of the ChangedIDs kept
+    int mtlEntries;           // sub-material entries kept
 };
 
-class MultiSubBadChunks : public MultiSubRecordTest,
-                          public ::testing::WithParamInterface<BadChunkCase> {};
+const DamagedCase kDamagedCases[] = {
+    {"ten_million_slots",
+     Bytes({{0x2a, Int32(10000000)}, {0x2d, Int32(1)}, {0x2e, Join({Int32(5), Int32(1)})}}),
+     -1,
+     {1},
+     0},
+    {"negative_slot_count",
+     Bytes({{0x2a, Int32(-7)}, {0x2e, Join({Int32(5), Int32(1)})}}),
+     -1,
+     {1},
+     0},
+    {"negative_entry_count",
+     Bytes({{0x2a, Int32(3)}, {0x2e, Join({Int32(5), Int32(1)})}, {0x2d, Int32(-1)}}),
+     3,
+     {1},
+     0},
+    {"huge_entry_count",
+     Bytes({{0x2a, Int32(3)}, {0x2d, Int32(0x7fffffff)}, {0x2e, Join({Int32(5), Int32(2)})}}),
+     3,
+     {2},
+     0},
+    {"negative_slot",
+     Bytes({{0x2e, Join({Int32(5), Int32(-4)})}, {0x2e, Join({Int32(6), Int32(0)})}}),
+     -1,
+     {0},
+     0},
+    {"slot_past_every_material", Bytes({{0x2e, Join({Int32(5), Int32(5000)})}}), -1, {}, 0},
+    {"a_slot_twice",
+     Bytes({{0x2e, Join({Int32(5), Int32(1)})}, {0x2e, Join({Int32(6), Int32(1)})}}),
+     -1,
+     {1},
+     0},
+    {"short_entry",
+     Bytes({{0x2a, Int32(3)}, {0x2e, Join({Int32(5), Int32(1)})}, {0x32, Int32(1)}}),
+     3,
+     {1},
+     0},
+    {"short_name", Bytes({{0x2a, Int32(3)}, {0x2c, Int32(1)}, {0x30, {}}}), 3, {}, 1},
+    {"damaged_material_slot", Bytes({{0x2c, Int32(-2)}, {0x2c, Int32(4)}}), -1, {}, 1},
+};
 
-TEST_P(MultiSubBadChunks, DropEveryListAndTheCount) {
-    auto* loaded = new R;
-    EXPECT_NE(LoadBytes(loaded, GetParam().bytes), IO_OK);
-    EXPECT_EQ(loaded->GetNumMtls(), -1);
-    EXPECT_TRUE(loaded->GetChangedIDs().empty());
-    EXPECT_TRUE(loaded->GetChangedStates().empty());
-    EXPECT_TRUE(loaded->GetChangedNames().empty());
-    EXPECT_TRUE(loaded->GetChangedMtls().empty());
-    EXPECT_EQ(loaded->NumRefs(), 2);
+class MultiSubDamaged : public MultiSubRecordTest,
+                        public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(MultiSubDamaged, SkipsTheDamagedValueWithAListenerLineAndLoadsTheRest) {
+    std::wstring printed;
+    auto previous = maxscript::SetListenerSink([&](const std::wstring& t) { printed += t; });
+    auto* loaded = new PlacedMultiRecord;
+    const IOResult res = LoadBytes(loaded, GetParam().bytes);
+    maxscript::SetListenerSink(previous);
+    EXPECT_EQ(res, IO_OK);
+    EXPECT_NE(printed.find(L"RefAnimMultiSubMtl"), std::wstring::npos) << "a listener line";
+    EXPECT_EQ(loaded->GetNumMtls(), GetParam().numMtls);
+    std::vector<int> slots;
+    for (const auto& e : loaded->GetChangedIDs())
+        slots.push_back(e.slot);
+    EXPECT_EQ(slots, GetParam().idSlots);
+
+    // Whatever was kept is used: nothing beyond the kept values reaches the reloaded material.
+    loaded->SetOverriddenFlag(REFANIM_MODIFIED, TRUE, FALSE);
+    Mtl* reloaded = NewMulti();
+    loaded->next = reloaded;
+    {
+        StateScope load(OpLoad);
+        loaded->Override(nullptr);
+    }
+    EXPECT_EQ(Block(reloaded)->Count(R::kMaterials),
+              GetParam().numMtls >= 0 ? GetParam().numMtls : 10);
+    EXPECT_EQ(static_cast<int>(loaded->GetChangedMtls().size()), GetParam().mtlEntries);
     loaded->DeleteMe();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Corrupt, MultiSubBadChunks,
-    ::testing::Values(
-        BadChunkCase{
-            "negative_count",
-            Bytes({{0x2a, Int32(3)}, {0x2e, Join({Int32(5), Int32(1)})}, {0x2d, Int32(-1)}})},
-        BadChunkCase{
-            "short_entry",
-            Bytes({{0x2a, Int32(3)}, {0x2e, Join({Int32(5), Int32(1)})}, {0x32, Int32(1)}})},
-        BadChunkCase{"short_name", Bytes({{0x2a, Int32(3)}, {0x2c, Int32(1)}, {0x30, {}}})}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Damaged, MultiSubDamaged, ::testing::ValuesIn(kDamagedCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A chunk that cannot be opened or closed is no value to skip: the load ends with the error
+// and drops every list.
+TEST_F(MultiSubRecordTest, AnUnreadableChunkDropsEveryListAndTheCount) {
+    auto* loaded = new R;
+    auto bytes = Bytes({{0x2a, Int32(3)}, {0x2e, Join({Int32(5), Int32(1)})}});
+    // The last chunk claims more content than the data holds.
+    bytes.insert(bytes.end(), {0x2d, 0x00, 0x40, 0x00, 0x00, 0x00});
+    EXPECT_NE(LoadBytes(loaded, bytes), IO_OK);
+    EXPECT_EQ(loaded->GetNumMtls(), -1);
+    EXPECT_TRUE(loaded->GetChangedIDs().empty());
+    EXPECT_EQ(loaded->NumRefs(), 2);
+    loaded->DeleteMe();
+}
 
 TEST_F(MultiSubRecordTest, EntriesForSlotsOutOfRangeAreNeverWritten) {
     auto* loaded = new PlacedMultiRecord;

@@ -125,17 +125,22 @@ TEST_F(PFCollectTest, CollectTakesTheOwnerOnlyWithAddedActionsAndRefreshesOnlyBe
     }
 }
 
+// A source with added actions leaves its Particle Flow parent when collected; a save's collect
+// links it there again once the save has ended.
 TEST_F(PFCollectTest, ASourceWithAddedActionsLeavesItsParticleFlowParent) {
     struct Case {
         const char* label;
         Class_ID parentClass;
         bool added;
+        int state;
         bool detached;
+        bool linkedAfterSave;
     };
     const Case cases[] = {
-        {"Particle Flow parent, an added action", PF_PARENT_CLASS_ID, true, true},
-        {"Particle Flow parent, nothing added", PF_PARENT_CLASS_ID, false, false},
-        {"another helper as parent", PF_ENGINE_CLASS_ID, true, false},
+        {"Particle Flow parent, an added action", PF_PARENT_CLASS_ID, true, OpUnload, true, false},
+        {"Particle Flow parent, nothing added", PF_PARENT_CLASS_ID, false, OpUnload, false, true},
+        {"another helper as parent", PF_ENGINE_CLASS_ID, true, OpUnload, false, true},
+        {"before a save", PF_PARENT_CLASS_ID, true, OpPreSaveCollect, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -146,13 +151,15 @@ TEST_F(PFCollectTest, ASourceWithAddedActionsLeavesItsParticleFlowParent) {
         parent->AttachChild(source, 0);
         SeededPFSource* r = Record(source, 1);
         if (c.added) r->Added(Action(L"X"), 1, 1);
-        SetOperationState(OpUnload);
+        SetOperationState(c.state);
         r->Collect(source);
         SetOperationState(OpIdle);
         EXPECT_EQ(source->GetParentNode() == parent, !c.detached);
         if (c.detached) {
             EXPECT_TRUE(source->GetParentNode()->IsRootNode());
         }
+        BroadcastNotification(NOTIFY_FILE_POST_SAVE, nullptr);
+        EXPECT_EQ(source->GetParentNode() == parent, c.linkedAfterSave);
     }
 }
 

@@ -12,18 +12,20 @@
 #include "records/records_fixture.h"
 #include "sdk/classdesc.h"
 #include "sdk/inode.h"
+#include "sdk/notify.h"
+#include "sdk/notifycodes.h"
 #include "types/RefAnimPFSource.h"
 
 namespace {
 
 using recordstest::Bytes;
-using typestest::ChunkIds;
 using recordstest::Int32;
 using recordstest::Join;
 using recordstest::LoadBytes;
 using recordstest::RawChunk;
 using recordstest::RecordsFixture;
 using recordstest::SaveBytes;
+using typestest::ChunkIds;
 
 // The record with its lists open to the test, and the answer of "kept in the scene" chosen.
 class OpenPFSource : public RefAnimPFSource {
@@ -51,8 +53,13 @@ public:
         auto* d = new DeletedConnection{WStr(name), index};
         DeletedConnections.Append(1, &d);
     }
+    void Removed(const wchar_t* name, int index) {
+        auto* r = new RemovedAction{WStr(name), index};
+        RemovedActions.Append(1, &r);
+    }
     void Monitor(INode* node, int active, AddedAction* added, ToggledAction* toggled) {
-        auto* m = new MonitoredAction{node, active, added, toggled};
+        MonitoredAction* m = MonitoredAction::New(node, active, added);
+        m->Toggled = toggled;
         MonitoredActions.Append(1, &m);
     }
     void SetHandedOver(int on) { HandedOver = on; }
@@ -118,11 +125,20 @@ TEST_F(PFSourceDataTest, TheReferencesFollowTheLists) {
     EXPECT_EQ(r->GetReference(4), event);
 }
 
-TEST_F(PFSourceDataTest, TheTrackedObjectIsHeldOnlyWhileHandedOver) {
+// What the record holds that keeps a referenced item in the scene at an unload: the tracked
+// object only while handed over, its owner's node never (the record belongs to it), the nodes
+// it added always.
+TEST_F(PFSourceDataTest, WhatTheRecordDependsOn) {
     OpenPFSource* r = Record();
     INode* node = Dummy(L"Source");
+    INode* added = Dummy(L"X");
     r->SetAnim(node->GetObjectRef());
+    r->Add(added, 0, 1);
+    r->ReplaceReference(1, node);
+    ASSERT_EQ(r->GetOwnerNodeRef(), node);
     EXPECT_FALSE(r->DependsOnAnim(static_cast<ReferenceTarget*>(r->GetAnim())));
+    EXPECT_FALSE(r->DependsOnAnim(node));
+    EXPECT_TRUE(r->DependsOnAnim(added));
     r->SetHandedOver(1);
     EXPECT_TRUE(r->DependsOnAnim(static_cast<ReferenceTarget*>(r->GetAnim())));
     EXPECT_FALSE(r->HoldsModifiedAnim());
@@ -164,13 +180,15 @@ TEST_F(PFSourceDataTest, EveryListComesBackFromItsChunks) {
     AddedAction* y = r->Add(Dummy(L"Y"), 1, 0);
     r->Connect(Dummy(L"Event 2"));
     r->Unwired(L"Event 1", 0);
+    r->Removed(L"Drag", 3);
     r->Monitor(nullptr, 1, nullptr, nullptr);
     r->Monitor(nullptr, 0, y, nullptr);
     r->Monitor(nullptr, 1, x, nullptr);
     r->Monitor(nullptr, 0, nullptr, t);
     const std::vector<std::uint8_t> bytes = SaveBytes(r);
-    EXPECT_EQ(ChunkIds(bytes), (std::vector<USHORT>{0x29, 0x2a, 0x2b, 0x2c, 0x2d, 0x2e, 0x2e, 0x2f, 0x30,
-                                               0x31, 0x34, 0x35, 0x35, 0x35, 0x35}));
+    EXPECT_EQ(ChunkIds(bytes),
+              (std::vector<USHORT>{0x29, 0x2a, 0x2b, 0x2c, 0x2d, 0x2e, 0x2e, 0x2f, 0x30, 0x31, 0x36,
+                                   0x37, 0x34, 0x35, 0x35, 0x35, 0x35}));
 
     auto* loaded = Record();
     ASSERT_EQ(LoadBytes(loaded, bytes), IO_OK);
@@ -187,6 +205,9 @@ TEST_F(PFSourceDataTest, EveryListComesBackFromItsChunks) {
     EXPECT_EQ(loaded->NumRefs(), 5);
     ASSERT_EQ(loaded->GetDeletedConnections().Count(), 1);
     EXPECT_EQ(loaded->GetDeletedConnections()[0]->Name, WStr(L"Event 1"));
+    ASSERT_EQ(loaded->GetRemovedActions().Count(), 1);
+    EXPECT_EQ(loaded->GetRemovedActions()[0]->Name, WStr(L"Drag"));
+    EXPECT_EQ(loaded->GetRemovedActions()[0]->Index, 3);
     ASSERT_EQ(loaded->GetMonitoredActions().Count(), 4);
     EXPECT_EQ(loaded->GetMonitoredActions()[1]->Added, loaded->GetAddedActions()[1]);
     EXPECT_EQ(loaded->GetMonitoredActions()[2]->Added, loaded->GetAddedActions()[0]);
@@ -233,6 +254,10 @@ TEST_F(PFSourceDataTest, DamagedChunks) {
         {"a monitored entry cut short", Bytes({{0x35, Join({Int32(1), Int32(-1)})}}), IO_ERROR, 0,
          0, 0, 0},
         {"an unknown chunk", Join({Bytes({{0x77, Int32(5)}}), toggled}), IO_OK, 1, 0, 0, 0},
+        // Dropped with a listener line once the host has given the entries their nodes.
+        {"an added entry at a negative place keeps its slot",
+         Bytes({{0x2e, Bytes({{0x0000, Join({Int32(-1), Int32(1)})}})}}), IO_OK, 0, 1, 0, 0},
+        {"a negative removed count", Bytes({{0x36, Int32(-1)}}), IO_ERROR, 0, 0, 0, 0},
         {"a link past the list",
          Join({added, added, Bytes({{0x35, Join({Int32(1), Int32(3), Int32(0)})}})}), IO_OK, 0, 2,
          0, 1},
@@ -252,7 +277,26 @@ TEST_F(PFSourceDataTest, DamagedChunks) {
     }
 }
 
-TEST_F(PFSourceDataTest, TheDebugTextHasItsSixSections) {
+// A file's connection count is a number of reference slots: those that no reference filled go
+// once the file is open, in one pass, so a damaged count costs one pass over the slots.
+TEST_F(PFSourceDataTest, ConnectionSlotsThatNoReferenceFilledGoOnceTheFileIsOpen) {
+    constexpr int kDamagedCount = 1000000;
+    OpenPFSource* r = Record();
+    ASSERT_EQ(LoadBytes(r, Bytes({{0x2f, Int32(kDamagedCount)}})), IO_OK);
+    ASSERT_EQ(r->GetAddedConnections().Count(), kDamagedCount);
+    // The host restores the references it saved: the tracked object and one connection.
+    INode* source = Dummy(L"Source");
+    INode* event = Dummy(L"Local Event");
+    r->ReplaceReference(0, source->GetObjectRef());
+    r->ReplaceReference(3, event);
+    BroadcastNotification(NOTIFY_FILE_POST_OPEN, nullptr);
+    ASSERT_EQ(r->GetAddedConnections().Count(), 1);
+    EXPECT_EQ(r->GetAddedConnections()[0], event);
+    EXPECT_EQ(r->NumRefs(), 3);
+    EXPECT_EQ(r->GetReference(2), event);
+}
+
+TEST_F(PFSourceDataTest, TheDebugTextHasItsSections) {
     OpenPFSource* r = Record();
     ToggledAction* t = r->Toggle(L"Speed", 2, 0);
     INode* x = Dummy(L"X");
@@ -260,6 +304,7 @@ TEST_F(PFSourceDataTest, TheDebugTextHasItsSixSections) {
     r->Connect(Dummy(L"Event 2"));
     r->Connect(nullptr);
     r->Unwired(L"Event 1", 0);
+    r->Removed(L"Drag", 3);
     r->Monitor(x, 1, added, nullptr);
     r->Monitor(nullptr, 0, nullptr, t);
     const std::wstring text = r->GetDataText().str();
@@ -270,7 +315,8 @@ TEST_F(PFSourceDataTest, TheDebugTextHasItsSixSections) {
         L"\nMonitored Connections: ",
         L"\nAdded Connections: Event 2(",
         L"No Connection Ref(0), ",
-        L"\nDeleted Connections: Event 1(0)->"};
+        L"\nDeleted Connections: Event 1(0)->",
+        L"\nRemoved Actions: Drag(3)->"};
     std::size_t at = 0;
     for (const std::wstring& s : sections) {
         const std::size_t found = text.find(s, at);

@@ -189,11 +189,21 @@ TEST_F(PFMonitorTest, InsertionsAreAddedActionsInInsertionOrderWithTheirSlots) {
     EXPECT_EQ(record->GetReference(4), wired);
 }
 
-TEST_F(PFMonitorTest, RemovingAnActionOfTheFileDropsItsMonitoringOnly) {
+// An action of the file taken out of the list is recorded by name (its toggle goes with it);
+// one that left the list because its node was deleted (562) is not: its node record keeps the
+// deletion.
+TEST_F(PFMonitorTest, RemovingAnActionOfTheFileIsRecordedDeletingItIsNot) {
     Track();
     Edit([&] { pf->ActivateAction(1, false); }, REFMSG_PF_ACTIVITY_CHANGED);
     Edit([&] { pf->RemoveAction(1); }, REFMSG_PF_ACTION_LIST_CHANGED);
     EXPECT_EQ(record->GetToggledActions().Count(), 0) << "its toggle goes with it";
+    EXPECT_EQ(MonitoredNodes(), pf->actions);
+    ASSERT_EQ(record->GetRemovedActions().Count(), 1);
+    EXPECT_EQ(record->GetRemovedActions()[0]->Name, WStr(L"b"));
+    EXPECT_EQ(record->GetRemovedActions()[0]->Index, 1);
+
+    Edit([&] { pf->RemoveAction(1); }, REFMSG_PF_LIST_CHANGED);
+    EXPECT_EQ(record->GetRemovedActions().Count(), 1);
     EXPECT_EQ(MonitoredNodes(), pf->actions);
 }
 
@@ -262,7 +272,7 @@ TEST_F(PFMonitorTest, WhileUndoingOnlyTheConnectionsAreRebuilt) {
     EXPECT_EQ(record->GetDeletedConnections().Count(), 0);
     EXPECT_EQ(record->GetToggledActions().Count(), 0);
     ASSERT_EQ(record->GetMonitoredConnections().Count(), 1);
-    EXPECT_EQ(record->GetMonitoredConnections()[0], pf->lists[0]);
+    EXPECT_EQ(record->GetMonitoredConnections()[0].List, pf->lists[0]);
 }
 
 TEST_F(PFMonitorTest, WiredAndUnwiredActionLists) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/opstate.h"
+#include "maxscript/maxscript.h"
 #include "records/records_fixture.h"
 #include "sdk/inode.h"
 #include "sdk/interface.h"
@@ -31,6 +32,10 @@ public:
     void Toggled(const wchar_t* name, int index, int active) {
         auto* t = new ToggledAction{WStr(name), index, active};
         ToggledActions.Append(1, &t);
+    }
+    void Removed(const wchar_t* name, int index) {
+        auto* r = new RemovedAction{WStr(name), index};
+        RemovedActions.Append(1, &r);
     }
 };
 
@@ -180,6 +185,52 @@ TEST_F(PFOverrideTest, ToggledActionsAreFoundAgainByName) {
     EXPECT_TRUE(list->IsActionActive(2)) << "the second with that name finds the same place";
     EXPECT_EQ(r->GetMonitoredActions()[3]->Toggled, r->GetToggledActions()[0]);
     EXPECT_EQ(r->GetToggledActions().Count(), 3) << "unmatched entries stay";
+}
+
+// The actions of the file that the user took out are found again by name and taken out first;
+// the added actions then land where the user put them in the list without them.
+TEST_F(PFOverrideTest, RemovedActionsAreTakenOutBeforeTheAddedOnesLand) {
+    IPFActionList* list = Event({L"a", L"b", L"c", L"d"});
+    SeededPFSource* r = Record();
+    r->Removed(L"c", 2);
+    r->Removed(L"gone", 0);
+    r->Added(Action(L"X"), 2, 1);
+    Apply(r);
+    EXPECT_EQ(Names(list), (std::vector<std::wstring>{L"a", L"b", L"X", L"d"}));
+    EXPECT_EQ(r->GetMonitoredActions().Count(), 4);
+    EXPECT_EQ(r->GetRemovedActions().Count(), 2) << "kept for the next reload";
+    EXPECT_NE(ip->GetINodeByName(L"c"), nullptr) << "the node stays in the scene";
+}
+
+// After the override switched an action, switching it back is a change the record sees.
+TEST_F(PFOverrideTest, AnActionSwitchedByTheOverrideCanBeSwitchedBack) {
+    IPFActionList* list = Event({L"a", L"b", L"c"});
+    SeededPFSource* r = Record();
+    r->Toggled(L"b", 1, 0);
+    Apply(r);
+    ASSERT_FALSE(list->IsActionActive(1));
+    EXPECT_EQ(r->GetMonitoredActions()[1]->Active, 0) << "the applied activity";
+    ASSERT_TRUE(list->ActivateAction(1, true));
+    EXPECT_EQ(r->GetToggledActions()[0]->Active, 1);
+}
+
+// An added entry whose position from a file is negative is no place in a list: it is skipped
+// with a listener line, and the others land.
+TEST_F(PFOverrideTest, AnAddedActionAtANegativePlaceIsSkipped) {
+    IPFActionList* list = Event({L"a", L"b", L"c"});
+    SeededPFSource* r = Record();
+    r->Added(Action(L"X"), -1, 1);
+    r->Added(Action(L"Y"), 1, 1);
+    std::wstring printed;
+    auto previous = maxscript::SetListenerSink([&](const std::wstring& s) { printed += s; });
+    Apply(r);
+    maxscript::SetListenerSink(previous);
+    EXPECT_EQ(Names(list), (std::vector<std::wstring>{L"a", L"Y", L"b", L"c"}));
+    ASSERT_EQ(r->GetAddedActions().Count(), 1);
+    EXPECT_EQ(r->GetAddedActions()[0]->Action, ip->GetINodeByName(L"Y"));
+    EXPECT_EQ(r->NumRefs(), 3);
+    EXPECT_NE(printed.find(L"skips its added action 1: its position -1"), std::wstring::npos)
+        << printed;
 }
 
 TEST_F(PFOverrideTest, ARecordWithoutChangesDoesNotAdoptTheReloadedObject) {

@@ -6,6 +6,7 @@
 #include "core/opstate.h"
 #include "modrecord_fixture.h"
 #include "sdk/classdesc.h"
+#include "sdk/interface.h"
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
 #include "support/record_paths.h"
@@ -63,10 +64,12 @@ TEST_F(PointModTest, CollectMakesAHolderWithOrWithoutLocalData) {
         EXPECT_EQ(host::test::RegisteredNotificationCount(NOTIFY_FILE_POST_SAVE) - registered,
                   c.registered);
         EXPECT_EQ(GetDeferredRecordList().Count(), c.deferred);
+        GetCOREInterface()->SetSaveRequiredFlag(FALSE);
         BroadcastNotification(NOTIFY_FILE_POST_SAVE);
         if (c.registered) {
             EXPECT_EQ(HolderOf(r), nullptr) << "released once the save has ended";
         }
+        EXPECT_FALSE(GetCOREInterface()->IsSceneSaveRequired()) << "the scene stays saved";
         GetDeferredRecordList().ZeroCount();
     }
 }

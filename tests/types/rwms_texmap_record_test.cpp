@@ -215,4 +215,45 @@ TEST_P(TexmapPrivateEdit, MarksTheWholeMap) {
 INSTANTIATE_TEST_SUITE_P(Edits, TexmapPrivateEdit, ::testing::ValuesIn(kPrivateEdits),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// An undone edit leaves no mark: the map follows the file's later changes.
+TEST_P(TexmapPrivateEdit, AnUndoneEditLeavesNoMark) {
+    auto* map = Make<Texmap>(SCLASS_TEXMAP, GetParam().id);
+    ASSERT_NE(map, nullptr);
+    auto* record = Keep(new RefAnimTexmap);
+    record->SetAnim(map);
+    theHold.Begin();
+    GetParam().edit(map);
+    theHold.Accept(L"Edit");
+    // An edit that put nothing on the undo system has nothing to undo.
+    const bool undone = host::Undo();
+    EXPECT_FALSE(record->TestOverriddenFlag(REFANIM_MODIFIED));
+    if (undone) {
+        ASSERT_TRUE(host::Redo());
+    }
+    EXPECT_EQ(record->TestOverriddenFlag(REFANIM_MODIFIED) != 0, GetParam().marks)
+        << "redo brings the edit's own mark back";
+}
+
+// An id changed, collected (a save), changed back (an undo) and collected again is no
+// override: the file's later id arrives.
+TEST_F(TypeRecordTest, TexmapIdBackAtTheFileIsNoOverride) {
+    auto* map = Make<Texmap>(SCLASS_TEXMAP, CHECKER_TEXMAP_CLASS_ID);
+    auto* record = Keep(new Placed<RefAnimTexmap>);
+    record->SetAnim(map);
+    map->gbufID = 5;
+    record->Collect(nullptr);
+    ASSERT_TRUE(record->TestOverriddenFlag(REFANIM_TOGGLED));
+    map->gbufID = 0;
+    record->Collect(nullptr);
+    EXPECT_FALSE(record->TestOverriddenFlag(REFANIM_TOGGLED));
+    auto* reloaded = Make<Texmap>(SCLASS_TEXMAP, CHECKER_TEXMAP_CLASS_ID);
+    reloaded->gbufID = 6;
+    record->next = reloaded;
+    {
+        StateScope load(OpLoad);
+        record->Override(nullptr);
+    }
+    EXPECT_EQ(reloaded->gbufID, 6u);
+}
+
 } // namespace

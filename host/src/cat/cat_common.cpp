@@ -2,10 +2,12 @@
 
 #include <set>
 
+#include "sdk/hold.h"
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
 #include "sdk/object.h"
 #include "src/files/matrix_chunk.h"
+#include "src/scene/lambdarestore.h"
 
 namespace host::cat {
 namespace {
@@ -14,27 +16,23 @@ const FPValue* Arg(FPParams* p, int i) {
     return p && i >= 0 && i < p->Count() ? &(*p)[i] : nullptr;
 }
 
-void CollectLimbs(ReferenceTarget* hub, std::vector<Control*>& limbs, std::set<Animatable*>& seen,
-                  int depth) {
+// Walks the hubs depth first: each hub, then its limbs (into limbs, when given), then its child
+// hubs.
+void WalkHubs(ReferenceTarget* hub, std::vector<Control*>* hubs, std::vector<Control*>* limbs,
+              std::set<Animatable*>& seen, int depth) {
     if (!hub || depth > 32 || !seen.insert(hub).second) return;
     IParamBlock2* pb = hub->GetParamBlock(0);
     if (!pb) return;
-    for (int i = 0; i < pb->Count(CATHUB_PARAM_LIMBS); ++i)
+    if (hubs)
+        if (auto* c = dynamic_cast<Control*>(hub)) hubs->push_back(c);
+    for (int i = 0; limbs && i < pb->Count(CATHUB_PARAM_LIMBS); ++i)
         if (auto* limb = dynamic_cast<Control*>(pb->GetReferenceTarget(CATHUB_PARAM_LIMBS, 0, i)))
-            limbs.push_back(limb);
+            limbs->push_back(limb);
     for (int i = 0; i < pb->Count(CATHUB_PARAM_CHILDREN); ++i) {
         ReferenceTarget* link = pb->GetReferenceTarget(CATHUB_PARAM_CHILDREN, 0, i);
         IParamBlock2* lb = link ? link->GetParamBlock(0) : nullptr;
-        if (lb) CollectLimbs(lb->GetReferenceTarget(CATHUBLINK_PARAM_HUB), limbs, seen, depth + 1);
-    }
-}
-
-void AddTree(INode* node, std::vector<INode*>& nodes) {
-    for (int i = 0; i < node->NumberOfChildren(); ++i) {
-        INode* child = node->GetChildNode(i);
-        if (!child) continue;
-        nodes.push_back(child);
-        AddTree(child, nodes);
+        if (lb)
+            WalkHubs(lb->GetReferenceTarget(CATHUBLINK_PARAM_HUB), hubs, limbs, seen, depth + 1);
     }
 }
 
@@ -142,17 +140,24 @@ INode* CATParentNodeOf(ReferenceTarget* part) {
     return NodeOfController(RigAbove(part));
 }
 
-std::vector<INode*> SceneNodes() {
-    std::vector<INode*> nodes;
-    if (INode* root = GetCOREInterface()->GetRootNode()) AddTree(root, nodes);
-    return nodes;
+std::vector<Control*> RigHubs(Control* rig) {
+    std::vector<Control*> hubs;
+    std::set<Animatable*> seen;
+    if (rig && rig->NumRefs() > 0) WalkHubs(rig->GetReference(0), &hubs, nullptr, seen, 0);
+    return hubs;
 }
 
 std::vector<Control*> RigLimbs(Control* rig) {
     std::vector<Control*> limbs;
     std::set<Animatable*> seen;
-    if (rig && rig->NumRefs() > 0) CollectLimbs(rig->GetReference(0), limbs, seen, 0);
+    if (rig && rig->NumRefs() > 0) WalkHubs(rig->GetReference(0), nullptr, &limbs, seen, 0);
     return limbs;
+}
+
+bool InSetupMode(INode* catParent) {
+    Control* rig = GetCATRigControl(catParent);
+    IParamBlock2* settings = rig ? rig->GetParamBlock(0) : nullptr;
+    return !settings || settings->GetInt(CATRIG_PARAM_CATMODE) == 0;
 }
 
 INode* NewHelperNode(const WStr& name, Control* control) {
@@ -182,21 +187,58 @@ IOResult LoadText(ILoad* iload, WStr& text) {
 
 namespace {
 constexpr USHORT kLocalChunk = 0x0100;
+constexpr USHORT kSetupChunk = 0x0110;
+} // namespace
+
+BaseInterface* PartControl::GetInterface(Interface_ID id) {
+    if (id == CAT_CONTROLLER_TM_INTERFACE && IsRigNode()) return &setupMixin_;
+    return TweakableAnswers<Control>::GetInterface(id);
 }
 
 void PartControl::GetValue(TimeValue, void* val, Interval&, GetSetMethod method) {
     auto* m = static_cast<Matrix3*>(val);
-    *m = method == CTRL_RELATIVE ? local_ * *m : local_;
+    const Matrix3 value = local_ * setup_;
+    *m = method == CTRL_RELATIVE ? value * *m : value;
 }
 
 void PartControl::SetValue(TimeValue, void* val, int, GetSetMethod method) {
     const Matrix3& v = *static_cast<const Matrix3*>(val);
-    local_ = method == CTRL_RELATIVE ? v * local_ : v;
+    const Matrix3 value = method == CTRL_RELATIVE ? v * (local_ * setup_) : v;
+    if (!IsRigNode()) {
+        local_ = value;
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+        return;
+    }
+    if (InSetupMode(RigParentNode())) {
+        SetSetupTM(Inverse(local_) * value);
+        return;
+    }
+    const Matrix3 local = value * Inverse(setup_);
+    PutRestore(
+        this, [this, before = local_] { PutLocal(before); }, [this, local] { PutLocal(local); },
+        L"Move");
+    PutLocal(local);
+}
+
+void PartControl::SetSetupTM(const Matrix3& m) {
+    PutRestore(
+        this, [this, before = setup_] { PutSetup(before); }, [this, m] { PutSetup(m); }, L"Setup");
+    PutSetup(m);
+}
+
+void PartControl::PutLocal(const Matrix3& m) {
+    local_ = m;
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+}
+
+void PartControl::PutSetup(const Matrix3& m) {
+    setup_ = m;
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
 }
 
 IOResult PartControl::Save(ISave* isave) {
-    const IOResult res = SaveMatrixChunk(isave, kLocalChunk, local_);
+    IOResult res = SaveMatrixChunk(isave, kLocalChunk, local_);
+    if (res == IO_OK && IsRigNode()) res = SaveMatrixChunk(isave, kSetupChunk, setup_);
     return res == IO_OK ? SaveMore(isave) : res;
 }
 
@@ -204,11 +246,41 @@ IOResult PartControl::Load(ILoad* iload) {
     IOResult res;
     while ((res = iload->OpenChunk()) == IO_OK) {
         const USHORT id = iload->CurChunkID();
-        const IOResult part =
-            id == kLocalChunk ? LoadMatrixChunk(iload, local_) : LoadChunk(iload, id);
+        const IOResult part = id == kLocalChunk   ? LoadMatrixChunk(iload, local_)
+                              : id == kSetupChunk ? LoadMatrixChunk(iload, setup_)
+                                                  : LoadChunk(iload, id);
         if (part != IO_OK || iload->CloseChunk() != IO_OK) return IO_ERROR;
     }
     return res == IO_END ? IO_OK : IO_ERROR;
+}
+
+// ---- SetupMixin
+
+FPInterfaceDesc* SetupMixin::GetDesc() {
+    return owner_->SetupDesc();
+}
+
+FPStatus SetupMixin::_dispatch_fn(FunctionID fid, TimeValue, FPValue& result, FPParams* p) {
+    switch (fid) {
+    case CATTM_FN_GET_SETUPTM:
+        result = FPValue::Copy(TYPE_MATRIX3_BV, owner_->SetupTM());
+        return FPS_OK;
+    case CATTM_FN_SET_SETUPTM: {
+        const FPValue* a = p && p->Count() == 1 ? &(*p)[0] : nullptr;
+        if (!a || (a->type != TYPE_MATRIX3_BV && a->type != TYPE_MATRIX3) || !a->m) return FPS_FAIL;
+        owner_->SetSetupTM(*a->m);
+        return FPS_OK;
+    }
+    default:
+        return FPS_NO_SUCH_FUNCTION;
+    }
+}
+
+void DescribeSetup(FPInterfaceDesc& d) {
+    d.AppendFunction(FPFunctionDef(CATTM_FN_GET_SETUPTM, L"getSetupTM", TYPE_MATRIX3_BV));
+    d.AppendFunction(
+        FPFunctionDef(CATTM_FN_SET_SETUPTM, L"setSetupTM", TYPE_VOID, {{L"tm", TYPE_MATRIX3_BV}}));
+    d.AppendProperty({CATTM_FN_GET_SETUPTM, CATTM_FN_SET_SETUPTM, L"SetupTM", TYPE_MATRIX3_BV});
 }
 
 // ---- CATControlMixin

@@ -1,6 +1,7 @@
 #pragma once
 // What the classes of the CAT rig share: argument reading for their published functions, a
-// controller base that holds one local transform, and the walks that find a part's rig.
+// controller base that holds one local transform (and, for a rig node's controller, the pose CAT
+// keeps for the node), the walks that find a part's rig, and the rig's own list of its nodes.
 
 #include <cstdint>
 #include <vector>
@@ -29,25 +30,71 @@ INode* NodeOfController(ReferenceTarget* c);
 Control* RigAbove(ReferenceTarget* part);
 // The CATParent node of a part's rig, or null.
 INode* CATParentNodeOf(ReferenceTarget* part);
-// Every node of the scene, parents before children.
-std::vector<INode*> SceneNodes();
+// The hubs of a rig, the root hub first, then depth first over the child links.
+std::vector<Control*> RigHubs(Control* rig);
 // The limbs of a rig in walk order (depth first over the hubs).
 std::vector<Control*> RigLimbs(Control* rig);
+// Whether the rig of a CATParent node is in Setup mode (CAT mode 0); a node without a rig
+// counts as one in Setup mode.
+bool InSetupMode(INode* catParent);
+
+// The rig's own list of its nodes' controllers. The transform controllers that name a CATParent
+// node as their rig's parent (bones, new CAT nodes, the marker) join that node's rig when they
+// take it and leave when they let it go or go themselves; the rig's nodes are found from them,
+// in the order they joined, without a look through the scene.
+void JoinRig(ReferenceTarget* member, INode* catParent);
+void LeaveRig(ReferenceTarget* member);
+// The live members of the rig of a CATParent node.
+std::vector<ReferenceTarget*> RigMembers(INode* catParent);
 // A new helper node (a dummy) with a name; its transform controller is control when given.
 INode* NewHelperNode(const WStr& name, Control* control = nullptr);
 
 IOResult SaveText(ISave* isave, USHORT id, const WStr& text);
 IOResult LoadText(ILoad* iload, WStr& text);
 
+class PartControl;
+
+// The controller transform interface (CATNodeControlFPInterface) of a rig node's controller:
+// its setup matrix, get (8) and set (9).
+class SetupMixin : public FPMixinInterface {
+public:
+    explicit SetupMixin(PartControl* owner) : owner_(owner) {}
+    FPInterfaceDesc* GetDesc() override;
+    FPStatus _dispatch_fn(FunctionID fid, TimeValue, FPValue& result, FPParams* p) override;
+
+private:
+    PartControl* owner_;
+};
+
+// Appends the controller transform interface's functions and property to a descriptor.
+void DescribeSetup(FPInterfaceDesc& d);
+
 // A transform controller part of the rig: one local transform (saved), no keys; the leaf and
 // animation-copy answers as its table row says (tests may change them per instance).
+//
+// The controller of a rig node (a hub, an IK target, the marker, a new CAT node) keeps the
+// node's pose as CAT keeps it: a move in Setup mode changes the controller's setup matrix, which
+// the controller transform interface publishes (SetupTM); a move in Animation mode goes, in CAT,
+// to the selected layer's controller, which the stand-in does not model: it keeps that move as
+// the local transform, an offset on the setup matrix. The node's transform is the local
+// transform times the setup matrix. A rig node's moves and setup changes are undoable and send
+// REFMSG_CHANGE.
 class PartControl : public TweakableAnswers<Control> {
 public:
-    PartControl(BOOL leaf = FALSE, BOOL canCopy = TRUE) : TweakableAnswers(leaf, canCopy) {}
+    PartControl(BOOL leaf = FALSE, BOOL canCopy = TRUE)
+        : TweakableAnswers(leaf, canCopy), setupMixin_(this) {}
     SClass_ID SuperClassID() override { return SCLASS_CTRL_MATRIX3; }
+
+    using TweakableAnswers<Control>::GetInterface;
+    BaseInterface* GetInterface(Interface_ID id) override;
 
     void GetValue(TimeValue, void* val, Interval&, GetSetMethod method) override;
     void SetValue(TimeValue, void* val, int, GetSetMethod method) override;
+
+    const Matrix3& SetupTM() const { return setup_; }
+    void SetSetupTM(const Matrix3& m);
+    // The descriptor of the controller transform interface of a rig node's class.
+    virtual FPInterfaceDesc* SetupDesc() { return nullptr; }
 
     // Subclasses save their own chunks after these and call LoadPart for each chunk id they do
     // not know.
@@ -55,13 +102,23 @@ public:
     IOResult Load(ILoad* iload) override;
 
 protected:
+    // Whether the controller is a rig node's, and the CATParent node of its rig.
+    virtual bool IsRigNode() { return false; }
+    virtual INode* RigParentNode() { return nullptr; }
     virtual IOResult SaveMore(ISave*) { return IO_OK; }
     virtual IOResult LoadChunk(ILoad*, USHORT) { return IO_OK; }
     void CopyPartTo(PartControl* copy) const {
         copy->local_ = local_;
+        copy->setup_ = setup_;
         CopyAnswersTo(copy);
     }
     Matrix3 local_;
+
+private:
+    void PutLocal(const Matrix3& m);
+    void PutSetup(const Matrix3& m);
+    Matrix3 setup_;
+    SetupMixin setupMixin_;
 };
 
 // The CAT control interface of hubs, limbs and node controllers: the rig's parent node (9)

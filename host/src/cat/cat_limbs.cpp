@@ -3,14 +3,22 @@
 // naming a child hub in parameter 2). A limb keeps its name, IK target and up node, whether it
 // is an arm and whether it carries footprints in its block; parameter 1 answers the hub whose
 // block lists the limb (read through the block, not held, so hub and limb do not hold each
-// other). Changing a limb's IK target or up node changes its block, so the limb sends 80.
+// other). Changing a limb's IK target or up node changes its block, so the limb sends 80; when
+// the node is deleted the limb lets it go (undoably) and sends 80 as well.
 //
 // An IK target's transform controller (CATIKTargetTrans) holds a Transform_Layers controller as
 // reference and sub-animatable 0, with two layers: one of the excluded class and the footstep
-// controller, whose block parameter 12 lists the footprint nodes.
+// controller, whose block parameter 12 lists the footprint nodes. It answers the CAT control
+// interface (its rig's parent node found through its limb) and keeps its node's pose as the
+// rig's other node controllers do, as does a hub.
+
+#include <utility>
+#include <vector>
 
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
+#include "sdk/notify.h"
+#include "sdk/notifycodes.h"
 #include "src/cat/cat_parts.h"
 #include "src/classes/builtin_class.h"
 
@@ -22,8 +30,11 @@ constexpr Class_ID kExcludedLayer{0x6e341cba, 0x6f9c52ca};
 constexpr int kFootprints = 3;
 
 FPInterfaceDesc* HubControlDesc();
+FPInterfaceDesc* HubSetupDesc();
 FPInterfaceDesc* LimbControlDesc();
 FPInterfaceDesc* LimbDesc();
+FPInterfaceDesc* IKTargetControlDesc();
+FPInterfaceDesc* IKTargetSetupDesc();
 
 // A part with one block as reference 0 (not a sub-animatable).
 class BlockPart : public PartControl {
@@ -75,7 +86,12 @@ public:
         if (id == CAT_CONTROL_INTERFACE) return &control_;
         return BlockPart::GetInterface(id);
     }
+    FPInterfaceDesc* SetupDesc() override { return HubSetupDesc(); }
     RefTargetHandle Clone(RemapDir& remap) override { return CloneBlockPart<Hub>(remap); }
+
+protected:
+    bool IsRigNode() override { return true; }
+    INode* RigParentNode() override { return CATParentNodeOf(this); }
 
 private:
     HubControlMixin control_;
@@ -119,9 +135,11 @@ private:
     Limb* owner_;
 };
 
+void WatchTargetDeletions();
+
 class Limb : public BlockPart {
 public:
-    Limb() : control_(this), limb_(this) {}
+    Limb() : control_(this), limb_(this) { WatchTargetDeletions(); }
     Class_ID ClassID() override { return CAT_LIMB_CLASS_ID; }
     void GetClassName(WStr& s, bool) const override { s = L"LimbData"; }
     using BlockPart::GetInterface;
@@ -153,8 +171,34 @@ private:
 INode* LimbControlMixin::ParentNode() {
     return CATParentNodeOf(owner_);
 }
+
 WStr LimbControlMixin::PartName() {
     return LimbName(owner_);
+}
+
+// A node about to be deleted that a limb holds as its IK target or up node: the limb lets it go
+// through its block, which records the undo and sends the change (80). The limbs are found
+// among the node's dependents, so a deletion costs the same however many rigs the scene holds.
+void LetGoOfDeletedTarget(void*, NotifyInfo* info) {
+    auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
+    if (!node) return;
+    std::vector<std::pair<IParamBlock2*, ParamID>> holders;
+    DependentIterator it(node);
+    while (ReferenceMaker* maker = it.Next()) {
+        auto* pb = dynamic_cast<IParamBlock2*>(maker);
+        ReferenceMaker* owner = pb ? pb->GetOwner() : nullptr;
+        if (!owner || owner->ClassID() != CAT_LIMB_CLASS_ID) continue;
+        for (ParamID id : {CATLIMB_PARAM_IKTARGET, CATLIMB_PARAM_UPNODE})
+            if (pb->GetINode(id) == node) holders.emplace_back(pb, id);
+    }
+    for (const auto& [pb, id] : holders)
+        pb->SetValue(id, 0, static_cast<INode*>(nullptr));
+}
+
+void WatchTargetDeletions() {
+    static const bool watching =
+        RegisterNotification(&LetGoOfDeletedTarget, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE) != 0;
+    (void)watching;
 }
 
 class HubAccessor : public PBAccessor {
@@ -193,10 +237,45 @@ FPStatus LimbMixin::_dispatch_fn(FunctionID fid, TimeValue, FPValue& result, FPP
     }
 }
 
+class IKTargetControl;
+class IKTargetControlMixin : public CATControlMixin {
+public:
+    explicit IKTargetControlMixin(IKTargetControl* owner) : owner_(owner) {}
+    FPInterfaceDesc* GetDesc() override { return IKTargetControlDesc(); }
+
+protected:
+    INode* ParentNode() override;
+    WStr PartName() override { return WStr(L"IKTarget"); }
+
+private:
+    IKTargetControl* owner_;
+};
+
 class IKTargetControl : public PartControl {
 public:
+    IKTargetControl() : control_(this) {}
     Class_ID ClassID() override { return CAT_IKTARGET_CONTROL_CLASS_ID; }
     void GetClassName(WStr& s, bool) const override { s = L"IKTargetTrans"; }
+    using PartControl::GetInterface;
+    BaseInterface* GetInterface(Interface_ID id) override {
+        if (id == CAT_CONTROL_INTERFACE) return &control_;
+        return PartControl::GetInterface(id);
+    }
+    FPInterfaceDesc* SetupDesc() override { return IKTargetSetupDesc(); }
+    // The CATParent node of the rig whose limb holds this controller's node as its IK target.
+    INode* RigParentNode() override {
+        INode* node = NodeOfController(this);
+        if (!node) return nullptr;
+        DependentIterator it(node);
+        while (ReferenceMaker* maker = it.Next()) {
+            auto* pb = dynamic_cast<IParamBlock2*>(maker);
+            ReferenceMaker* owner = pb ? pb->GetOwner() : nullptr;
+            if (owner && owner->ClassID() == CAT_LIMB_CLASS_ID &&
+                pb->GetINode(CATLIMB_PARAM_IKTARGET) == node)
+                return CATParentNodeOf(dynamic_cast<ReferenceTarget*>(owner));
+        }
+        return nullptr;
+    }
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int i) override { return i == 0 ? layers_ : nullptr; }
     int NumSubs() override { return 1; }
@@ -213,13 +292,19 @@ public:
     }
 
 protected:
+    bool IsRigNode() override { return true; }
     void SetReference(int i, RefTargetHandle target) override {
         if (i == 0) layers_ = dynamic_cast<Control*>(target);
     }
 
 private:
     Control* layers_ = nullptr;
+    IKTargetControlMixin control_;
 };
+
+INode* IKTargetControlMixin::ParentNode() {
+    return owner_->RigParentNode();
+}
 
 class Footsteps : public BlockPart {
 public:
@@ -321,8 +406,35 @@ FPInterfaceDesc theLimbInterface(
      FPPropertyDef{CATLIMB_FN_IS_LEG, FP_NO_FUNCTION, L"IsLeg", TYPE_BOOL},
      FPPropertyDef{CATLIMB_FN_HAS_FOOTPRINTS, FP_NO_FUNCTION, L"hostHasFootprints", TYPE_BOOL}});
 
+FPInterfaceDesc theIKTargetControlInterface(
+    CAT_CONTROL_INTERFACE, L"CATControlFPInterface", 0, &theIKTargetClass, FP_MIXIN,
+    {FPFunctionDef(CATCONTROL_FN_GET_CATPARENT, L"getCATParent", TYPE_INODE),
+     FPFunctionDef(CATCONTROL_FN_GET_NAME, L"getCATName", TYPE_TSTR_BV)},
+    {FPPropertyDef{CATCONTROL_FN_GET_CATPARENT, FP_NO_FUNCTION, L"CATParent", TYPE_INODE},
+     FPPropertyDef{CATCONTROL_FN_GET_NAME, FP_NO_FUNCTION, L"CATName", TYPE_TSTR_BV}});
+FPInterfaceDesc theHubSetupInterface(CAT_CONTROLLER_TM_INTERFACE, L"CATNodeControlFPInterface", 0,
+                                     &theHubClass, FP_MIXIN);
+FPInterfaceDesc theIKTargetSetupInterface(CAT_CONTROLLER_TM_INTERFACE, L"CATNodeControlFPInterface",
+                                          0, &theIKTargetClass, FP_MIXIN);
+
+struct SetupDescribed {
+    SetupDescribed() {
+        DescribeSetup(theHubSetupInterface);
+        DescribeSetup(theIKTargetSetupInterface);
+    }
+} theSetupDescribed;
+
 FPInterfaceDesc* HubControlDesc() {
     return &theHubControlInterface;
+}
+FPInterfaceDesc* HubSetupDesc() {
+    return &theHubSetupInterface;
+}
+FPInterfaceDesc* IKTargetControlDesc() {
+    return &theIKTargetControlInterface;
+}
+FPInterfaceDesc* IKTargetSetupDesc() {
+    return &theIKTargetSetupInterface;
 }
 FPInterfaceDesc* LimbControlDesc() {
     return &theLimbControlInterface;

@@ -1,6 +1,8 @@
 // The node-level classes of a rig: the bone and bone-segment objects and the object of new CAT
-// nodes (each with block parameter 0 naming a controller), the CAT node controller (the CAT
-// control interface: the rig's parent node and a name) and the marker node's controller.
+// nodes (each with block parameter 0 naming a controller), the CAT node controller and the
+// marker node's controller (both with the CAT control interface: the rig's parent node and a
+// name; and the controller transform interface of a rig node's pose). Both controllers join
+// their rig's node list while they name its CATParent node.
 
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
@@ -33,19 +35,23 @@ private:
     Class_ID id_;
 };
 
-// A controller that names the rig's parent node as its reference 0.
+// A rig node's controller that names the rig's parent node as its reference 0.
 class ParentedControl : public PartControl {
 public:
+    ~ParentedControl() override { LeaveRig(this); }
     INode* Parent() { return parent_; }
     void SetParent(INode* node) { ReplaceReference(0, node); }
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int i) override { return i == 0 ? parent_ : nullptr; }
 
 protected:
+    bool IsRigNode() override { return true; }
+    INode* RigParentNode() override { return parent_; }
     void SetReference(int i, RefTargetHandle target) override {
-        if (i == 0)
-            parent_ = target && target->SuperClassID() == SCLASS_NODE ? static_cast<INode*>(target)
-                                                                      : nullptr;
+        if (i != 0) return;
+        parent_ =
+            target && target->SuperClassID() == SCLASS_NODE ? static_cast<INode*>(target) : nullptr;
+        JoinRig(this, parent_);
     }
     void CopyParentedTo(ParentedControl* copy, RemapDir& remap) {
         CopyPartTo(copy);
@@ -59,6 +65,9 @@ private:
 };
 
 FPInterfaceDesc* NodeControlDesc();
+FPInterfaceDesc* NodeSetupDesc();
+FPInterfaceDesc* MarkerControlDesc();
+FPInterfaceDesc* MarkerSetupDesc();
 
 class NodeControl;
 class NodeControlMixin : public CATControlMixin {
@@ -86,6 +95,7 @@ public:
     }
     const WStr& Name() const { return name_; }
     void SetName(const WStr& name) { name_ = name; }
+    FPInterfaceDesc* SetupDesc() override { return NodeSetupDesc(); }
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new NodeControl;
         copy->name_ = name_;
@@ -111,16 +121,44 @@ WStr NodeControlMixin::PartName() {
     return owner_->Name();
 }
 
+class MarkerControl;
+class MarkerControlMixin : public CATControlMixin {
+public:
+    explicit MarkerControlMixin(MarkerControl* owner) : owner_(owner) {}
+    FPInterfaceDesc* GetDesc() override { return MarkerControlDesc(); }
+
+protected:
+    INode* ParentNode() override;
+    WStr PartName() override { return WStr(L"Marker"); }
+
+private:
+    MarkerControl* owner_;
+};
+
 class MarkerControl : public ParentedControl {
 public:
+    MarkerControl() : mixin_(this) {}
     Class_ID ClassID() override { return CAT_MARKER_CONTROL_CLASS_ID; }
     void GetClassName(WStr& s, bool) const override { s = L"CATMarkerTrans"; }
+    using ParentedControl::GetInterface;
+    BaseInterface* GetInterface(Interface_ID id) override {
+        if (id == CAT_CONTROL_INTERFACE) return &mixin_;
+        return ParentedControl::GetInterface(id);
+    }
+    FPInterfaceDesc* SetupDesc() override { return MarkerSetupDesc(); }
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new MarkerControl;
         CopyParentedTo(copy, remap);
         return copy;
     }
+
+private:
+    MarkerControlMixin mixin_;
 };
+
+INode* MarkerControlMixin::ParentNode() {
+    return owner_->Parent();
+}
 
 BuiltinClassDesc* BoneClass();
 BuiltinClassDesc* SegmentClass();
@@ -173,8 +211,35 @@ FPInterfaceDesc theNodeControlInterface(
     {FPPropertyDef{CATCONTROL_FN_GET_CATPARENT, FP_NO_FUNCTION, L"CATParent", TYPE_INODE},
      FPPropertyDef{CATCONTROL_FN_GET_NAME, FP_NO_FUNCTION, L"CATName", TYPE_TSTR_BV}});
 
+FPInterfaceDesc theMarkerControlInterface(
+    CAT_CONTROL_INTERFACE, L"CATControlFPInterface", 0, &theMarkerClass, FP_MIXIN,
+    {FPFunctionDef(CATCONTROL_FN_GET_CATPARENT, L"getCATParent", TYPE_INODE),
+     FPFunctionDef(CATCONTROL_FN_GET_NAME, L"getCATName", TYPE_TSTR_BV)},
+    {FPPropertyDef{CATCONTROL_FN_GET_CATPARENT, FP_NO_FUNCTION, L"CATParent", TYPE_INODE},
+     FPPropertyDef{CATCONTROL_FN_GET_NAME, FP_NO_FUNCTION, L"CATName", TYPE_TSTR_BV}});
+FPInterfaceDesc theNodeSetupInterface(CAT_CONTROLLER_TM_INTERFACE, L"CATNodeControlFPInterface", 0,
+                                      &theNodeControlClass, FP_MIXIN);
+FPInterfaceDesc theMarkerSetupInterface(CAT_CONTROLLER_TM_INTERFACE, L"CATNodeControlFPInterface",
+                                        0, &theMarkerClass, FP_MIXIN);
+
+struct SetupDescribed {
+    SetupDescribed() {
+        DescribeSetup(theNodeSetupInterface);
+        DescribeSetup(theMarkerSetupInterface);
+    }
+} theSetupDescribed;
+
 FPInterfaceDesc* NodeControlDesc() {
     return &theNodeControlInterface;
+}
+FPInterfaceDesc* NodeSetupDesc() {
+    return &theNodeSetupInterface;
+}
+FPInterfaceDesc* MarkerControlDesc() {
+    return &theMarkerControlInterface;
+}
+FPInterfaceDesc* MarkerSetupDesc() {
+    return &theMarkerSetupInterface;
 }
 
 Object* NewObject(const Class_ID& id, Control* control) {

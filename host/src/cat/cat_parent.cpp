@@ -1,6 +1,8 @@
 // The rig controller (CATParentTrans) and the CATParent helper. The rig controller holds the
-// root hub, its settings block and the layer root, and answers the rig interface and (through
-// its layer root) the layer-root interface; the helper answers both for its node's rig.
+// root hub, its settings block, the layer root and the CATParent node's own transform controller,
+// and answers the rig interface and (through its layer root) the layer-root interface; the
+// helper answers both for its node's rig. The CATParent's place is no layered value: the rig
+// controller keeps it in that transform controller (a PRS) as any node keeps its place.
 
 #include <algorithm>
 #include <cwctype>
@@ -44,7 +46,7 @@ public:
         return PartControl::GetInterface(id);
     }
 
-    int NumRefs() override { return 3; }
+    int NumRefs() override { return 4; }
     RefTargetHandle GetReference(int i) override {
         switch (i) {
         case 0:
@@ -53,17 +55,41 @@ public:
             return settings_;
         case 2:
             return root_;
+        case 3:
+            return transform_;
         default:
             return nullptr;
         }
     }
-    int NumSubs() override { return 3; }
+    int NumSubs() override { return 4; }
     Animatable* SubAnim(int i) override { return GetReference(i); }
     WStr SubAnimName(int i, bool) override {
-        static const wchar_t* const names[] = {L"Hub", L"Globals", L"Layers"};
-        return i >= 0 && i < 3 ? WStr(names[i]) : WStr();
+        static const wchar_t* const names[] = {L"Hub", L"Globals", L"Layers", L"Transform"};
+        return i >= 0 && i < 4 ? WStr(names[i]) : WStr();
     }
-    int SubNumToRefNum(int subNum) override { return subNum >= 0 && subNum < 3 ? subNum : -1; }
+    int SubNumToRefNum(int subNum) override { return subNum >= 0 && subNum < 4 ? subNum : -1; }
+
+    // The CATParent's place is its transform controller's value; a rig from a file that has
+    // none keeps its local transform until it is first moved.
+    void GetValue(TimeValue t, void* val, Interval& valid, GetSetMethod method) override {
+        if (transform_)
+            transform_->GetValue(t, val, valid, method);
+        else
+            PartControl::GetValue(t, val, valid, method);
+    }
+    void SetValue(TimeValue t, void* val, int commit, GetSetMethod method) override {
+        if (!transform_) {
+            Control* prs = NewDefaultController(SCLASS_CTRL_MATRIX3);
+            if (!prs) {
+                PartControl::SetValue(t, val, commit, method);
+                return;
+            }
+            Matrix3 now = local_;
+            prs->SetValue(t, &now, commit, CTRL_ABSOLUTE);
+            ReplaceReference(3, prs);
+        }
+        transform_->SetValue(t, val, commit, method);
+    }
     int NumParamBlocks() override { return 1; }
     IParamBlock2* GetParamBlock(int i) override { return i == 0 ? settings_ : nullptr; }
     IParamBlock2* GetParamBlockByID(BlockID id) override {
@@ -87,6 +113,7 @@ public:
     IParamBlock2* Settings() { return settings_; }
     void SetHub(Control* hub) { ReplaceReference(0, hub); }
     void SetRoot(Control* root) { ReplaceReference(2, root); }
+    void SetTransform(Control* transform) { ReplaceReference(3, transform); }
 
     INode* ExtraNode() {
         for (INode* node : GetCATRigNodes(this)) {
@@ -128,6 +155,9 @@ protected:
         case 2:
             root_ = dynamic_cast<Control*>(target);
             break;
+        case 3:
+            transform_ = dynamic_cast<Control*>(target);
+            break;
         default:
             break;
         }
@@ -137,6 +167,7 @@ private:
     Control* hub_ = nullptr;
     IParamBlock2* settings_ = nullptr;
     Control* root_ = nullptr;
+    Control* transform_ = nullptr;
     RigMixin rig_;
 };
 
@@ -227,7 +258,7 @@ FPStatus RigMixin::_dispatch_fn(FunctionID fid, TimeValue, FPValue& result, FPPa
     case CATRIG_FN_ADD_LIMB: {
         const FPValue* hub = p && p->Count() == 4 ? &(*p)[0] : nullptr;
         int arm = 0, footprints = 0;
-        if (!hub || FPBaseType(hub->type) != TYPE_REFTARG || !TextArg(p, 1, text) ||
+        if (!hub || FPBaseType(hub->type) != TYPE_REFTARG || !hub->r || !TextArg(p, 1, text) ||
             !IntArg(p, 2, arm) || !IntArg(p, 3, footprints) || RigAbove(hub->r) != owner_)
             return FPS_FAIL;
         Control* added =
@@ -313,6 +344,7 @@ BuiltinClassDesc theRigClass(
         if (!loading) {
             MakeAutoParamBlocks(&theRigClass, rig);
             rig->SetRoot(NewLayerRoot());
+            rig->SetTransform(NewDefaultController(SCLASS_CTRL_MATRIX3));
         }
         return static_cast<Animatable*>(rig);
     },
@@ -416,23 +448,19 @@ std::vector<INode*> GetCATRigNodes(Control* rig) {
     INode* parent = cat::NodeOfController(rig);
     if (!parent) return nodes;
     nodes.push_back(parent);
-    for (INode* node : cat::SceneNodes()) {
-        if (node == parent) continue;
-        Control* c = node->GetTMController();
-        if (!c) continue;
-        INode* owner = cat::MarkerParent(c);
-        if (!owner) {
-            auto* fpi = dynamic_cast<FPInterface*>(c->GetInterface(CAT_CONTROL_INTERFACE));
-            FPValue v;
-            if (fpi && fpi->Invoke(CATCONTROL_FN_GET_CATPARENT, v) == FPS_OK &&
-                FPBaseType(v.type) == TYPE_INODE)
-                owner = v.n;
-        }
-        if (owner == parent) nodes.push_back(node);
+    // A rig has tens of nodes: a look through the list is cheaper than a set.
+    const auto add = [&](INode* node) {
+        if (node && std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+            nodes.push_back(node);
+    };
+    for (Control* hub : cat::RigHubs(rig))
+        add(cat::NodeOfController(hub));
+    for (ReferenceTarget* member : cat::RigMembers(parent))
+        add(cat::NodeOfController(member));
+    for (Control* limb : cat::RigLimbs(rig)) {
+        add(cat::LimbIKTarget(limb));
+        add(cat::LimbUpNode(limb));
     }
-    for (Control* limb : cat::RigLimbs(rig))
-        for (INode* n : {cat::LimbIKTarget(limb), cat::LimbUpNode(limb)})
-            if (n && std::find(nodes.begin(), nodes.end(), n) == nodes.end()) nodes.push_back(n);
     return nodes;
 }
 

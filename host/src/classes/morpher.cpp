@@ -3,17 +3,21 @@
 // progressive morph targets (nodes, references 100 + k in the order they were added). A
 // channel's name, active switch, tension and target weights are the modifier's own data; a
 // change of them sends 80, a target added or removed 258 (the structure of the channels). A
-// channel built from a node takes the node's name; an unnamed one shows "-empty-".
+// channel built from a node takes the node's name; an unnamed one shows "-empty-". Target edits
+// (a target added, a channel deleted) are undoable, as in the host: the undo system keeps the
+// channels and targets from before and after the edit.
 
 #include <cstdint>
 #include <vector>
 
 #include "sdk/chunkio.h"
+#include "sdk/hold.h"
 #include "sdk/inode.h"
 #include "sdk/iparamb.h"
 #include "sdk/morpher.h"
 #include "sdk/refmessages.h"
 #include "src/classes/builtin_class.h"
+#include "src/scene/lambdarestore.h"
 
 namespace host {
 namespace {
@@ -118,30 +122,32 @@ public:
     // A new progressive target of channel c (its morph target when it is the first).
     void AddTarget(int c, INode* node) {
         if (!Valid(c) || !node) return;
-        // A channel built from a node takes the node's name, as in the host.
-        if (NumTargets(c) == 0 && channels_[Index(c)].name.isNull())
-            channels_[Index(c)].name = WStr(node->GetName());
-        targets_.push_back({c, nullptr, 100.0f});
-        ReplaceReference(NumRefs() - 1, node);
-        NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+        EditTargets([&] {
+            // A channel built from a node takes the node's name, as in the host.
+            if (NumTargets(c) == 0 && channels_[Index(c)].name.isNull())
+                channels_[Index(c)].name = WStr(node->GetName());
+            targets_.push_back({c, nullptr, 100.0f});
+            ReplaceReference(NumRefs() - 1, node);
+        });
     }
     // Removes every target of channel c and resets its settings.
     void DeleteChannel(int c) {
         if (!Valid(c)) return;
-        for (int k = static_cast<int>(targets_.size()) - 1; k >= 0; --k) {
-            if (targets_[Index(k)].channel != c) continue;
-            // Targets behind k move down one reference each.
-            for (std::size_t m = Index(k); m + 1 < targets_.size(); ++m) {
-                INode* next = targets_[m + 1].node;
-                ReplaceReference(kChannels + static_cast<int>(m), next);
-                targets_[m].channel = targets_[m + 1].channel;
-                targets_[m].weight = targets_[m + 1].weight;
+        EditTargets([&] {
+            for (int k = static_cast<int>(targets_.size()) - 1; k >= 0; --k) {
+                if (targets_[Index(k)].channel != c) continue;
+                // Targets behind k move down one reference each.
+                for (std::size_t m = Index(k); m + 1 < targets_.size(); ++m) {
+                    INode* next = targets_[m + 1].node;
+                    ReplaceReference(kChannels + static_cast<int>(m), next);
+                    targets_[m].channel = targets_[m + 1].channel;
+                    targets_[m].weight = targets_[m + 1].weight;
+                }
+                ReplaceReference(NumRefs() - 1, nullptr);
+                targets_.pop_back();
             }
-            ReplaceReference(NumRefs() - 1, nullptr);
-            targets_.pop_back();
-        }
-        channels_[Index(c)] = Channel();
-        NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+            channels_[Index(c)] = Channel();
+        });
     }
 
     RefTargetHandle Clone(RemapDir& remap) override {
@@ -222,6 +228,52 @@ private:
     struct Morph {
         int k;
     };
+    // The channels and their targets, as an undo record keeps them (a target node by its
+    // serial, so that one freed meanwhile comes back as no target).
+    struct KeptTarget {
+        int channel;
+        INode* node;
+        std::uint64_t serial;
+        float weight;
+    };
+    struct State {
+        std::vector<Channel> channels;
+        std::vector<KeptTarget> targets;
+    };
+    State Snapshot() const {
+        State s{channels_, {}};
+        for (const MorphTarget& t : targets_)
+            s.targets.push_back({t.channel, t.node, t.node ? t.node->HostSerial() : 0, t.weight});
+        return s;
+    }
+    void Apply(const State& s) {
+        while (!targets_.empty()) {
+            ReplaceReference(NumRefs() - 1, nullptr);
+            targets_.pop_back();
+        }
+        channels_ = s.channels;
+        for (const KeptTarget& t : s.targets) {
+            targets_.push_back({t.channel, nullptr, t.weight});
+            if (t.node && IsLive(t.node, t.serial)) ReplaceReference(NumRefs() - 1, t.node);
+        }
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+    }
+    // Runs a target edit with the undo system taking the whole state before and after it (the
+    // edit's own reference changes are not recorded apart), then announces the new structure:
+    // what dependents record while they hear of it is undone before the edit.
+    template <class Edit> void EditTargets(Edit edit) {
+        const bool holding = theHold.Holding() != 0;
+        const State before = holding ? Snapshot() : State();
+        if (holding) theHold.Suspend();
+        edit();
+        if (holding) {
+            theHold.Resume();
+            PutRestore(
+                this, [this, before] { Apply(before); },
+                [this, after = Snapshot()] { Apply(after); }, L"Morpher targets");
+        }
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+    }
     static std::size_t Index(int i) { return static_cast<std::size_t>(i); }
     static bool Valid(int c) { return c >= 0 && c < kChannels; }
     // The j-th target of channel c.

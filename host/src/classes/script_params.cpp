@@ -1,6 +1,9 @@
 #include "src/classes/script_params.h"
 
 #include <numbers>
+#include <optional>
+#include <type_traits>
+#include <variant>
 
 #include "maxscript/maxscript.h"
 #include "sdk/interface.h"
@@ -36,14 +39,14 @@ std::optional<ParamRef> FindParam(ReferenceTarget* t, const std::wstring& name) 
     return std::nullopt;
 }
 
-TimeValue SliderTime() {
+TimeValue Now() {
     return GetCOREInterface()->GetTime();
 }
 
 constexpr float kDegreesPerRadian = 180.0f / std::numbers::pi_v<float>;
 
 Value GetItem(const ParamRef& p, int tab) {
-    const TimeValue t = SliderTime();
+    const TimeValue t = Now();
     IParamBlock2* pb = p.pb;
     switch (ParamBaseType(p.type)) {
     case TYPE_FLOAT:
@@ -84,55 +87,104 @@ Value GetItem(const ParamRef& p, int tab) {
     }
 }
 
-void SetItem(const ParamRef& p, int tab, const Value& v) {
-    const TimeValue t = SliderTime();
-    IParamBlock2* pb = p.pb;
-    BOOL done = FALSE;
+// A script value converted to what an item of the parameter takes; the conversion throws the
+// script error, so a whole array is checked before anything is written.
+using ItemValue =
+    std::variant<float, int, Point3, Color, AColor, std::optional<std::wstring>, ReferenceTarget*>;
+
+bool AcceptsTarget(int type, ReferenceTarget* t) {
+    if (!t) return true;
+    switch (ParamBaseType(type)) {
+    case TYPE_MTL:
+        return t->SuperClassID() == SCLASS_MATERIAL;
+    case TYPE_TEXMAP:
+        return t->SuperClassID() == SCLASS_TEXMAP;
+    case TYPE_INODE:
+        return t->SuperClassID() == SCLASS_NODE;
+    case TYPE_PBLOCK2:
+        return t->SuperClassID() == SCLASS_PARAMBLOCK2;
+    default:
+        return true;
+    }
+}
+
+ItemValue Convert(const ParamRef& p, const Value& v) {
     switch (ParamBaseType(p.type)) {
     case TYPE_FLOAT:
     case TYPE_PCNT_FRAC:
     case TYPE_WORLD:
     case TYPE_COLOR_CHANNEL:
-        done = pb->SetValue(p.id, t, v.ToFloat(), tab);
-        break;
+        return v.ToFloat();
     case TYPE_ANGLE:
-        done = pb->SetValue(p.id, t, v.ToFloat() / kDegreesPerRadian, tab);
-        break;
+        return v.ToFloat() / kDegreesPerRadian;
     case TYPE_BOOL:
-        done = pb->SetValue(p.id, t, v.ToBool() ? 1 : 0, tab);
-        break;
+        return v.ToBool() ? 1 : 0;
     case TYPE_INT:
     case TYPE_TIMEVALUE:
     case TYPE_RADIOBTN_INDEX:
-        done = pb->SetValue(p.id, t, v.ToInteger(), tab);
-        break;
+        return v.ToInteger();
     case TYPE_INDEX:
-        done = pb->SetValue(p.id, t, v.ToInteger() - 1, tab);
-        break;
+        return v.ToInteger() - 1;
     case TYPE_POINT3: {
         auto q = v.ToPoint3();
-        done = pb->SetValue(p.id, t, Point3(q.x, q.y, q.z), tab);
-        break;
+        return Point3(q.x, q.y, q.z);
     }
     case TYPE_RGBA:
-        done = pb->SetValue(p.id, t, ToColor(v), tab);
-        break;
+        return ToColor(v);
     case TYPE_FRGBA:
-        done = pb->SetValue(p.id, t, ToAColor(v), tab);
-        break;
+        return ToAColor(v);
     case TYPE_STRING:
     case TYPE_FILENAME:
-        done = v.IsUndefined() ? pb->SetValue(p.id, t, static_cast<const wchar_t*>(nullptr), tab)
-                               : pb->SetValue(p.id, t, v.ToString().c_str(), tab);
-        break;
-    default:
+        return v.IsUndefined() ? std::optional<std::wstring>() : std::optional(v.ToString());
+    default: {
         if (!IsReferenceParamType(p.type))
             maxscript::ThrowRuntimeError(L"Parameter kind not writable from scripts");
-        done = pb->SetValue(p.id, t, Unwrap(v), tab);
-        if (!done) maxscript::ThrowConversionError(v, L"the parameter's kind");
-        break;
+        ReferenceTarget* target = Unwrap(v);
+        if (!AcceptsTarget(p.type, target))
+            maxscript::ThrowConversionError(v, L"the parameter's kind");
+        return target;
     }
+    }
+}
+
+void WriteItem(const ParamRef& p, int tab, const ItemValue& item) {
+    const TimeValue t = Now();
+    IParamBlock2* pb = p.pb;
+    const BOOL done = std::visit(
+        [&](const auto& v) -> BOOL {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::optional<std::wstring>>)
+                return v ? pb->SetValue(p.id, t, v->c_str(), tab)
+                         : pb->SetValue(p.id, t, static_cast<const wchar_t*>(nullptr), tab);
+            else
+                return pb->SetValue(p.id, t, v, tab);
+        },
+        item);
     if (!done) maxscript::ThrowRuntimeError(L"Cannot set parameter");
+}
+
+void SetItem(const ParamRef& p, int tab, const Value& v) {
+    WriteItem(p, tab, Convert(p, v));
+}
+
+// A whole array written to a table: every item is converted first, so a bad one changes
+// nothing; then the count follows the array and only the items whose value changes are set
+// (`m.materialIDList[2] = 7` writes the changed copy back and changes one item).
+void SetTable(const ParamRef& p, const Value& v) {
+    if (!v.IsArray()) maxscript::ThrowConversionError(v, L"Array");
+    const std::vector<Value> items = v.AsArray();
+    std::vector<ItemValue> converted;
+    converted.reserve(items.size());
+    for (const Value& item : items)
+        converted.push_back(Convert(p, item));
+    const int before = p.pb->Count(p.id);
+    const int count = static_cast<int>(items.size());
+    if (count != before) p.pb->SetCount(p.id, count);
+    for (int i = 0; i < count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (i < before && GetItem(p, i) == items[k]) continue;
+        WriteItem(p, i, converted[k]);
+    }
 }
 
 } // namespace
@@ -155,11 +207,7 @@ Provider ParamBlockProvider() {
             SetItem(*found, 0, v);
             return true;
         }
-        if (!v.IsArray()) maxscript::ThrowConversionError(v, L"Array");
-        const std::vector<Value> items = v.AsArray();
-        found->pb->SetCount(found->id, static_cast<int>(items.size()));
-        for (std::size_t i = 0; i < items.size(); ++i)
-            SetItem(*found, static_cast<int>(i), items[i]);
+        SetTable(*found, v);
         return true;
     };
     return p;

@@ -297,7 +297,7 @@ constexpr TrackedClass kTrackedClasses[] = {
      kNone, kStandIn},
     {L"CAT_Node_Control", SCLASS_CTRL_MATRIX3, Class_ID(0x71af1a7d, 0x71c05de1), FALSE, TRUE,
      kCATControl, kModelled},
-    {L"CAT_Marker", SCLASS_CTRL_MATRIX3, Class_ID(0x1cbb1d2f, 0x30ea5264), FALSE, TRUE, kNone,
+    {L"CAT_Marker", SCLASS_CTRL_MATRIX3, Class_ID(0x1cbb1d2f, 0x30ea5264), FALSE, TRUE, kCATControl,
      kModelled},
     {L"CAT_Hub", SCLASS_CTRL_MATRIX3, Class_ID(0x38095b21, 0x48554221), FALSE, TRUE, kCATControl,
      kModelled},

@@ -1,5 +1,8 @@
-// The CAT bone controller: a transform controller holding one local transform, the bone's setup
-// matrix and name, and the rig's parent node as reference 0.
+// The CAT bone controller: a transform controller holding the bone's setup matrix and name, a
+// local transform, and the rig's parent node as reference 0. The bone's pose is kept as CAT keeps
+// it: a move in Setup mode changes the setup matrix; one in Animation mode (which CAT puts into
+// the rig's layers, not modelled here) the local transform, an offset on the setup matrix. The
+// controller joins its rig's node list while it names the rig's parent node.
 
 #include "sdk/catbone.h"
 
@@ -7,6 +10,7 @@
 #include "sdk/inode.h"
 #include "sdk/matrix3.h"
 #include "sdk/refmessages.h"
+#include "src/cat/cat_common.h"
 #include "src/classes/builtin_class.h"
 #include "src/controllers/keyed_control.h"
 #include "src/files/matrix_chunk.h"
@@ -25,6 +29,7 @@ FPInterfaceDesc* TransformDesc();
 class CATBoneControl : public Control {
 public:
     CATBoneControl() : control_(this), transform_(this) {}
+    ~CATBoneControl() override { cat::LeaveRig(this); }
 
     Class_ID ClassID() override { return CATBONE_CONTROL_CLASS_ID; }
     SClass_ID SuperClassID() override { return SCLASS_CTRL_MATRIX3; }
@@ -41,12 +46,21 @@ public:
 
     void GetValue(TimeValue, void* val, Interval&, GetSetMethod method) override {
         auto* m = static_cast<Matrix3*>(val);
-        *m = method == CTRL_RELATIVE ? local_ * *m : local_;
+        const Matrix3 value = local_ * setup_;
+        *m = method == CTRL_RELATIVE ? value * *m : value;
     }
     void SetValue(TimeValue, void* val, int, GetSetMethod method) override {
         const Matrix3& v = *static_cast<const Matrix3*>(val);
-        local_ = method == CTRL_RELATIVE ? v * local_ : v;
-        NotifyDependents(FOREVER, kControllerChangePart, REFMSG_CHANGE);
+        const Matrix3 value = method == CTRL_RELATIVE ? v * (local_ * setup_) : v;
+        if (cat::InSetupMode(catParent_)) {
+            SetSetupTM(Inverse(local_) * value);
+            return;
+        }
+        const Matrix3 local = value * Inverse(setup_);
+        PutRestore(
+            this, [this, before = local_] { PutLocal(before); }, [this, local] { PutLocal(local); },
+            L"Move");
+        PutLocal(local);
     }
 
     int NumRefs() override { return 1; }
@@ -114,13 +128,17 @@ public:
         setup_ = m;
         NotifyDependents(FOREVER, kControllerChangePart, REFMSG_CHANGE);
     }
+    void PutLocal(const Matrix3& m) {
+        local_ = m;
+        NotifyDependents(FOREVER, kControllerChangePart, REFMSG_CHANGE);
+    }
 
 protected:
     void SetReference(int i, RefTargetHandle target) override {
-        if (i == 0)
-            catParent_ = target && target->SuperClassID() == SCLASS_NODE
-                             ? static_cast<INode*>(target)
-                             : nullptr;
+        if (i != 0) return;
+        catParent_ =
+            target && target->SuperClassID() == SCLASS_NODE ? static_cast<INode*>(target) : nullptr;
+        cat::JoinRig(this, catParent_);
     }
 
 private:

@@ -4,6 +4,10 @@
 // References: 0 the weights block, 1 the entry kept by CutItem, 2 + i the controller of entry i.
 // Sub-animatables: entries 0..n-1 (named by IListControl::GetName), the empty "Available" slot
 // n (assigning a controller there appends an entry), the weights block n + 1 ("Weights").
+// The weights block is the list's parameter block 0: one animatable float table "weight", an
+// item per entry (1 for a new entry), inserted and deleted with the entries as the block's own
+// undoable edits. Lists of older files held a List_Weights object there instead; the list takes
+// its values into a new block when the file's references are restored.
 // A position list adds its entries' positions times their weights; rotations are composed in
 // list order and scales multiplied (entries of weight 0 are left out); SetValue writes into the
 // active entry.
@@ -20,11 +24,13 @@
 
 #include "sdk/chunkio.h"
 #include "sdk/hold.h"
+#include "sdk/iparamb2.h"
 #include "sdk/listcontrol.h"
 #include "sdk/quat.h"
 #include "src/classes/builtin_class.h"
 #include "src/controllers/keyvalue.h"
 #include "src/controllers/list_weights.h"
+#include "src/paramblocks/paramtable.h"
 
 namespace host {
 namespace {
@@ -42,11 +48,13 @@ constexpr USHORT kCutNameChunk = 0x0004;
 
 class ListControl;
 
-// What the entries' references do not carry: names, weights, the active entry and the name of
-// the entry kept by CutItem.
+// The weight table of the weights block.
+constexpr ParamID kWeightParam = 0;
+
+// What the entries' references do not carry: names, the active entry and the name of the entry
+// kept by CutItem (the weights block keeps its own undo records).
 struct ListState {
     std::vector<WStr> names;
-    std::vector<float> weights;
     int active = 0;
     WStr cutName;
 };
@@ -91,8 +99,8 @@ private:
 
 class ListControl : public Control, public IListControl {
 public:
-    ListControl(SClass_ID sc, Class_ID id, const wchar_t* className)
-        : sc_(sc), id_(id), className_(className) {}
+    ListControl(SClass_ID sc, Class_ID id, const wchar_t* className, ParamBlockDesc2* weightsDesc)
+        : sc_(sc), id_(id), className_(className), weightsDesc_(weightsDesc) {}
     ~ListControl() override { DeleteAllRefs(); }
 
     Class_ID ClassID() override { return id_; }
@@ -109,7 +117,7 @@ public:
     FPInterfaceDesc* GetDesc() override { return nullptr; }
 
     // The weights block of a new list (a loaded one gets it from the file).
-    void MakeWeights() { ReplaceReference(kWeightsRef, NewListWeights()); }
+    void MakeWeights() { ReplaceReference(kWeightsRef, CreateParameterBlock2(weightsDesc_, this)); }
 
     // ---- Values -------------------------------------------------------------------------
     void GetValue(TimeValue t, void* val, Interval& valid, GetSetMethod method) override {
@@ -119,13 +127,13 @@ public:
                 if (Control* c = items_[Index(i)]) {
                     Point3 p(0, 0, 0);
                     c->GetValue(t, &p, valid, CTRL_ABSOLUTE);
-                    sum += p * Weight(i);
+                    sum += p * Weight(i, t);
                 }
             Put(sum, val, method, PositionMatrix(sum));
         } else if (sc_ == SCLASS_CTRL_ROTATION) {
             Quat q;
             for (int i = 0; i < Count(); ++i)
-                if (Control* c = items_[Index(i)]; c && Weight(i) != 0.0f) {
+                if (Control* c = items_[Index(i)]; c && Weight(i, t) != 0.0f) {
                     Quat r;
                     c->GetValue(t, &r, valid, CTRL_ABSOLUTE);
                     q = KeyTraits<Quat>::Combine(q, r);
@@ -134,7 +142,7 @@ public:
         } else {
             ScaleValue s;
             for (int i = 0; i < Count(); ++i)
-                if (Control* c = items_[Index(i)]; c && Weight(i) != 0.0f) {
+                if (Control* c = items_[Index(i)]; c && Weight(i, t) != 0.0f) {
                     ScaleValue r;
                     c->GetValue(t, &r, valid, CTRL_ABSOLUTE);
                     s = KeyTraits<ScaleValue>::Combine(s, r);
@@ -196,6 +204,20 @@ public:
         return TRUE;
     }
 
+    // A resize of the weight table goes with a structure edit, which sends its own message.
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
+                               RefMessage message, BOOL) override {
+        int tab = 0;
+        if (hTarget && hTarget == weights_ && message == REFMSG_CHANGE &&
+            weights_->LastNotifyParamID(tab) == kWeightParam && tab < 0)
+            return REF_STOP;
+        return REF_SUCCEED;
+    }
+
+    int NumParamBlocks() override { return 1; }
+    IParamBlock2* GetParamBlock(int i) override { return i == 0 ? weights_ : nullptr; }
+    IParamBlock2* GetParamBlockByID(BlockID id) override { return id == 0 ? weights_ : nullptr; }
+
     int NumRefs() override { return Count() + kFirstItemRef; }
     RefTargetHandle GetReference(int i) override {
         if (i == kWeightsRef) return weights_;
@@ -248,24 +270,21 @@ public:
         });
     }
 
-    // ---- For the undo records and the weights ------------------------------------------------
+    // ---- For the undo records ----------------------------------------------------------------
     int Count() const { return static_cast<int>(items_.size()); }
     void InsertSlot(int i) {
         if (i < 0 || i > Count()) return;
         items_.insert(items_.begin() + i, nullptr);
         names_.insert(names_.begin() + i, WStr());
-        if (weights_) weights_->InsertWeight(i);
     }
     void EraseSlot(int i) {
         if (i < 0 || i >= Count()) return;
         items_.erase(items_.begin() + i);
         names_.erase(names_.begin() + i);
-        if (weights_) weights_->EraseWeight(i);
     }
     ListState State() const {
         ListState s;
         s.names = names_;
-        if (weights_) s.weights = weights_->Weights();
         s.active = active_;
         s.cutName = cutName_;
         return s;
@@ -273,14 +292,13 @@ public:
     void SetState(const ListState& s) {
         names_ = s.names;
         names_.resize(items_.size());
-        if (weights_) weights_->SetWeights(s.weights, Count());
         active_ = s.active;
         cutName_ = s.cutName;
     }
 
     // ---- Copies and files --------------------------------------------------------------------
     RefTargetHandle Clone(RemapDir& remap) override {
-        auto* copy = new ListControl(sc_, id_, className_);
+        auto* copy = new ListControl(sc_, id_, className_, weightsDesc_);
         remap.AddEntry(this, copy);
         copy->ReplaceReference(kWeightsRef, remap.CloneRef(weights_));
         for (int i = 0; i < Count(); ++i) {
@@ -359,7 +377,7 @@ public:
 protected:
     void SetReference(int i, RefTargetHandle target) override {
         if (i == kWeightsRef)
-            weights_ = dynamic_cast<ListWeights*>(target);
+            weights_ = WeightsBlock(target);
         else if (i == kCutRef)
             cut_ = dynamic_cast<Control*>(target);
         else if (i >= kFirstItemRef && i < NumRefs())
@@ -368,7 +386,27 @@ protected:
 
 private:
     static std::size_t Index(int i) { return static_cast<std::size_t>(i); }
-    float Weight(int i) const { return weights_ ? weights_->Weight(i) : 1.0f; }
+    // Entry i's weight at t; 1 for an entry the block has no item for.
+    float Weight(int i, TimeValue t) const {
+        if (!weights_ || i < 0 || i >= weights_->Count(kWeightParam)) return 1.0f;
+        float w = 1.0f;
+        Interval valid = FOREVER;
+        weights_->GetValue(kWeightParam, t, w, valid, i);
+        return w;
+    }
+    // The block a weights reference stands for: the target itself, or, for the List_Weights
+    // object of an older file, a new block with its weights (the host then frees the old one).
+    IParamBlock2* WeightsBlock(RefTargetHandle target) {
+        if (auto* legacy = dynamic_cast<ListWeights*>(target)) {
+            IParamBlock2* block = CreateParameterBlock2(weightsDesc_, this);
+            const std::vector<float>& w = legacy->Weights();
+            block->SetCount(kWeightParam, static_cast<int>(w.size()));
+            for (std::size_t k = 0; k < w.size(); ++k)
+                block->SetValue(kWeightParam, 0, w[k], static_cast<int>(k));
+            return block;
+        }
+        return dynamic_cast<IParamBlock2*>(target);
+    }
 
     template <class T> void Put(const T& value, void* val, GetSetMethod method, Matrix3 local) {
         if (method == CTRL_ABSOLUTE) {
@@ -389,6 +427,7 @@ private:
         NotifyDependents(FOREVER, message == REFMSG_CHANGE ? 0 : PART_ALL, message);
     }
     void InsertEntry(int i, Control* c, const WStr& name) {
+        if (weights_) InsertTableItems(weights_, kWeightParam, i, 1);
         InsertSlot(i);
         if (theHold.Holding()) theHold.Put(new ListSlotRestore(this, i, true));
         ReplaceReference(i + kFirstItemRef, c);
@@ -401,13 +440,15 @@ private:
         if (!IsLive(this, serial)) return;
         EraseSlot(i);
         if (theHold.Holding()) theHold.Put(new ListSlotRestore(this, i, false));
+        if (weights_) weights_->Delete(kWeightParam, i, 1);
         if (active_ > i || active_ >= Count()) active_ = std::max(0, active_ - 1);
     }
 
     SClass_ID sc_;
     Class_ID id_;
     const wchar_t* className_;
-    ListWeights* weights_ = nullptr;
+    ParamBlockDesc2* weightsDesc_;
+    IParamBlock2* weights_ = nullptr;
     Control* cut_ = nullptr;
     std::vector<Control*> items_;
     std::vector<WStr> names_; // null: the entry shows its controller's class name
@@ -437,8 +478,13 @@ void ListStateRestore::Apply() {
     list_->NotifyDependents(FOREVER, message_ == REFMSG_CHANGE ? 0 : PART_ALL, message_);
 }
 
-ListControl* NewList(SClass_ID sc, Class_ID id, const wchar_t* name, BOOL loading) {
-    auto* list = new ListControl(sc, id, name);
+extern ParamBlockDesc2 thePositionWeights;
+extern ParamBlockDesc2 theRotationWeights;
+extern ParamBlockDesc2 theScaleWeights;
+
+ListControl* NewList(SClass_ID sc, Class_ID id, const wchar_t* name, ParamBlockDesc2* weights,
+                     BOOL loading) {
+    auto* list = new ListControl(sc, id, name, weights);
     if (!loading) list->MakeWeights();
     return list;
 }
@@ -446,24 +492,35 @@ ListControl* NewList(SClass_ID sc, Class_ID id, const wchar_t* name, BOOL loadin
 BuiltinClassDesc thePositionList(
     L"Position_List", SCLASS_CTRL_POSITION, POSITION_LIST_CLASS_ID,
     [](BOOL loading) -> void* {
-        return static_cast<Animatable*>(
-            NewList(SCLASS_CTRL_POSITION, POSITION_LIST_CLASS_ID, L"Position List", loading));
+        return static_cast<Animatable*>(NewList(SCLASS_CTRL_POSITION, POSITION_LIST_CLASS_ID,
+                                                L"Position List", &thePositionWeights, loading));
     },
     L"Controllers");
 BuiltinClassDesc theRotationList(
     L"Rotation_List", SCLASS_CTRL_ROTATION, ROTATION_LIST_CLASS_ID,
     [](BOOL loading) -> void* {
-        return static_cast<Animatable*>(
-            NewList(SCLASS_CTRL_ROTATION, ROTATION_LIST_CLASS_ID, L"Rotation List", loading));
+        return static_cast<Animatable*>(NewList(SCLASS_CTRL_ROTATION, ROTATION_LIST_CLASS_ID,
+                                                L"Rotation List", &theRotationWeights, loading));
     },
     L"Controllers");
 BuiltinClassDesc theScaleList(
     L"Scale_List", SCLASS_CTRL_SCALE, SCALE_LIST_CLASS_ID,
     [](BOOL loading) -> void* {
-        return static_cast<Animatable*>(
-            NewList(SCLASS_CTRL_SCALE, SCALE_LIST_CLASS_ID, L"Scale List", loading));
+        return static_cast<Animatable*>(NewList(SCLASS_CTRL_SCALE, SCALE_LIST_CLASS_ID,
+                                                L"Scale List", &theScaleWeights, loading));
     },
     L"Controllers");
+
+// The weights block of each kind of list: block 0, the list's reference 0.
+ParamDef WeightTable() {
+    return ParamDef(kWeightParam, L"weight", TYPE_FLOAT_TAB, P_ANIMATABLE).Default(1.0f);
+}
+ParamBlockDesc2 thePositionWeights(0, L"weights", 0, &thePositionList, P_AUTO_CONSTRUCT,
+                                   kWeightsRef, {WeightTable()});
+ParamBlockDesc2 theRotationWeights(0, L"weights", 0, &theRotationList, P_AUTO_CONSTRUCT,
+                                   kWeightsRef, {WeightTable()});
+ParamBlockDesc2 theScaleWeights(0, L"weights", 0, &theScaleList, P_AUTO_CONSTRUCT, kWeightsRef,
+                                {WeightTable()});
 
 } // namespace
 } // namespace host

@@ -2,7 +2,6 @@
 
 #include "sdk/chunkio.h"
 #include "src/classes/builtin_class.h"
-#include "src/scene/lambdarestore.h"
 
 namespace host {
 namespace {
@@ -18,40 +17,6 @@ BuiltinClassDesc theListWeights(L"List_Weights", SCLASS_REFMAKER, LIST_WEIGHTS_C
 
 SClass_ID ListWeights::SuperClassID() {
     return SCLASS_REFMAKER;
-}
-
-float ListWeights::Weight(int i) const {
-    return i >= 0 && i < static_cast<int>(weights_.size()) ? weights_[static_cast<std::size_t>(i)]
-                                                           : 1.0f;
-}
-
-void ListWeights::SetWeight(int i, float w) {
-    if (i < 0 || i >= static_cast<int>(weights_.size())) return;
-    if (weights_[static_cast<std::size_t>(i)] == w) return;
-    std::vector<float> before = weights_;
-    weights_[static_cast<std::size_t>(i)] = w;
-    auto apply = [this](const std::vector<float>& v) {
-        SetWeights(v, static_cast<int>(v.size()));
-        NotifyDependents(FOREVER, 0, REFMSG_CHANGE);
-    };
-    PutRestore(
-        this, [apply, before] { apply(before); }, [apply, after = weights_] { apply(after); },
-        L"Weight");
-    NotifyDependents(FOREVER, 0, REFMSG_CHANGE);
-}
-
-void ListWeights::InsertWeight(int i) {
-    if (i >= 0 && i <= static_cast<int>(weights_.size()))
-        weights_.insert(weights_.begin() + i, 1.0f);
-}
-
-void ListWeights::EraseWeight(int i) {
-    if (i >= 0 && i < static_cast<int>(weights_.size())) weights_.erase(weights_.begin() + i);
-}
-
-void ListWeights::SetWeights(const std::vector<float>& w, int count) {
-    weights_ = w;
-    weights_.resize(static_cast<std::size_t>(count < 0 ? 0 : count), 1.0f);
 }
 
 RefTargetHandle ListWeights::Clone(RemapDir& remap) {

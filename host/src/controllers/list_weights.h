@@ -1,8 +1,9 @@
 #pragma once
-// The weights block of a list controller: one weight per entry (1 for a new entry), shown as
-// the list's last sub-animatable. SetWeight is undoable and sends 80 (part 0); the list inserts
-// and erases weights together with its entries and restores them with its own undo records.
+// The weights object that list controllers of older files hold as their reference 0: one
+// weight per entry. It is read from such files only; the list takes its weights into the
+// parameter block that lists hold now (list_control.cpp).
 
+#include <utility>
 #include <vector>
 
 #include "sdk/reference.h"
@@ -17,14 +18,8 @@ public:
     SClass_ID SuperClassID() override;
     void GetClassName(WStr& s, bool) const override { s = L"Weights"; }
 
-    float Weight(int i) const;
-    // Out-of-range indices are ignored.
-    void SetWeight(int i, float w);
-    void InsertWeight(int i);
-    void EraseWeight(int i);
     const std::vector<float>& Weights() const { return weights_; }
-    // count entries: those of w, then 1 for the missing ones.
-    void SetWeights(const std::vector<float>& w, int count);
+    void SetWeights(std::vector<float> w) { weights_ = std::move(w); }
 
     RefTargetHandle Clone(RemapDir& remap) override;
     IOResult Save(ISave* isave) override;

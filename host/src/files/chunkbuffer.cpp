@@ -97,15 +97,18 @@ std::vector<std::uint8_t> ChunkWriter::TakeBytes() {
 // ---- Reader ---------------------------------------------------------------------------------
 
 ChunkReader::ChunkReader(const std::uint8_t* data, std::size_t size)
-    : data_(data), size_(data ? size : 0) {}
+    : data_(data), size_(data ? size : 0), postLoad_(std::make_shared<PostLoadQueue>()) {}
 
 std::size_t ChunkReader::LevelEnd() const {
     return open_.empty() ? size_ : open_.back().end;
 }
 
 ChunkReader ChunkReader::SubReader() const {
-    if (open_.empty()) return ChunkReader(data_, size_);
-    return ChunkReader(data_ + open_.back().start, open_.back().end - open_.back().start);
+    ChunkReader sub = open_.empty() ? ChunkReader(data_, size_)
+                                    : ChunkReader(data_ + open_.back().start,
+                                                  open_.back().end - open_.back().start);
+    sub.postLoad_ = postLoad_;
+    return sub;
 }
 
 std::size_t ChunkReader::Remaining() const {
@@ -187,6 +190,43 @@ IOResult ChunkReader::ReadWStringChunk(wchar_t*& str) {
     strings_.push_back(std::move(text));
     str = strings_.back().data();
     return IO_OK;
+}
+
+void ChunkReader::RegisterPostLoadCallback(PostLoadCallback* cb) {
+    if (cb) postLoad_->Add(cb, this);
+}
+
+void ChunkReader::RunPostLoadCallbacks() {
+    postLoad_->Run();
+}
+
+// ---- Post-load callbacks ------------------------------------------------------------------------
+
+PostLoadQueue::~PostLoadQueue() {
+    for (const Entry& e : entries_)
+        delete e.callback;
+}
+
+void PostLoadQueue::Add(PostLoadCallback* callback, ILoad* loader) {
+    entries_.push_back({callback, loader});
+}
+
+void PostLoadQueue::Run() {
+    while (!entries_.empty()) {
+        std::vector<Entry> due;
+        due.swap(entries_);
+        std::stable_sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) {
+            return a.callback->Priority() < b.callback->Priority();
+        });
+        for (std::size_t i = 0; i < due.size(); ++i) {
+            try {
+                // From here on the callback is its own.
+                due[i].callback->proc(due[i].loader);
+            } catch (...) {
+                // The callbacks after it still run; its object stays as its Load left it.
+            }
+        }
+    }
 }
 
 namespace test {

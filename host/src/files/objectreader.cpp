@@ -114,6 +114,7 @@ bool StagedObjects::ReadObject(ChunkReader& in, const ClassFactory& create, std:
         }
         if (in.CurChunkID() == DATA && !data) {
             data = std::make_unique<ChunkReader>(in.SubReader());
+            data->SetPostLoadQueue(postLoad_);
         } else if (in.CurChunkID() == REFS && !haveRefs) {
             std::uint32_t count = 0;
             if (!ReadU32(in, count) || in.Remaining() != std::size_t(count) * 4) {
@@ -219,6 +220,7 @@ void StagedObjects::RestoreReferences(const std::vector<ReferenceTarget*>& exter
                 host::RestoreReference(container, slot, target);
         }
     }
+    postLoad_->Run();
 }
 
 void StagedObjects::Keep(const std::vector<ReferenceTarget*>& roots) {

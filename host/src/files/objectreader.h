@@ -51,7 +51,8 @@ public:
 
     // Restores the saved references (SetReference(i, t) for saved non-null targets with
     // i < NumRefs() asked after Load), in object order and index order, and gives every
-    // object with saved custom attributes its container holding them.
+    // object with saved custom attributes its container holding them; then runs the
+    // post-load callbacks that the objects' loads registered.
     void RestoreReferences(const std::vector<ReferenceTarget*>& externals = {});
     // Hands over the objects that the given roots reach through references and
     // custom-attribute containers (the roots included); frees the rest. Call once, after
@@ -80,6 +81,8 @@ private:
     std::vector<Entry> objects_;
     // Readers over the objects' data; the strings they handed out live until the stage ends.
     std::vector<std::unique_ptr<ChunkReader>> readers_;
+    // The post-load callbacks of every object's load; those that never ran go with it.
+    std::shared_ptr<PostLoadQueue> postLoad_ = std::make_shared<PostLoadQueue>();
 };
 
 // Little-endian integers from the open chunk (without fault injection); false when cut short.

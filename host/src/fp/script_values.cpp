@@ -1,6 +1,7 @@
 // Conversion of values between MAXScript and function publishing.
 
 #include "maxscript/bitarray.h"
+#include "maxscript/scriptindex.h"
 #include "sdk/bitarray.h"
 #include "sdk/fpscript.h"
 #include "sdk/inode.h"
@@ -92,13 +93,7 @@ FPValue FromScalar(const Value& value, int base) {
         if (value.IsNumber()) return FPValue::Int(value.ToInteger());
         break;
     case TYPE_INDEX:
-        if (value.IsNumber()) {
-            // 1-based in scripts: the smallest integer has no 0-based index.
-            const int n = value.ToInteger();
-            if (n == std::numeric_limits<int>::min())
-                maxscript::ThrowRuntimeError(L"index out of range: " + value.Print());
-            return FPValue::Index(n - 1);
-        }
+        if (value.IsNumber()) return FPValue::Index(maxscript::ToIndex(value));
         break;
     case TYPE_BOOL:
         if (value.IsBool()) return FPValue::Bool(value.AsBool() ? TRUE : FALSE);

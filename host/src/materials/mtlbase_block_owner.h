@@ -1,6 +1,8 @@
 #pragma once
 // The standard material and map classes: one parameter block and the material base's name,
-// flags and G-buffer id, with nothing else of their own to clone or save.
+// flags, G-buffer id and shown map, with nothing else of their own to clone or save.
+
+#include <type_traits>
 
 #include "sdk/chunkio.h"
 #include "sdk/mtl.h"
@@ -16,6 +18,9 @@ public:
         copy->mtlFlags = this->mtlFlags;
         copy->gbufID = this->gbufID;
         this->CloneBlockInto(copy, remap);
+        // A copy shows its own map of the slot the original shows.
+        if constexpr (std::is_base_of_v<Mtl, Base>)
+            copy->ShowSlotWhenFilled(this->ActiveTexmapSlot());
         return copy;
     }
 

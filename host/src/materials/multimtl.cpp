@@ -4,7 +4,8 @@
 // numbers its tables 0 sub-materials, 1 on/off switches, 2 names, 3 ids; the four tables keep
 // one count: a count set on the block's sub-material table resizes the other three with it (new
 // slots empty, with the next ids, named "" and switched on). The sub-animatables are the
-// sub-materials, named "(1)", "(2)", ...
+// sub-materials, named "(1)", "(2)", ...; a new slot count (also by undo and redo) tells the
+// dependents that the sub-animatables changed (REFMSG_SUBANIM_STRUCTURE_CHANGED).
 
 #include <atomic>
 
@@ -55,13 +56,24 @@ public:
 
     RefResult NotifyRefChanged(const Interval&, RefTargetHandle target, PartID&, RefMessage message,
                                BOOL) override {
-        // Undo and redo put every table back by themselves.
-        if (message == REFMSG_CHANGE && target == Block() && !theHold.Restoring() &&
-            !theHold.Redoing()) {
-            int tab = 0;
-            if (Block()->LastNotifyParamID(tab) == kMaterials && tab < 0) FollowCount();
+        if (message != REFMSG_CHANGE || target != Block()) return REF_SUCCEED;
+        // Undo and redo put every table back by themselves; the slots changed all the same.
+        const int count = Block()->Count(kMaterials);
+        if (theHold.Restoring() || theHold.Redoing()) {
+            AnnounceCount(count);
+            return REF_SUCCEED;
+        }
+        if (Block()->LastNotifyParamID() == kMaterials && count != announced_) {
+            FollowCount();
+            AnnounceCount(count);
         }
         return REF_SUCCEED;
+    }
+
+protected:
+    void SetReference(int i, RefTargetHandle target) override {
+        MtlBaseBlockOwner::SetReference(i, target);
+        if (i == 0) announced_ = Block() ? Block()->Count(kMaterials) : -1;
     }
 
 private:
@@ -79,6 +91,15 @@ private:
             }
         }
     }
+    // A new slot count changes the material's sub-animatables (its sub-materials), which the
+    // host tells the dependents as it does for every class with a varying number of them.
+    void AnnounceCount(int count) {
+        if (count == announced_) return;
+        announced_ = count;
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+    }
+    // The slot count the dependents last heard of.
+    int announced_ = -1;
 };
 
 BuiltinClassDesc theMultiMtlClass(

@@ -1,8 +1,8 @@
 // The standard material: a parameter block (diffuse colour, opacity, diffuse map, and the tables
-// of the map channels: maps, their switches and amounts) as reference 0; the diffuse map is the
-// material's one map slot. Assigning or clearing a map (the diffuse map or an item of the maps
-// table) changes the material's sub-animatables: the material then also sends
-// REFMSG_SUBANIM_STRUCTURE_CHANGED.
+// of the map channels: maps, their switches and amounts) as reference 0; its twelve map slots
+// are the channels of the maps rollout (the diffuse slot is the diffuse-map parameter).
+// Assigning or clearing a map (the diffuse map or an item of the maps table) changes the
+// material's sub-animatables: the material then also sends REFMSG_SUBANIM_STRUCTURE_CHANGED.
 
 #include <atomic>
 #include <cstdint>
@@ -34,14 +34,28 @@ public:
         return Block() ? Block()->GetColor(STDMTL_DIFFUSE) : Color(0.5f, 0.5f, 0.5f);
     }
 
-    int NumSubTexmaps() override { return 1; }
+    // The host's map slots, in the maps rollout's order; the diffuse slot is the block's
+    // diffuse-map parameter, every other slot the item of the maps table with its number.
+    int NumSubTexmaps() override { return STDMTL_NUM_MAP_CHANNELS; }
     Texmap* GetSubTexmap(int i) override {
-        return i == 0 && Block() ? Block()->GetTexmap(STDMTL_DIFFUSE_MAP) : nullptr;
+        if (!Block() || i < 0 || i >= STDMTL_NUM_MAP_CHANNELS) return nullptr;
+        return i == ID_DI ? Block()->GetTexmap(STDMTL_DIFFUSE_MAP)
+                          : Block()->GetTexmap(STDMTL_MAPS, 0, i);
     }
     void SetSubTexmap(int i, Texmap* m) override {
-        if (i == 0 && Block()) Block()->SetValue(STDMTL_DIFFUSE_MAP, 0, m);
+        if (!Block() || i < 0 || i >= STDMTL_NUM_MAP_CHANNELS) return;
+        if (i == ID_DI)
+            Block()->SetValue(STDMTL_DIFFUSE_MAP, 0, m);
+        else
+            Block()->SetValue(STDMTL_MAPS, 0, m, i);
     }
-    WStr GetSubTexmapSlotName(int i) override { return i == 0 ? L"Diffuse Color" : L""; }
+    WStr GetSubTexmapSlotName(int i) override {
+        static const wchar_t* const names[STDMTL_NUM_MAP_CHANNELS] = {
+            L"Ambient Color", L"Diffuse Color",     L"Specular Color", L"Specular Level",
+            L"Glossiness",    L"Self-Illumination", L"Opacity",        L"Filter Color",
+            L"Bump",          L"Reflection",        L"Refraction",     L"Displacement"};
+        return i >= 0 && i < STDMTL_NUM_MAP_CHANNELS ? WStr(names[i]) : WStr();
+    }
 
     RefResult NotifyRefChanged(const Interval&, RefTargetHandle target, PartID&, RefMessage message,
                                BOOL) override {

@@ -3,6 +3,7 @@
 // `hostTextPlusRemoveElement` and `hostTextPlusElements` (indices 1-based).
 
 #include "sdk/textplus.h"
+#include "maxscript/scriptindex.h"
 
 #include "sdk/custattrib.h"
 #include "sdk/inode.h"
@@ -150,8 +151,8 @@ void InstallTextPlusScripting() {
     SetSceneFunction(L"hostTextPlusRemoveElement", [](const Args& args) {
         args.ExpectCount(2);
         Object* text = TextPlusArg(args[0]);
-        const int index = args[1].ToInteger();
-        if (!RemoveTextPlusElement(text, index - 1))
+        const int index = maxscript::ToIndex(args[1]);
+        if (!RemoveTextPlusElement(text, index))
             maxscript::ThrowRuntimeError(L"No such TextPlus element: " + args[1].Print());
         return Value::Bool(true);
     });

@@ -7,6 +7,7 @@
 #include "sdk/resources.h"
 #include "src/paramblocks/paramblock_impl.h"
 #include "src/paramblocks/paramblock_restore.h"
+#include "src/paramblocks/paramtable.h"
 
 using host::IsLive;
 using host::ParamItem;
@@ -206,6 +207,19 @@ int IParamBlock2::Delete(ParamID id, int start, int num) {
         theHold.Put(new host::ParamTableRestore(this, id, start, std::move(removed), false));
     Impl::Touch(*this, id, -1);
     return Count(id);
+}
+
+int host::InsertTableItems(IParamBlock2* pb, ParamID id, int start, int num) {
+    if (!pb) return -1;
+    const ParamDef& def = pb->GetParamDef(id);
+    const int count = pb->Count(id);
+    if (def.ID < 0 || !ParamIsTable(def.type) || start < 0 || start > count || num < 0) return -1;
+    std::vector<ParamValue> added(static_cast<std::size_t>(num), host::DefaultItemValue(def));
+    IParamBlock2::Impl::RawInsert(*pb, id, start, added);
+    if (theHold.Holding())
+        theHold.Put(new host::ParamTableRestore(pb, id, start, std::move(added), true));
+    IParamBlock2::Impl::Touch(*pb, id, -1);
+    return pb->Count(id);
 }
 
 // ---- References ------------------------------------------------------------------------------

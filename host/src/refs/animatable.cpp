@@ -88,6 +88,40 @@ const CustAttribContainerHooks& GetCustAttribContainerHooks() {
 
 } // namespace host
 
+namespace {
+
+// The schematic-view name of an animatable that took one; an identifier of the stand-in's own
+// outside the plug-ins' families.
+constexpr DWORD kSchematicNameProperty = 0x00485331;
+
+struct SchematicName : AnimProperty {
+    explicit SchematicName(WStr name) : Name(std::move(name)) {}
+    DWORD ID() override { return kSchematicNameProperty; }
+    WStr Name;
+};
+
+} // namespace
+
+WStr Animatable::SvGetName(IGraphObjectManager*, IGraphNode*, bool) {
+    const int at = aprops.FindProperty(kSchematicNameProperty);
+    if (at >= 0) return static_cast<SchematicName*>(aprops[at])->Name;
+    WStr name;
+    GetClassName(name, true);
+    return name;
+}
+
+bool Animatable::SvSetName(IGraphObjectManager* gom, IGraphNode* gNode, const WStr& name) {
+    if (!SvCanSetName(gom, gNode)) return false;
+    const int at = aprops.FindProperty(kSchematicNameProperty);
+    if (at >= 0) {
+        static_cast<SchematicName*>(aprops[at])->Name = name;
+    } else {
+        AnimProperty* property = new SchematicName(name);
+        aprops.Append(1, &property);
+    }
+    return true;
+}
+
 int AnimPropertyList::FindProperty(DWORD id, int start) {
     for (int i = start < 0 ? 0 : start; i < Count(); ++i)
         if ((*this)[i] && (*this)[i]->ID() == id) return i;

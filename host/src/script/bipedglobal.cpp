@@ -5,6 +5,7 @@
 // properties `figureMode`, `mixerMode`, `twistLinks` and `showBones` switch its modes and
 // settings.
 
+#include "maxscript/scriptindex.h"
 #include "maxscript/timevalue.h"
 #include "sdk/biped.h"
 #include "sdk/control.h"
@@ -84,8 +85,8 @@ public:
         if (SameName(name, L"getNode")) {
             // biped.getNode <rig node or controller> <part> link:<n>
             maxscript::ExpectArgCount(name, args.size(), 2);
-            const int link = keywords.Get(L"link", Value::Integer(1)).ToInteger();
-            return Wrap(MasterOf(args[0])->GetNode(args[1].ToInteger(), link - 1));
+            const int link = maxscript::ToIndex(keywords.Get(L"link", Value::Integer(1)));
+            return Wrap(MasterOf(args[0])->GetNode(args[1].ToInteger(), link));
         }
         if (SameName(name, L"getIdLink")) {
             // biped.getIdLink <node>: #(part, link), or undefined for a node of no rig part.

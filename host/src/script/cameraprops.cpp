@@ -3,6 +3,7 @@
 // target:(targetObject pos:...)`), and the `viewport` global (`activeViewport`, `setCamera`,
 // `getCamera`).
 
+#include "maxscript/scriptindex.h"
 #include "sdk/gencamera.h"
 #include "sdk/inode.h"
 #include "sdk/interface.h"
@@ -96,7 +97,7 @@ void InstallCameraScripting() {
     viewport->Property(
         L"activeViewport", [] { return Value::Integer(GetActiveViewport() + 1); },
         [](const Value& v) {
-            if (!SetActiveViewport(v.ToInteger() - 1))
+            if (!SetActiveViewport(maxscript::ToIndex(v)))
                 maxscript::ThrowRuntimeError(L"activeViewport must be 1 to 4: " + v.Print());
         });
     SetSceneGlobal(L"viewport", Value::Object(viewport));

@@ -4,6 +4,7 @@
 // `$b.rotation.keys`, `$b.pos.isAnimated`).
 
 #include "src/script/controllerprops.h"
+#include "maxscript/scriptindex.h"
 #include "sdk/control.h"
 #include "sdk/eulerorder.h"
 #include "sdk/interface.h"
@@ -220,7 +221,7 @@ Provider EulerOrderProvider() {
     p.set = [](ReferenceTarget* t, const std::wstring& name, const Value& v) {
         auto* euler = static_cast<IEulerControl*>(t->GetInterface(I_EULERCTRL));
         if (!euler || !SameName(name, L"axisOrder")) return false;
-        if (!euler->SetOrder(v.ToInteger() - 1))
+        if (!euler->SetOrder(maxscript::ToIndex(v)))
             maxscript::ThrowRuntimeError(L"axisOrder must be 1 to 6: " + v.Print());
         return true;
     };

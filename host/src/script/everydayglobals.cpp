@@ -7,6 +7,7 @@
 #include <functional>
 #include <numbers>
 
+#include "maxscript/scriptindex.h"
 #include "sdk/hold.h"
 #include "sdk/interface.h"
 #include "sdk/mtl.h"
@@ -271,7 +272,7 @@ void InstallEverydayGlobals() {
     // 1-based, as scripts count.
     SetSceneFunction(L"getNamedSelSetName", [](const Args& args) {
         args.ExpectCount(1);
-        const wchar_t* name = NamedSets().GetNamedSelSetName(args[0].ToInteger() - 1);
+        const wchar_t* name = NamedSets().GetNamedSelSetName(maxscript::ToIndex(args[0]));
         if (!name)
             maxscript::ThrowRuntimeError(L"Named selection set index out of range: " +
                                          args[0].Print());
@@ -279,12 +280,12 @@ void InstallEverydayGlobals() {
     });
     SetSceneFunction(L"getNamedSelSetItemCount", [](const Args& args) {
         args.ExpectCount(1);
-        return Value::Integer(NamedSets().GetNamedSelSetItemCount(args[0].ToInteger() - 1));
+        return Value::Integer(NamedSets().GetNamedSelSetItemCount(maxscript::ToIndex(args[0])));
     });
     SetSceneFunction(L"getNamedSelSetItem", [](const Args& args) {
         args.ExpectCount(2);
-        return Wrap(
-            NamedSets().GetNamedSelSetItem(args[0].ToInteger() - 1, args[1].ToInteger() - 1));
+        return Wrap(NamedSets().GetNamedSelSetItem(maxscript::ToIndex(args[0]),
+                                                   maxscript::ToIndex(args[1])));
     });
     SetSceneFunction(L"copy", [](const Args& args) { return Clone(args, NODE_COPY); });
     SetSceneFunction(L"instance", [](const Args& args) { return Clone(args, NODE_INSTANCE); });

@@ -1,12 +1,13 @@
 // The list controllers from scripts, as in the host: the list interface's `count`, `active`,
 // `setActive`, `getName`, `setName`, `delete`, `cut` and `paste` (entries 1-based), the
-// entries' weights as `weight[i]` (percent), and `available.controller = c`, which appends c
-// as a new entry.
+// entries' weights as `weight[i]` (percent, the weights block's table at the current time),
+// and `available.controller = c`, which appends c as a new entry.
 
 #include <memory>
 
+#include "sdk/interface.h"
+#include "sdk/iparamb2.h"
 #include "sdk/listcontrol.h"
-#include "src/controllers/list_weights.h"
 #include "src/script/registry.h"
 #include "src/script/scriptvalues.h"
 
@@ -21,8 +22,20 @@ IListControl* ListOf(ReferenceTarget* t) {
     return t ? dynamic_cast<IListControl*>(t->GetInterface(LIST_CONTROL_INTERFACE)) : nullptr;
 }
 
-ListWeights* WeightsOf(ReferenceTarget* t) {
-    return dynamic_cast<ListWeights*>(t->SubAnim(t->NumSubs() - 1));
+// The weight table of the list's weights block.
+constexpr ParamID kWeightParam = 0;
+
+IParamBlock2* WeightsOf(ReferenceTarget* t) {
+    return t->GetParamBlock(0);
+}
+
+// Entry i's weight in percent; 100 for an entry the block has no item for.
+float Percent(IParamBlock2* w, int i) {
+    if (!w || i >= w->Count(kWeightParam)) return 100.0f;
+    float v = 1.0f;
+    Interval valid = FOREVER;
+    w->GetValue(kWeightParam, GetCOREInterface()->GetTime(), v, valid, i);
+    return v * 100.0f;
 }
 
 // A 1-based entry number of a script as a 0-based index; out of range is an error.
@@ -45,22 +58,22 @@ public:
         return HostObject::GetProperty(name);
     }
     Value GetIndexed(const Value& index) override {
-        const int i = EntryIndex(List(), index);
-        ListWeights* w = WeightsOf(Target());
-        return Value::Float(w ? w->Weight(i) * 100.0f : 100.0f);
+        return Value::Float(Percent(WeightsOf(Target()), EntryIndex(List(), index)));
     }
     void SetIndexed(const Value& index, const Value& value) override {
         const int i = EntryIndex(List(), index);
-        if (ListWeights* w = WeightsOf(Target())) w->SetWeight(i, value.ToFloat() / 100.0f);
+        IParamBlock2* w = WeightsOf(Target());
+        if (w && i < w->Count(kWeightParam))
+            w->SetValue(kWeightParam, GetCOREInterface()->GetTime(), value.ToFloat() / 100.0f, i);
     }
     std::optional<std::vector<Value>> Items() override { return Weights(); }
 
 private:
     std::vector<Value> Weights() const {
         std::vector<Value> items;
-        ListWeights* w = WeightsOf(Target());
+        IParamBlock2* w = WeightsOf(Target());
         for (int i = 0; i < List()->GetListCount(); ++i)
-            items.push_back(Value::Float(w ? w->Weight(i) * 100.0f : 100.0f));
+            items.push_back(Value::Float(Percent(w, i)));
         return items;
     }
     ReferenceTarget* Target() const { return Unwrap(list_, L"list controller"); }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "maxscript/scriptindex.h"
 #include "sdk/reference.h"
 #include "src/script/registry.h"
 
@@ -30,7 +31,7 @@ public:
         if (SameName(name, L"getReference")) {
             expect(2);
             ReferenceMaker* maker = Maker(args[0]);
-            const int i = args[1].ToInteger() - 1;
+            const int i = maxscript::ToIndex(args[1]);
             // An index outside the maker's references holds nothing.
             if (i < 0 || i >= maker->NumRefs()) return Value();
             return Wrap(maker->GetReference(i));
@@ -40,7 +41,7 @@ public:
             // target (undefined empties it), as the maker's own ReplaceReference does it.
             expect(3);
             ReferenceMaker* maker = Maker(args[0]);
-            const int i = args[1].ToInteger() - 1;
+            const int i = maxscript::ToIndex(args[1]);
             if (i < 0 || i >= maker->NumRefs())
                 maxscript::ThrowRuntimeError(L"refs.replaceReference: no reference " +
                                              std::to_wstring(i + 1));

@@ -2,6 +2,7 @@
 // (1-based) or by name; `selectionSets["name"] = #(nodes)` makes or replaces a set and
 // `deleteItem selectionSets "name"` removes one.
 
+#include "maxscript/scriptindex.h"
 #include "sdk/interface.h"
 #include "sdk/namedsel.h"
 #include "src/script/registry.h"
@@ -21,7 +22,7 @@ INamedSelectionSetManager& Sets() {
 // The set's position for an index value: a 1-based number or a name; -1 when there is none.
 int PositionOf(const Value& index) {
     if (index.IsNumber()) {
-        const int i = index.ToInteger() - 1;
+        const int i = maxscript::ToIndex(index);
         return i >= 0 && i < Sets().GetNumNamedSelSets() ? i : -1;
     }
     return Sets().GetNamedSelSetIndex(WStr(index.ToString()));

@@ -2,6 +2,7 @@
 // GetNumberBones, SetVertexWeights and GetVertexWeight. Vertex and bone numbers are 1-based;
 // the weights are those of the node the skin deforms (the first node found above it).
 
+#include "maxscript/scriptindex.h"
 #include "sdk/inode.h"
 #include "sdk/localselection.h"
 #include "src/classes/skinmodifier.h"
@@ -45,7 +46,7 @@ SkinWeightData* WeightsOf(SkinModifier* skin) {
 }
 
 int VertexArg(SkinWeightData* data, const Value& v) {
-    const int vertex = v.ToInteger() - 1;
+    const int vertex = maxscript::ToIndex(v);
     if (vertex < 0 || vertex >= data->GetNumPoints())
         maxscript::ThrowRuntimeError(L"skinOps: vertex index out of range");
     return vertex;
@@ -72,7 +73,7 @@ void InstallSkinOps() {
                 [](const std::vector<Value>& a, const auto&) {
                     if (a.size() != 2) maxscript::ThrowRuntimeError(L"skinOps.removeBone: skin id");
                     SkinModifier* skin = SkinArg(a[0]);
-                    const int bone = a[1].ToInteger() - 1;
+                    const int bone = maxscript::ToIndex(a[1]);
                     if (!skin->RemoveBone(bone))
                         maxscript::ThrowRuntimeError(L"skinOps.removeBone: no such bone");
                     // The assignments of the removed bone go, the later bones move up.
@@ -103,7 +104,7 @@ void InstallSkinOps() {
                             L"skinOps.SetVertexWeights: as many weights as bones");
                     auto& assigned = data->vertices[static_cast<std::size_t>(vertex)];
                     for (std::size_t i = 0; i < bones.size(); ++i) {
-                        const int bone = bones[i].ToInteger() - 1;
+                        const int bone = maxscript::ToIndex(bones[i]);
                         if (bone < 0 || bone >= skin->GetNumBones())
                             maxscript::ThrowRuntimeError(
                                 L"skinOps.SetVertexWeights: bone index out of range");
@@ -124,7 +125,7 @@ void InstallSkinOps() {
         .Method(L"GetVertexWeight", 3, [](const std::vector<Value>& a, const auto&) {
             SkinWeightData* data = WeightsOf(SkinArg(a[0]));
             const int vertex = VertexArg(data, a[1]);
-            const int n = a[2].ToInteger() - 1;
+            const int n = maxscript::ToIndex(a[2]);
             if (n < 0 || n >= data->GetNumAssignedBones(vertex))
                 maxscript::ThrowRuntimeError(L"skinOps.GetVertexWeight: no such assignment");
             return Value::Float(data->GetBoneWeight(vertex, n));

@@ -5,6 +5,7 @@
 // call log).
 
 #include "maxscript/maxscript.h"
+#include "maxscript/scriptindex.h"
 #include "sdk/bevelprofile.h"
 #include "sdk/booleans.h"
 #include "sdk/containerhelper.h"
@@ -55,7 +56,7 @@ Animatable* AttribOwner(const Value& v) {
 
 int IndexArg(const Value& v) {
     if (!v.IsInteger()) maxscript::ThrowConversionError(v, L"Integer");
-    return v.AsInteger() - 1;
+    return maxscript::ToIndex(v);
 }
 
 int NumAttribs(Animatable* owner) {

@@ -4,6 +4,7 @@
 // `setFontRefusesText <font> <boolean>` is the stand-in's test switch for a font that cannot
 // show a text ("Arial" always can).
 
+#include "maxscript/scriptindex.h"
 #include "sdk/realworldmapsize.h"
 #include "sdk/textobject.h"
 #include "src/script/extraglobals.h"
@@ -49,7 +50,7 @@ Provider TextShapeProvider() {
         } else if (SameName(name, L"underline")) {
             text->SetUnderline(v.ToBool() ? TRUE : FALSE);
         } else if (SameName(name, L"alignment")) {
-            if (!text->SetAlignment(v.ToInteger() - 1))
+            if (!text->SetAlignment(maxscript::ToIndex(v)))
                 maxscript::ThrowRuntimeError(L"alignment out of range 1..4: " + v.Print());
         } else {
             return false;

@@ -54,7 +54,7 @@ TEST_F(FileRoundTripTest, MaterialWithMapAndValues) {
     m->GetParamBlock(0)->SetValue(STDMTL_OPACITY, 0, 40.0f);
     Texmap* map = Make<Texmap>(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID);
     map->GetParamBlock(0)->SetValue(BITMAPTEX_FILENAME, 0, L"bricks.png");
-    m->SetSubTexmap(0, map);
+    m->SetSubTexmap(ID_DI, map);
 
     auto* loaded = static_cast<Mtl*>(RoundTrip({m})[0]);
     ASSERT_NE(loaded, nullptr);
@@ -64,13 +64,48 @@ TEST_F(FileRoundTripTest, MaterialWithMapAndValues) {
     EXPECT_EQ(pb->GetOwner(), loaded);
     EXPECT_EQ(pb->GetColor(STDMTL_DIFFUSE), Color(0.25f, 0.5f, 0.75f));
     EXPECT_EQ(pb->GetFloat(STDMTL_OPACITY), 40.0f);
-    Texmap* loadedMap = loaded->GetSubTexmap(0);
+    Texmap* loadedMap = loaded->GetSubTexmap(ID_DI);
     ASSERT_NE(loadedMap, nullptr);
     EXPECT_NE(loadedMap, map);
     EXPECT_STREQ(loadedMap->GetParamBlock(0)->GetStr(BITMAPTEX_FILENAME), L"bricks.png");
     m->DeleteMe();
     loaded->DeleteMe();
 }
+
+// A shown map is saved as its slot: the loaded material shows its own map of that slot; a map
+// outside the slots is not saved.
+struct ShownMapCase {
+    const char* what;
+    int slot; // -1: a map in no slot of the material
+};
+
+class ShownMapRoundTrip : public FileRoundTripTest,
+                          public ::testing::WithParamInterface<ShownMapCase> {};
+
+TEST_P(ShownMapRoundTrip, TheLoadedMaterialShowsItsOwnMapOfTheSlot) {
+    Mtl* m = Make<Mtl>(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
+    Texmap* map = Make<Texmap>(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID);
+    if (GetParam().slot >= 0) m->SetSubTexmap(GetParam().slot, map);
+    m->SetActiveTexmap(map);
+
+    auto* loaded = static_cast<Mtl*>(RoundTrip({m})[0]);
+    ASSERT_NE(loaded, nullptr);
+    if (GetParam().slot >= 0) {
+        ASSERT_NE(loaded->GetSubTexmap(GetParam().slot), nullptr);
+        EXPECT_EQ(loaded->GetActiveTexmap(), loaded->GetSubTexmap(GetParam().slot));
+        EXPECT_EQ(loaded->ActiveTexmapSlot(), GetParam().slot);
+    } else {
+        EXPECT_EQ(loaded->GetActiveTexmap(), nullptr);
+    }
+    m->DeleteMe();
+    loaded->DeleteMe();
+    if (GetParam().slot < 0) map->DeleteMe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, ShownMapRoundTrip,
+                         ::testing::Values(ShownMapCase{"diffuse", ID_DI}, ShownMapCase{"bump", 8},
+                                           ShownMapCase{"none", -1}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(FileRoundTripTest, TransformControllerWithKeys) {
     Control* prs = host::NewDefaultController(SCLASS_CTRL_MATRIX3);

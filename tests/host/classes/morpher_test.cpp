@@ -8,6 +8,7 @@
 
 #include "sdk/chunkbuffer.h"
 #include "sdk/classdesc.h"
+#include "sdk/hold.h"
 #include "sdk/inode.h"
 #include "sdk/interface.h"
 #include "sdk/morpher.h"
@@ -112,6 +113,79 @@ TEST_F(MorpherTest, TargetsChangeTheStructureAndSettingsTheValues) {
     EXPECT_EQ(ch.NumProgressiveMorphTargets(), 0);
     EXPECT_EQ(m->NumRefs(), 100);
     loaded->DeleteMe();
+    m->DeleteMe();
+}
+
+// A dependent that puts an undo record of its own while it hears of a new structure, as the
+// plug-in's records do; the record notes the target count of channel 0 when it is undone.
+class StructureMark : public Log {
+public:
+    using Log::Log;
+    RefResult NotifyRefChanged(const Interval& i, RefTargetHandle t, PartID& p, RefMessage m,
+                               BOOL b) override {
+        if (m == REFMSG_SUBANIM_STRUCTURE_CHANGED && theHold.Holding()) theHold.Put(new Mark(this));
+        return Log::NotifyRefChanged(i, t, p, m, b);
+    }
+    std::vector<int> countsAtUndo;
+
+private:
+    struct Mark : RestoreObj {
+        explicit Mark(StructureMark* owner) : owner(owner) {}
+        void Restore(int) override {
+            owner->countsAtUndo.push_back(MaxMorphModifier(static_cast<Modifier*>(owner->target))
+                                              .GetMorphChannel(0)
+                                              .NumProgressiveMorphTargets());
+        }
+        void Redo() override {}
+        StructureMark* owner;
+    };
+};
+
+TEST_F(MorpherTest, TargetEditsAreUndoneAndRedoneAfterWhatDependentsRecordedOfThem) {
+    Modifier* m = NewMorpher();
+    INode* a = NewNode(L"a");
+    INode* b = NewNode(L"b");
+    host::ClearUndoBuffer();
+    StructureMark mark(m);
+    MaxMorphChannel ch = MaxMorphModifier(m).GetMorphChannel(0);
+    theHold.Begin();
+    host::AddMorphTarget(m, 0, a);
+    theHold.Accept(L"build");
+    theHold.Begin();
+    host::AddMorphTarget(m, 0, b);
+    ch.SetProgressiveMorphWeight(1, 40.0f);
+    theHold.Accept(L"progressive");
+    theHold.Begin();
+    host::DeleteMorphChannel(m, 0);
+    theHold.Accept(L"delete");
+    EXPECT_EQ(ch.NumProgressiveMorphTargets(), 0);
+    EXPECT_EQ(m->NumRefs(), 100);
+
+    mark.messages.clear();
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(ch.NumProgressiveMorphTargets(), 2) << "the deleted channel is back";
+    EXPECT_EQ(ch.GetMorphTarget(), a);
+    EXPECT_EQ(ch.GetName(true), WStr(L"a"));
+    EXPECT_EQ(ch.GetProgressiveMorphWeight(1), 40.0f) << "settings come back with the channel";
+    EXPECT_EQ(m->GetReference(101), b);
+    EXPECT_EQ(mark.messages, std::vector<RefMessage>{REFMSG_SUBANIM_STRUCTURE_CHANGED});
+    ASSERT_TRUE(host::Undo());
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(ch.NumProgressiveMorphTargets(), 0);
+    EXPECT_EQ(ch.GetMorphTarget(), nullptr);
+    EXPECT_EQ(ch.GetName(true), WStr(L"-empty-")) << "the name it took from the node goes too";
+    EXPECT_EQ(m->NumRefs(), 100);
+    // Each dependent's record of an edit is undone while the edit still shows.
+    EXPECT_EQ(mark.countsAtUndo, (std::vector<int>{0, 2, 1}));
+
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(ch.GetMorphTarget(), a);
+    EXPECT_EQ(ch.GetName(true), WStr(L"a"));
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(ch.NumProgressiveMorphTargets(), 2);
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(ch.NumProgressiveMorphTargets(), 0);
+    host::ClearUndoBuffer();
     m->DeleteMe();
 }
 

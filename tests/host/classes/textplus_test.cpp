@@ -1,6 +1,7 @@
 // The TextPlus text object: its parameter block and element container, the structure message
 // when its number of elements changes (also while undoing), its copy, and the classes its
-// element nodes use.
+// element nodes use: the position controller keeps its coordinates in three float
+// sub-controllers, as the host's Position XYZ does.
 
 #include <algorithm>
 #include <functional>
@@ -154,6 +155,48 @@ TEST_F(TextPlusTest, ThePositionAndScaleControllersKeepTheirValues) {
     EXPECT_EQ(gotS.s, s.s);
     pos->MaybeAutoDelete();
     scale->MaybeAutoDelete();
+}
+
+TEST_F(TextPlusTest, ThePositionControllerKeepsItsCoordinatesInThreeFloatSubControllers) {
+    auto* pos = static_cast<Control*>(static_cast<Animatable*>(
+        host::CreateInstance(SCLASS_CTRL_POSITION, Class_ID(0x118f7e02, 0xffee238a))));
+    ASSERT_EQ(pos->NumSubs(), 3);
+    EXPECT_EQ(pos->NumRefs(), 3);
+    const wchar_t* names[3] = {L"X Position", L"Y Position", L"Z Position"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(pos->SubAnimName(i, false), WStr(names[i]));
+        auto* axis = dynamic_cast<Control*>(pos->SubAnim(i));
+        ASSERT_NE(axis, nullptr) << i;
+        EXPECT_EQ(axis->SuperClassID(), SCLASS_CTRL_FLOAT) << i;
+        EXPECT_EQ(pos->GetReference(i), axis) << i;
+    }
+    Point3 p(1, 2, 3);
+    pos->SetValue(0, &p);
+    Point3 delta(10, 0, 0);
+    pos->SetValue(0, &delta, 1, CTRL_RELATIVE);
+    Interval valid = FOREVER;
+    float y = 0;
+    static_cast<Control*>(pos->SubAnim(1))->GetValue(0, &y, valid);
+    EXPECT_EQ(y, 2.0f) << "each coordinate in its own controller";
+    Matrix3 tm;
+    tm.IdentityMatrix();
+    pos->GetValue(0, &tm, valid, CTRL_RELATIVE);
+    EXPECT_EQ(tm.GetTrans(), Point3(11, 2, 3));
+
+    RemapDir remap;
+    auto* copy = static_cast<Control*>(remap.CloneRef(pos));
+    Point3 copied;
+    copy->GetValue(0, &copied, valid);
+    EXPECT_EQ(copied, Point3(11, 2, 3));
+    EXPECT_NE(copy->SubAnim(0), pos->SubAnim(0)) << "the copy has controllers of its own";
+    EXPECT_FALSE(pos->AssignController(pos->SubAnim(0), 3));
+    auto* other = static_cast<Control*>(static_cast<Animatable*>(
+        host::CreateInstance(SCLASS_CTRL_POSITION, Class_ID(0x118f7e02, 0xffee238a))));
+    EXPECT_FALSE(pos->AssignController(other, 0))
+        << "only a float controller takes a coordinate's place";
+    other->MaybeAutoDelete();
+    copy->MaybeAutoDelete();
+    pos->MaybeAutoDelete();
 }
 
 } // namespace

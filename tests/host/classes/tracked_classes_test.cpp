@@ -202,8 +202,8 @@ TEST(StandardLights, AStandardLightListsNodesAsReferences) {
     INode* box = ip->CreateObjectNode(host::NewDummyObject(), L"box");
     auto* light = static_cast<LightObject*>(spot->GetObjectRef());
     light->GetExclList()->AddNode(box);
-    EXPECT_EQ(light->NumRefs(), 2) << "the projector map, then the list";
-    EXPECT_EQ(light->GetReference(1), box);
+    EXPECT_EQ(light->NumRefs(), 3) << "the parameter block, the projector map, then the list";
+    EXPECT_EQ(light->GetReference(2), box);
     host::test::ResetSceneForTest();
 }
 

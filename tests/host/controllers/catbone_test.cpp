@@ -106,11 +106,14 @@ TEST_F(CATBoneTest, SettingTheSetupMatrixIsUndoable) {
     EXPECT_TRUE(Same(SetupOf(c), Moved(7.0f)));
 }
 
-TEST_F(CATBoneTest, ASavedBoneComesBackWithItsParentNameAndMatrices) {
+// In Setup mode (a bone without a rig counts as in it) a move of the bone is its setup matrix.
+TEST_F(CATBoneTest, ASavedBoneComesBackWithItsParentNameAndPose) {
     MakeBone();
     ASSERT_EQ(SetSetup(bone->GetTMController(), Moved(9.0f)), FPS_OK);
+    EXPECT_TRUE(Same(bone->GetNodeTM(0), Moved(9.0f))) << "the setup matrix places the bone";
     Matrix3 at = Moved(4.0f);
     bone->SetNodeTM(0, at);
+    EXPECT_TRUE(Same(SetupOf(bone->GetTMController()), Moved(4.0f))) << "the move is the setup";
     const std::wstring file = PathOf(L"bone.max");
     ASSERT_TRUE(ip->SaveToFile(file.c_str()));
     ip->ResetScene(TRUE);
@@ -121,7 +124,7 @@ TEST_F(CATBoneTest, ASavedBoneComesBackWithItsParentNameAndMatrices) {
     ASSERT_EQ(c->ClassID(), CATBONE_CONTROL_CLASS_ID);
     EXPECT_EQ(ParentOf(c), ip->GetINodeByName(L"CATParent001"));
     EXPECT_EQ(std::wstring(NameOf(c).data()), L"Spine");
-    EXPECT_TRUE(Same(SetupOf(c), Moved(9.0f)));
+    EXPECT_TRUE(Same(SetupOf(c), Moved(4.0f)));
     EXPECT_TRUE(Same(loaded->GetNodeTM(0), Moved(4.0f)));
 }
 

@@ -1,7 +1,8 @@
 // The list controllers: the list interface, the sub-animatable layout (entries, the empty slot
-// that appends, the weights block last), the messages of each edit (258 after a structure
-// change, also while undoing; 247 after a rename; 80 with part 0 after a new active entry; 80
-// from the weights block), undo and redo, copies and scene files.
+// that appends, the weights block last: the list's parameter block with an animatable weight
+// table that follows the entries), the messages of each edit (258 after a structure change,
+// also while undoing; 247 after a rename; 80 with part 0 after a new active entry; 80 from the
+// weights block), undo and redo, copies and scene files, older files' weights.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "sdk/classdesc.h"
 #include "sdk/control.h"
 #include "sdk/hold.h"
+#include "sdk/iparamb2.h"
 #include "sdk/listcontrol.h"
 #include "sdk/refmessages.h"
 #include "sdk/trackedclasses.h"
@@ -104,6 +106,10 @@ TEST_F(ListControlTest, EveryKindIsALeafListWithTheSlotAndTheWeightsLast) {
         EXPECT_EQ(c->NumSubs(), 2);
         EXPECT_EQ(c->SubAnim(0), nullptr) << "the empty slot";
         ASSERT_NE(c->SubAnim(1), nullptr) << "the weights block";
+        EXPECT_EQ(c->NumParamBlocks(), 1);
+        EXPECT_EQ(c->SubAnim(1), c->GetParamBlock(0));
+        EXPECT_EQ(c->GetParamBlock(0)->SuperClassID(), SCLASS_PARAMBLOCK2);
+        EXPECT_EQ(c->SubAnimName(1, true), WStr(L"Weights"));
         Control* item = host::NewDefaultController(k.superClass);
         ASSERT_TRUE(c->AssignController(item, 0)) << "the empty slot appends";
         EXPECT_EQ(l->GetListCount(), 1);
@@ -162,17 +168,40 @@ TEST_F(ListControlTest, EachEditSendsItsMessage) {
     c->DeleteMe();
 }
 
-TEST_F(ListControlTest, AWeightChangeComesFromTheWeightsBlockAndIsUndoable) {
+float WeightOf(IParamBlock2* w, int i) {
+    float v = -1.0f;
+    Interval valid = FOREVER;
+    w->GetValue(0, 0, v, valid, i);
+    return v;
+}
+
+std::vector<float> WeightsOf(IParamBlock2* w) {
+    std::vector<float> all;
+    for (int i = 0; i < w->Count(0); ++i)
+        all.push_back(WeightOf(w, i));
+    return all;
+}
+
+TEST_F(ListControlTest, TheWeightsAreAnAnimatableTableOfTheListsBlock) {
     Control* c = ThreeEntries();
-    auto* weights = dynamic_cast<host::ListWeights*>(c->SubAnim(c->NumSubs() - 1));
+    IParamBlock2* weights = c->GetParamBlock(0);
     ASSERT_NE(weights, nullptr);
-    EXPECT_EQ(weights->Weights(), (std::vector<float>{1, 1, 1}));
+    const ParamDef& def = weights->GetParamDef(0);
+    EXPECT_EQ(std::wstring(def.int_name), L"weight");
+    EXPECT_EQ(def.type, TYPE_FLOAT_TAB);
+    EXPECT_TRUE(def.flags & P_ANIMATABLE);
+    EXPECT_EQ(WeightsOf(weights), (std::vector<float>{1, 1, 1}));
+    EXPECT_EQ(weights->NumSubs(), 3) << "one track per weight";
+    EXPECT_EQ(weights->GetOwner(), c);
+
     Watcher w(weights);
+    Watcher listWatcher(c);
     theHold.Begin();
-    weights->SetWeight(1, 0.5f);
+    weights->SetValue(0, 0, 0.5f, 1);
     theHold.Accept(L"weight");
     ASSERT_EQ(w.log.size(), 1u);
     EXPECT_EQ(w.log[0].message, REFMSG_CHANGE);
+    EXPECT_EQ(listWatcher.log.size(), 1u) << "the list's value changed with it";
     Point3 p(0, 4, 0);
     ListOf(c)->SetActive(1);
     c->SetValue(0, &p);
@@ -180,8 +209,67 @@ TEST_F(ListControlTest, AWeightChangeComesFromTheWeightsBlockAndIsUndoable) {
     Interval valid = FOREVER;
     c->GetValue(0, &read, valid);
     EXPECT_FLOAT_EQ(read.y, 2.0f) << "positions are weighted";
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(WeightsOf(weights), (std::vector<float>{1, 1, 1}));
+    c->DeleteMe();
+}
+
+TEST_F(ListControlTest, TheWeightsFollowTheEntriesThroughUndoAndRedo) {
+    Control* c = ThreeEntries();
+    IListControl* l = ListOf(c);
+    IParamBlock2* weights = c->GetParamBlock(0);
+    weights->SetValue(0, 0, 0.25f, 0);
+    weights->SetValue(0, 0, 0.75f, 2);
+    Watcher w(c);
+    theHold.Begin();
+    l->DeleteItem(0);
+    theHold.Accept(L"delete");
+    EXPECT_EQ(WeightsOf(weights), (std::vector<float>{1, 0.75f}));
+    theHold.Begin();
+    c->AssignController(host::NewDefaultController(SCLASS_CTRL_POSITION), c->NumSubs() - 2);
+    l->CutItem(2);
+    l->PasteItem(0);
+    theHold.Accept(L"insert");
+    EXPECT_EQ(WeightsOf(weights), (std::vector<float>{1, 1, 0.75f})) << "a new entry weighs 1";
+    for (const auto& entry : w.log)
+        EXPECT_NE(entry.message, REFMSG_CHANGE) << "structure edits send their own message";
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(WeightsOf(weights), (std::vector<float>{1, 0.75f}));
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(WeightsOf(weights), (std::vector<float>{0.25f, 1, 0.75f}));
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(WeightsOf(weights), (std::vector<float>{1, 0.75f}));
+    c->DeleteMe();
+}
+
+TEST_F(ListControlTest, AnAnimatedWeightTakesItsControllersValue) {
+    Control* c = ThreeEntries();
+    IParamBlock2* weights = c->GetParamBlock(0);
+    Control* curve = host::NewDefaultController(SCLASS_CTRL_FLOAT);
+    ASSERT_TRUE(weights->AssignController(curve, 1));
+    EXPECT_EQ(weights->GetController(0, 1), curve);
+    float half = 0.5f;
+    curve->SetValue(0, &half);
+    EXPECT_FLOAT_EQ(WeightOf(weights, 1), 0.5f);
     ListOf(c)->DeleteItem(0);
-    EXPECT_EQ(weights->Weights(), (std::vector<float>{0.5f, 1})) << "weights follow the entries";
+    EXPECT_EQ(weights->GetController(0, 0), curve) << "the track moves with its entry";
+    c->DeleteMe();
+}
+
+// Lists of older files held a List_Weights object as reference 0: restoring it gives the list a
+// block with those weights instead.
+TEST_F(ListControlTest, TheWeightsObjectOfAnOlderFileBecomesTheBlock) {
+    Control* c = ThreeEntries();
+    host::ListWeights* legacy = host::NewListWeights();
+    const std::uint64_t legacySerial = legacy->HostSerial();
+    legacy->SetWeights({0.5f, 1.0f, 0.25f});
+    c->ReplaceReference(0, legacy);
+    IParamBlock2* weights = c->GetParamBlock(0);
+    ASSERT_NE(weights, nullptr);
+    EXPECT_EQ(c->GetReference(0), weights);
+    EXPECT_EQ(WeightsOf(weights), (std::vector<float>{0.5f, 1.0f, 0.25f}));
+    EXPECT_EQ(weights->GetOwner(), c);
+    if (host::IsLive(legacy, legacySerial)) legacy->DeleteMe();
     c->DeleteMe();
 }
 
@@ -250,6 +338,8 @@ TEST_F(ListControlTest, ACloneCopiesEntriesNamesAndTheActiveOne) {
     EXPECT_EQ(Names(l), (std::vector<std::wstring>{L"a", L"b", L"c"}));
     EXPECT_EQ(l->GetActive(), 1);
     EXPECT_NE(l->GetSubCtrl(0), ListOf(c)->GetSubCtrl(0));
+    EXPECT_NE(copy->GetParamBlock(0), c->GetParamBlock(0)) << "a block of its own";
+    EXPECT_EQ(copy->GetParamBlock(0)->GetOwner(), copy);
     copy->DeleteMe();
     c->DeleteMe();
 }

@@ -1,5 +1,5 @@
 // The chunk writer and reader: nesting, raw data before sub-chunks, skipping, bounds, strings,
-// corrupt lengths and load-fault injection.
+// corrupt lengths, load-fault injection and post-load callbacks.
 
 #include <gtest/gtest.h>
 
@@ -330,6 +330,57 @@ TEST_F(LoadFaults, DirectCallsAreNotCounted) {
     EXPECT_EQ(in.ReadDirect(&v, 4, nullptr), IO_OK);
     EXPECT_EQ(in.OpenChunk(), IO_ERROR);
     EXPECT_EQ(in.OpenChunk(), IO_OK);
+}
+
+// Post-load callbacks: each runs once, lower priorities first and equal ones in the order
+// registered, also one registered by another's proc; proc owns its callback; those that never
+// ran are deleted with the last reader of the load.
+class Noting : public PostLoadCallback {
+public:
+    Noting(std::vector<std::string>& log, std::string name, int priority, int& alive)
+        : log_(log), name_(std::move(name)), priority_(priority), alive_(alive) {
+        ++alive_;
+    }
+    ~Noting() override { --alive_; }
+    void proc(ILoad* iload) override {
+        log_.push_back(name_);
+        if (name_ == "late")
+            iload->RegisterPostLoadCallback(new Noting(log_, "meanwhile", 9, alive_));
+        delete this;
+    }
+    int Priority() override { return priority_; }
+
+private:
+    std::vector<std::string>& log_;
+    std::string name_;
+    int priority_;
+    int& alive_;
+};
+
+TEST(ChunkIo, PostLoadCallbacksRunOnceByPriority) {
+    std::vector<std::uint8_t> bytes = NestedSample();
+    std::vector<std::string> log;
+    int alive = 0;
+    {
+        ChunkReader in(bytes);
+        ChunkReader sub = in.SubReader();
+        in.RegisterPostLoadCallback(new Noting(log, "late", 7, alive));
+        sub.RegisterPostLoadCallback(new Noting(log, "first", 5, alive));
+        in.RegisterPostLoadCallback(new Noting(log, "second", 5, alive));
+        in.RegisterPostLoadCallback(nullptr);
+        EXPECT_TRUE(log.empty()) << "nothing runs before the load ends";
+        sub.RunPostLoadCallbacks();
+        EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "late", "meanwhile"}));
+        EXPECT_EQ(alive, 0);
+        in.RunPostLoadCallbacks();
+        EXPECT_EQ(log.size(), 4u) << "each runs once";
+
+        ChunkReader other(bytes);
+        other.RegisterPostLoadCallback(new Noting(log, "never", 5, alive));
+        EXPECT_EQ(alive, 1);
+    }
+    EXPECT_EQ(alive, 0) << "a callback that never ran goes with its readers";
+    EXPECT_EQ(log.size(), 4u);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ protected:
             auto* map = static_cast<Texmap*>(static_cast<Animatable*>(
                 GetCOREInterface()->CreateInstance(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID)));
             map->GetParamBlock(0)->SetValue(BITMAPTEX_FILENAME, 0, mapFile);
-            mtl->SetSubTexmap(0, map);
+            mtl->SetSubTexmap(ID_DI, map);
         }
         return mtl;
     }
@@ -82,7 +82,7 @@ protected:
         EXPECT_EQ(mtl->GetName(), WStr(mtlName));
         EXPECT_EQ(mtl->GetParamBlock(0)->GetColor(STDMTL_DIFFUSE), Color(1, 0, 0));
         EXPECT_EQ(mtl->GetParamBlock(0)->GetFloat(STDMTL_OPACITY), 40.0f);
-        Texmap* map = mtl->GetSubTexmap(0);
+        Texmap* map = mtl->GetSubTexmap(ID_DI);
         ASSERT_NE(map, nullptr);
         EXPECT_STREQ(map->GetParamBlock(0)->GetStr(BITMAPTEX_FILENAME), L"maps/wood.png");
         EXPECT_EQ(map->GetParamBlock(0)->GetOwner(), map);

@@ -57,7 +57,7 @@ const Seed kSeeds[] = {
          auto* map = static_cast<Texmap*>(
              static_cast<Animatable*>(ip->CreateInstance(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID)));
          map->GetParamBlock(0)->SetValue(BITMAPTEX_FILENAME, 0, L"m.png");
-         mtl->SetSubTexmap(0, map);
+         mtl->SetSubTexmap(ID_DI, map);
          INode* n = ip->CreateObjectNode(host::NewDummyObject(), L"m");
          n->SetMtl(mtl);
          host::GetSceneMtls()->Add(mtl);

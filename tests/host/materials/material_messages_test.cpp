@@ -60,7 +60,7 @@ TEST_F(MaterialMessages, AMapSlotAssignedOrClearedChangesTheSubAnimatables) {
     auto* m = Make<Mtl>(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
     auto* map = Make<Texmap>(SCLASS_TEXMAP, CHECKER_TEXMAP_CLASS_ID);
     Watcher w(m);
-    m->SetSubTexmap(0, map);
+    m->SetSubTexmap(ID_DI, map);
     EXPECT_EQ(w.Count(REFMSG_SUBANIM_STRUCTURE_CHANGED), 1);
     // The map's own change is no new map.
     map->GetParamBlock(0)->SetValue(0, 0, Color(1, 0, 0));
@@ -70,7 +70,7 @@ TEST_F(MaterialMessages, AMapSlotAssignedOrClearedChangesTheSubAnimatables) {
     EXPECT_EQ(w.Count(REFMSG_SUBANIM_STRUCTURE_CHANGED), 1);
     m->GetParamBlock(0)->SetValue(STDMTL_MAPS, 0, map, 4);
     EXPECT_EQ(w.Count(REFMSG_SUBANIM_STRUCTURE_CHANGED), 2);
-    m->SetSubTexmap(0, nullptr);
+    m->SetSubTexmap(ID_DI, nullptr);
     EXPECT_EQ(w.Count(REFMSG_SUBANIM_STRUCTURE_CHANGED), 3);
 }
 
@@ -141,6 +141,23 @@ TEST_F(MaterialMessages, MultiSubTablesKeepOneCountAndNameTheChangedSlot) {
     for (ParamID id : {0, 1, 2, 3})
         EXPECT_EQ(b->Count(id), 5) << id;
     EXPECT_EQ(b->GetInt(3, 0, 2), 42);
+}
+
+TEST_F(MaterialMessages, AMultiSubSlotCountChangeTellsOfNewSubAnimatables) {
+    auto* m = Make<Mtl>(SCLASS_MATERIAL, Class_ID(0x200, 0));
+    IParamBlock2* b = m->GetParamBlock(0);
+    Watcher w(m);
+    theHold.Begin();
+    b->SetCount(0, 3);
+    theHold.Accept(L"Count");
+    EXPECT_EQ(w.Count(REFMSG_SUBANIM_STRUCTURE_CHANGED), 1);
+    // An item set in a slot, or the same count again, changes no count.
+    b->SetValue(3, 0, 7, 1);
+    b->SetCount(0, 3);
+    EXPECT_EQ(w.Count(REFMSG_SUBANIM_STRUCTURE_CHANGED), 1);
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(m->NumSubMtls(), 10);
+    EXPECT_EQ(w.Count(REFMSG_SUBANIM_STRUCTURE_CHANGED), 2) << "undo changes the count too";
 }
 
 TEST_F(MaterialMessages, PrivateEditsOfTheTwoMapClasses) {

@@ -97,8 +97,8 @@ TEST_F(MaterialTest, TheMapSlotIsAReferenceOfTheBlock) {
     Mtl* m = NewStdMtl();
     Texmap* t = NewBitmap();
     Watcher w(m);
-    m->SetSubTexmap(0, t);
-    EXPECT_EQ(m->GetSubTexmap(0), t);
+    m->SetSubTexmap(ID_DI, t);
+    EXPECT_EQ(m->GetSubTexmap(ID_DI), t);
     IParamBlock2* pb = m->GetParamBlock(0);
     EXPECT_EQ(pb->GetReference(pb->GetRefNum(STDMTL_DIFFUSE_MAP)), t);
     // The new map in a slot, then the block's change, reach the material's dependents.
@@ -107,6 +107,51 @@ TEST_F(MaterialTest, TheMapSlotIsAReferenceOfTheBlock) {
     t->GetParamBlock(0)->SetValue(BITMAPTEX_FILENAME, 0, L"x.png");
     EXPECT_EQ(w.messages.size(), 3u) << "a change inside the map travels up too";
     EXPECT_EQ(w.messages.back(), REFMSG_CHANGE);
+}
+
+TEST_F(MaterialTest, TheStandardMaterialHasTheMapSlotsOfItsMapsRollout) {
+    Mtl* m = NewStdMtl();
+    ASSERT_EQ(m->NumSubTexmaps(), STDMTL_NUM_MAP_CHANNELS);
+    EXPECT_EQ(m->GetSubTexmapSlotName(ID_AM), WStr(L"Ambient Color"));
+    EXPECT_EQ(m->GetSubTexmapSlotName(ID_DI), WStr(L"Diffuse Color"));
+    EXPECT_EQ(m->GetSubTexmapSlotName(8), WStr(L"Bump"));
+    EXPECT_EQ(m->GetSubTexmapSlotName(STDMTL_NUM_MAP_CHANNELS), WStr());
+    IParamBlock2* pb = m->GetParamBlock(0);
+    // Every slot but the diffuse one is the maps table's item of its number.
+    for (int slot : {ID_AM, 2, 8, STDMTL_NUM_MAP_CHANNELS - 1}) {
+        Texmap* t = NewBitmap();
+        m->SetSubTexmap(slot, t);
+        EXPECT_EQ(m->GetSubTexmap(slot), t) << slot;
+        EXPECT_EQ(pb->GetTexmap(STDMTL_MAPS, 0, slot), t) << slot;
+    }
+    Texmap* diffuse = NewBitmap();
+    m->SetSubTexmap(ID_DI, diffuse);
+    EXPECT_EQ(pb->GetTexmap(STDMTL_DIFFUSE_MAP), diffuse);
+    EXPECT_EQ(pb->GetTexmap(STDMTL_MAPS, 0, ID_DI), nullptr);
+    EXPECT_EQ(m->GetSubTexmap(-1), nullptr);
+    EXPECT_EQ(m->GetSubTexmap(STDMTL_NUM_MAP_CHANNELS), nullptr);
+    m->DeleteMe();
+}
+
+TEST_F(MaterialTest, ACopyShowsItsOwnMapOfTheShownSlot) {
+    Mtl* m = NewStdMtl();
+    Texmap* bump = NewBitmap();
+    m->SetSubTexmap(8, bump);
+    m->SetActiveTexmap(bump);
+    EXPECT_EQ(m->ActiveTexmapSlot(), 8);
+    RemapDir* remap = host::NewRemapDir();
+    auto* copy = static_cast<Mtl*>(remap->CloneRef(m));
+    remap->DeleteThis();
+    ASSERT_NE(copy->GetSubTexmap(8), nullptr);
+    EXPECT_NE(copy->GetSubTexmap(8), bump);
+    EXPECT_EQ(copy->GetActiveTexmap(), copy->GetSubTexmap(8));
+    EXPECT_EQ(m->GetActiveTexmap(), bump);
+    // A shown map that leaves its slot and goes is shown no more.
+    m->SetSubTexmap(8, nullptr);
+    EXPECT_EQ(m->GetActiveTexmap(), nullptr);
+    EXPECT_EQ(m->ActiveTexmapSlot(), -1);
+    m->DeleteMe();
+    copy->DeleteMe();
 }
 
 TEST_F(MaterialTest, ActiveMapChangeSendsPart64) {
@@ -125,7 +170,7 @@ TEST_F(MaterialTest, CloneCopiesNameValuesAndMaps) {
     Mtl* m = NewStdMtl();
     m->SetName(L"Original");
     m->GetParamBlock(0)->SetValue(STDMTL_OPACITY, 0, 50.0f);
-    m->SetSubTexmap(0, NewBitmap());
+    m->SetSubTexmap(ID_DI, NewBitmap());
     RemapDir* remap = host::NewRemapDir();
     auto* copy = static_cast<Mtl*>(remap->CloneRef(m));
     remap->DeleteThis();
@@ -134,8 +179,8 @@ TEST_F(MaterialTest, CloneCopiesNameValuesAndMaps) {
     EXPECT_NE(copy->GetParamBlock(0), m->GetParamBlock(0));
     EXPECT_EQ(copy->GetParamBlock(0)->GetFloat(STDMTL_OPACITY), 50.0f);
     EXPECT_EQ(copy->GetParamBlock(0)->GetOwner(), copy);
-    ASSERT_NE(copy->GetSubTexmap(0), nullptr);
-    EXPECT_NE(copy->GetSubTexmap(0), m->GetSubTexmap(0));
+    ASSERT_NE(copy->GetSubTexmap(ID_DI), nullptr);
+    EXPECT_NE(copy->GetSubTexmap(ID_DI), m->GetSubTexmap(ID_DI));
     m->DeleteMe();
     copy->DeleteMe();
 }

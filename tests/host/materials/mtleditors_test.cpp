@@ -59,7 +59,7 @@ TEST_F(MtlEditorTest, ASlotIsInUseWhenItsItemHasADependentBesidesTheEditor) {
     EXPECT_FALSE(ip->IsMtlSlotInUse(1));
     EXPECT_FALSE(ip->IsMtlSlotInUse(2)); // empty
     EXPECT_FALSE(ip->AreMtlSlotsInUse());
-    alone->SetSubTexmap(0, map);
+    alone->SetSubTexmap(ID_DI, map);
     EXPECT_TRUE(ip->IsMtlSlotInUse(1));
     EXPECT_TRUE(ip->AreMtlSlotsInUse());
     MakeNode(L"n")->SetMtl(onNode);

@@ -39,9 +39,9 @@ TEST_F(ExclListTest, EntriesAreTheLightsReferencesAndADeletedNodeLeavesANullEntr
     for (INode* n : nodes)
         excl->AddNode(n);
     EXPECT_EQ(excl->AddNode(nodes[1]), 1); // already listed
-    // Reference 0 is the light's projector map; the entries follow it.
-    EXPECT_EQ(light->NumRefs(), 4);
-    EXPECT_EQ(light->GetReference(3), nodes[2]);
+    // References 0 and 1 are the light's parameter block and projector map; the entries follow.
+    EXPECT_EQ(light->NumRefs(), 5);
+    EXPECT_EQ(light->GetReference(4), nodes[2]);
 
     ip->DeleteNode(nodes[1]);
     EXPECT_EQ(Entries(), (std::vector<INode*>{nodes[0], nullptr, nodes[2]}));
@@ -49,8 +49,8 @@ TEST_F(ExclListTest, EntriesAreTheLightsReferencesAndADeletedNodeLeavesANullEntr
     // Removing the empty entry keeps the order of the others.
     excl->RemoveNode(1);
     EXPECT_EQ(Entries(), (std::vector<INode*>{nodes[0], nodes[2]}));
-    EXPECT_EQ(light->NumRefs(), 3);
-    EXPECT_EQ(light->GetReference(2), nodes[2]);
+    EXPECT_EQ(light->NumRefs(), 4);
+    EXPECT_EQ(light->GetReference(3), nodes[2]);
     excl->RemoveNode(7); // ignored
     EXPECT_EQ(excl->Count(), 2);
 }
@@ -89,7 +89,7 @@ TEST_F(ExclListTest, FlagsAndAssignment) {
     plain.AddNode(nodes[2]);
     *excl = plain;
     EXPECT_EQ(Entries(), (std::vector<INode*>{nodes[0], nodes[2]}));
-    EXPECT_EQ(light->GetReference(2), nodes[2]);
+    EXPECT_EQ(light->GetReference(3), nodes[2]);
     EXPECT_EQ(nodes[2]->NumDependents(), 2); // the holder and the light
 }
 
@@ -105,9 +105,9 @@ TEST_F(ExclListTest, SavedListIsSizedBeforeItsReferencesAreRestored) {
     ASSERT_NE(loaded, nullptr);
     host::ChunkReader reader(writer.Bytes());
     ASSERT_EQ(loaded->Load(&reader), IO_OK);
-    EXPECT_EQ(loaded->NumRefs(), 3);
+    EXPECT_EQ(loaded->NumRefs(), 4);
     EXPECT_TRUE(loaded->GetExclList()->TestFlag(ExclList::ILLUM));
-    host::RestoreReference(loaded, 2, nodes[1]);
+    host::RestoreReference(loaded, 3, nodes[1]);
     EXPECT_EQ((*loaded->GetExclList())[1], nodes[1]);
     host::RestoreReference(loaded, 1, nullptr);
     loaded->DeleteMe();

@@ -1,6 +1,7 @@
 // The standard lights through GenLight's numbered slots (one table of slots, kinds and script
-// names): what each setting sends, undo, the projector map, copies, saving, and scenes saved
-// before the map was kept.
+// names): what each setting sends, undo, the projector map, the colour and multiplier in the
+// light's parameter block, copies, saving, and scenes saved before the map and the block were
+// kept.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "sdk/hold.h"
 #include "sdk/inode.h"
 #include "sdk/interface.h"
+#include "sdk/iparamb.h"
 #include "sdk/mtl.h"
 #include "sdk/object.h"
 #include "sdk/scenehost.h"
@@ -115,7 +117,7 @@ TEST_F(LightSlotsTest, TheProjectorMapIsAReferenceAndItsChangeIsAStructureChange
     light->SetProjMap(map);
     theHold.Accept(L"map");
     EXPECT_EQ(light->GetProjMap(), map);
-    EXPECT_EQ(light->GetReference(0), map);
+    EXPECT_EQ(light->GetReference(1), map);
     ASSERT_FALSE(heard.log.empty());
     EXPECT_EQ(heard.log.back().first, REFMSG_SUBANIM_STRUCTURE_CHANGED);
     ASSERT_TRUE(host::Undo());
@@ -139,32 +141,116 @@ TEST_F(LightSlotsTest, TheProjectorMapIsAReferenceAndItsChangeIsAStructureChange
     ASSERT_EQ(loaded->Load(&reader), IO_OK);
     EXPECT_EQ(loaded->GetLightSetting(0x4000), 3);
     EXPECT_EQ(loaded->GetLightSetting(0x0200), 1);
-    EXPECT_EQ(loaded->NumRefs(), 1) << "the map's place";
+    EXPECT_EQ(loaded->NumRefs(), 2) << "the block's and the map's places";
     loaded->MaybeAutoDelete();
     host::ClearUndoBuffer();
 }
 
-// A scene saved before the map was kept lists the exclusion list from reference 0 on.
-TEST_F(LightSlotsTest, AnOlderLightKeepsItsListFromReferenceZero) {
-    INode* box = GetCOREInterface()->CreateObjectNode(host::NewDummyObject(), L"box");
-    host::ChunkWriter writer;
-    writer.BeginChunk(0x0100);
-    const int count = 1;
-    const ULONG flags = ExclList::ILLUM;
-    writer.Write(&count, sizeof(count), nullptr);
-    writer.Write(&flags, sizeof(flags), nullptr);
-    writer.EndChunk();
-    GenLight* loaded = MakeLight(OMNI_LIGHT_CLASS_ID);
-    host::ChunkReader reader(writer.Bytes());
-    ASSERT_EQ(loaded->Load(&reader), IO_OK);
-    ASSERT_EQ(loaded->NumRefs(), 1);
-    host::RestoreReference(loaded, 0, box);
-    EXPECT_EQ((*loaded->GetExclList())[0], box);
-    EXPECT_EQ(loaded->GetProjMap(), nullptr);
-    loaded->SetProjMap(nullptr);
-    EXPECT_EQ(loaded->NumRefs(), 1) << "an older light keeps no map";
-    host::RestoreReference(loaded, 0, nullptr);
-    loaded->MaybeAutoDelete();
+// As in the host, the colour and the multiplier are parameters of the light's block, its
+// reference and sub-animatable 0: a change is undoable, reaches the light's dependents as the
+// light's own change, and copies have blocks of their own.
+TEST_F(LightSlotsTest, TheColourAndMultiplierAreTheBlocksParameters) {
+    GenLight* light = MakeLight(Class_ID(0x1014, 0));
+    auto* block = dynamic_cast<IParamBlock*>(light->GetReference(0));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(light->NumSubs(), 1);
+    EXPECT_EQ(light->SubAnim(0), block);
+    EXPECT_EQ(light->SubAnimName(0), WStr(L"Parameters"));
+    EXPECT_EQ(light->SubNumToRefNum(0), 0);
+    EXPECT_EQ(WStr(block->GetParamName(0)), WStr(L"rgb"));
+    EXPECT_EQ(WStr(block->GetParamName(1)), WStr(L"multiplier"));
+    EXPECT_TRUE(block->IsAnimatable(0) && block->IsAnimatable(1));
+    EXPECT_EQ(light->GetIntensity(0), 1.0f);
+    EXPECT_EQ(light->GetRGBColor(0), Point3(1, 1, 1));
+
+    Heard heard(light);
+    theHold.Begin();
+    light->SetIntensity(0, 2.5f);
+    light->SetRGBColor(0, Point3(1, 0.5f, 0));
+    theHold.Accept(L"light");
+    EXPECT_EQ(block->GetFloat(1), 2.5f);
+    EXPECT_EQ(block->GetPoint3(0), Point3(1, 0.5f, 0));
+    ASSERT_EQ(heard.log.size(), 2u) << "each change passes through the light";
+    EXPECT_EQ(heard.log[0].first, REFMSG_CHANGE);
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(light->GetIntensity(0), 1.0f);
+    EXPECT_EQ(light->GetRGBColor(0), Point3(1, 1, 1));
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(light->GetIntensity(0), 2.5f);
+
+    ReferenceTarget* copy = CloneRefHierarchy(light);
+    auto* c = dynamic_cast<LightObject*>(copy);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(copy->GetReference(0), block);
+    EXPECT_EQ(c->GetIntensity(0), 2.5f);
+    c->SetIntensity(0, 4.0f);
+    EXPECT_EQ(light->GetIntensity(0), 2.5f) << "the copy's block is its own";
+    copy->MaybeAutoDelete();
+    host::ClearUndoBuffer();
+}
+
+// Lights of scenes saved before the map or the block was kept number their references as they
+// were saved while the references come back; once the load ends they take the current numbers
+// and a block with their saved colour and multiplier.
+TEST_F(LightSlotsTest, AnOlderLightTakesTheCurrentLayoutWhenItsLoadEnds) {
+    struct Case {
+        const char* name;
+        bool mapKept;
+    };
+    for (const Case& c : {Case{"list from 0", false}, Case{"map 0, list from 1", true}}) {
+        SCOPED_TRACE(c.name);
+        INode* box = GetCOREInterface()->CreateObjectNode(host::NewDummyObject(), L"box");
+        auto* map = static_cast<Texmap*>(static_cast<Animatable*>(
+            GetCOREInterface()->CreateInstance(SCLASS_TEXMAP, CHECKER_TEXMAP_CLASS_ID)));
+        host::ChunkWriter writer;
+        writer.BeginChunk(0x0100);
+        const int count = 1;
+        const ULONG flags = ExclList::ILLUM;
+        writer.Write(&count, sizeof(count), nullptr);
+        writer.Write(&flags, sizeof(flags), nullptr);
+        writer.EndChunk();
+        writer.BeginChunk(0x0120);
+        const float plain[5] = {3.0f, 0.25f, 0.5f, 0.75f, 0.0f};
+        writer.Write(plain, sizeof(plain), nullptr);
+        writer.EndChunk();
+        if (c.mapKept) {
+            writer.BeginChunk(0x0140);
+            const DWORD one = 1;
+            writer.Write(&one, sizeof(one), nullptr);
+            writer.EndChunk();
+        }
+        GenLight* loaded = MakeLight(OMNI_LIGHT_CLASS_ID);
+        host::ChunkReader reader(writer.Bytes());
+        ASSERT_EQ(loaded->Load(&reader), IO_OK);
+        const int first = c.mapKept ? 1 : 0;
+        ASSERT_EQ(loaded->NumRefs(), first + 1);
+        if (c.mapKept) host::RestoreReference(loaded, 0, map);
+        host::RestoreReference(loaded, first, box);
+        EXPECT_EQ((*loaded->GetExclList())[0], box);
+        EXPECT_EQ(loaded->NumSubs(), 0) << "no block while the references come back";
+        EXPECT_EQ(loaded->GetIntensity(0), 3.0f);
+
+        reader.RunPostLoadCallbacks();
+        ASSERT_EQ(loaded->NumRefs(), 3);
+        auto* block = dynamic_cast<IParamBlock*>(loaded->GetReference(0));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->GetFloat(1), 3.0f);
+        EXPECT_EQ(block->GetPoint3(0), Point3(0.25f, 0.5f, 0.75f));
+        EXPECT_EQ(loaded->GetReference(1), c.mapKept ? map : nullptr);
+        EXPECT_EQ(loaded->GetProjMap(), c.mapKept ? map : nullptr);
+        EXPECT_EQ(loaded->GetReference(2), box);
+        EXPECT_EQ((*loaded->GetExclList())[0], box);
+        EXPECT_TRUE(loaded->GetExclList()->TestFlag(ExclList::ILLUM));
+        loaded->GetExclList()->AddNode(
+            GetCOREInterface()->CreateObjectNode(host::NewDummyObject(), L"more"));
+        EXPECT_EQ(loaded->NumRefs(), 4);
+        EXPECT_EQ(loaded->GetReference(0), block) << "the list grows behind the block";
+        loaded->SetProjMap(map);
+        EXPECT_EQ(loaded->GetReference(1), map);
+        loaded->GetExclList()->RemoveAllNodes();
+        loaded->MaybeAutoDelete();
+        host::ClearUndoBuffer();
+    }
 }
 
 } // namespace

@@ -52,7 +52,7 @@ TEST_F(StandardClassScriptTest, MaterialsColoursAndMapSlots) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->GetName(), WStr(L"m1"));
     EXPECT_EQ(m->GetDiffuse(), Color(1, 0, 0));
-    Texmap* map = m->GetSubTexmap(0);
+    Texmap* map = m->GetSubTexmap(ID_DI);
     ASSERT_NE(map, nullptr);
     EXPECT_STREQ(map->GetParamBlock(0)->GetStr(BITMAPTEX_FILENAME), L"x.png");
     EXPECT_EQ(Run(L"$b1.material.diffuseMap.filename").AsString(), L"x.png");
@@ -80,5 +80,69 @@ TEST_F(StandardClassScriptTest, BadValuesGiveErrorsAndChangeNothing) {
     EXPECT_NE(ErrorTextOf(L"Bitmaptexture()\n$b1.material = Bitmaptexture()"), L"");
     EXPECT_EQ(ErrorTextOf(L"color 1 2"), L"-- Argument count error: color wanted 3, got 2");
 }
+
+// A table written back from a script (`mm.materialIDList[2] = 7` writes the changed copy of the
+// array): only the items whose value changes are set and announced; an array that cannot be
+// written changes nothing.
+struct TableWriteCase {
+    const char* what;
+    const wchar_t* script;
+    bool fails;
+    std::vector<int> changedItems; // table 3 (ids), in announcement order
+};
+
+const TableWriteCase kTableWrites[] = {
+    {"one_id", L"mm.materialIDList[2] = 7", false, {1}},
+    {"same_ids", L"mm.materialIDList = mm.materialIDList", false, {}},
+    {"whole_array", L"mm.materialIDList = #(1, 22, 3, 44)", false, {1, 3}},
+    {"far_past_the_end", L"mm.materialIDList[100000] = 9", true, {}},
+    {"a_bad_item", L"mm.materialIDList = #(1, 2, \"x\", 4)", true, {}},
+    {"a_map_in_the_material_list", L"mm.materialList[2] = Checker()", true, {}},
+};
+
+class TableWrite : public StandardClassScriptTest,
+                   public ::testing::WithParamInterface<TableWriteCase> {};
+
+TEST_P(TableWrite, SetsOnlyTheChangedItems) {
+    Run(L"mm = Multimaterial numsubs:4\nBox name:\"b1\" material:mm");
+    Mtl* m = ip->GetINodeByName(L"b1")->GetMtl();
+    IParamBlock2* pb = m->GetParamBlock(0);
+    std::vector<int> ids;
+    std::vector<int> announced;
+    struct Listener : ReferenceMaker {
+        IParamBlock2* block = nullptr;
+        std::vector<int>* items = nullptr;
+        int NumRefs() override { return 1; }
+        RefTargetHandle GetReference(int) override { return block; }
+        void SetReference(int, RefTargetHandle t) override {
+            block = dynamic_cast<IParamBlock2*>(t);
+        }
+        RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage msg,
+                                   BOOL) override {
+            int tab = -1;
+            if (msg == REFMSG_CHANGE && block->LastNotifyParamID(tab) == 3) items->push_back(tab);
+            return REF_SUCCEED;
+        }
+    } listener;
+    listener.items = &announced;
+    listener.ReplaceReference(0, pb);
+    for (int i = 0; i < pb->Count(3); ++i)
+        ids.push_back(pb->GetInt(3, 0, i));
+
+    const std::wstring error = ErrorOf(GetParam().script);
+    EXPECT_EQ(!error.empty(), GetParam().fails) << error;
+    EXPECT_EQ(announced, GetParam().changedItems);
+    EXPECT_EQ(pb->Count(0), 4);
+    EXPECT_EQ(pb->Count(3), 4);
+    if (GetParam().fails) {
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(pb->GetInt(3, 0, i), ids[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(pb->GetMtl(0, 0, 1)->SuperClassID(), SCLASS_MATERIAL);
+    }
+    listener.DeleteAllRefs();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, TableWrite, ::testing::ValuesIn(kTableWrites),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -1,9 +1,13 @@
 // The Particle Flow source and action-list helper keep their action lists (and the source its
-// set of action lists) in a block of their own: one message per change, the block owned by the
-// object and a dependent of each action node, an action node in one list at a time.
+// set of action lists) in a block of their own: one message per change, again when the change
+// is undone or redone, the block owned by the object and a dependent of each action node, an
+// action node in one list at a time, a deleted node out of every list; the source is a
+// particle system.
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
 #include <vector>
 
 #include "sdk/hold.h"
@@ -30,6 +34,33 @@ public:
     }
     ReferenceTarget* target = nullptr;
     std::vector<RefMessage> messages;
+
+protected:
+    void SetReference(int, RefTargetHandle t) override { target = t; }
+};
+
+// Each message of a Particle Flow object with the lengths of its lists when it arrives.
+class StateLog : public ReferenceMaker {
+public:
+    using Entry = std::tuple<RefMessage, int, int>; // message, actions, action lists
+    explicit StateLog(Object* pf)
+        : list(dynamic_cast<IPFActionList*>(pf->GetInterface(PFACTIONLIST_INTERFACE))),
+          set(dynamic_cast<IPFActionListSet*>(pf->GetInterface(PFACTIONLISTSET_INTERFACE))) {
+        ReplaceReference(0, pf);
+    }
+    ~StateLog() override { DeleteAllRefs(); }
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int) override { return target; }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage m,
+                               BOOL) override {
+        if (m != REFMSG_CHANGE)
+            entries.emplace_back(m, list->NumActions(), set ? set->NumActionLists() : 0);
+        return REF_STOP;
+    }
+    ReferenceTarget* target = nullptr;
+    IPFActionList* list;
+    IPFActionListSet* set;
+    std::vector<Entry> entries;
 
 protected:
     void SetReference(int, RefTargetHandle t) override { target = t; }
@@ -117,6 +148,100 @@ TEST_F(PFListsTest, EditsAreUndone) {
     ASSERT_TRUE(host::Undo());
     ASSERT_EQ(list->NumActions(), 1);
     EXPECT_EQ(list->GetAction(0), a);
+}
+
+TEST_F(PFListsTest, UndoAndRedoSendEachChangesMessageAgainOnceTheListsAreBack) {
+    INode* sourceNode = nullptr;
+    auto* source = NewNode<Object>(SCLASS_GEOMOBJECT, PF_SOURCE_CLASS_ID, L"Source", &sourceNode);
+    auto* list = dynamic_cast<IPFActionList*>(source->GetInterface(PFACTIONLIST_INTERFACE));
+    auto* set = dynamic_cast<IPFActionListSet*>(source->GetInterface(PFACTIONLISTSET_INTERFACE));
+    INode* eventNode = nullptr;
+    NewNode<Object>(SCLASS_HELPER, PF_ENGINE_CLASS_ID, L"Event", &eventNode);
+    INode* other = nullptr;
+    NewNode<Object>(SCLASS_HELPER, PF_ENGINE_CLASS_ID, L"Other", &other);
+    list->AppendAction(Action(L"a"));
+    set->AppendActionList(eventNode);
+    StateLog log(source);
+    struct Case {
+        const char* label;
+        std::function<void()> edit;
+        RefMessage message;
+        int actionsBefore, listsBefore, actionsAfter, listsAfter;
+    };
+    const Case cases[] = {
+        {"insertion", [&] { list->InsertAction(Action(L"b"), 0); }, REFMSG_PF_ACTION_LIST_CHANGED,
+         1, 1, 2, 1},
+        {"removal", [&] { list->RemoveAction(0); }, REFMSG_PF_ACTION_LIST_CHANGED, 1, 1, 0, 1},
+        {"activity", [&] { list->ActivateAction(0, false); }, REFMSG_PF_ACTIVITY_CHANGED, 1, 1, 1,
+         1},
+        {"wiring", [&] { set->AppendActionList(other); }, REFMSG_SUBANIM_STRUCTURE_CHANGED, 1, 1, 1,
+         2},
+        {"unwiring", [&] { set->RemoveActionList(0); }, REFMSG_SUBANIM_STRUCTURE_CHANGED, 1, 1, 1,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        theHold.Begin();
+        c.edit();
+        theHold.Accept(L"edit");
+        log.entries.clear();
+        ASSERT_TRUE(host::Undo());
+        EXPECT_EQ(log.entries,
+                  (std::vector<StateLog::Entry>{{c.message, c.actionsBefore, c.listsBefore}}));
+        EXPECT_TRUE(list->IsActionActive(0)) << "the activity is back";
+        log.entries.clear();
+        ASSERT_TRUE(host::Redo());
+        EXPECT_EQ(log.entries,
+                  (std::vector<StateLog::Entry>{{c.message, c.actionsAfter, c.listsAfter}}));
+        ASSERT_TRUE(host::Undo());
+    }
+}
+
+// A node deleted from the scene leaves the lists that hold it (no empty slot is kept), one
+// REFMSG_PF_LIST_CHANGED per entry; undoing the deletion puts it back and says so again.
+TEST_F(PFListsTest, ADeletedNodeLeavesTheListsThatHoldIt) {
+    INode* sourceNode = nullptr;
+    auto* source = NewNode<Object>(SCLASS_GEOMOBJECT, PF_SOURCE_CLASS_ID, L"Source", &sourceNode);
+    auto* list = dynamic_cast<IPFActionList*>(source->GetInterface(PFACTIONLIST_INTERFACE));
+    auto* set = dynamic_cast<IPFActionListSet*>(source->GetInterface(PFACTIONLISTSET_INTERFACE));
+    INode* eventNode = nullptr;
+    auto* event = NewNode<Object>(SCLASS_HELPER, PF_ENGINE_CLASS_ID, L"Event", &eventNode);
+    auto* eventList = dynamic_cast<IPFActionList*>(event->GetInterface(PFACTIONLIST_INTERFACE));
+    INode* a = Action(L"a");
+    INode* b = Action(L"b");
+    INode* c = Action(L"c");
+    list->AppendAction(a);
+    list->AppendAction(b);
+    eventList->AppendAction(c);
+    set->AppendActionList(eventNode);
+    StateLog log(source);
+
+    ip->DeleteNode(a);
+    EXPECT_EQ(log.entries, (std::vector<StateLog::Entry>{{REFMSG_PF_LIST_CHANGED, 1, 1}}));
+    ASSERT_EQ(list->NumActions(), 1);
+    EXPECT_EQ(list->GetAction(0), b);
+    EXPECT_EQ(eventList->NumActions(), 1) << "the other list keeps its own";
+
+    log.entries.clear();
+    theHold.Begin();
+    ip->DeleteNode(eventNode);
+    theHold.Accept(L"delete");
+    EXPECT_EQ(log.entries, (std::vector<StateLog::Entry>{{REFMSG_PF_LIST_CHANGED, 1, 0}}));
+    EXPECT_EQ(set->NumActionLists(), 0);
+    log.entries.clear();
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(log.entries, (std::vector<StateLog::Entry>{{REFMSG_PF_LIST_CHANGED, 1, 1}}));
+    ASSERT_EQ(set->NumActionLists(), 1);
+    EXPECT_EQ(set->GetActionList(0), eventNode);
+}
+
+TEST_F(PFListsTest, TheSourceIsAParticleSystem) {
+    INode* node = nullptr;
+    auto* source = NewNode<Object>(SCLASS_GEOMOBJECT, PF_SOURCE_CLASS_ID, L"Source", &node);
+    auto* event = NewNode<Object>(SCLASS_HELPER, PF_ENGINE_CLASS_ID, L"Event", &node);
+    EXPECT_TRUE(source->IsParticleSystem());
+    EXPECT_EQ(source->GetInterface(I_PARTICLEOBJ), static_cast<void*>(source));
+    EXPECT_FALSE(event->IsParticleSystem());
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "types/typequeries.h"
+#include "core/typequeries.h"
 
 #include "sdk/catbone.h"
 #include "sdk/iparamb2.h"

@@ -1,0 +1,414 @@
+#include "model.h"
+
+#include <algorithm>
+
+namespace model {
+namespace {
+
+bool Contains(const std::vector<std::string>& list, const std::string& x) {
+    return std::find(list.begin(), list.end(), x) != list.end();
+}
+
+std::string Join(const std::vector<std::string>& parts) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i)
+        out += (i ? "|" : "") + parts[i];
+    return out;
+}
+
+} // namespace
+
+Table::Table(std::vector<const Family*> families) : families_(std::move(families)) {}
+
+const ValueRow* Table::value(const std::string& id) const {
+    for (const Family* f : families_)
+        for (const ValueRow& row : f->values)
+            if (row.id == id) return &row;
+    return nullptr;
+}
+
+const ListRow* Table::list(const std::string& id) const {
+    for (const Family* f : families_)
+        for (const ListRow& row : f->lists)
+            if (row.id == id) return &row;
+    return nullptr;
+}
+
+const Family* Table::familyOf(const std::string& row) const {
+    for (const Family* f : families_) {
+        for (const ValueRow& r : f->values)
+            if (r.id == row) return f;
+        for (const ListRow& r : f->lists)
+            if (r.id == row) return f;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> Table::rowIds() const {
+    std::vector<std::string> out;
+    for (const Family* f : families_) {
+        for (const ValueRow& r : f->values)
+            out.push_back(r.id);
+        for (const ListRow& r : f->lists)
+            out.push_back(r.id);
+    }
+    return out;
+}
+
+std::vector<std::string> Table::outputIds() const {
+    std::vector<std::string> out;
+    for (const Family* f : families_) {
+        for (const ValueRow& r : f->values)
+            out.push_back(r.id);
+        for (const ListRow& r : f->lists) {
+            out.push_back(r.id + ".names");
+            if (!r.active.empty()) out.push_back(r.id + ".active");
+            for (const ItemValue& v : r.values)
+                out.push_back(r.id + "." + v.id);
+        }
+    }
+    return out;
+}
+
+FileState FirstFile(const Table& table) {
+    FileState file;
+    for (const Family* f : table.families()) {
+        for (const ValueRow& r : f->values)
+            file.values[r.id] = r.file.front().shown;
+        for (const ListRow& r : f->lists) {
+            FileList& list = file.lists[r.id];
+            for (const std::string& name : r.items) {
+                FileItem item{name, name, {}};
+                for (const ItemValue& v : r.values)
+                    item.values[v.id] = v.file.front().shown;
+                list.items.push_back(item);
+            }
+            if (!r.active.empty()) list.active = r.items.at(r.activeItem);
+        }
+    }
+    return file;
+}
+
+Model::Model(const Table& table) : disk(FirstFile(table)), loaded(disk), table_(table) {}
+
+std::string Model::newName(const std::string& prefix, bool local) {
+    return (local ? "L" : "F") + prefix + std::to_string(++counter_);
+}
+
+std::vector<const LocalState*> Model::reachable() const {
+    std::vector<const LocalState*> out{&local, &saved};
+    for (const LocalState& s : undo)
+        out.push_back(&s);
+    for (const LocalState& s : redo)
+        out.push_back(&s);
+    return out;
+}
+
+std::string Model::shownOf(const FileState& file, const LocalState& s,
+                           const std::string& row) const {
+    auto own = s.values.find(row);
+    return own != s.values.end() ? own->second : file.values.at(row);
+}
+
+std::vector<SeenItem> Model::Seen(const ListRow& row, const FileState& file,
+                                  const LocalState& state) const {
+    static const LocalList none;
+    auto found = state.lists.find(row.id);
+    const LocalList& l = found != state.lists.end() ? found->second : none;
+    const FileList& fl = file.lists.at(row.id);
+    std::vector<SeenItem> seen;
+    for (const FileItem& item : fl.items)
+        if (!Contains(l.removed, item.id)) seen.push_back({item.id, item.name, item.values});
+    for (const Inserted& ins : l.inserted) {
+        SeenItem item{ins.id, ins.id, {}};
+        for (const ItemValue& v : row.values)
+            item.values[v.id] = v.file.front().shown;
+        auto at = seen.end();
+        if (!row.localsLast && !ins.before.empty())
+            at = std::find_if(seen.begin(), seen.end(),
+                              [&](const SeenItem& s) { return s.id == ins.before; });
+        seen.insert(at, item);
+    }
+    for (SeenItem& item : seen) {
+        auto name = l.names.find(item.id);
+        if (name != l.names.end()) item.name = name->second;
+        auto values = l.values.find(item.id);
+        if (values != l.values.end())
+            for (const auto& [id, shown] : values->second)
+                item.values[id] = shown;
+    }
+    return seen;
+}
+
+View Model::Show(const FileState& file, const LocalState& state) const {
+    View view;
+    for (const Family* f : table_.families()) {
+        for (const ValueRow& r : f->values)
+            view[r.id] = shownOf(file, state, r.id);
+        for (const ListRow& r : f->lists) {
+            const std::vector<SeenItem> seen = Seen(r, file, state);
+            std::vector<std::string> names;
+            for (const SeenItem& item : seen)
+                names.push_back(item.name);
+            view[r.id + ".names"] = Join(names);
+            if (!r.active.empty()) {
+                auto l = state.lists.find(r.id);
+                std::string active = file.lists.at(r.id).active;
+                if (l != state.lists.end() && !l->second.active.empty()) active = l->second.active;
+                std::string shown = "?";
+                for (const SeenItem& item : seen)
+                    if (item.id == active) shown = item.name;
+                view[r.id + ".active"] = shown;
+            }
+            for (const ItemValue& v : r.values) {
+                std::vector<std::string> values;
+                for (const SeenItem& item : seen)
+                    values.push_back(item.values.at(v.id));
+                view[r.id + "." + v.id] = Join(values);
+            }
+        }
+    }
+    return view;
+}
+
+int Model::SeenPosition(const std::string& row, const std::string& item) const {
+    const std::vector<SeenItem> seen = Seen(*table_.list(row), loaded, local);
+    for (size_t i = 0; i < seen.size(); ++i)
+        if (seen[i].id == item) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+int Model::FilePosition(const std::string& row, const std::string& item) const {
+    const FileList& list = disk.lists.at(row);
+    for (size_t i = 0; i < list.items.size(); ++i)
+        if (list.items[i].id == item) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+std::vector<Op> Model::LocalOps(const std::string& rowId) {
+    std::vector<Op> ops;
+    if (const ValueRow* row = table_.value(rowId)) {
+        // A value the file has is no edit the user could tell from the file's own.
+        const std::string now = shownOf(loaded, local, rowId);
+        for (const Value& v : row->local)
+            if (v.shown != now && v.shown != loaded.values.at(rowId) &&
+                v.shown != disk.values.at(rowId))
+                ops.push_back({Op::Set, rowId, "", "", "", v});
+        return ops;
+    }
+    const ListRow& row = *table_.list(rowId);
+    const std::vector<SeenItem> seen = Seen(row, loaded, local);
+    const View view = Show();
+    const std::string active = row.active.empty() ? "" : view.at(rowId + ".active");
+    const std::string fresh = newName(row.prefix, true);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const SeenItem& item = seen[i];
+        // The active item stays, and so does the one the file makes active next.
+        const bool isActive =
+            !active.empty() && (item.name == active || item.id == disk.lists.at(rowId).active);
+        if (!row.setActive.empty() && !isActive) ops.push_back({Op::Activate, rowId, item.id});
+        if (!row.insert.empty() && i > 0) ops.push_back({Op::Insert, rowId, item.id, fresh});
+        if (!isActive && seen.size() > 1) ops.push_back({Op::Remove, rowId, item.id});
+        if (!row.rename.empty())
+            ops.push_back({Op::Rename, rowId, item.id, newName(row.prefix + "n", true)});
+        for (const ItemValue& v : row.values)
+            for (const Value& value : v.local)
+                if (value.shown != item.values.at(v.id))
+                    ops.push_back({Op::ItemValue, rowId, item.id, "", v.id, value});
+    }
+    if (!row.append.empty()) ops.push_back({Op::Append, rowId, "", fresh});
+    return ops;
+}
+
+std::vector<Op> Model::FileOps(const std::string& rowId) {
+    std::vector<Op> ops;
+    if (const ValueRow* row = table_.value(rowId)) {
+        // Nor does the file take a value the user may have given the row.
+        std::vector<std::string> own;
+        for (const LocalState* s : reachable()) {
+            auto v = s->values.find(rowId);
+            if (v != s->values.end()) own.push_back(v->second);
+        }
+        for (const Value& v : row->file)
+            if (v.shown != disk.values.at(rowId) && !Contains(own, v.shown))
+                ops.push_back({Op::Set, rowId, "", "", "", v});
+        return ops;
+    }
+    const ListRow& row = *table_.list(rowId);
+    const FileList& list = disk.lists.at(rowId);
+    // What the user may have done to the list in any state still within reach.
+    std::vector<std::string> removed, anchors;
+    bool appended = false;
+    for (const LocalState* s : reachable()) {
+        auto l = s->lists.find(rowId);
+        if (l == s->lists.end()) continue;
+        removed.insert(removed.end(), l->second.removed.begin(), l->second.removed.end());
+        for (const Inserted& ins : l->second.inserted) {
+            anchors.push_back(ins.before);
+            appended = appended || ins.before.empty();
+        }
+    }
+    for (const FileItem& item : list.items) {
+        const bool gone = Contains(removed, item.id);
+        if (!row.active.empty() && !gone && item.id != list.active)
+            ops.push_back({Op::Activate, rowId, item.id});
+        if (row.fileRemoves && list.items.size() > 1 && item.id != list.active &&
+            !Contains(anchors, item.id))
+            ops.push_back({Op::Remove, rowId, item.id});
+        if (!row.rename.empty() && !gone)
+            ops.push_back({Op::Rename, rowId, item.id, newName(row.prefix + "n", false)});
+        if (!gone)
+            for (const ItemValue& v : row.values)
+                for (const Value& value : v.file)
+                    if (value.shown != item.values.at(v.id))
+                        ops.push_back({Op::ItemValue, rowId, item.id, "", v.id, value});
+    }
+    if (!row.front.empty()) ops.push_back({Op::Front, rowId, "", newName(row.prefix, false)});
+    if (!row.append.empty() && (row.localsLast || !appended))
+        ops.push_back({Op::Append, rowId, "", newName(row.prefix, false)});
+    return ops;
+}
+
+void Model::applyLocalTo(LocalState& s, const Op& op) const {
+    if (op.kind == Op::Set) {
+        // A row of a group is kept with the others: the user's edit keeps them as they are seen.
+        const Family* family = table_.familyOf(op.row);
+        const std::string& group = table_.value(op.row)->group;
+        if (!group.empty())
+            for (const ValueRow& r : family->values)
+                if (r.group == group && !s.values.count(r.id))
+                    s.values[r.id] = shownOf(loaded, s, r.id);
+        s.values[op.row] = op.value.shown;
+        return;
+    }
+    const ListRow& row = *table_.list(op.row);
+    LocalList& l = s.lists[op.row];
+    switch (op.kind) {
+    case Op::Insert:
+        l.inserted.push_back({op.name, op.item});
+        break;
+    case Op::Append:
+        l.inserted.push_back({op.name, ""});
+        break;
+    case Op::Remove: {
+        // Items that stood in front of the removed one now stand in front of its successor.
+        const std::vector<SeenItem> seen = Seen(row, loaded, s);
+        std::string next;
+        for (size_t i = 0; i + 1 < seen.size(); ++i)
+            if (seen[i].id == op.item) next = seen[i + 1].id;
+        for (Inserted& ins : l.inserted)
+            if (ins.before == op.item) ins.before = next;
+        auto own = std::find_if(l.inserted.begin(), l.inserted.end(),
+                                [&](const Inserted& ins) { return ins.id == op.item; });
+        if (own != l.inserted.end())
+            l.inserted.erase(own);
+        else
+            l.removed.push_back(op.item);
+        l.names.erase(op.item);
+        l.values.erase(op.item);
+        break;
+    }
+    case Op::Rename:
+        l.names[op.item] = op.name;
+        break;
+    case Op::Activate:
+        l.active = op.item;
+        break;
+    case Op::ItemValue:
+        l.values[op.item][op.valueId] = op.value.shown;
+        break;
+    default:
+        break;
+    }
+}
+
+void Model::ApplyLocal(const Op& op, bool undoable) {
+    undo.push_back(local);
+    redo.clear();
+    applyLocalTo(local, op);
+    if (!undoable) ClearUndo();
+}
+
+void Model::ApplyFile(const Op& op) {
+    if (op.kind == Op::Set) {
+        disk.values[op.row] = op.value.shown;
+        return;
+    }
+    const ListRow& row = *table_.list(op.row);
+    FileList& list = disk.lists[op.row];
+    auto item = std::find_if(list.items.begin(), list.items.end(),
+                             [&](const FileItem& i) { return i.id == op.item; });
+    FileItem fresh{op.name, op.name, {}};
+    for (const ItemValue& v : row.values)
+        fresh.values[v.id] = v.file.front().shown;
+    switch (op.kind) {
+    case Op::Front:
+        list.items.insert(list.items.begin(), fresh);
+        break;
+    case Op::Append:
+        list.items.push_back(fresh);
+        break;
+    case Op::Remove:
+        list.items.erase(item);
+        break;
+    case Op::Rename:
+        item->name = op.name;
+        break;
+    case Op::Activate:
+        list.active = op.item;
+        break;
+    case Op::ItemValue:
+        item->values[op.valueId] = op.value.shown;
+        break;
+    default:
+        break;
+    }
+}
+
+void Model::Undo() {
+    redo.push_back(local);
+    local = undo.back();
+    undo.pop_back();
+}
+
+void Model::Redo() {
+    undo.push_back(local);
+    local = redo.back();
+    redo.pop_back();
+}
+
+void Model::Save() {
+    saved = local;
+    everSaved = true;
+}
+
+void Model::Reopen() {
+    loaded = disk;
+    local = saved;
+    ClearUndo();
+}
+
+void Model::Reload() {
+    loaded = disk;
+    ClearUndo();
+}
+
+void Model::Reset() {
+    loaded = disk;
+    local = LocalState{};
+    ClearUndo();
+}
+
+void Model::ResetCategory(int category) {
+    for (const Family* f : table_.families()) {
+        if (f->category != category) continue;
+        for (const ValueRow& r : f->values)
+            local.values.erase(r.id);
+        for (const ListRow& r : f->lists)
+            local.lists.erase(r.id);
+    }
+    loaded = disk;
+    ClearUndo();
+}
+
+} // namespace model

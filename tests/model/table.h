@@ -1,0 +1,80 @@
+// The observed properties of the referenced file "asset.max", one family of records at a time:
+// for each property the script that reads what the user sees, the script that changes it (in
+// the shot, as the user's edit, and in the file, from another session) and the values each side
+// gives it. The model (model.h) is generic over these rows.
+//
+// Scripts are MAXScript templates. `N "name"` finds a node of the reference being looked at (in
+// the file's own session, of the scene); in list templates `l` is the list object. Placeholders:
+// {V} a value's literal, {P} a 1-based position, {NAME} a quoted, escaped name.
+// Every member has a default, so a row names only the fields it uses.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace model {
+
+// One value of a property: the literal that sets it and the text its read script prints. Shown
+// texts hold no spaces (they appear in the step lines of a replay).
+struct Value {
+    std::string literal{};
+    std::string shown{};
+};
+
+// A property the user sees as one value: the file's, or the user's own once set.
+struct ValueRow {
+    std::string id{};
+    std::string read{};         // expression, printed `as string`
+    std::string set{};          // statement; {V}
+    std::string localSet{};     // the user's edit when it is not `set`
+    std::vector<Value> local{}; // values the user gives it
+    std::vector<Value> file{};  // values the file gives it; the first one it starts with
+    std::string group{};        // rows kept as one: the user's edit of one keeps the others
+    // A name a copy of the reference may show with a number: merging the file again into a
+    // scene that holds the name already, the host numbers the new material (as in "Paint001").
+    bool renumberedInCopy = false;
+};
+
+// A value of each item of a list (a list controller's weights, an action's activity).
+struct ItemValue {
+    std::string id{};
+    std::string read{}; // expression: one value per item, in order
+    std::string set{};  // statement; {P} {V}
+    std::vector<Value> local{};
+    std::vector<Value> file{}; // the first one is also the value of a new item
+};
+
+// A list the user sees as names in order: the file's items with the user's insertions,
+// removals and renames, and maybe an active item. Items keep their first name as their
+// identity; new items take unique names, so no name ever comes back.
+struct ListRow {
+    std::string id{};
+    std::string list{};       // expression of the list object
+    std::string names{};      // expression: the item names in order
+    std::string active{};     // expression: the active item's name; "" for no active item
+    std::string setActive{};  // {P}
+    std::string insert{};     // {P} {NAME}: a new item at a position past the first; "" none
+    std::string append{};     // {NAME}: a new item at the end
+    std::string remove{};     // {P}
+    std::string rename{};     // {P} {NAME}; "" when items keep their names
+    std::string front{};      // {NAME}: the file puts a new item first; "" none
+    bool fileRemoves = false; // the file may remove items
+    bool localsLast = false;  // the user's new items stay after every item of the file
+    std::vector<std::string> items{}; // the file's first items
+    int activeItem = 0;               // index of the file's first active item
+    std::vector<ItemValue> values{};
+    std::string prefix{}; // of new items' names: "L" + prefix + n, "F" + prefix + n
+};
+
+struct Family {
+    std::string name{};
+    int category = 0;    // advanced-reset category (1-based) holding every row; 0 none
+    std::string setup{}; // MAXScript that builds the family's part of the file
+    std::vector<ValueRow> values{};
+    std::vector<ListRow> lists{};
+};
+
+// Every family, in the order the file is built.
+const std::vector<Family>& Families();
+
+} // namespace model

@@ -1,0 +1,153 @@
+// What the model of the random test expects for short sequences whose answer is known: if the
+// model is wrong, the random test checks the records against the wrong thing.
+#include <gtest/gtest.h>
+
+#include "model/model.h"
+#include "model/script.h"
+
+namespace model {
+namespace {
+
+Family ListFamily() {
+    Family f{"list"};
+    ListRow r;
+    r.id = "l";
+    r.active = "a";
+    r.setActive = r.insert = r.append = r.remove = r.rename = r.front = "x";
+    r.items = {"A", "B", "C", "D"};
+    r.prefix = "I";
+    f.lists = {r};
+    ValueRow key0{"k0", "", "", "", {{"5", "5"}}, {{"0", "0"}, {"1", "1"}}, "track"};
+    ValueRow key10{"k10", "", "", "", {{"7", "7"}}, {{"10", "10"}, {"11", "11"}}, "track"};
+    f.values = {key0, key10};
+    return f;
+}
+
+struct Edit {
+    bool file;
+    Op op;
+};
+
+struct Case {
+    const char* what;
+    std::vector<Edit> edits;
+    bool reload;
+    std::string names, active;
+};
+
+Op L(Op::Kind kind, const char* item, const char* name = "") {
+    return {kind, "l", item, name};
+}
+
+TEST(ModelExpectations, ListsAreWhatTheUserSaw) {
+    const std::vector<Case> cases = {
+        {"a removal, an insertion and another removal",
+         {{false, L(Op::Activate, "C")},
+          {false, L(Op::Remove, "A")},
+          {false, L(Op::Insert, "C", "X")},
+          {false, L(Op::Remove, "B")}},
+         true,
+         "X|C|D",
+         "C"},
+        {"the item an insertion stood before is removed",
+         {{false, L(Op::Insert, "C", "X")}, {false, L(Op::Remove, "C")}},
+         true,
+         "A|B|X|D",
+         "A"},
+        {"the file puts an item first before a renamed one and a removed one",
+         {{false, L(Op::Rename, "B", "Bee")},
+          {false, L(Op::Remove, "C")},
+          {true, L(Op::Front, "", "Z")}},
+         true,
+         "Z|A|Bee|D",
+         "A"},
+        {"the file's new item arrives only at the reload",
+         {{true, L(Op::Front, "", "Z")}},
+         false,
+         "A|B|C|D",
+         "A"},
+        {"the active item stays when an item before it goes",
+         {{false, L(Op::Activate, "C")}, {false, L(Op::Remove, "A")}},
+         true,
+         "B|C|D",
+         "C"},
+        {"a renamed active item stays active",
+         {{false, L(Op::Activate, "C")},
+          {false, L(Op::Rename, "C", "Mine")},
+          {true, L(Op::Rename, "C", "File3")}},
+         true,
+         "A|B|Mine|D",
+         "Mine"},
+    };
+    const Family family = ListFamily();
+    const Table table({&family});
+    for (const Case& c : cases) {
+        Model m(table);
+        for (const Edit& e : c.edits)
+            e.file ? m.ApplyFile(e.op) : m.ApplyLocal(e.op);
+        if (c.reload) m.Reload();
+        const View view = m.Show();
+        EXPECT_EQ(view.at("l.names"), c.names) << c.what;
+        EXPECT_EQ(view.at("l.active"), c.active) << c.what;
+    }
+}
+
+TEST(ModelExpectations, UndoneEditsLeaveNoMark) {
+    const Family family = ListFamily();
+    const Table table({&family});
+    Model m(table);
+    m.ApplyLocal(L(Op::Rename, "B", "Bee"));
+    m.ApplyLocal(L(Op::Activate, "C"));
+    m.Undo();
+    m.Undo();
+    m.ApplyFile(L(Op::Rename, "B", "FileB"));
+    m.Reload();
+    EXPECT_EQ(m.Show().at("l.names"), "A|FileB|C|D");
+    EXPECT_EQ(m.Show().at("l.active"), "A");
+    EXPECT_TRUE(m.undo.empty() && m.redo.empty()) << "a reload ends what undo reaches";
+}
+
+TEST(ModelExpectations, AnEditOfAGroupKeepsTheOthersAsSeen) {
+    const Family family = ListFamily();
+    const Table table({&family});
+    Model m(table);
+    m.ApplyFile({Op::Set, "k10", "", "", "", {"11", "11"}});
+    m.ApplyLocal({Op::Set, "k0", "", "", "", {"5", "5"}});
+    m.Reload();
+    EXPECT_EQ(m.Show().at("k0"), "5");
+    EXPECT_EQ(m.Show().at("k10"), "10") << "the track was kept as the user saw it";
+    m.Reset();
+    EXPECT_EQ(m.Show().at("k0"), "0");
+    EXPECT_EQ(m.Show().at("k10"), "11");
+}
+
+TEST(ModelExpectations, ReopenBringsTheSavedShotBack) {
+    const Family family = ListFamily();
+    const Table table({&family});
+    Model m(table);
+    m.ApplyLocal(L(Op::Remove, "D"));
+    m.Save();
+    m.ApplyLocal(L(Op::Remove, "C"));
+    m.ApplyFile(L(Op::Front, "", "Z"));
+    m.Reopen();
+    EXPECT_EQ(m.Show().at("l.names"), "Z|A|B|C");
+    // No file edit of an item the saved shot removed is offered.
+    for (const Op& op : m.FileOps("l"))
+        EXPECT_NE(op.item, "D") << op.kind;
+}
+
+TEST(ModelScripts, PastedValuesAreEscaped) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Plain", "\"Plain\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"C:\\dir", "\"C:\\\\dir\""},
+        {"two\nlines\t", "\"two\\nlines\\t\""},
+    };
+    for (const auto& [text, literal] : cases)
+        EXPECT_EQ(Quote(text), literal) << text;
+    EXPECT_EQ(Fill("l.setName {P} {NAME} {X}", {{"P", "2"}, {"NAME", Quote("a\"b")}}),
+              "l.setName 2 \"a\\\"b\" {X}");
+}
+
+} // namespace
+} // namespace model

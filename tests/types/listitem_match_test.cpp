@@ -1,0 +1,81 @@
+// Finding the items of a list as it was in the list as it is now: by name and order, renamed
+// and moved items too, items of one name told apart by their order, a vanished item gone; and
+// identities the list before does not know searched by name.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "types/ListItemMatch.h"
+
+namespace {
+
+std::vector<WStr> Names(const std::vector<std::wstring>& names) {
+    std::vector<WStr> out;
+    for (const std::wstring& n : names)
+        out.emplace_back(n.c_str());
+    return out;
+}
+
+struct MatchCase {
+    const char* what;
+    std::vector<std::wstring> before;
+    std::vector<std::wstring> now;
+    std::vector<int> found; // per item before: its position now
+};
+
+TEST(ListItemMatchTest, EveryItemBeforeIsFoundWhereItIsNow) {
+    const MatchCase cases[] = {
+        {"the same list", {L"A", L"B", L"C"}, {L"A", L"B", L"C"}, {0, 1, 2}},
+        {"an item in front", {L"A", L"B", L"C"}, {L"Z", L"A", L"B", L"C"}, {1, 2, 3}},
+        {"an item gone", {L"A", L"B", L"C"}, {L"A", L"C"}, {0, -1, 1}},
+        {"an item renamed", {L"A", L"B", L"C", L"D"}, {L"A", L"B", L"Q", L"D"}, {0, 1, 2, 3}},
+        {"an item renamed and one in front",
+         {L"A", L"B", L"C"},
+         {L"Z", L"A", L"Bee", L"C"},
+         {1, 2, 3}},
+        {"gone, with a new one elsewhere", {L"A", L"B", L"C"}, {L"A", L"C", L"N"}, {0, -1, 1}},
+        {"an item moved", {L"A", L"B", L"C", L"D"}, {L"A", L"C", L"B", L"D"}, {0, 2, 1, 3}},
+        {"items of one name in their order",
+         {L"P", L"P", L"P"},
+         {L"Z", L"P", L"P", L"P"},
+         {1, 2, 3}},
+        {"one of two of a name gone", {L"P", L"Q", L"P"}, {L"P", L"P"}, {0, -1, 1}},
+        {"an empty list now", {L"A"}, {}, {-1}},
+    };
+    for (const MatchCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ListItemMatch match(Names(c.before), Names(c.now));
+        for (std::size_t i = 0; i < c.before.size(); ++i) {
+            const WStr name(c.before[i].c_str());
+            EXPECT_TRUE(match.Knows(name, static_cast<int>(i)));
+            EXPECT_EQ(match.Find(name, static_cast<int>(i)), c.found[i]) << i;
+        }
+    }
+}
+
+TEST(ListItemMatchTest, AnIdentityTheListBeforeDoesNotHoldIsSearchedByName) {
+    const ListItemMatch unknown({}, Names({L"Z", L"A", L"B", L"A"}));
+    EXPECT_FALSE(unknown.Knows(WStr(L"A"), 0));
+    EXPECT_EQ(unknown.Find(WStr(L"A"), 1), 1) << "at its position";
+    EXPECT_EQ(unknown.Find(WStr(L"B"), 0), 2) << "else the nearest of its name";
+    EXPECT_EQ(unknown.Find(WStr(L"A"), 2), 1) << "the lower of two as near";
+    EXPECT_EQ(unknown.Find(WStr(L"Q"), 0), -1);
+    // Positions of any size, as a damaged shot may hold them.
+    EXPECT_EQ(unknown.Find(WStr(L"A"), INT_MIN), 1);
+    EXPECT_EQ(unknown.Find(WStr(L"A"), INT_MAX), 3);
+    const ListItemMatch known(Names({L"A", L"B"}), Names({L"B", L"A"}));
+    EXPECT_EQ(known.Find(WStr(L"B"), 0), 0) << "another name at that position: by name";
+}
+
+TEST(ListItemMatchTest, TheNextItemStillThereFollowsAVanishedOne) {
+    const ListItemMatch match(Names({L"A", L"B", L"C", L"D"}), Names({L"A", L"D"}));
+    EXPECT_EQ(match.FindNextAfter(1), 1);
+    EXPECT_EQ(match.FindNextAfter(3), -1) << "none: the end";
+    EXPECT_EQ(match.FindNextAfter(-5), 0);
+    EXPECT_EQ(match.FindNextAfter(INT_MAX), -1);
+}
+
+} // namespace

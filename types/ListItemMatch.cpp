@@ -1,0 +1,120 @@
+#include "types/ListItemMatch.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+// Lists longer than this (in pairs of positions) are paired by name only: the table of the
+// ordered pairing would grow too large.
+constexpr std::size_t kMaxOrderedCells = std::size_t{1} << 20;
+
+std::unordered_set<std::wstring> NamesOf(const std::vector<WStr>& list) {
+    std::unordered_set<std::wstring> names;
+    for (const WStr& n : list)
+        names.insert(n.data());
+    return names;
+}
+
+} // namespace
+
+ListItemMatch::ListItemMatch(std::vector<WStr> before, std::vector<WStr> now)
+    : before_(std::move(before)), now_(std::move(now)) {
+    Pair();
+}
+
+void ListItemMatch::Pair() {
+    const std::size_t n = before_.size();
+    const std::size_t m = now_.size();
+    paired_.assign(n, -1);
+    std::vector<bool> taken(m, false);
+    auto pair = [&](std::size_t i, std::size_t j) {
+        paired_[i] = static_cast<int>(j);
+        taken[j] = true;
+    };
+
+    // 1. The most names that keep their order. most[i * (m + 1) + j]: the most pairs among the
+    // items before from i and the items now from j.
+    std::vector<std::pair<std::size_t, std::size_t>> ordered;
+    if ((n + 1) * (m + 1) <= kMaxOrderedCells) {
+        std::vector<int> most((n + 1) * (m + 1), 0);
+        auto at = [&](std::size_t i, std::size_t j) -> int& { return most[i * (m + 1) + j]; };
+        for (std::size_t i = n; i-- > 0;)
+            for (std::size_t j = m; j-- > 0;)
+                at(i, j) = before_[i] == now_[j] ? at(i + 1, j + 1) + 1
+                                                 : std::max(at(i + 1, j), at(i, j + 1));
+        for (std::size_t i = 0, j = 0; i < n && j < m;) {
+            if (before_[i] == now_[j]) {
+                pair(i, j);
+                ordered.emplace_back(i, j);
+                ++i;
+                ++j;
+            } else if (at(i + 1, j) >= at(i, j + 1)) {
+                ++i;
+            } else {
+                ++j;
+            }
+        }
+
+        // 2. Between two ordered pairs: gone names with new names, in order (renamed items).
+        const std::unordered_set<std::wstring> namesBefore = NamesOf(before_);
+        const std::unordered_set<std::wstring> namesNow = NamesOf(now_);
+        ordered.emplace_back(n, m);
+        std::size_t fromBefore = 0;
+        std::size_t fromNow = 0;
+        for (const auto& [endBefore, endNow] : ordered) {
+            std::size_t j = fromNow;
+            for (std::size_t i = fromBefore; i < endBefore; ++i) {
+                if (paired_[i] >= 0 || namesNow.count(before_[i].data())) continue;
+                while (j < endNow && (taken[j] || namesBefore.count(now_[j].data())))
+                    ++j;
+                if (j == endNow) break;
+                pair(i, j);
+            }
+            fromBefore = endBefore + 1;
+            fromNow = endNow + 1;
+        }
+    }
+
+    // 3. Items left with the nearest free item of their name (moved items).
+    for (std::size_t i = 0; i < n; ++i) {
+        if (paired_[i] >= 0) continue;
+        int best = -1;
+        for (std::size_t j = 0; j < m; ++j) {
+            if (taken[j] || !(now_[j] == before_[i])) continue;
+            const long distance = std::labs(static_cast<long>(j) - static_cast<long>(i));
+            if (best < 0 || distance < std::labs(static_cast<long>(best) - static_cast<long>(i)))
+                best = static_cast<int>(j);
+        }
+        if (best >= 0) pair(i, static_cast<std::size_t>(best));
+    }
+}
+
+bool ListItemMatch::Knows(const WStr& name, int index) const {
+    return index >= 0 && index < static_cast<int>(before_.size()) &&
+           before_[static_cast<std::size_t>(index)] == name;
+}
+
+int ListItemMatch::Find(const WStr& name, int index) const {
+    if (Knows(name, index)) return paired_[static_cast<std::size_t>(index)];
+    const int m = static_cast<int>(now_.size());
+    if (index >= 0 && index < m && now_[static_cast<std::size_t>(index)] == name) return index;
+    // Any index (a damaged shot's too): distances in a wider type.
+    auto distance = [index](int j) { return std::llabs(static_cast<long long>(j) - index); };
+    int best = -1;
+    for (int j = 0; j < m; ++j) {
+        if (!(now_[static_cast<std::size_t>(j)] == name)) continue;
+        if (best < 0 || distance(j) < distance(best)) best = j;
+    }
+    return best;
+}
+
+int ListItemMatch::FindNextAfter(int index) const {
+    const int n = static_cast<int>(paired_.size());
+    for (int b = index < 0 ? 0 : (index < n ? index + 1 : n); b < n; ++b)
+        if (paired_[static_cast<std::size_t>(b)] >= 0) return paired_[static_cast<std::size_t>(b)];
+    return -1;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// ListItemMatch: finds the items of a list as it was (the names it had, in order) in the list as
+// it is now, so that an item recorded by its name and position is found again after the list
+// changed around it. Items keep their order where they can: the most names that stay in the
+// same order are paired first; between two such pairs, an item whose name is gone pairs in order
+// with an item whose name is new (the item was renamed); an item still left pairs with the
+// nearest item of its name (the item was moved). An item that pairs with nothing is gone.
+//
+// An identity that the list before does not hold (no list before, or another name at that
+// position) is searched in the list now by name alone: at its position, else at the nearest
+// position with that name.
+
+#include <vector>
+
+#include "sdk/wstr.h"
+
+class ListItemMatch {
+public:
+    ListItemMatch(std::vector<WStr> before, std::vector<WStr> now);
+
+    // The position now of the item that stood at index with name; -1 when it is gone.
+    int Find(const WStr& name, int index) const;
+    // The position now of the first item after index in the list before that is still there,
+    // or -1 (the end): where an item that went before a vanished item goes.
+    int FindNextAfter(int index) const;
+    // Whether the list before holds that identity (it is then found by the pairing).
+    bool Knows(const WStr& name, int index) const;
+
+private:
+    void Pair();
+
+    std::vector<WStr> before_;
+    std::vector<WStr> now_;
+    std::vector<int> paired_; // per item before: its position now, or -1
+};
