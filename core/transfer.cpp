@@ -14,7 +14,7 @@ SClass_ID lastPblock2OwnerSuperClass = 0;
 Class_ID lastPblock2OwnerClass(0, 0);
 
 constexpr SClass_ID kRefBaseSuperClass = 0x8663dfa6;
-constexpr SClass_ID kRefAnimSuperClass = 0x8663dfa8;
+constexpr SClass_ID kRecordSuperClassID = 0x8663dfa8;
 constexpr PartID kAllParts = 0x800037ff;
 
 bool FirstPartIsOneOf(const Class_ID& cls, std::initializer_list<ULONG> parts) {
@@ -92,7 +92,7 @@ bool ShouldTransferReference(ReferenceTarget*, ReferenceMaker* maker, int i) {
             return false;
         break;
     case kRefBaseSuperClass:
-    case kRefAnimSuperClass:
+    case kRecordSuperClassID:
         return true;
     case SCLASS_REFTARGET_CONTAINER:
         if (cls == Class_ID(0, 0)) return false;

@@ -24,7 +24,7 @@ struct DupNamesState {
     int dontShowAgain = 0; // the check box as the dialog was last closed
 };
 
-DupNamesState& State() {
+DupNamesState& DialogState() {
     static DupNamesState state;
     return state;
 }
@@ -35,14 +35,14 @@ void OpenDialog() {
 }
 
 void CloseDialog(HWND dialog) {
-    State().dontShowAgain = IsDlgButtonChecked(dialog, IDC_DONT_SHOW_AGAIN) == BST_CHECKED;
+    DialogState().dontShowAgain = IsDlgButtonChecked(dialog, IDC_DONT_SHOW_AGAIN) == BST_CHECKED;
     EndDialog(dialog, 1);
 }
 
 } // namespace
 
 void TorvanesHelper::ShowDupNames() {
-    DupNamesState& state = State();
+    DupNamesState& state = DialogState();
     state.listText = WStr();
     try {
         INodeTab nodes;
@@ -71,7 +71,7 @@ void TorvanesHelper::ShowDupNames() {
 }
 
 void WarnDuplicatedNames(TorvanesHelper* helper, const INodeTab& nodes) {
-    DupNamesState& state = State();
+    DupNamesState& state = DialogState();
     try {
         state.listText = DuplicatedNamesText(nodes);
     } catch (...) {
@@ -87,7 +87,7 @@ void WarnDuplicatedNames(TorvanesHelper* helper, const INodeTab& nodes) {
 INT_PTR DupNamesDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG: {
-        const DupNamesState& state = State();
+        const DupNamesState& state = DialogState();
         CenterWindow(dialog, GetParent(dialog));
         const WStr caption = WStr(L"Duplicated Names Warning - ") + state.referenceName;
         SetWindowTextW(dialog, caption.data());

@@ -51,7 +51,7 @@ struct EditorState {
     ULONG holderHandle = 0;
 };
 
-EditorState& State() {
+EditorState& Captured() {
     static EditorState state;
     return state;
 }
@@ -61,17 +61,17 @@ constexpr float kFarAway = 1000000.0f;
 constexpr float kTidyStep = 100.0f;
 
 void FreeRecords() {
-    for (SMENodeInfo& info : State().records) {
+    for (SMENodeInfo& info : Captured().records) {
         if (Control* c = info.defaultController) {
             c->ClearAFlag(A_LOCK_TARGET);
             c->MaybeAutoDelete();
         }
     }
-    State().records.clear();
+    Captured().records.clear();
 }
 
 INode* HolderNode() {
-    const ULONG handle = State().holderHandle;
+    const ULONG handle = Captured().holderHandle;
     return handle ? GetCOREInterface()->GetINodeByHandle(handle) : nullptr;
 }
 
@@ -112,10 +112,10 @@ void CollectUsers(SMENodeInfo& info) {
 // transfer re-points the containers to the successors.
 void ParkOnHolder() {
     Interface* ip = GetCOREInterface();
-    std::vector<SMENodeInfo>& records = State().records;
+    std::vector<SMENodeInfo>& records = Captured().records;
     auto* holder = new RefHolder(static_cast<int>(records.size()));
     INode* node = ip->CreateObjectNode(holder);
-    State().holderHandle = node->GetHandle();
+    Captured().holderHandle = node->GetHandle();
     for (std::size_t i = 0; i < records.size(); ++i) {
         auto* container = static_cast<IRefTargContainer*>(static_cast<Animatable*>(
             ip->CreateInstance(SCLASS_REFTARGET_CONTAINER, REFTARG_CONTAINER_CLASS_ID)));
@@ -136,7 +136,7 @@ void ParkOnHolder() {
 
 // Items and users as the holder's containers hold them after the operation.
 void TakeItemsFromHolder(RefHolder* holder) {
-    std::vector<SMENodeInfo>& records = State().records;
+    std::vector<SMENodeInfo>& records = Captured().records;
     for (std::size_t i = 0; i < records.size(); ++i) {
         SMENodeInfo& info = records[i];
         auto* container =
@@ -216,7 +216,7 @@ int IsInMaterialTree(Animatable* anim) {
 void CaptureMaterialEditorState() {
     FPInterface* editor = GetMtlEditorInterface();
     if (!editor) return;
-    State().holderHandle = 0;
+    Captured().holderHandle = 0;
     FreeRecords();
 
     std::vector<FPInterface*> views;
@@ -240,11 +240,11 @@ void CaptureMaterialEditorState() {
                 info.x = pos.x;
                 info.y = pos.y;
             }
-            State().records.push_back(std::move(info));
-            CollectUsers(State().records.back());
+            Captured().records.push_back(std::move(info));
+            CollectUsers(Captured().records.back());
         }
     }
-    if (!State().records.empty()) ParkOnHolder();
+    if (!Captured().records.empty()) ParkOnHolder();
     for (FPInterface* view : views)
         SmeViewDeleteSelection(view);
 }
@@ -258,7 +258,7 @@ void RestoreMaterialEditorState() {
     TakeItemsFromHolder(static_cast<RefHolder*>(obj));
 
     std::vector<SMENodePos> positions;
-    for (SMENodeInfo& info : State().records) {
+    for (SMENodeInfo& info : Captured().records) {
         if (!info.item) continue;
         if (FPInterface* view = SmeGetView(editor, info.view)) PutBack(info, view, positions);
     }
@@ -266,7 +266,7 @@ void RestoreMaterialEditorState() {
         SmeSetNodePosition(p.node, p.x, p.y);
 
     GetCOREInterface()->DeleteNode(holderNode, TRUE, FALSE);
-    State().holderHandle = 0;
+    Captured().holderHandle = 0;
     FreeRecords();
     TidyFarNodes(editor);
 }

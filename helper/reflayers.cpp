@@ -15,7 +15,7 @@
 
 namespace {
 
-ILayerManager* LayerManager() {
+ILayerManager* SceneLayers() {
     Interface13* ip = GetCOREInterface13();
     return ip ? ip->GetLayerManager() : nullptr;
 }
@@ -43,7 +43,7 @@ void MoveNodesTo(MergedLayer* record, ILayer* layer) {
 // ---- After a merge -----------------------------------------------------------------------------
 
 void TorvanesHelper::UpdateMergedLayers(Tab<MergedLayer*>& layers) {
-    ILayerManager* manager = LayerManager();
+    ILayerManager* manager = SceneLayers();
     if (layers.Count() == 0 || !manager) return;
     const WStr prefix = GetNamePrefix();
     int step = IDS_STEP_LAYERS_CLEANED;
@@ -186,7 +186,7 @@ int HasNodesInLayerTree(ILayer* layer) {
 }
 
 int TryDeleteLayerTree(TorvanesHelper* helper, ILayer* layer) {
-    ILayerManager* manager = LayerManager();
+    ILayerManager* manager = SceneLayers();
     if (!manager || !layer) return 0;
     for (int i = layer->GetNumOfChildLayers() - 1; i >= 0; --i)
         if (!TryDeleteLayerTree(helper, layer->GetChildLayer(i))) return 0;

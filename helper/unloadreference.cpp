@@ -186,8 +186,8 @@ void RunUnload(TorvanesHelper* helper, int& step, UnloadTimes& times, bool began
 
 // One-shot notification 69 after a helper's node was deleted: the manager shows the list without
 // it, and the deletion cannot be undone (its reference's content is gone).
-void RefreshAfterDelete(void* param, NotifyInfo*) {
-    UnRegisterNotification(&RefreshAfterDelete, param, NOTIFY_SCENE_POST_DELETED_NODE);
+void RefreshAfterHelperDelete(void* param, NotifyInfo*) {
+    UnRegisterNotification(&RefreshAfterHelperDelete, param, NOTIFY_SCENE_POST_DELETED_NODE);
     RefreshManager();
     SetSystemSetting(SYSTEM_SETTING_CLEAR_UNDO);
 }
@@ -242,5 +242,5 @@ void DismissDeletedHelper(void*, NotifyInfo* info) {
     if (!helper) return;
     helper->Dismiss();
     if (!IsBulkRemoving())
-        RegisterNotification(&RefreshAfterDelete, nullptr, NOTIFY_SCENE_POST_DELETED_NODE);
+        RegisterNotification(&RefreshAfterHelperDelete, nullptr, NOTIFY_SCENE_POST_DELETED_NODE);
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-template <class T> void FreeAll(Tab<T*>& list) {
+template <class T> void FreeEvery(Tab<T*>& list) {
     for (int i = 0; i < list.Count(); ++i)
         delete list[i];
     list.ZeroCount();
@@ -45,9 +45,9 @@ bool RefModsRestore::Live() const {
 }
 
 void RefModsRestore::Free(Lists& lists) {
-    FreeAll(lists.ws);
-    FreeAll(lists.os);
-    FreeAll(lists.deleted);
+    FreeEvery(lists.ws);
+    FreeEvery(lists.os);
+    FreeEvery(lists.deleted);
     lists.wsSerials.clear();
     lists.osSerials.clear();
 }

@@ -18,13 +18,13 @@
 
 namespace {
 
-IDerivedObject* WorldStack(INode* node) {
+IDerivedObject* WorldStackOf(INode* node) {
     IDerivedObject* top = AsDerivedObject(node->GetObjOrWSMRef());
     return top && top->IsWorldSpace() ? top : nullptr;
 }
 
 // The derived objects of the object-space chain, from the top down.
-std::vector<IDerivedObject*> ObjectLevels(INode* node) {
+std::vector<IDerivedObject*> ObjectLevelsOf(INode* node) {
     std::vector<IDerivedObject*> levels;
     for (IDerivedObject* d = AsDerivedObject(node->GetObjectRef()); d;
          d = AsDerivedObject(d->GetObjRef()))
@@ -82,7 +82,7 @@ void RefNode::OnModifierStackChanged() {
 void RefNode::MonitorOSModifiers() {
     INode* node = GetNode();
     if (!node) return;
-    const std::vector<IDerivedObject*> levels = ObjectLevels(node);
+    const std::vector<IDerivedObject*> levels = ObjectLevelsOf(node);
     const std::size_t numLevels = levels.size();
     int total = 0;
     for (IDerivedObject* d : levels)
@@ -199,7 +199,7 @@ void RefNode::MonitorOSModifiers() {
 void RefNode::MonitorWSModifiers() {
     INode* node = GetNode();
     if (!node) return;
-    IDerivedObject* ws = WorldStack(node);
+    IDerivedObject* ws = WorldStackOf(node);
     const int n = ws ? ws->NumModifiers() : 0;
 
     int j = 0;
@@ -411,7 +411,7 @@ void RefNode::ReleaseWholeOSStack() {
 void RefNode::RecountOSModifiers() {
     INode* node = GetNode();
     if (!node) return;
-    const std::vector<IDerivedObject*> levels = ObjectLevels(node);
+    const std::vector<IDerivedObject*> levels = ObjectLevelsOf(node);
     OSModCount = 0;
     for (IDerivedObject* d : levels)
         OSModCount += d->NumModifiers();

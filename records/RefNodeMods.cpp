@@ -16,7 +16,7 @@
 namespace {
 
 // The node's world-space derived object (the pipeline top), or null.
-IDerivedObject* WorldStack(INode* node) {
+IDerivedObject* NodeWorldStack(INode* node) {
     IDerivedObject* top = AsDerivedObject(node->GetObjOrWSMRef());
     return top && top->IsWorldSpace() ? top : nullptr;
 }
@@ -42,7 +42,7 @@ void RefNode::MonitorModifiers() {
     INode* node = GetNode();
     if (!node) return;
     try {
-        IDerivedObject* ws = WorldStack(node);
+        IDerivedObject* ws = NodeWorldStack(node);
         const int total = (ws ? ws->NumModifiers() : 0) + CountStackModifiers(node->GetObjectRef());
         WSModCount = ws ? ws->NumModifiers() : 0;
         for (int i = 0; i < WSModCount; ++i)
@@ -134,7 +134,7 @@ int RefNode::AdoptSharedStack() {
     if (!node || (OverriddenFlags & OvrOSStackWhole)) return -1;
 
     // 1. The first level of the chain that a tracked node shares.
-    Object* skip = WorldStack(node);
+    Object* skip = NodeWorldStack(node);
     IDerivedObject* level = AsDerivedObject(node->GetObjectRef());
     int d = 0;
     int n = 0;
@@ -327,7 +327,7 @@ void RefNode::CollectModifiers() {
     INode* node = GetNode();
     if (!node) return;
     try {
-        if (IDerivedObject* ws = WorldStack(node)) {
+        if (IDerivedObject* ws = NodeWorldStack(node)) {
             const int m = ws->NumModifiers();
             for (int i = 0, j = 0; i < WSRefMods.Count() && j < m; ++i) {
                 RefModifier* e = WSRefMods[i];

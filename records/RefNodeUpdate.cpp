@@ -27,12 +27,12 @@ IDerivedObject* LowestDerivedObject(IDerivedObject* top) {
 }
 
 // Busy for the duration of an Update; a failure report clears it as well.
-class BusyScope {
+class UpdateBusyScope {
 public:
-    explicit BusyScope(int& busy) : busy_(busy) { busy_ = 1; }
-    ~BusyScope() { busy_ = 0; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
+    explicit UpdateBusyScope(int& busy) : busy_(busy) { busy_ = 1; }
+    ~UpdateBusyScope() { busy_ = 0; }
+    UpdateBusyScope(const UpdateBusyScope&) = delete;
+    UpdateBusyScope& operator=(const UpdateBusyScope&) = delete;
 
 private:
     int& busy_;
@@ -47,7 +47,7 @@ void RefNode::Update(ReferenceTarget* item) {
     if (!node) return;
     int step = kNoStep;
     try {
-        BusyScope busy(Busy);
+        UpdateBusyScope busy(Busy);
         NodeLoaded = 1;
         INode* old = GetNode();
         // Updating onto the node the record already has must not delete it.

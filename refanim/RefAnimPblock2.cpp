@@ -18,7 +18,7 @@ namespace {
 // The smallest saved item: a kind chunk (6 + 4 bytes) and an empty item chunk (6).
 constexpr ULONG kMinSavedItemBytes = 16;
 
-IOResult ReadExactly(ILoad* iload, void* data, ULONG size) {
+IOResult ReadAll(ILoad* iload, void* data, ULONG size) {
     ULONG read = 0;
     const IOResult res = iload->Read(data, size, &read);
     if (res != IO_OK) return res;
@@ -44,12 +44,12 @@ WStr ListText(const RefAnimPblock2::ParamList& list) {
 }
 
 // Raises the LocDep transfer flag for one scope.
-class LocDepTransfer {
+class LocDepTransferScope {
 public:
-    LocDepTransfer() { SetLocDepTransferFlag(1); }
-    ~LocDepTransfer() { SetLocDepTransferFlag(0); }
-    LocDepTransfer(const LocDepTransfer&) = delete;
-    LocDepTransfer& operator=(const LocDepTransfer&) = delete;
+    LocDepTransferScope() { SetLocDepTransferFlag(1); }
+    ~LocDepTransferScope() { SetLocDepTransferFlag(0); }
+    LocDepTransferScope(const LocDepTransferScope&) = delete;
+    LocDepTransferScope& operator=(const LocDepTransferScope&) = delete;
 };
 
 } // namespace
@@ -449,7 +449,7 @@ void RefAnimPblock2::OverrideLocDep(Animatable* a) {
     auto* oldPb = dynamic_cast<IParamBlock2*>(oldBlock);
     ReferenceMaker* oldOwner = oldPb ? GetPblock2Owner(oldPb) : nullptr;
     {
-        LocDepTransfer transfer;
+        LocDepTransferScope transfer;
         std::vector<std::pair<ReferenceMaker*, std::uint64_t>> dependents;
         DependentIterator it(oldBlock);
         while (ReferenceMaker* maker = it.Next())
@@ -516,7 +516,7 @@ IOResult RefAnimPblock2::LoadParamList(ILoad* iload, ParamList& list) {
         switch (iload->CurChunkID()) {
         case PB2LIST_COUNT_CHUNK: {
             int count = 0;
-            err = ReadExactly(iload, &count, sizeof(count));
+            err = ReadAll(iload, &count, sizeof(count));
             if (err == IO_OK && count < 0) err = IO_ERROR;
             if (err == IO_OK)
                 list.reserve(list.size() + std::min<std::size_t>(static_cast<std::size_t>(count),
@@ -524,7 +524,7 @@ IOResult RefAnimPblock2::LoadParamList(ILoad* iload, ParamList& list) {
             break;
         }
         case PB2LIST_KIND_CHUNK:
-            err = ReadExactly(iload, &kind, sizeof(kind));
+            err = ReadAll(iload, &kind, sizeof(kind));
             haveKind = err == IO_OK;
             break;
         case PB2LIST_ITEM_CHUNK: {
@@ -583,10 +583,10 @@ IOResult RefAnimPblock2::Load(ILoad* iload) {
             err = LoadParamList(iload, Tabs);
             break;
         case PBLOCK2_RESIZE_CHUNK:
-            err = ReadExactly(iload, &TabResizeOverride, sizeof(TabResizeOverride));
+            err = ReadAll(iload, &TabResizeOverride, sizeof(TabResizeOverride));
             break;
         case PBLOCK2_ONESTEP_CHUNK:
-            err = ReadExactly(iload, &UndoAsOneStep, sizeof(UndoAsOneStep));
+            err = ReadAll(iload, &UndoAsOneStep, sizeof(UndoAsOneStep));
             break;
         default:
             break;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr PartID kAllParts = PART_ALL;
 
-ReferenceTarget* AsTarget(Animatable* a) {
+ReferenceTarget* TargetOf(Animatable* a) {
     return a && a->IsRefTarget() ? static_cast<ReferenceTarget*>(a) : nullptr;
 }
 
@@ -83,8 +83,8 @@ void RefAnim::TransferRefsSimple(Animatable* oldAnim, Animatable* newAnim) {
 }
 
 void RefAnim::TransferRefs(Animatable* oldAnim, Animatable* newAnim, ReferenceMaker* excluded) {
-    ReferenceTarget* oldTarget = AsTarget(oldAnim);
-    ReferenceTarget* newTarget = AsTarget(newAnim);
+    ReferenceTarget* oldTarget = TargetOf(oldAnim);
+    ReferenceTarget* newTarget = TargetOf(newAnim);
     if (!oldTarget || !newTarget || oldTarget == newTarget) return;
     const int subs = std::min(oldAnim->NumSubs(), newAnim->NumSubs());
     for (int j = 0; j < subs; ++j) {
@@ -117,8 +117,8 @@ void RefAnim::TransferRefs(Animatable* oldAnim, Animatable* newAnim, ReferenceMa
 }
 
 void RefAnim::TransferAndDelete(Animatable* oldAnim, Animatable* newAnim) {
-    ReferenceTarget* oldTarget = AsTarget(oldAnim);
-    ReferenceTarget* newTarget = AsTarget(newAnim);
+    ReferenceTarget* oldTarget = TargetOf(oldAnim);
+    ReferenceTarget* newTarget = TargetOf(newAnim);
     if (!oldTarget || !newTarget || oldTarget == newTarget) return;
     {
         DeletionLock lock(oldTarget);
@@ -128,8 +128,8 @@ void RefAnim::TransferAndDelete(Animatable* oldAnim, Animatable* newAnim) {
 }
 
 void RefAnim::TransferSubAnimRefs(Animatable* oldAnim, Animatable* newAnim) {
-    ReferenceTarget* oldTarget = AsTarget(oldAnim);
-    ReferenceTarget* newTarget = AsTarget(newAnim);
+    ReferenceTarget* oldTarget = TargetOf(oldAnim);
+    ReferenceTarget* newTarget = TargetOf(newAnim);
     if (!oldTarget || !newTarget || oldTarget == newTarget) return;
     const int subs = std::min(oldAnim->NumSubs(), newAnim->NumSubs());
     for (int j = 0; j < subs; ++j) {

@@ -27,12 +27,12 @@ constexpr Class_ID kHiddenMapSlot{0x6ec3730c, 0};
 constexpr Class_ID kAnimationLayerFloat{0x742d30ac, 0x37984f09};
 constexpr Class_ID kLayerFloatA{0x72ed43dc, 0x3ec96a0a};
 constexpr Class_ID kLayerFloatB{0x40585238, 0x2503240d};
-constexpr Class_ID kLayerTransform{0x18d026a1, 0x347d1cf3};
+constexpr Class_ID kLayerTransformClass{0x18d026a1, 0x347d1cf3};
 constexpr Class_ID kFloatPathCount{0x507514e5, 0x30b07fad};
 constexpr Class_ID kFloatBlockTable{0x094e2d9c, 0x02c702b5};
 constexpr Class_ID kLinkControl{0x873fe764, 0xaabe8601};
-constexpr Class_ID kParticleSource{0x50320c9a, 0};
-constexpr Class_ID kParticleEngine{0x74f93b03, 0x1eb34300};
+constexpr Class_ID kParticleSourceClass{0x50320c9a, 0};
+constexpr Class_ID kParticleEngineClass{0x74f93b03, 0x1eb34300};
 constexpr Class_ID kParticleHelper56{0x56ae72e5, 0x389b6659};
 
 // Transform controllers whose path shows one level more than their sub-animatables.
@@ -50,7 +50,7 @@ constexpr Class_ID kCountedTransforms[] = {
 constexpr UINT kNodeLevelNames[] = {IDS_PATH_VIS,  IDS_PATH_MODS, IDS_PATH_TM, IDS_PATH_BO, 0,
                                     IDS_PATH_IMBM, IDS_PATH_MBO};
 
-bool IsNode(Animatable* a) {
+bool IsSceneNode(Animatable* a) {
     return a && a->SuperClassID() == SCLASS_NODE;
 }
 
@@ -115,7 +115,7 @@ Animatable* NodeLevel(INode* node, int j, WStr* name) {
 // Modifiers counted from the bottom of the whole stack; below anything but a node the base
 // object comes first.
 Animatable* DerivedLevel(IDerivedObject* top, Animatable* parent, int j, WStr* name) {
-    if (!IsNode(parent)) {
+    if (!IsSceneNode(parent)) {
         if (j == 0) {
             if (name) *name = Text(IDS_PATH_BO);
             return BaseObjectBelow(top);
@@ -245,7 +245,7 @@ int NumPathSubAnims(Animatable* a, Animatable* parent, int tabIndex) {
         return static_cast<ICustAttribContainer*>(a)->GetNumCustAttribs() + 1;
     if (sc == SCLASS_NODE && parent) return 0;
     if (sc == SCLASS_DERIVED_OBJECT)
-        return CountModifiers(static_cast<IDerivedObject*>(a)) + (IsNode(parent) ? 1 : 2);
+        return CountModifiers(static_cast<IDerivedObject*>(a)) + (IsSceneNode(parent) ? 1 : 2);
     if (sc == SCLASS_PARAMBLOCK) return ns + 1;
     if (sc == SCLASS_PARAMBLOCK2) {
         auto* block = static_cast<IParamBlock2*>(a);
@@ -315,7 +315,7 @@ Animatable* PathSubAnim(Animatable* a, Animatable* parent, int index, WStr* name
         }
         break;
     case SCLASS_CTRL_MATRIX3:
-        if (cid == kLayerTransform) {
+        if (cid == kLayerTransformClass) {
             Name(name, WStr(L"L"));
             return ReferenceOf(a, j);
         }
@@ -329,13 +329,13 @@ Animatable* PathSubAnim(Animatable* a, Animatable* parent, int index, WStr* name
             *name = parent && parent->ClassID() == kMorpher ? WStr(L"MT") : GetSubAnimName(a, j);
         return a->SubAnim(j);
     case SCLASS_GEOMOBJECT:
-        if (cid == kParticleSource) {
+        if (cid == kParticleSourceClass) {
             const int ns = a->NumSubs();
             if (j < ns || j == ns + 3 || j == ns + 4) return Nothing(name);
         }
         break;
     case SCLASS_HELPER:
-        if (cid == kParticleEngine && j <= a->NumSubs()) return Nothing(name);
+        if (cid == kParticleEngineClass && j <= a->NumSubs()) return Nothing(name);
         if (cid == kParticleHelper56 && j == 0) return Nothing(name);
         break;
     case SCLASS_PARAMBLOCK2: {

@@ -19,12 +19,12 @@
 
 namespace {
 
-FPInterface* InterfaceOf(Animatable* anim, Interface_ID id) {
+FPInterface* CATInterfaceOf(Animatable* anim, Interface_ID id) {
     return anim ? dynamic_cast<FPInterface*>(anim->GetInterface(id)) : nullptr;
 }
 
 INode* RigParentNode(Animatable* controller) {
-    FPInterface* fpi = InterfaceOf(controller, CAT_CONTROL_INTERFACE);
+    FPInterface* fpi = CATInterfaceOf(controller, CAT_CONTROL_INTERFACE);
     if (!fpi) return nullptr;
     FPValue result;
     if (fpi->Invoke(CATCONTROL_FN_GET_CATPARENT, result) != FPS_OK || result.type != TYPE_INODE)
@@ -61,7 +61,7 @@ Matrix3 TakeMatrix(const BYTE* in) {
 } // namespace
 
 Matrix3 GetCATControllerMatrix(Animatable* controller) {
-    FPInterface* fpi = InterfaceOf(controller, CAT_CONTROLLER_TM_INTERFACE);
+    FPInterface* fpi = CATInterfaceOf(controller, CAT_CONTROLLER_TM_INTERFACE);
     if (!fpi) return IdentityMatrix3();
     FPValue result;
     if (fpi->Invoke(CATTM_FN_GET_SETUPTM, result) != FPS_OK || result.type != TYPE_MATRIX3_BV ||
@@ -119,7 +119,7 @@ void RefAnimCATCtrl::Override(Animatable* root) {
     Control* controller = static_cast<INode*>(root)->GetTMController();
     if (!controller || !IsCATControl(controller)) return;
     if (matrixOverridden) {
-        if (FPInterface* fpi = InterfaceOf(controller, CAT_CONTROLLER_TM_INTERFACE)) {
+        if (FPInterface* fpi = CATInterfaceOf(controller, CAT_CONTROLLER_TM_INTERFACE)) {
             FPParams params{FPValue::Copy(TYPE_MATRIX3_BV, catMatrix)};
             fpi->Invoke(CATTM_FN_SET_SETUPTM, &params);
         }

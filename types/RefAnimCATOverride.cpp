@@ -27,13 +27,13 @@
 
 namespace {
 
-constexpr ParamID kPathNodeParam = 8;
-constexpr ParamID kWalkModeParam = 24;
+constexpr ParamID kCATPathNodeParam = 8;
+constexpr ParamID kCATWalkModeParam = 24;
 constexpr ParamID kBoneControllerParam = 0;
-constexpr Class_ID kCATBone{0x2e6a0c09, 0x43d5c9c0};
-constexpr Class_ID kCATBoneSegment{0x73dc4833, 0x65c93caa};
+constexpr Class_ID kCATBoneClass{0x2e6a0c09, 0x43d5c9c0};
+constexpr Class_ID kCATBoneSegmentClass{0x73dc4833, 0x65c93caa};
 
-Animatable* Sub(Animatable* anim, int i) {
+Animatable* SubOf(Animatable* anim, int i) {
     return anim && i >= 0 && i < anim->NumSubs() ? anim->SubAnim(i) : nullptr;
 }
 
@@ -146,7 +146,7 @@ void RefAnimCAT::AdoptWrittenState() {
 }
 
 void RefAnimCAT::ApplyLayers(Animatable* rig) {
-    Animatable* root = Sub(rig, 2);
+    Animatable* root = SubOf(rig, 2);
     FPInterface* layerRoot = cat::InterfaceOf(root, cat::kLayerRootInterface);
     if (!layerRoot) return;
     for (int i = root->NumSubs() - 1; i >= 0; --i)
@@ -158,7 +158,7 @@ void RefAnimCAT::ApplyLayers(Animatable* rig) {
         FPParams add{FPValue::TStrRef(&name), FPValue::NameText(method.data())};
         FPValue added;
         layerRoot->Invoke(cat::kAddLayer, added, &add);
-        Animatable* layer = Sub(root, k);
+        Animatable* layer = SubOf(root, k);
         if (FPInterface* control = cat::InterfaceOf(layer, cat::kControlInterface)) {
             cat::Set(control, cat::kSetLayerEnabled, FPValue::Bool(stored.enabled ? TRUE : FALSE));
             cat::Set(control, cat::kSetLayerColor,
@@ -168,11 +168,11 @@ void RefAnimCAT::ApplyLayers(Animatable* rig) {
             SetLayerTransformNodeOn(control, stored.transformNodeOn != 0);
         }
         if (stored.type != CATLayerCATMotion) continue;
-        Animatable* motion = Sub(layer, 4);
+        Animatable* motion = SubOf(layer, 4);
         if (IParamBlock2* block =
                 motion && motion->NumParamBlocks() > 0 ? motion->GetParamBlock(0) : nullptr) {
-            block->SetValue(kPathNodeParam, 0, LayerPathNode(k), 0);
-            block->SetValue(kWalkModeParam, 0, static_cast<int>(stored.walkMode), 0);
+            block->SetValue(kCATPathNodeParam, 0, LayerPathNode(k), 0);
+            block->SetValue(kCATWalkModeParam, 0, static_cast<int>(stored.walkMode), 0);
         }
         ApplyNotWeldedBranches(layer, stored.notWeldedBranches);
         if (FPInterface* motionLayer = cat::InterfaceOf(layer, cat::kMotionLayerInterface)) {
@@ -227,7 +227,7 @@ void RefAnimCAT::AfterOverride() {
     for (int i = 0; i < nodes.Count(); ++i) {
         INode* node = nodes[i];
         Object* base = node ? GetNodeBaseObject(node) : nullptr;
-        if (!base || (base->ClassID() != kCATBone && base->ClassID() != kCATBoneSegment) ||
+        if (!base || (base->ClassID() != kCATBoneClass && base->ClassID() != kCATBoneSegmentClass) ||
             base->NumParamBlocks() < 1)
             continue;
         IParamBlock2* block = base->GetParamBlock(0);

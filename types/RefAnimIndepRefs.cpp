@@ -19,7 +19,7 @@ constexpr Class_ID kNeverIndependent{0x1036, 0};
 // A count in a file only hints at how many flag chunks follow; no more is reserved ahead.
 constexpr int kMaxReservedFlags = 1024;
 
-bool IsParamBlockOf(Animatable* a, ReferenceTarget* item) {
+bool IsBlockOf(Animatable* a, ReferenceTarget* item) {
     for (int j = 0; j < a->NumParamBlocks(); ++j)
         if (a->GetParamBlock(j) == item) return true;
     return false;
@@ -31,7 +31,7 @@ bool IsSubAnimOf(Animatable* a, ReferenceTarget* item) {
     return false;
 }
 
-bool HasOtherDependent(ReferenceTarget* item, Animatable* a) {
+bool HasOtherUser(ReferenceTarget* item, Animatable* a) {
     DependentIterator it(item);
     while (ReferenceMaker* maker = it.Next())
         if (maker != a) return true;
@@ -78,14 +78,14 @@ void RefAnimIndepRefs::Capture() {
         ReplaceReference(i + 1, item);
         int flag = 0;
         if (item->SuperClassID() == SCLASS_PARAMBLOCK2) {
-            flag = IsParamBlockOf(a, item) ? 1 : 0;
+            flag = IsBlockOf(a, item) ? 1 : 0;
         } else if (item->ClassID() == kNeverIndependent) {
             Flags[static_cast<std::size_t>(i)] = 0;
             continue;
         } else {
             flag = IsSubAnimOf(a, item) ? 1 : 0;
         }
-        if (!flag && HasOtherDependent(item, a)) flag = 1;
+        if (!flag && HasOtherUser(item, a)) flag = 1;
         Flags[static_cast<std::size_t>(i)] = flag;
     }
 }

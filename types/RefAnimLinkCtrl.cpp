@@ -9,7 +9,7 @@ namespace {
 
 constexpr Class_ID kLinkControl{0x873fe764, 0xaabe8601};
 
-ReferenceTarget* BlockOf(Animatable* a) {
+ReferenceTarget* LinkBlockOf(Animatable* a) {
     return a ? a->GetParamBlock(0) : nullptr;
 }
 
@@ -30,7 +30,7 @@ RefResult RefAnimLinkCtrl::NotifyRefChanged(const Interval&, RefTargetHandle hTa
                                             RefMessage message, BOOL) {
     if (GetOperationState() != OpIdle) {
         if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED && hTarget == Anim && Anim &&
-            !TestOverriddenFlag(REFANIM_MODIFIED) && BlockOf(Anim) != LinkParamsRef)
+            !TestOverriddenFlag(REFANIM_MODIFIED) && LinkBlockOf(Anim) != LinkParamsRef)
             SetOverriddenFlag(REFANIM_MODIFIED, TRUE, TRUE);
         return REF_STOP;
     }
@@ -48,7 +48,7 @@ RefTargetHandle RefAnimLinkCtrl::Clone(RemapDir& remap) {
 }
 
 RefResult RefAnimLinkCtrl::SetAnim(Animatable* a) {
-    if (a) ReplaceReference(1, BlockOf(a));
+    if (a) ReplaceReference(1, LinkBlockOf(a));
     return RefAnim::SetAnim(a);
 }
 

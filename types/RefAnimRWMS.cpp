@@ -12,7 +12,7 @@ namespace {
 
 constexpr Interface_ID kRealWorldMapSizeInterface{0x09ff44ef, 0x6c050704};
 
-ShapeObject* ShapeOf(Animatable* a) {
+ShapeObject* RWMSShapeOf(Animatable* a) {
     return a && a->SuperClassID() == SCLASS_SHAPE ? dynamic_cast<ShapeObject*>(a) : nullptr;
 }
 
@@ -29,7 +29,7 @@ FunctionID FunctionAt(FPInterface* fpi, int n) {
 } // namespace
 
 bool RefAnimRWMS::ReadSwitch(Animatable* a, int& value) {
-    if (ShapeObject* shape = ShapeOf(a)) {
+    if (ShapeObject* shape = RWMSShapeOf(a)) {
         value = shape->GetUsePhysicalScaleUVs();
         return true;
     }
@@ -43,7 +43,7 @@ bool RefAnimRWMS::ReadSwitch(Animatable* a, int& value) {
 }
 
 void RefAnimRWMS::WriteSwitch(Animatable* a, int value) {
-    if (ShapeObject* shape = ShapeOf(a)) {
+    if (ShapeObject* shape = RWMSShapeOf(a)) {
         shape->SetUsePhysicalScaleUVs(value);
         return;
     }

@@ -20,19 +20,19 @@ namespace {
 
 // The on/off settings in the order the checks and the override take them, and how each is
 // written back.
-enum class Writes { Plain, WithSecond, OneOrZero };
+enum class LightWrites { Plain, WithSecond, OneOrZero };
 
 struct SwitchItem {
     DWORD bit;
-    Writes writes;
+    LightWrites writes;
 };
 
 constexpr SwitchItem kSwitches[] = {
-    {0x0001, Writes::Plain},     {0x0002, Writes::Plain},      {0x0004, Writes::Plain},
-    {0x0008, Writes::Plain},     {0x0010, Writes::Plain},      {0x0020, Writes::Plain},
-    {0x0040, Writes::Plain},     {0x0080, Writes::WithSecond}, {0x0100, Writes::Plain},
-    {0x0200, Writes::OneOrZero}, {0x0400, Writes::Plain},      {0x0800, Writes::Plain},
-    {0x1000, Writes::Plain},     {0x2000, Writes::Plain},
+    {0x0001, LightWrites::Plain},     {0x0002, LightWrites::Plain},      {0x0004, LightWrites::Plain},
+    {0x0008, LightWrites::Plain},     {0x0010, LightWrites::Plain},      {0x0020, LightWrites::Plain},
+    {0x0040, LightWrites::Plain},     {0x0080, LightWrites::WithSecond}, {0x0100, LightWrites::Plain},
+    {0x0200, LightWrites::OneOrZero}, {0x0400, LightWrites::Plain},      {0x0800, LightWrites::Plain},
+    {0x1000, LightWrites::Plain},     {0x2000, LightWrites::Plain},
 };
 
 constexpr DWORD kSingleCheckBit = 0x0004;
@@ -45,13 +45,13 @@ void WriteSwitch(GenLight* light, const SwitchItem& item, bool stored) {
     const int bit = static_cast<int>(item.bit);
     const int live = light->GetLightSetting(bit);
     switch (item.writes) {
-    case Writes::Plain:
+    case LightWrites::Plain:
         if ((live != 0) != stored) light->SetLightSetting(bit, stored ? 1 : 0);
         break;
-    case Writes::WithSecond:
+    case LightWrites::WithSecond:
         if ((live != 0) != stored) light->SetLightSetting(bit, stored ? 1 : 0, 1);
         break;
-    case Writes::OneOrZero:
+    case LightWrites::OneOrZero:
         if (stored && live != 1) light->SetLightSetting(bit, 1);
         if (!stored && live != 0) light->SetLightSetting(bit, 0);
         break;

@@ -20,7 +20,7 @@ ShapeObject* ShapeOf(Animatable* a) {
     return a && a->SuperClassID() == SCLASS_SHAPE ? dynamic_cast<ShapeObject*>(a) : nullptr;
 }
 
-bool Truth(int v) {
+bool TextTruth(int v) {
     return v != 0;
 }
 
@@ -82,11 +82,11 @@ RefResult RefAnimText::NotifyRefChanged(const Interval&, RefTargetHandle hTarget
             FontName = text->GetFont();
             MarkChanged(kFontName, true);
         }
-        if (Truth(text->GetItalic()) != Truth(Italic)) {
+        if (TextTruth(text->GetItalic()) != TextTruth(Italic)) {
             Italic = text->GetItalic();
             MarkChanged(kItalic, true);
         }
-        if (Truth(text->GetUnderline()) != Truth(Underline)) {
+        if (TextTruth(text->GetUnderline()) != TextTruth(Underline)) {
             Underline = text->GetUnderline();
             MarkChanged(kUnderline, true);
         }
@@ -97,7 +97,7 @@ RefResult RefAnimText::NotifyRefChanged(const Interval&, RefTargetHandle hTarget
         }
     } else if (partID == 2) {
         ShapeObject* shape = ShapeOf(Anim);
-        if (shape && Truth(shape->GetUsePhysicalScaleUVs()) != Truth(UseRWMS)) {
+        if (shape && TextTruth(shape->GetUsePhysicalScaleUVs()) != TextTruth(UseRWMS)) {
             UseRWMS = shape->GetUsePhysicalScaleUVs();
             MarkChanged(kRWMS, true);
         }

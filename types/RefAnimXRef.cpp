@@ -7,7 +7,7 @@
 
 namespace {
 
-FPInterface* InterfaceOf(Animatable* a, Interface_ID id) {
+FPInterface* XRefInterfaceOf(Animatable* a, Interface_ID id) {
     return a ? dynamic_cast<FPInterface*>(a->GetInterface(id)) : nullptr;
 }
 
@@ -48,17 +48,17 @@ void RefAnimXRef::Capture() {
     FileName = ItemName = ProxyFileName = ProxyItemName = WStr();
     DisplayProxy = RenderProxy = UseLocal = 0;
     FPValue v;
-    if (FPInterface* item = InterfaceOf(Anim, kItemInterface)) {
+    if (FPInterface* item = XRefInterfaceOf(Anim, kItemInterface)) {
         if (CallNth(item, 1, v)) FileName = PathOf(v);
         if (CallNth(item, 2, v)) ItemName = TextOf(v);
     }
-    if (FPInterface* proxy = InterfaceOf(Anim, kProxyInterface)) {
+    if (FPInterface* proxy = XRefInterfaceOf(Anim, kProxyInterface)) {
         if (CallNth(proxy, 1, v)) ProxyFileName = PathOf(v);
         if (CallNth(proxy, 2, v)) ProxyItemName = TextOf(v);
         if (CallNth(proxy, 5, v)) DisplayProxy = v.b ? 1 : 0;
         if (CallNth(proxy, 7, v)) RenderProxy = v.b ? 1 : 0;
     }
-    if (FPInterface* third = InterfaceOf(Anim, kThirdInterface))
+    if (FPInterface* third = XRefInterfaceOf(Anim, kThirdInterface))
         if (third->Invoke(kUseLocalFunction, v) == FPS_OK) UseLocal = v.i & 0xffff;
 }
 
@@ -79,14 +79,14 @@ void RefAnimXRef::Collect(Animatable* root) {
     if (!Anim || TestOverriddenFlag(REFANIM_MODIFIED)) return;
     bool differs = false;
     FPValue v;
-    if (FPInterface* item = InterfaceOf(Anim, kItemInterface)) {
+    if (FPInterface* item = XRefInterfaceOf(Anim, kItemInterface)) {
         differs = (CallNth(item, 1, v) && !(PathOf(v) == FileName)) ||
                   (CallNth(item, 2, v) && !(TextOf(v) == ItemName));
     } else {
         differs = !FileName.isNull() || !ItemName.isNull();
     }
     if (!differs) {
-        if (FPInterface* proxy = InterfaceOf(Anim, kProxyInterface)) {
+        if (FPInterface* proxy = XRefInterfaceOf(Anim, kProxyInterface)) {
             differs = (CallNth(proxy, 1, v) && !(PathOf(v) == ProxyFileName)) ||
                       (CallNth(proxy, 2, v) && !(TextOf(v) == ProxyItemName)) ||
                       (CallNth(proxy, 5, v) && Truth(v.b) != Truth(DisplayProxy)) ||
@@ -94,7 +94,7 @@ void RefAnimXRef::Collect(Animatable* root) {
         }
     }
     if (!differs)
-        if (FPInterface* third = InterfaceOf(Anim, kThirdInterface))
+        if (FPInterface* third = XRefInterfaceOf(Anim, kThirdInterface))
             differs = third->Invoke(kUseLocalFunction, v) == FPS_OK &&
                       Truth(v.i & 0xffff) != Truth(UseLocal);
     if (differs) SetOverriddenFlag(REFANIM_MODIFIED, TRUE, TRUE);
@@ -106,7 +106,7 @@ void RefAnimXRef::Override(Animatable* root) {
 }
 
 void RefAnimXRef::Refresh() {
-    FPInterface* item = InterfaceOf(Anim, kItemInterface);
+    FPInterface* item = XRefInterfaceOf(Anim, kItemInterface);
     FPValue needs;
     if (!item || !CallNth(item, 4, needs) || !needs.b) return;
     FPInterface* core = GetCOREInterface(kCoreInterface);

@@ -41,8 +41,8 @@ constexpr int kRefreshCodes[] = {NOTIFY_SYSTEM_POST_NEW, NOTIFY_SYSTEM_POST_RESE
                                  NOTIFY_FILE_POST_MERGE, NOTIFY_FILE_POST_OPEN};
 
 // RunMAXScript's switches for the undo and redo texts: errors reported, logged.
-constexpr int kReportErrors = 0;
-constexpr int kLogQuietErrors = 1;
+constexpr int kRunReportErrors = 0;
+constexpr int kRunLogQuietErrors = 1;
 
 // The tool button's property that holds the name of its themed icon.
 constexpr const char* kIconNameProperty = "themedIconName";
@@ -386,7 +386,7 @@ bool TorvanesQtManager::handleUndoKeys(QEvent* event) {
     if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
         if (undo ? edit->isUndoAvailable() : edit->isRedoAvailable()) return false;
     }
-    RunMAXScript(undo ? L"max undo" : L"max redo", kReportErrors, nullptr, kLogQuietErrors);
+    RunMAXScript(undo ? L"max undo" : L"max redo", kRunReportErrors, nullptr, kRunLogQuietErrors);
     return true;
 }
 

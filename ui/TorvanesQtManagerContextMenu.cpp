@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr const char* kMaxFilesFilter = "3ds Max (*.max);;All Files (*.*)";
+constexpr const char* kSceneFilesFilter = "3ds Max (*.max);;All Files (*.*)";
 
 // The file of the one selected reference; empty unless exactly one with a parameter block is
 // selected.
@@ -110,7 +110,7 @@ void TorvanesQtManager::OnContextMenuSaveAs() {
     const QString caption = QStringLiteral("Save Reference %1 As...")
                                 .arg(QString::fromWCharArray(nodes.front()->GetName()));
     const QString path =
-        ChooseSaveFile(this, caption, editFileName->text(), QString::fromLatin1(kMaxFilesFilter));
+        ChooseSaveFile(this, caption, editFileName->text(), QString::fromLatin1(kSceneFilesFilter));
     if (path.isEmpty()) return;
     helpers.front()->SaveAs(WStr(path.toStdWString()));
 }

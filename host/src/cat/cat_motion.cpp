@@ -22,13 +22,13 @@
 namespace host::cat {
 namespace {
 
-constexpr USHORT kNameChunk = 0x0210;
-constexpr USHORT kCountChunk = 0x0220;
+constexpr USHORT kTreeNameChunk = 0x0210;
+constexpr USHORT kTreeCountChunk = 0x0220;
 
 // A node of the tree: references 0 (block) and 1..n (children).
 class TreeControl : public ChildListControl {
 public:
-    TreeControl() : ChildListControl(kCountChunk) {}
+    TreeControl() : ChildListControl(kTreeCountChunk) {}
     Control* ChildNamed(const std::wstring& name);
     void AppendChild(Control* child) { InsertRecorded(this, NumRefs(), child); }
 
@@ -58,11 +58,11 @@ public:
 
 protected:
     IOResult SaveMore(ISave* isave) override {
-        const IOResult res = SaveText(isave, kNameChunk, name_);
+        const IOResult res = SaveText(isave, kTreeNameChunk, name_);
         return res == IO_OK ? TreeControl::SaveMore(isave) : res;
     }
     IOResult LoadChunk(ILoad* iload, USHORT id) override {
-        return id == kNameChunk ? LoadText(iload, name_) : TreeControl::LoadChunk(iload, id);
+        return id == kTreeNameChunk ? LoadText(iload, name_) : TreeControl::LoadChunk(iload, id);
     }
 
 private:

@@ -412,14 +412,14 @@ FPInterfaceDesc theHelperRigInterface(CAT_RIG_INTERFACE, L"CATParentFPInterface"
 FPInterfaceDesc theHelperRootInterface(CAT_LAYER_ROOT_INTERFACE, L"LayerRootFPInterface", 0,
                                        &theCATParentClass, FP_MIXIN);
 
-struct Described {
-    Described() {
+struct RigDescribed {
+    RigDescribed() {
         DescribeRig(theRigInterface);
         DescribeLayerRoot(theRigRootInterface);
         DescribeRig(theHelperRigInterface);
         DescribeLayerRoot(theHelperRootInterface);
     }
-} theDescribed;
+} theRigDescribed;
 
 FPInterfaceDesc* RigDesc() {
     return &theRigInterface;

@@ -19,9 +19,9 @@
 namespace host {
 namespace {
 
-constexpr USHORT kLocalChunk = 0x0100;
+constexpr USHORT kBoneLocalChunk = 0x0100;
 constexpr USHORT kSetupChunk = 0x0110;
-constexpr USHORT kNameChunk = 0x0120;
+constexpr USHORT kBoneNameChunk = 0x0120;
 
 FPInterfaceDesc* ControlDesc();
 FPInterfaceDesc* TransformDesc();
@@ -78,10 +78,10 @@ public:
     }
 
     IOResult Save(ISave* isave) override {
-        IOResult res = SaveMatrixChunk(isave, kLocalChunk, local_);
+        IOResult res = SaveMatrixChunk(isave, kBoneLocalChunk, local_);
         if (res == IO_OK) res = SaveMatrixChunk(isave, kSetupChunk, setup_);
         if (res != IO_OK) return res;
-        isave->BeginChunk(kNameChunk);
+        isave->BeginChunk(kBoneNameChunk);
         res = isave->WriteWString(name_.data());
         isave->EndChunk();
         return res;
@@ -91,13 +91,13 @@ public:
         while ((res = iload->OpenChunk()) == IO_OK) {
             IOResult part = IO_OK;
             switch (iload->CurChunkID()) {
-            case kLocalChunk:
+            case kBoneLocalChunk:
                 part = LoadMatrixChunk(iload, local_);
                 break;
             case kSetupChunk:
                 part = LoadMatrixChunk(iload, setup_);
                 break;
-            case kNameChunk: {
+            case kBoneNameChunk: {
                 wchar_t* text = nullptr;
                 part = iload->ReadWStringChunk(text);
                 if (part == IO_OK) name_ = WStr(text ? text : L"");

@@ -15,9 +15,9 @@ namespace host {
 namespace {
 
 constexpr int kPosRef = 1, kRollRef = 2, kScaleRef = 3, kNumRefs = 4;
-constexpr SClass_ID kSubSuper[3] = {SCLASS_CTRL_POSITION, SCLASS_CTRL_FLOAT, SCLASS_CTRL_SCALE};
-const wchar_t* const kSubNames[3] = {L"Position", L"Roll Angle", L"Scale"};
-constexpr USHORT kSettingsChunk = 0x0001;
+constexpr SClass_ID kLookAtSubSuper[3] = {SCLASS_CTRL_POSITION, SCLASS_CTRL_FLOAT, SCLASS_CTRL_SCALE};
+const wchar_t* const kLookAtSubNames[3] = {L"Position", L"Roll Angle", L"Scale"};
+constexpr USHORT kLookAtSettingsChunk = 0x0001;
 constexpr int kDefaultAxis = 2;
 
 // The rotation (rows are the node's axes in world space) that turns `axis` (negative unless
@@ -60,7 +60,7 @@ public:
     // A new controller gets default sub-controllers (a loaded one gets them from the file).
     void MakeDefaultSubs() {
         for (int i = 0; i < 3; ++i)
-            ReplaceReference(kPosRef + i, NewDefaultController(kSubSuper[i]));
+            ReplaceReference(kPosRef + i, NewDefaultController(kLookAtSubSuper[i]));
     }
 
     // ---- Value
@@ -155,7 +155,7 @@ public:
     }
     int NumSubs() override { return 3; }
     Animatable* SubAnim(int i) override { return i >= 0 && i < 3 ? subs_[i] : nullptr; }
-    WStr SubAnimName(int i, bool) override { return i >= 0 && i < 3 ? kSubNames[i] : L""; }
+    WStr SubAnimName(int i, bool) override { return i >= 0 && i < 3 ? kLookAtSubNames[i] : L""; }
     int SubNumToRefNum(int subNum) override { return subNum >= 0 && subNum < 3 ? subNum + 1 : -1; }
     BOOL CanAssignController(int subNum) override { return subNum >= 0 && subNum < 3; }
     BOOL AssignController(Animatable* control, int subNum) override {
@@ -188,7 +188,7 @@ public:
 
     IOResult Save(ISave* isave) override {
         ULONG written = 0;
-        isave->BeginChunk(kSettingsChunk);
+        isave->BeginChunk(kLookAtSettingsChunk);
         isave->Write(&axis_, sizeof(axis_), &written);
         const IOResult res = isave->Write(&flip_, sizeof(flip_), &written);
         isave->EndChunk();
@@ -198,7 +198,7 @@ public:
     IOResult Load(ILoad* iload) override {
         IOResult res;
         while ((res = iload->OpenChunk()) == IO_OK) {
-            if (iload->CurChunkID() == kSettingsChunk) {
+            if (iload->CurChunkID() == kLookAtSettingsChunk) {
                 ULONG read = 0;
                 int axis = kDefaultAxis;
                 BOOL flip = FALSE;
@@ -260,7 +260,7 @@ private:
 
     // Exchanging a sub-controller of the right superclass changes the sub-animatable structure.
     BOOL Exchange(int ref, Control* c) {
-        if (!c || c->SuperClassID() != kSubSuper[ref - kPosRef]) return FALSE;
+        if (!c || c->SuperClassID() != kLookAtSubSuper[ref - kPosRef]) return FALSE;
         if (ReplaceReference(ref, c) != REF_SUCCEED) return FALSE;
         NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
         return TRUE;

@@ -147,7 +147,7 @@ struct ReactionClass {
     Class_ID classID;
 };
 
-const ReactionClass kClasses[] = {
+const ReactionClass kReactionClasses[] = {
     {L"Float_Reaction", SCLASS_CTRL_FLOAT, FLOAT_REACTION_CLASS_ID},
     {L"Point3_Reaction", SCLASS_CTRL_POINT3, POINT3_REACTION_CLASS_ID},
     {L"Position_Reaction", SCLASS_CTRL_POSITION, POSITION_REACTION_CLASS_ID},
@@ -281,19 +281,19 @@ BuiltinClassDesc::Factory Factory(const ReactionClass& c) {
     };
 }
 
-BuiltinClassDesc theFloatReaction(kClasses[0].name, kClasses[0].superClassID, kClasses[0].classID,
-                                  Factory<float, nullptr>(kClasses[0]), L"Controllers", 0);
-BuiltinClassDesc thePoint3Reaction(kClasses[1].name, kClasses[1].superClassID, kClasses[1].classID,
-                                   Factory<Point3, nullptr>(kClasses[1]), L"Controllers", 0);
-BuiltinClassDesc thePositionReaction(kClasses[2].name, kClasses[2].superClassID,
-                                     kClasses[2].classID,
-                                     Factory<Point3, PositionMatrix>(kClasses[2]), L"Controllers",
+BuiltinClassDesc theFloatReaction(kReactionClasses[0].name, kReactionClasses[0].superClassID, kReactionClasses[0].classID,
+                                  Factory<float, nullptr>(kReactionClasses[0]), L"Controllers", 0);
+BuiltinClassDesc thePoint3Reaction(kReactionClasses[1].name, kReactionClasses[1].superClassID, kReactionClasses[1].classID,
+                                   Factory<Point3, nullptr>(kReactionClasses[1]), L"Controllers", 0);
+BuiltinClassDesc thePositionReaction(kReactionClasses[2].name, kReactionClasses[2].superClassID,
+                                     kReactionClasses[2].classID,
+                                     Factory<Point3, PositionMatrix>(kReactionClasses[2]), L"Controllers",
                                      0);
-BuiltinClassDesc theRotationReaction(kClasses[3].name, kClasses[3].superClassID,
-                                     kClasses[3].classID,
-                                     Factory<Quat, RotationMatrix>(kClasses[3]), L"Controllers", 0);
-BuiltinClassDesc theScaleReaction(kClasses[4].name, kClasses[4].superClassID, kClasses[4].classID,
-                                  Factory<ScaleValue, ScaleValueMatrix>(kClasses[4]),
+BuiltinClassDesc theRotationReaction(kReactionClasses[3].name, kReactionClasses[3].superClassID,
+                                     kReactionClasses[3].classID,
+                                     Factory<Quat, RotationMatrix>(kReactionClasses[3]), L"Controllers", 0);
+BuiltinClassDesc theScaleReaction(kReactionClasses[4].name, kReactionClasses[4].superClassID, kReactionClasses[4].classID,
+                                  Factory<ScaleValue, ScaleValueMatrix>(kReactionClasses[4]),
                                   L"Controllers", 0);
 
 // The mixin "reactions" of one class.
@@ -319,7 +319,7 @@ ReactionsDesc theScaleReactions(&theScaleReaction);
 FPInterfaceDesc* DescOf(const ReactionClass& c) {
     FPInterfaceDesc* descs[] = {&theFloatReactions, &thePoint3Reactions, &thePositionReactions,
                                 &theRotationReactions, &theScaleReactions};
-    return descs[&c - kClasses];
+    return descs[&c - kReactionClasses];
 }
 
 } // namespace

@@ -128,7 +128,7 @@ private:
     bool duplicateOnMerge_ = false;
 };
 
-SceneLayerManager& Manager() {
+SceneLayerManager& TheLayerManager() {
     static SceneLayerManager* manager = new SceneLayerManager();
     return *manager;
 }
@@ -136,11 +136,11 @@ SceneLayerManager& Manager() {
 } // namespace
 
 ILayerManager& SceneLayers() {
-    return Manager();
+    return TheLayerManager();
 }
 
 void ClearSceneLayers() {
-    Manager().Clear();
+    TheLayerManager().Clear();
 }
 
 } // namespace host

@@ -16,7 +16,7 @@ namespace host {
 namespace {
 
 constexpr USHORT kTextsChunk = 0x0100;     // four wide strings, one sub-chunk each
-constexpr USHORT kSwitchesChunk = 0x0110;  // display proxy, render proxy, use local, refresh
+constexpr USHORT kProxySwitchesChunk = 0x0110;  // display proxy, render proxy, use local, refresh
 constexpr USHORT kTransformChunk = 0x0120; // the controller's transform, four rows
 
 struct XRefSettings {
@@ -58,12 +58,12 @@ public:
         isave->EndChunk();
         const int switches[4] = {settings.displayProxy, settings.renderProxy, settings.useLocal,
                                  settings.needsRefresh};
-        isave->BeginChunk(kSwitchesChunk);
+        isave->BeginChunk(kProxySwitchesChunk);
         isave->Write(switches, sizeof switches, &written);
         isave->EndChunk();
         return IO_OK;
     }
-    static bool IsSettingsChunk(USHORT id) { return id == kTextsChunk || id == kSwitchesChunk; }
+    static bool IsSettingsChunk(USHORT id) { return id == kTextsChunk || id == kProxySwitchesChunk; }
     IOResult LoadSettings(ILoad* iload) {
         IOResult res;
         while ((res = iload->OpenChunk()) == IO_OK) {

@@ -12,7 +12,7 @@ using host::IsLive;
 
 namespace {
 
-constexpr std::size_t kInt = 1, kFloat = 2, kPoint3 = 4;
+constexpr std::size_t kIntValue = 1, kFloatValue = 2, kPoint3Value = 4;
 
 bool IsKnownType(int type) {
     return type == TYPE_FLOAT || type == TYPE_INT || type == TYPE_BOOL || type == TYPE_RGBA ||
@@ -22,20 +22,20 @@ bool IsKnownType(int type) {
 std::size_t KindOf(int type) {
     switch (type) {
     case TYPE_FLOAT:
-        return kFloat;
+        return kFloatValue;
     case TYPE_INT:
     case TYPE_BOOL:
-        return kInt;
+        return kIntValue;
     default:
-        return kPoint3;
+        return kPoint3Value;
     }
 }
 
 ParamValue ZeroOf(int type) {
     switch (KindOf(type)) {
-    case kFloat:
+    case kFloatValue:
         return 0.0f;
-    case kInt:
+    case kIntValue:
         return 0;
     default:
         return Point3();
@@ -43,7 +43,7 @@ ParamValue ZeroOf(int type) {
 }
 
 SClass_ID ControllerSuperClassOf(int type) {
-    return KindOf(type) == kPoint3 ? SCLASS_CTRL_POINT3 : SCLASS_CTRL_FLOAT;
+    return KindOf(type) == kPoint3Value ? SCLASS_CTRL_POINT3 : SCLASS_CTRL_FLOAT;
 }
 
 // A constant as it was before and after one SetValue (or controller removal).
@@ -137,14 +137,14 @@ BOOL IParamBlock::GetPlain(int i, TimeValue t, std::size_t kind, ParamValue& out
         out = p.value;
         return TRUE;
     }
-    if (kind == kPoint3) {
+    if (kind == kPoint3Value) {
         Point3 v;
         p.ctrl->GetValue(t, &v, valid);
         out = v;
     } else {
         float f = 0.0f;
         p.ctrl->GetValue(t, &f, valid);
-        if (kind == kInt)
+        if (kind == kIntValue)
             out = static_cast<int>(std::lround(f));
         else
             out = f;
@@ -177,21 +177,21 @@ BOOL IParamBlock::SetPlain(int i, TimeValue t, const ParamValue& v) {
 
 BOOL IParamBlock::GetValue(int i, TimeValue t, float& v, Interval& valid) {
     ParamValue out;
-    if (!GetPlain(i, t, kFloat, out, valid)) return FALSE;
+    if (!GetPlain(i, t, kFloatValue, out, valid)) return FALSE;
     v = std::get<float>(out);
     return TRUE;
 }
 
 BOOL IParamBlock::GetValue(int i, TimeValue t, int& v, Interval& valid) {
     ParamValue out;
-    if (!GetPlain(i, t, kInt, out, valid)) return FALSE;
+    if (!GetPlain(i, t, kIntValue, out, valid)) return FALSE;
     v = std::get<int>(out);
     return TRUE;
 }
 
 BOOL IParamBlock::GetValue(int i, TimeValue t, Point3& v, Interval& valid) {
     ParamValue out;
-    if (!GetPlain(i, t, kPoint3, out, valid)) return FALSE;
+    if (!GetPlain(i, t, kPoint3Value, out, valid)) return FALSE;
     v = std::get<Point3>(out);
     return TRUE;
 }

@@ -12,20 +12,20 @@
 namespace {
 
 constexpr USHORT kVersionChunk = 0x0100;
-constexpr USHORT kParamChunk = 0x0200;
-constexpr USHORT kValueChunk = 0x0210;
+constexpr USHORT kParam1Chunk = 0x0200;
+constexpr USHORT kValue1Chunk = 0x0210;
 constexpr USHORT kNameChunk = 0x0211;
 constexpr int kMaxParams = 1 << 16; // more is a corrupt block
 
 #pragma pack(push, 1)
-struct ParamHeader {
+struct Param1Header {
     int type;
     int animatable;
     DWORD id;
 };
 #pragma pack(pop)
 
-bool IsKnownType(int type) {
+bool IsLoadableType(int type) {
     return type == TYPE_FLOAT || type == TYPE_INT || type == TYPE_BOOL || type == TYPE_RGBA ||
            type == TYPE_POINT3;
 }
@@ -57,9 +57,9 @@ IOResult ReadConstant(ILoad* iload, int type, ParamValue& v) {
 
 // Reads the sub-chunks of one parameter chunk into p.
 IOResult LoadParam(ILoad* iload, IParamBlock::Param& p) {
-    ParamHeader h{};
+    Param1Header h{};
     ULONG read = 0;
-    if (iload->Read(&h, sizeof(h), &read) != IO_OK || read != sizeof(h) || !IsKnownType(h.type))
+    if (iload->Read(&h, sizeof(h), &read) != IO_OK || read != sizeof(h) || !IsLoadableType(h.type))
         return IO_ERROR;
     p.type = h.type;
     p.animatable = h.animatable ? TRUE : FALSE;
@@ -73,7 +73,7 @@ IOResult LoadParam(ILoad* iload, IParamBlock::Param& p) {
     IOResult res;
     while ((res = iload->OpenChunk()) == IO_OK) {
         IOResult item = IO_OK;
-        if (iload->CurChunkID() == kValueChunk) {
+        if (iload->CurChunkID() == kValue1Chunk) {
             item = ReadConstant(iload, h.type, p.value);
         } else if (iload->CurChunkID() == kNameChunk) {
             WStr name;
@@ -90,17 +90,17 @@ IOResult LoadParam(ILoad* iload, IParamBlock::Param& p) {
 IOResult IParamBlock::Save(ISave* isave) {
     host::chunks::WriteValue(isave, kVersionChunk, version_);
     for (const Param& p : params_) {
-        isave->BeginChunk(kParamChunk);
-        ParamHeader h{p.type, p.animatable ? 1 : 0, p.id};
+        isave->BeginChunk(kParam1Chunk);
+        Param1Header h{p.type, p.animatable ? 1 : 0, p.id};
         ULONG written = 0;
         isave->Write(&h, sizeof(h), &written);
         host::chunks::WriteString(isave, kNameChunk, WStr(p.name));
         if (const auto* f = std::get_if<float>(&p.value))
-            host::chunks::WriteValue(isave, kValueChunk, *f);
+            host::chunks::WriteValue(isave, kValue1Chunk, *f);
         else if (const auto* i = std::get_if<int>(&p.value))
-            host::chunks::WriteValue(isave, kValueChunk, *i);
+            host::chunks::WriteValue(isave, kValue1Chunk, *i);
         else if (const auto* pt = std::get_if<Point3>(&p.value))
-            host::chunks::WriteValue(isave, kValueChunk, *pt);
+            host::chunks::WriteValue(isave, kValue1Chunk, *pt);
         isave->EndChunk();
     }
     return IO_OK;
@@ -115,7 +115,7 @@ IOResult IParamBlock::Load(ILoad* iload) {
         IOResult item = IO_OK;
         if (iload->CurChunkID() == kVersionChunk) {
             item = host::chunks::ReadValue(iload, version);
-        } else if (iload->CurChunkID() == kParamChunk) {
+        } else if (iload->CurChunkID() == kParam1Chunk) {
             if (static_cast<int>(loaded.size()) >= kMaxParams) return IO_ERROR;
             Param p;
             item = LoadParam(iload, p);

@@ -14,7 +14,7 @@ using maxscript::Value;
 
 namespace {
 
-const GenLightSlot* SlotNamed(const std::wstring& name) {
+const GenLightSlot* LightSlotNamed(const std::wstring& name) {
     for (const GenLightSlot& s : kGenLightSlots)
         if (SameName(name, s.scriptName)) return &s;
     return nullptr;
@@ -30,7 +30,7 @@ Provider GenLightProvider() {
     p.get = [](ReferenceTarget* t, const std::wstring& name) -> std::optional<Value> {
         GenLight* light = AsGenLight(t);
         if (!light) return std::nullopt;
-        if (const GenLightSlot* s = SlotNamed(name)) return SlotValue(light, *s);
+        if (const GenLightSlot* s = LightSlotNamed(name)) return SlotValue(light, *s);
         if (SameName(name, L"projectorMap")) {
             Texmap* map = light->GetProjMap();
             return map ? Wrap(map) : Value::Undefined();
@@ -46,7 +46,7 @@ Provider GenLightProvider() {
     p.set = [](ReferenceTarget* t, const std::wstring& name, const Value& v) {
         GenLight* light = AsGenLight(t);
         if (!light) return false;
-        if (const GenLightSlot* s = SlotNamed(name)) {
+        if (const GenLightSlot* s = LightSlotNamed(name)) {
             const int value =
                 s->kind == GenLightSlotKind::Int ? v.ToInteger() : (v.ToBool() ? 1 : 0);
             light->SetLightSetting(s->bit, value, 1);

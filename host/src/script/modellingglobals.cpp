@@ -25,7 +25,7 @@ using maxscript::Value;
 
 namespace {
 
-TimeValue Now() {
+TimeValue SliderTime() {
     return GetCOREInterface()->GetTime();
 }
 
@@ -57,7 +57,7 @@ Provider NodeModellingProvider() {
     p.get = [](ReferenceTarget* t, const std::wstring& name) -> std::optional<Value> {
         auto* node = static_cast<INode*>(t);
         if (SameName(name, L"isNodeHidden")) return Value::Bool(IsNodeHidden(node));
-        if (SameName(name, L"pivot")) return ToValue(node->GetNodeTM(Now()).GetTrans());
+        if (SameName(name, L"pivot")) return ToValue(node->GetNodeTM(SliderTime()).GetTrans());
         return std::nullopt;
     };
     p.set = [](ReferenceTarget* t, const std::wstring& name, const Value& v) {
@@ -147,7 +147,7 @@ Value CreateBone(const std::vector<Value>& args, const maxscript::Keywords&) {
     tm.SetRow(1, y);
     tm.SetRow(2, z);
     tm.SetRow(3, start);
-    n->SetNodeTM(Now(), tm);
+    n->SetNodeTM(SliderTime(), tm);
     node.AsObject()->SetProperty(L"length", Value::Float(length));
     return node;
 }

@@ -24,7 +24,7 @@ using maxscript::Value;
 
 namespace {
 
-constexpr float kDegrees = static_cast<float>(180.0 / std::numbers::pi);
+constexpr float kRadToDeg = static_cast<float>(180.0 / std::numbers::pi);
 
 struct NodeProperty {
     const wchar_t* name;
@@ -141,8 +141,8 @@ ISkinPose* Pose(INode* n) {
 
 Value Degrees(const Point3& radians) {
     // + 0 turns -0 into 0.
-    return Value::Point3(radians.x * kDegrees + 0.0f, radians.y * kDegrees + 0.0f,
-                         radians.z * kDegrees + 0.0f);
+    return Value::Point3(radians.x * kRadToDeg + 0.0f, radians.y * kRadToDeg + 0.0f,
+                         radians.z * kRadToDeg + 0.0f);
 }
 
 NodeProperty PoseSwitch(const wchar_t* name, bool (ISkinPose::*get)(),
@@ -288,7 +288,7 @@ const std::vector<NodeProperty>& Properties() {
         {L"skinRot", [](INode* n) { return Degrees(Pose(n)->SkinRot().GetEulerXYZ()); },
          [](INode* n, const Value& v) {
              Point3 d = ToPoint3(v);
-             Pose(n)->SetSkinRot(Point3(d.x / kDegrees, d.y / kDegrees, d.z / kDegrees));
+             Pose(n)->SetSkinRot(Point3(d.x / kRadToDeg, d.y / kRadToDeg, d.z / kRadToDeg));
          }},
         {L"skinScale", [](INode* n) { return ToValue(Pose(n)->SkinScale().s); },
          [](INode* n, const Value& v) { Pose(n)->SetSkinScaleFactors(ToPoint3(v)); }},

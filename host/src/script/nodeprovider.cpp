@@ -21,7 +21,7 @@ using maxscript::Value;
 
 namespace {
 
-struct NodeProperty {
+struct ProvidedProperty {
     const wchar_t* name;
     std::function<Value(INode*)> get;
     std::function<void(INode*, const Value&)> set; // empty: read-only
@@ -78,8 +78,8 @@ void SetController(INode* node, const Value& v) {
     node->SetTMController(static_cast<Control*>(t));
 }
 
-const std::vector<NodeProperty>& NodeProperties() {
-    static const std::vector<NodeProperty> props = {
+const std::vector<ProvidedProperty>& NodeProperties() {
+    static const std::vector<ProvidedProperty> props = {
         {L"name", [](INode* n) { return Value::String(n->GetName()); },
          [](INode* n, const Value& v) { n->SetName(v.ToString().c_str()); }},
         {L"handle", [](INode* n) { return Value::Integer(static_cast<int>(n->GetHandle())); },
@@ -138,8 +138,8 @@ const std::vector<NodeProperty>& NodeProperties() {
     return props;
 }
 
-const NodeProperty* FindProperty(const std::wstring& name) {
-    for (const NodeProperty& p : NodeProperties())
+const ProvidedProperty* FindProperty(const std::wstring& name) {
+    for (const ProvidedProperty& p : NodeProperties())
         if (SameName(name, p.name)) return &p;
     return nullptr;
 }
@@ -149,12 +149,12 @@ const NodeProperty* FindProperty(const std::wstring& name) {
 void InstallNodeProvider() {
     Provider provider;
     provider.get = [](ReferenceTarget* t, const std::wstring& name) -> std::optional<Value> {
-        const NodeProperty* p = FindProperty(name);
+        const ProvidedProperty* p = FindProperty(name);
         if (!p) return std::nullopt;
         return p->get(static_cast<INode*>(t));
     };
     provider.set = [](ReferenceTarget* t, const std::wstring& name, const Value& v) {
-        const NodeProperty* p = FindProperty(name);
+        const ProvidedProperty* p = FindProperty(name);
         if (!p) return false;
         if (!p->set) maxscript::ThrowRuntimeError(L"Cannot set read-only property: " + name);
         p->set(static_cast<INode*>(t), v);

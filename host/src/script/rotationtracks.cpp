@@ -28,9 +28,9 @@ using maxscript::Value;
 
 namespace {
 
-constexpr float kDegrees = static_cast<float>(180.0 / std::numbers::pi);
+constexpr float kDegreesPerRadian = static_cast<float>(180.0 / std::numbers::pi);
 
-TimeValue Now() {
+TimeValue CurrentTime() {
     return GetCOREInterface()->GetTime();
 }
 
@@ -49,7 +49,7 @@ std::pair<std::wstring, std::wstring> Split(const std::wstring& name) {
     return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
-Control* AsControl(ReferenceTarget* t) {
+Control* ControlOf(ReferenceTarget* t) {
     return t ? static_cast<Control*>(t->GetInterface(I_CONTROL)) : nullptr;
 }
 
@@ -60,7 +60,7 @@ bool IsEuler(Control* c) {
 float Radians(const Value& v) {
     const float degrees = v.ToFloat();
     if (!std::isfinite(degrees)) maxscript::ThrowConversionError(v, L"Float");
-    return degrees / kDegrees;
+    return degrees / kDegreesPerRadian;
 }
 
 Provider EulerProvider() {
@@ -68,13 +68,13 @@ Provider EulerProvider() {
     p.get = [](ReferenceTarget* t, const std::wstring& name) -> std::optional<Value> {
         auto [first, rest] = Split(name);
         const int axis = AxisOf(first);
-        Control* track = axis < 0 ? nullptr : AsControl(t->GetReference(axis));
+        Control* track = axis < 0 ? nullptr : ControlOf(t->GetReference(axis));
         if (!track) return std::nullopt;
         if (rest.empty()) {
             float angle = 0;
             Interval valid = FOREVER;
-            track->GetValue(Now(), &angle, valid, CTRL_ABSOLUTE);
-            return Value::Float(angle * kDegrees);
+            track->GetValue(CurrentTime(), &angle, valid, CTRL_ABSOLUTE);
+            return Value::Float(angle * kDegreesPerRadian);
         }
         if (SameName(rest, L"controller") || SameName(rest, L"track")) return Wrap(track);
         return ProvidedGet(track, rest);
@@ -84,14 +84,14 @@ Provider EulerProvider() {
         const int axis = AxisOf(first);
         if (axis < 0) return false;
         if (rest.empty()) {
-            Control* track = AsControl(t->GetReference(axis));
+            Control* track = ControlOf(t->GetReference(axis));
             if (!track) return false;
             float angle = Radians(v);
-            track->SetValue(Now(), &angle, 1, CTRL_ABSOLUTE);
+            track->SetValue(CurrentTime(), &angle, 1, CTRL_ABSOLUTE);
             return true;
         }
         if (!SameName(rest, L"controller")) return false;
-        Control* given = AsControl(Unwrap(v, L"FloatController"));
+        Control* given = ControlOf(Unwrap(v, L"FloatController"));
         if (!given || !t->AssignController(given, axis))
             maxscript::ThrowConversionError(v, L"FloatController");
         return true;
@@ -115,17 +115,17 @@ Provider NodeRotationProvider() {
         if (IsEuler(track)) return ProvidedGet(track, rest);
         Quat q;
         Interval valid = FOREVER;
-        track->GetValue(Now(), &q, valid, CTRL_ABSOLUTE);
+        track->GetValue(CurrentTime(), &q, valid, CTRL_ABSOLUTE);
         float angles[3];
         QuatToEuler(q, angles, EULERTYPE_XYZ);
-        return Value::Float(angles[axis] * kDegrees);
+        return Value::Float(angles[axis] * kDegreesPerRadian);
     };
     p.set = [](ReferenceTarget* t, const std::wstring& name, const Value& v) {
         auto [first, rest] = Split(name);
         auto* node = static_cast<INode*>(t);
         Control* tm = node->GetTMController();
         if (tm && SameName(rest, L"controller")) {
-            Control* given = AsControl(Unwrap(v, L"controller"));
+            Control* given = ControlOf(Unwrap(v, L"controller"));
             // A list controller takes the track's controller as its first entry.
             if (given && given->GetInterface(LIST_CONTROL_INTERFACE))
                 given->Copy(SameName(first, L"rotation") ? tm->GetRotationController()
@@ -150,12 +150,12 @@ Provider NodeRotationProvider() {
         if (IsEuler(track)) return ProvidedSet(track, rest, v);
         Quat q;
         Interval valid = FOREVER;
-        track->GetValue(Now(), &q, valid, CTRL_ABSOLUTE);
+        track->GetValue(CurrentTime(), &q, valid, CTRL_ABSOLUTE);
         float angles[3];
         QuatToEuler(q, angles, EULERTYPE_XYZ);
         angles[axis] = Radians(v);
         EulerToQuat(angles, q, EULERTYPE_XYZ);
-        track->SetValue(Now(), &q, 1, CTRL_ABSOLUTE);
+        track->SetValue(CurrentTime(), &q, 1, CTRL_ABSOLUTE);
         return true;
     };
     return p;

@@ -37,7 +37,7 @@ std::vector<INode*> Members(int set) {
     return nodes;
 }
 
-INodeTab Tab(const std::vector<INode*>& nodes) {
+INodeTab NodeTabOf(const std::vector<INode*>& nodes) {
     INodeTab tab;
     for (INode* n : nodes)
         tab.AppendNode(n);
@@ -105,7 +105,7 @@ public:
     }
     // A set's members replaced, or a new set.
     void SetIndexed(const Value& index, const Value& value) override {
-        INodeTab nodes = Tab(ToNodes(value));
+        INodeTab nodes = NodeTabOf(ToNodes(value));
         const int at = PositionOf(index);
         if (at >= 0) {
             Sets().ReplaceNamedSelSet(nodes, at);

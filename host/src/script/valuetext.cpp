@@ -16,7 +16,7 @@ namespace {
 constexpr int kMaxDepth = 64;
 constexpr std::size_t kMaxItems = 1 << 20;
 
-std::wstring Number(float f) {
+std::wstring FloatText(float f) {
     wchar_t buffer[48];
     std::swprintf(buffer, 48, L"%.9g", static_cast<double>(f));
     return buffer;
@@ -124,7 +124,7 @@ bool Encode(const Value& v, std::wstring& out, int depth) {
         return true;
     case Value::Kind::Float:
         if (!std::isfinite(v.AsFloat())) return false;
-        out += L'r' + Number(v.AsFloat()) + L';';
+        out += L'r' + FloatText(v.AsFloat()) + L';';
         return true;
     case Value::Kind::String:
         out += L's';
@@ -136,12 +136,12 @@ bool Encode(const Value& v, std::wstring& out, int depth) {
         return true;
     case Value::Kind::Point2: {
         const auto p = v.AsPoint2();
-        out += L'p' + Number(p.x) + L',' + Number(p.y) + L';';
+        out += L'p' + FloatText(p.x) + L',' + FloatText(p.y) + L';';
         return true;
     }
     case Value::Kind::Point3: {
         const auto p = v.AsPoint3();
-        out += L'q' + Number(p.x) + L',' + Number(p.y) + L',' + Number(p.z) + L';';
+        out += L'q' + FloatText(p.x) + L',' + FloatText(p.y) + L',' + FloatText(p.z) + L';';
         return true;
     }
     case Value::Kind::Array: {
