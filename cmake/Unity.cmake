@@ -26,13 +26,18 @@ set(TORVANES_UNITY_ALONE
     types/RefAnimListCtrlReplay.cpp
     tests/core/placeholder_objects_test.cpp
     tests/core/placeholders_test.cpp
+    tests/helper/cat_seeds_test.cpp
     tests/helper/duplicate_test.cpp
     tests/helper/helper_panel_test.cpp
+    tests/helper/light_exclusions_test.cpp
     tests/helper/notifications_test.cpp
+    tests/helper/pflow_seeds_test.cpp
     tests/helper/reference_golden_test.cpp
     tests/helper/reload_flows_test.cpp
     tests/helper/scenesave_test.cpp
+    tests/helper/target_nodes_test.cpp
     tests/helper/unload_reference_test.cpp
+    tests/host/cat/catrig_nodes_test.cpp
     tests/host/classes/file_roundtrip_test.cpp
     tests/host/controllers/biped_test.cpp
     tests/host/controllers/list_control_test.cpp

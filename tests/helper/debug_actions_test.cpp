@@ -282,10 +282,7 @@ TEST_F(DebugActionsTest, RecordsAreDroppedByPosition) {
     EXPECT_EQ(GetRefNodeOf(Find(L"Lamp")), nullptr);
 }
 
-} // namespace
-
-// ---- The name tests on "Sphere001"
-// ------------------------------------------------------------------------------
+// ---- The name tests on "Sphere001" ------------------------------------------------------------
 
 // Logs every schematic name it is given and keeps it as its base does.
 template <class Base> class NameLog : public Base {
@@ -355,3 +352,5 @@ TEST_F(DebugActionsTest, TheNameTestsGiveATemporaryNameAndPutTheOldOneBack) {
     EXPECT_EQ(sphere->given.size(), 2u);
     EXPECT_EQ(transform->given.size(), 2u);
 }
+
+} // namespace
