@@ -37,7 +37,6 @@ set(TORVANES_UNITY_ALONE
     tests/helper/scenesave_test.cpp
     tests/helper/target_nodes_test.cpp
     tests/helper/unload_reference_test.cpp
-    tests/host/cat/catrig_nodes_test.cpp
     tests/host/classes/file_roundtrip_test.cpp
     tests/host/controllers/biped_test.cpp
     tests/host/controllers/list_control_test.cpp

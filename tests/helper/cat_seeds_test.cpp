@@ -20,24 +20,17 @@
 #include "sdk/scenefile.h"
 #include "sdk/scenehost.h"
 #include "seed_fixture.h"
+#include "support/fpcall.h"
 
 namespace {
+
+using testsupport::Call;
 
 using reftest::CorpusFolder;
 using reftest::ReadBytes;
 
 constexpr const wchar_t* kAsset = L"helper_cat_asset.tvh";
 constexpr const wchar_t* kShot = L"helper_cat_shot.tvh";
-
-FPValue Call(Animatable* a, Interface_ID id, FunctionID fid, FPParams params = {}) {
-    FPValue result;
-    auto* fpi = a ? dynamic_cast<FPInterface*>(a->GetInterface(id)) : nullptr;
-    EXPECT_NE(fpi, nullptr);
-    if (fpi) {
-        EXPECT_EQ(fpi->Invoke(fid, result, &params), FPS_OK);
-    }
-    return result;
-}
 
 class CATSeeds : public reftest::SeedFolderTest {
 protected:

@@ -17,25 +17,14 @@
 #include "sdk/inode.h"
 #include "sdk/iparamb2.h"
 #include "sdk/refmessages.h"
+#include "support/fpcall.h"
 
 namespace {
 
+using testsupport::Call;
+
 using filetest::SceneFileTest;
 using reftest::MessageListener;
-
-FPInterface* Iface(Animatable* a, Interface_ID id) {
-    return a ? dynamic_cast<FPInterface*>(a->GetInterface(id)) : nullptr;
-}
-
-FPValue Call(Animatable* a, Interface_ID id, FunctionID fid, FPParams params = {}) {
-    FPValue result;
-    FPInterface* fpi = Iface(a, id);
-    EXPECT_NE(fpi, nullptr) << "interface of function " << fid;
-    if (fpi) {
-        EXPECT_EQ(fpi->Invoke(fid, result, &params), FPS_OK) << "function " << fid;
-    }
-    return result;
-}
 
 Point3 SetupTrans(Animatable* controller) {
     const FPValue v = Call(controller, CAT_CONTROLLER_TM_INTERFACE, CATTM_FN_GET_SETUPTM);

@@ -21,25 +21,15 @@
 #include "sdk/object.h"
 #include "sdk/refmessages.h"
 #include "sdk/tempdir.h"
+#include "support/fpcall.h"
 
 namespace {
 
+using testsupport::Call;
+using testsupport::Iface;
+
 using filetest::SceneFileTest;
 using reftest::MessageListener;
-
-FPInterface* Iface(Animatable* a, Interface_ID id) {
-    return a ? dynamic_cast<FPInterface*>(a->GetInterface(id)) : nullptr;
-}
-
-FPValue Call(Animatable* a, Interface_ID id, FunctionID fid, FPParams params = {}) {
-    FPValue result;
-    FPInterface* fpi = Iface(a, id);
-    EXPECT_NE(fpi, nullptr);
-    if (fpi) {
-        EXPECT_EQ(fpi->Invoke(fid, result, &params), FPS_OK) << "function " << fid;
-    }
-    return result;
-}
 
 std::wstring Text(const FPValue& v) {
     return (v.type == TYPE_TSTR_BV || v.type == TYPE_TSTR) && v.tstr ? v.tstr->data() : L"?";
