@@ -66,6 +66,7 @@ void RefAnimListCtrl::Override(Animatable* root) {
                 r->SetOverriddenFlag(REFANIM_MODIFIED, TRUE, FALSE);
             }
         }
+
         RefAnim::SetAnim(found);
     }
     SetPathByNumber(numbers, FALSE);
@@ -206,6 +207,7 @@ void RefAnimListCtrl::Replay(ReferenceTarget* ctrl, IListControl* list) {
         if (pos >= 0) list->SetActive(pos);
     }
     ReadActiveItem(list);
+    RebaseWeights(ctrl, match, reloaded);
     FileNames = reloaded;
 }
 
@@ -217,8 +219,10 @@ void RefAnimListCtrl::AdoptWrittenState() {
         DeleteReference(i + 2);
     Tables.added.clear();
     Tables.renamed.clear();
+    Tables.weighted.clear();
     Tables.deleted.clear();
     BuildMonitoredItems(list);
+    SeeWeights(Anim);
     Tables.active.changed = 0;
     ReadActiveItem(list);
     FileNames = NamesOf(list);
