@@ -263,6 +263,13 @@ void RefAnimListCtrl::RestoreTables(const ListCtrlTables& tables) {
     Tables.active = tables.active;
 }
 
+void RefAnimListCtrl::FollowLastSubAnim(Animatable* target) {
+    const int last = target ? target->NumSubs() - 1 : -1;
+    Animatable* lastSub = last >= 0 ? target->SubAnim(last) : nullptr;
+    ReplaceReference(1, lastSub && lastSub->IsRefTarget() ? static_cast<ReferenceTarget*>(lastSub)
+                                                          : nullptr);
+}
+
 // ---- Following the controller ------------------------------------------------------------------
 
 RefResult RefAnimListCtrl::SetAnim(Animatable* a) {
@@ -286,10 +293,7 @@ RefResult RefAnimListCtrl::SetAnim(Animatable* a) {
         ReadActiveItem(list);
         FileNames = NamesOf(list);
     }
-    const int last = target->NumSubs() - 1;
-    Animatable* lastSub = last >= 0 ? target->SubAnim(last) : nullptr;
-    ReplaceReference(1, lastSub && lastSub->IsRefTarget() ? static_cast<ReferenceTarget*>(lastSub)
-                                                          : nullptr);
+    FollowLastSubAnim(target);
     return ReplaceReference(0, target);
 }
 

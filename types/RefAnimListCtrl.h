@@ -192,6 +192,8 @@ protected:
 
 private:
     IListControl* List() { return ListOf(Anim); }
+    // Reference 1 becomes target's last sub-animatable (its weights).
+    void FollowLastSubAnim(Animatable* target);
     // One entry chunk of Load (an unknown id is skipped).
     IOResult LoadEntry(ILoad* iload, USHORT id);
     // The open weights chunk; a damaged entry is skipped with a listener line.

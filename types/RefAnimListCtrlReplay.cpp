@@ -68,6 +68,8 @@ void RefAnimListCtrl::Override(Animatable* root) {
         }
 
         RefAnim::SetAnim(found);
+        // The weights block of the reloaded list tells of the user's next weight.
+        FollowLastSubAnim(found);
     }
     SetPathByNumber(numbers, FALSE);
 }

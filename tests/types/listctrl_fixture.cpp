@@ -183,8 +183,8 @@ void ListRecordTest::Activate(int i) {
     ListOf(list)->SetActive(i);
 }
 
-void ListRecordTest::Weigh(int i, int percent) {
-    IParamBlock2* block = WeightsBlockOf(list);
+void ListRecordTest::Weigh(int i, int percent, Control* in) {
+    IParamBlock2* block = WeightsBlockOf(in ? in : list);
     block->SetValue(block->IndextoID(0), 0, static_cast<float>(percent) / 100.0f, i);
 }
 

@@ -51,8 +51,9 @@ public:
     void Delete(int i);
     void Exchange(int i);
     void Activate(int i);
-    // Item i's weight set as a user sets it (percent; the weights block keeps fractions).
-    void Weigh(int i, int percent);
+    // Item i's weight set as a user sets it (percent; the weights block keeps fractions), in
+    // the tracked list or in another one.
+    void Weigh(int i, int percent, Control* in = nullptr);
     // Position numbers and last names of the records below the items, in creation order; "x"
     // for a dropped one.
     std::vector<std::string> Below();

@@ -244,6 +244,20 @@ TEST_F(ListOverrideTest, AnUndoneWeightLeavesTheFilesWeight) {
     EXPECT_EQ(WeightsOf(ListIn(reloaded)), (std::vector<int>{100, 100, 100, 100, 100}));
 }
 
+TEST_F(ListOverrideTest, AWeightGivenInTheReloadedListIsRecorded) {
+    Track(kRig);
+    Delete(3);
+    ASSERT_EQ(Reload(kRig), (std::vector<std::wstring>{L"Base", L"Sway", L"Bob"}));
+    record->AfterOverride();
+    Weigh(2, 20, ListIn(reloaded));
+    ASSERT_EQ(record->GetTables().weighted.size(), 1u) << "the record hears the new weights";
+    EXPECT_EQ(record->GetTables().weighted[0].name, WStr(L"Bob"));
+    EXPECT_EQ(Reload({L"FI", L"Base", L"Sway", L"Bob", L"Extra"}),
+              (std::vector<std::wstring>{L"FI", L"Base", L"Sway", L"Bob"}));
+    record->AfterOverride();
+    EXPECT_EQ(WeightsOf(ListIn(reloaded)), (std::vector<int>{100, 100, 100, 20}));
+}
+
 struct ActiveCase {
     const char* what;
     std::function<void(ListRecordTest&)> edit;
