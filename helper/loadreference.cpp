@@ -22,6 +22,7 @@
 #include "records/MergedModifierNames.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
+#include "records/unplacedchanges.h"
 #include "refanim/RefAnim.h"
 #include "resources/resource.h"
 #include "sdk/assetuser.h"
@@ -488,6 +489,7 @@ bool RunLoad(LoadState& load) {
 
     helper->ClearRefAnims();
     BindMaterials(load);
+    ReportUnplacedMaterials(helper, load.newMaterials);
     load.step = IDS_STEP_LOAD_MATERIALS_MONITORED;
     SetAsideDeletedNodes(load);
     load.step = IDS_STEP_LOAD_NODES_TO_DELETE_COLLECTED;

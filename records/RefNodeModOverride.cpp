@@ -12,6 +12,7 @@
 #include "core/modstack.h"
 #include "records/MergedModifierNames.h"
 #include "records/RefNode.h"
+#include "records/unplacedchanges.h"
 #include "sdk/derivedobject.h"
 
 int ModifierOverrideActive = 0;
@@ -155,7 +156,10 @@ void RefNode::OverrideModifiers() {
     ModsOverrideDone = 0;
     INode* node = GetNode();
     try {
-        if (node) OverrideModifierStack(node);
+        if (node) {
+            ReportUnplacedModifierChanges(*this, node);
+            OverrideModifierStack(node);
+        }
     } catch (const MAXException& e) {
         ReportError(node, L"Error Overriding Modifiers in RefNode", -1, &e);
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "refanim/RefAnim.h"
 
 #include "core/flagrestore.h"
+#include "core/modstack.h"
 #include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
@@ -36,8 +37,34 @@ BOOL RefAnim::MayTransferReference(int i) {
     return HoldsModifiedAnim() ? FALSE : TRUE;
 }
 
-RefResult RefAnim::NotifyRefChanged(const Interval&, RefTargetHandle, PartID& partID,
+namespace {
+
+BYTE ModifierSwitchesOf(Animatable* a) {
+    Modifier* mod = a ? AsModifier(a) : nullptr;
+    if (!mod) return 0;
+    return static_cast<BYTE>((mod->IsEnabled() ? 1 : 0) | (mod->IsEnabledInViews() ? 2 : 0) |
+                             (mod->IsEnabledInRender() ? 4 : 0));
+}
+
+} // namespace
+
+void RefAnim::SetReference(int i, RefTargetHandle target) {
+    if (i != 0) return;
+    Anim = target;
+    SeenModSwitches = ModifierSwitchesOf(target);
+}
+
+bool RefAnim::IsModifierSwitchChange(RefTargetHandle target, RefMessage message) {
+    if (message != REFMSG_CHANGE || !target || target != Anim) return false;
+    const BYTE now = ModifierSwitchesOf(Anim);
+    if (now == SeenModSwitches) return false;
+    SeenModSwitches = now;
+    return true;
+}
+
+RefResult RefAnim::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID& partID,
                                     RefMessage message, BOOL) {
+    if (IsModifierSwitchChange(hTarget, message)) return REF_STOP;
     if (message == REFMSG_CHANGE && !TestOverriddenFlag(REFANIM_MODIFIED | REFANIM_REPLACED) &&
         GetOperationState() == OpIdle && !IsUndoingOrRedoing() && !IgnoresChangeParts(partID))
         SetOverriddenFlag(REFANIM_MODIFIED, TRUE, TRUE);

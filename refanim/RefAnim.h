@@ -272,9 +272,13 @@ public:
     void BaseOverride(Animatable* root) { RefAnim::Override(root); }
 
 protected:
-    void SetReference(int i, RefTargetHandle target) override {
-        if (i == 0) Anim = target;
-    }
+    // Index 0 is the tracked animatable; a modifier's switches are read as they are now.
+    void SetReference(int i, RefTargetHandle target) override;
+    // A change message of the tracked modifier that only flipped one of its switches (on, in
+    // viewports, in renders). The switches are a setting the owning node record keeps on its
+    // own; they say nothing of the modifier's data, so the message marks no record. Every
+    // change message of the modifier, an undo's included, refreshes the switches last seen.
+    bool IsModifierSwitchChange(RefTargetHandle target, RefMessage message);
     RefBase* Owner = nullptr;
     ReferenceTarget* Anim = nullptr;
     // Sub-animatable names and numbers from the owner's root animatable down to Anim.
@@ -285,6 +289,8 @@ protected:
     // String-table id of the last step performed; -1 before the first.
     int LastOperation = -1;
     int UnsavedInt = 0;
+    // The tracked modifier's switches as last seen (1 on, 2 in viewports, 4 in renders).
+    BYTE SeenModSwitches = 0;
 };
 
 // Undo record of a number-path change; does nothing once the record is gone.

@@ -85,6 +85,7 @@ void RefAnimListCtrl::SetReference(int i, RefTargetHandle target) {
             MonitoredCtrl& e = Tables.monitored[static_cast<std::size_t>(k)];
             e.name = list->GetName(k);
             e.ctrl = list->GetSubCtrl(k);
+            e.weightSeen = ReadWeight(target, k, e.weight);
         }
     } else if (i == 1) {
         LastSubAnimRef = target;
@@ -255,10 +256,18 @@ void RefAnimListCtrl::RestoreTables(const ListCtrlTables& tables) {
     for (AddedCtrl& a : added)
         if (!isHeld(a.ctrl)) a.ctrl = nullptr;
     Tables.renamed = tables.renamed;
+    Tables.weighted = tables.weighted;
     Tables.deleted = tables.deleted;
     Tables.added = std::move(added);
     Tables.monitored = tables.monitored;
     Tables.active = tables.active;
+}
+
+void RefAnimListCtrl::FollowLastSubAnim(Animatable* target) {
+    const int last = target ? target->NumSubs() - 1 : -1;
+    Animatable* lastSub = last >= 0 ? target->SubAnim(last) : nullptr;
+    ReplaceReference(1, lastSub && lastSub->IsRefTarget() ? static_cast<ReferenceTarget*>(lastSub)
+                                                          : nullptr);
 }
 
 // ---- Following the controller ------------------------------------------------------------------
@@ -280,13 +289,11 @@ RefResult RefAnimListCtrl::SetAnim(Animatable* a) {
         // Untouched: the live list is the file's.
         IListControl* list = ListOf(target);
         BuildMonitoredItems(list);
+        SeeWeights(target);
         ReadActiveItem(list);
         FileNames = NamesOf(list);
     }
-    const int last = target->NumSubs() - 1;
-    Animatable* lastSub = last >= 0 ? target->SubAnim(last) : nullptr;
-    ReplaceReference(1, lastSub && lastSub->IsRefTarget() ? static_cast<ReferenceTarget*>(lastSub)
-                                                          : nullptr);
+    FollowLastSubAnim(target);
     return ReplaceReference(0, target);
 }
 
@@ -299,8 +306,9 @@ RefResult RefAnimListCtrl::NotifyRefChanged(const Interval&, RefTargetHandle hTa
         return REF_STOP;
     }
     if (hTarget && hTarget == LastSubAnimRef) {
-        if (message == REFMSG_CHANGE && GetOverriddenState() == 0)
-            SetOverriddenFlag(REFANIM_MODIFIED, TRUE, TRUE);
+        if (message != REFMSG_CHANGE) return REF_STOP;
+        if (GetOverriddenState() == 0) SetOverriddenFlag(REFANIM_MODIFIED, TRUE, TRUE);
+        RecordWeights();
         return REF_STOP;
     }
     if (!hTarget || hTarget != Anim) return REF_STOP;
@@ -401,6 +409,7 @@ void RefAnimListCtrl::RecordListChanges() {
         }
         MonitoredCtrl e;
         e.ctrl = c;
+        e.weightSeen = ReadWeight(Anim, p >= 0 ? p : n - 1, e.weight);
         AddedCtrl a;
         if (restore) {
             theHold.Put(restore);
@@ -446,6 +455,7 @@ void RefAnimListCtrl::RecordListChanges() {
         const Tab<int> numbers = Plus(GetPathByNumber(), d + 1);
         if (e.addedIndex < 0) {
             const WStr name = FileNameOf(e);
+            SetFileItemWeight(e, false, 0.0f);
             Tables.deleted.push_back({name, e.index});
             for (AddedCtrl& a : Tables.added) {
                 // Inserted items that went before the deleted one now go before the next.

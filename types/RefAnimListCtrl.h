@@ -6,14 +6,19 @@
 // the user inserted (AddedCtrls, in the order of the live list, each held as reference 2 + its
 // position and placed before the referenced item it stood before). The active item the user
 // chose is kept by identity: a referenced item by its name and position in the referenced list,
-// an inserted one by its entry. Every recorded edit (structure, rename, active item) is undoable.
+// an inserted one by its entry. The weights the user gave items are kept by the same identity: a
+// referenced item's in WeightedCtrls, an inserted one's in its AddedCtrls entry. Every recorded
+// edit (structure, rename, active item, weight) is undoable.
 //
 // The names of the referenced list as the record last took them from the file (FileNames) tell
 // the items apart after the file changed: after a reload Override finds every recorded item in
 // the reloaded list (ListItemMatch: by name and order, a renamed or moved item too), replays
-// renames, deletions, insertions and the active item, and re-bases the tables on the reloaded
-// list. After an Overwrite the written list is the file's: AdoptWrittenState empties the tables.
-// Records below a moved or renamed item get their paths renumbered or renamed.
+// renames, deletions, insertions, the active item and the weights, and re-bases the tables on
+// the reloaded list. The record of the list's weights block keeps weights by position only: the
+// list record writes the weights last, once every record of the load is done, each item's own
+// or the file's (RefAnimListCtrlWeights.cpp). After an Overwrite the written list is the file's:
+// AdoptWrittenState empties the tables. Records below a moved or renamed item get their paths
+// renumbered or renamed.
 //
 // References: 0 the list controller, 1 the list's last sub-animatable (its weights), 2 + i the
 // controller of AddedCtrls entry i.
@@ -22,9 +27,12 @@
 // 0x2D renamed count and entries (nested 0 name, 1 index, 2 newName); 0x2E / 0x2F deleted;
 // 0x30 / 0x31 added (0 name, 1 index, 2 the name of the item it goes before); 0x32 / 0x33
 // monitored (three ints each), only for a reference kept in the scene; 0x34 the active item's
-// identity (0 name, 1 index, 2 added entry); 0x35 the file's names (one chunk 0 each). Shots
-// written before 0x34, 0x35 and the added entries' names load as they were: their entries are
-// searched by name and their insertions placed by position, and the next reload re-bases them.
+// identity (0 name, 1 index, 2 added entry); 0x35 the file's names (one chunk 0 each); 0x36 the
+// weights: chunk 0 per referenced item (0 name, 1 index, 2 weight), chunk 1 per inserted item
+// with a weight (0 its entry, 1 weight). Shots written before 0x34, 0x35 and the added entries'
+// names load as they were: their entries are searched by name and their insertions placed by
+// position, and the next reload re-bases them. Shots written before 0x36 kept weights by
+// position in the weights block's record; the first reload takes them over by item.
 // Counts are hints; a damaged entry, count or index is skipped or set aside with a listener line
 // and the rest loads.
 
@@ -35,6 +43,7 @@
 
 class Control;
 class IListControl;
+class ListItemMatch;
 
 constexpr USHORT LISTCTRL_ACTIVE_CHUNK = 0x2a;
 constexpr USHORT LISTCTRL_ACTIVE_NAME_CHUNK = 0x2b;
@@ -48,12 +57,20 @@ constexpr USHORT LISTCTRL_MONITORED_COUNT_CHUNK = 0x32;
 constexpr USHORT LISTCTRL_MONITORED_CHUNK = 0x33;
 constexpr USHORT LISTCTRL_ACTIVE_ITEM_CHUNK = 0x34;
 constexpr USHORT LISTCTRL_FILE_NAMES_CHUNK = 0x35;
+constexpr USHORT LISTCTRL_WEIGHTS_CHUNK = 0x36;
 
 // An item of the referenced list that the user renamed.
 struct RenamedCtrl {
     WStr name;     // in the referenced list
     int index = 0; // position in the referenced list
     WStr newName;
+};
+
+// An item of the referenced list whose weight the user changed.
+struct WeightedCtrl {
+    WStr name;     // in the referenced list
+    int index = 0; // position in the referenced list
+    float weight = 0.0f;
 };
 
 // An item of the referenced list that the user deleted.
@@ -70,7 +87,9 @@ struct AddedCtrl {
     int index = -1;
     ReferenceTarget* ctrl = nullptr; // the storage of the record's reference 2 + position
     WStr before;
-    bool placed = true; // false: index is a position in the list after the deletions
+    bool placed = true;    // false: index is a position in the list after the deletions
+    bool weighted = false; // the user gave the item a weight of its own
+    float weight = 0.0f;
 };
 
 // One item of the live list.
@@ -80,6 +99,8 @@ struct MonitoredCtrl {
     Control* ctrl = nullptr; // not a reference
     int addedIndex = -1;     // the item's AddedCtrls entry
     int renamedIndex = -1;   // the item's RenamedCtrls entry
+    float weight = 0.0f;     // as last seen
+    bool weightSeen = false; // false: not read yet (an entry read from a file)
 };
 
 // The active item. index and name: where and what it is in the live list. changed: the user
@@ -94,9 +115,10 @@ struct ListActiveItem {
     int fileIndex = -1;
 };
 
-// The four tables and the active item, as the record and its undo record keep them.
+// The tables and the active item, as the record and its undo record keep them.
 struct ListCtrlTables {
     std::vector<RenamedCtrl> renamed;
+    std::vector<WeightedCtrl> weighted;
     std::vector<DeletedCtrl> deleted;
     std::vector<AddedCtrl> added;
     std::vector<MonitoredCtrl> monitored;
@@ -130,6 +152,10 @@ public:
     void AdoptWrittenState() override;
     BOOL HoldsModifiedAnim() override { return FALSE; }
     BOOL CanOverride(int subIndex) override;
+    // Every item gets its recorded weight, or the file's back where the record of the weights
+    // block wrote one by position; a shot that kept the weights by position hands them over to
+    // the items first.
+    void AfterOverride() override;
     void PrintData() override;
     WStr GetDataText() override;
 
@@ -153,6 +179,7 @@ public:
 
     const ListCtrlTables& GetTables() const { return Tables; }
     const std::vector<WStr>& GetFileNames() const { return FileNames; }
+    bool KeepsWeightsByItem() const { return WeightsByItem; }
     int GetActiveIndex() const { return Tables.active.index; }
     const WStr& GetActiveName() const { return Tables.active.name; }
     int GetActiveChanged() const { return Tables.active.changed; }
@@ -165,8 +192,12 @@ protected:
 
 private:
     IListControl* List() { return ListOf(Anim); }
+    // Reference 1 becomes target's last sub-animatable (its weights).
+    void FollowLastSubAnim(Animatable* target);
     // One entry chunk of Load (an unknown id is skipped).
     IOResult LoadEntry(ILoad* iload, USHORT id);
+    // The open weights chunk; a damaged entry is skipped with a listener line.
+    IOResult LoadWeights(ILoad* iload);
     void RecordExchange(IListControl* list, int i);
     void RecordActiveItem(IListControl* list);
     // The name in the referenced list of the item of monitored entry e.
@@ -189,9 +220,34 @@ private:
     // This record's position in its owner's record list, with that list; -1 when none.
     int OwnPosition(Tab<RefAnim*>& records);
 
+    // ---- Weights (RefAnimListCtrlWeights.cpp)
+    // The weight of item i of list, or false when the list has no weights block.
+    static bool ReadWeight(Animatable* list, int i, float& weight);
+    // Every monitored entry takes the weight of its item of list as seen.
+    void SeeWeights(Animatable* list);
+    // After a change of the weights block: the items whose weight differs from the one seen
+    // get it recorded by identity (undoable). Nothing while the monitored table and the live
+    // list disagree (the structure edit that goes with it is recorded on its own).
+    void RecordWeights();
+    // The file item of monitored entry e takes weight, or loses its entry (keep false).
+    void SetFileItemWeight(const MonitoredCtrl& e, bool keep, float weight);
+    // After a replay on list (monitored describes it): the weights entries take their item's
+    // name and position in reloaded (entries whose item the file no longer has are dropped,
+    // those not found otherwise stay for the next reload); the file's weights are seen, and
+    // AfterOverride writes the weights.
+    void RebaseWeights(Animatable* list, const ListItemMatch& match,
+                       const std::vector<WStr>& reloaded);
+    // The recorded weight of the item of monitored entry e, if any.
+    const float* RecordedWeight(const MonitoredCtrl& e) const;
+
     ReferenceTarget* LastSubAnimRef = nullptr;
     ListCtrlTables Tables;
     std::vector<WStr> FileNames;
+    // False for a record read from a shot that kept the weights by position, until the first
+    // reload took them over.
+    bool WeightsByItem = true;
+    // From a replay to the AfterOverride of its load.
+    bool WeightsPending = false;
 };
 
 // Undo record of a recorded edit: the tables and the active item before the edit (and after

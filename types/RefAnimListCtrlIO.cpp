@@ -65,7 +65,9 @@ void RefAnimListCtrl::CopyListData(RefAnimListCtrl* from, RefAnimListCtrl* to, R
     to->Tables.active = from->Tables.active;
     to->FileNames = from->FileNames;
     to->Tables.renamed = from->Tables.renamed;
+    to->Tables.weighted = from->Tables.weighted;
     to->Tables.deleted = from->Tables.deleted;
+    to->WeightsByItem = from->WeightsByItem;
     // The copy's old added controllers are let go before its table takes the new entries.
     for (int i = Count(to->Tables.added) - 1; i >= 0; --i)
         to->DeleteReference(i + 2);
@@ -143,6 +145,26 @@ IOResult RefAnimListCtrl::Save(ISave* isave) {
     for (const WStr& name : FileNames)
         WriteStringChunk(isave, 0, name);
     isave->EndChunk();
+    // Written also when empty: its presence says that the weights are kept by item.
+    if (WeightsByItem) {
+        isave->BeginChunk(LISTCTRL_WEIGHTS_CHUNK);
+        for (const WeightedCtrl& w : Tables.weighted) {
+            isave->BeginChunk(0);
+            WriteStringChunk(isave, 0, w.name);
+            WriteValueChunk(isave, 1, w.index);
+            WriteValueChunk(isave, 2, w.weight);
+            isave->EndChunk();
+        }
+        for (int j = 0; j < Count(Tables.added); ++j) {
+            const AddedCtrl& a = Tables.added[static_cast<std::size_t>(j)];
+            if (!a.weighted) continue;
+            isave->BeginChunk(1);
+            WriteValueChunk(isave, 0, j);
+            WriteValueChunk(isave, 1, a.weight);
+            isave->EndChunk();
+        }
+        isave->EndChunk();
+    }
     return IO_OK;
 }
 
@@ -243,9 +265,48 @@ IOResult RefAnimListCtrl::LoadEntry(ILoad* iload, USHORT id) {
     return IO_OK;
 }
 
+IOResult RefAnimListCtrl::LoadWeights(ILoad* iload) {
+    WeightsByItem = true;
+    Tables.weighted.clear();
+    IOResult res;
+    while ((res = iload->OpenChunk()) == IO_OK) {
+        const USHORT id = iload->CurChunkID();
+        if (id == 0) {
+            WeightedCtrl w;
+            const int parts = ReadNested(iload, 3, [&](int part) {
+                if (part == 0) return ReadString(iload, w.name);
+                if (part == 1) return ReadValue(iload, w.index);
+                return ReadValue(iload, w.weight);
+            });
+            if (parts == 3 && w.index >= 0)
+                Tables.weighted.push_back(w);
+            else
+                ReportSkipped(L"the weight of a list item");
+        } else if (id == 1) {
+            int entry = -1;
+            float weight = 0.0f;
+            const int parts = ReadNested(iload, 2, [&](int part) {
+                return part == 0 ? ReadValue(iload, entry) : ReadValue(iload, weight);
+            });
+            // The added entries come first in the record's data.
+            if (parts == 2 && entry >= 0 && entry < Count(Tables.added)) {
+                AddedCtrl& a = Tables.added[static_cast<std::size_t>(entry)];
+                a.weighted = true;
+                a.weight = weight;
+            } else {
+                ReportSkipped(L"the weight of an inserted list item");
+            }
+        }
+        if (iload->CloseChunk() != IO_OK) return IO_ERROR;
+    }
+    return res == IO_END ? IO_OK : res;
+}
+
 IOResult RefAnimListCtrl::Load(ILoad* iload) {
     IOResult res;
     IOResult err = IO_OK;
+    // A shot without the weights chunk kept them by position.
+    WeightsByItem = false;
     while (err == IO_OK && (res = iload->OpenChunk()) == IO_OK) {
         const USHORT id = iload->CurChunkID();
         int count = 0;
@@ -283,6 +344,9 @@ IOResult RefAnimListCtrl::Load(ILoad* iload) {
                 Tables.added.clear();
             }
             break;
+        case LISTCTRL_WEIGHTS_CHUNK:
+            err = LoadWeights(iload);
+            break;
         default:
             err = LoadEntry(iload, id);
             break;
@@ -295,6 +359,7 @@ IOResult RefAnimListCtrl::Load(ILoad* iload) {
         for (int i = Count(Tables.added) - 1; i >= 0; --i)
             DeleteReference(i + 2);
         Tables.renamed.clear();
+        Tables.weighted.clear();
         Tables.deleted.clear();
         Tables.added.clear();
         return err;
@@ -322,6 +387,12 @@ WStr RefAnimListCtrl::GetDataText() {
         text += r.newName;
         text += L", ";
     }
+    text += L"\nWeighted Ctrls: ";
+    for (const WeightedCtrl& w : Tables.weighted) {
+        text += w.name;
+        item.printf(L"(%d) %g, ", w.index, static_cast<double>(w.weight));
+        text += item;
+    }
     text += L"\nDeleted Ctrls: ";
     for (const DeletedCtrl& d : Tables.deleted) {
         text += d.name;
@@ -334,6 +405,10 @@ WStr RefAnimListCtrl::GetDataText() {
         item.printf(L"(%d), (%d), ", a.index, Low32(a.ctrl));
         text += item;
         if (a.placed) text += WStr(L"before ") + a.before + WStr(L", ");
+        if (a.weighted) {
+            item.printf(L"weight %g, ", static_cast<double>(a.weight));
+            text += item;
+        }
     }
     const ListActiveItem& active = Tables.active;
     item.printf(L"\nActive: (%d) ", active.index);

@@ -66,7 +66,10 @@ void RefAnimListCtrl::Override(Animatable* root) {
                 r->SetOverriddenFlag(REFANIM_MODIFIED, TRUE, FALSE);
             }
         }
+
         RefAnim::SetAnim(found);
+        // The weights block of the reloaded list tells of the user's next weight.
+        FollowLastSubAnim(found);
     }
     SetPathByNumber(numbers, FALSE);
 }
@@ -206,6 +209,7 @@ void RefAnimListCtrl::Replay(ReferenceTarget* ctrl, IListControl* list) {
         if (pos >= 0) list->SetActive(pos);
     }
     ReadActiveItem(list);
+    RebaseWeights(ctrl, match, reloaded);
     FileNames = reloaded;
 }
 
@@ -217,8 +221,10 @@ void RefAnimListCtrl::AdoptWrittenState() {
         DeleteReference(i + 2);
     Tables.added.clear();
     Tables.renamed.clear();
+    Tables.weighted.clear();
     Tables.deleted.clear();
     BuildMonitoredItems(list);
+    SeeWeights(Anim);
     Tables.active.changed = 0;
     ReadActiveItem(list);
     FileNames = NamesOf(list);

@@ -13,6 +13,7 @@ constexpr PartID kNurbsUpdatePart = 1;
 
 RefResult RefAnimPointObj::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
                                             PartID& partID, RefMessage message, BOOL) {
+    if (IsModifierSwitchChange(hTarget, message)) return REF_STOP;
     if (GetOperationState() != OpIdle || IsUndoingOrRedoing()) return REF_STOP;
     if (TestOverriddenFlag(REFANIM_MODIFIED) || !Anim || hTarget != Anim ||
         message != REFMSG_CHANGE)

@@ -28,11 +28,13 @@ struct SwitchItem {
 };
 
 constexpr SwitchItem kSwitches[] = {
-    {0x0001, LightWrites::Plain},     {0x0002, LightWrites::Plain},      {0x0004, LightWrites::Plain},
-    {0x0008, LightWrites::Plain},     {0x0010, LightWrites::Plain},      {0x0020, LightWrites::Plain},
-    {0x0040, LightWrites::Plain},     {0x0080, LightWrites::WithSecond}, {0x0100, LightWrites::Plain},
-    {0x0200, LightWrites::OneOrZero}, {0x0400, LightWrites::Plain},      {0x0800, LightWrites::Plain},
-    {0x1000, LightWrites::Plain},     {0x2000, LightWrites::Plain},
+    {0x0001, LightWrites::Plain}, {0x0002, LightWrites::Plain},
+    {0x0004, LightWrites::Plain}, {0x0008, LightWrites::Plain},
+    {0x0010, LightWrites::Plain}, {0x0020, LightWrites::Plain},
+    {0x0040, LightWrites::Plain}, {0x0080, LightWrites::WithSecond},
+    {0x0100, LightWrites::Plain}, {0x0200, LightWrites::OneOrZero},
+    {0x0400, LightWrites::Plain}, {0x0800, LightWrites::Plain},
+    {0x1000, LightWrites::Plain}, {0x2000, LightWrites::Plain},
 };
 
 constexpr DWORD kSingleCheckBit = 0x0004;
@@ -206,7 +208,10 @@ RefResult RefAnimStdLight::NotifyRefChanged(const Interval&, RefTargetHandle hTa
         return REF_STOP;
     }
     if (IsUndoingOrRedoing()) {
-        Capture();
+        // The settings follow the undo; the exclusion list's settled copy stays as the last
+        // collect saw it, so that the next collect still finds the user's edits of the list
+        // (and an undone edit of the list itself is no difference).
+        CaptureSettings(Anim);
         CaptureTargetName(Anim);
         return REF_STOP;
     }

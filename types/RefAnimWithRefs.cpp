@@ -108,6 +108,7 @@ RefResult RefAnimWithRefs::SetAnim(Animatable* a) {
 
 RefResult RefAnimWithRefs::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
                                             PartID& partID, RefMessage message, BOOL) {
+    if (IsModifierSwitchChange(hTarget, message)) return REF_STOP;
     if (GetOperationState() != OpIdle || IsUndoingOrRedoing()) return REF_STOP;
     if (message == REFMSG_CHANGE_TRACKING && hTarget == Anim) {
         if (partID == 0 || partID == 1) TrackChanges = static_cast<int>(partID);

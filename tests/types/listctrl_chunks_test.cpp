@@ -78,11 +78,13 @@ TEST_F(ListChunksTest, TheChunksAreWrittenInOrderAndReadBackEqual) {
     InsertBefore(2, L"N");
     Delete(4);
     Activate(1);
+    Weigh(2, 40); // the inserted "N"
+    Weigh(3, 70); // "C"
     host::ChunkWriter w;
     ASSERT_EQ(record->Save(&w), IO_OK);
     const std::vector<std::uint8_t> bytes = w.TakeBytes();
     EXPECT_EQ(ChunkIds(bytes), (std::vector<USHORT>{REFANIM_BASE_CHUNK, 0x2a, 0x2b, 0x2c, 0x2d,
-                                                    0x2e, 0x2f, 0x30, 0x31, 0x34, 0x35}))
+                                                    0x2e, 0x2f, 0x30, 0x31, 0x34, 0x35, 0x36}))
         << "no monitored chunks for a reference that is not kept in the scene";
 
     auto* loaded = new RefAnimListCtrl();
@@ -100,6 +102,21 @@ TEST_F(ListChunksTest, TheChunksAreWrittenInOrderAndReadBackEqual) {
     EXPECT_EQ(loaded->GetFileNames().size(), 4u);
     EXPECT_EQ(loaded->GetPathItem(0), WStr(L"Position"));
     EXPECT_EQ(loaded->NumRefs(), 3) << "room for the added controller the host restores";
+    ASSERT_EQ(loaded->GetTables().weighted.size(), 1u);
+    EXPECT_EQ(loaded->GetTables().weighted[0].name, WStr(L"C"));
+    EXPECT_EQ(loaded->GetTables().weighted[0].index, 2);
+    EXPECT_FLOAT_EQ(loaded->GetTables().weighted[0].weight, 0.7f);
+    EXPECT_TRUE(loaded->GetTables().added[0].weighted);
+    EXPECT_FLOAT_EQ(loaded->GetTables().added[0].weight, 0.4f);
+    EXPECT_TRUE(loaded->KeepsWeightsByItem());
+    loaded->DeleteMe();
+}
+
+TEST_F(ListChunksTest, AShotWithoutTheWeightsChunkKeptThemByPosition) {
+    auto* loaded = new RefAnimListCtrl();
+    ASSERT_EQ(LoadInto(loaded, Level([](host::ChunkWriter&) {})), IO_OK);
+    EXPECT_FALSE(loaded->KeepsWeightsByItem());
+    EXPECT_TRUE(loaded->GetTables().weighted.empty());
     loaded->DeleteMe();
 }
 

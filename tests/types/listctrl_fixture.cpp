@@ -72,6 +72,28 @@ std::vector<std::wstring> NamesOf(Animatable* l) {
     return names;
 }
 
+namespace {
+
+// The list's weights block: a table of one weight per item, its first parameter.
+IParamBlock2* WeightsBlockOf(Animatable* l) {
+    return static_cast<Control*>(l)->GetParamBlock(0);
+}
+
+} // namespace
+
+std::vector<int> WeightsOf(Animatable* l) {
+    std::vector<int> weights;
+    IParamBlock2* block = WeightsBlockOf(l);
+    const ParamID id = block->IndextoID(0);
+    for (int k = 0; k < block->Count(id); ++k) {
+        float w = 0.0f;
+        Interval valid = FOREVER;
+        block->GetValue(id, 0, w, valid, k);
+        weights.push_back(static_cast<int>(w * 100.0f + 0.5f));
+    }
+    return weights;
+}
+
 std::string Describe(RefAnimListCtrl* r) {
     // Built with a stream: GCC 12 warns falsely on chains of string concatenation.
     const ListCtrlTables& t = r->GetTables();
@@ -159,6 +181,11 @@ void ListRecordTest::Exchange(int i) {
 
 void ListRecordTest::Activate(int i) {
     ListOf(list)->SetActive(i);
+}
+
+void ListRecordTest::Weigh(int i, int percent, Control* in) {
+    IParamBlock2* block = WeightsBlockOf(in ? in : list);
+    block->SetValue(block->IndextoID(0), 0, static_cast<float>(percent) / 100.0f, i);
 }
 
 std::vector<std::string> ListRecordTest::Below() {

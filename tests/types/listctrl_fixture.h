@@ -14,6 +14,7 @@
 #include "records/RefBase.h"
 #include "sdk/control.h"
 #include "sdk/interface.h"
+#include "sdk/iparamb2.h"
 #include "sdk/listcontrol.h"
 #include "types/RefAnimListCtrl.h"
 
@@ -27,6 +28,8 @@ Control* NewPrsWithList(const std::vector<std::wstring>& names);
 Control* ListIn(Control* prs);
 IListControl* ListOf(Animatable* list);
 std::vector<std::wstring> NamesOf(Animatable* list);
+// The items' weights of the list, in order, in percent as a user reads them.
+std::vector<int> WeightsOf(Animatable* list);
 
 // The record's four tables and its active item:
 //   "R[B(1)->X] D[A(0)] A[N(2)] M[A,X:-/0,N:0/-]"
@@ -48,6 +51,9 @@ public:
     void Delete(int i);
     void Exchange(int i);
     void Activate(int i);
+    // Item i's weight set as a user sets it (percent; the weights block keeps fractions), in
+    // the tracked list or in another one.
+    void Weigh(int i, int percent, Control* in = nullptr);
     // Position numbers and last names of the records below the items, in creation order; "x"
     // for a dropped one.
     std::vector<std::string> Below();

@@ -1,12 +1,14 @@
 // The list-controller record after a reload: the recorded edits replayed on the reloaded list
 // in their order (renames, deletions from the highest position, insertions, the active item),
-// the records of one controller sharing them, and cloning.
+// the records of one controller sharing them, and cloning. The weights the user gave items
+// follow their items.
 
 #include <functional>
 
 #include "core/RefHolder.h"
 #include "core/opstate.h"
 #include "listctrl_fixture.h"
+#include "sdk/hold.h"
 #include "sdk/reference.h"
 
 namespace listctrltest {
@@ -153,6 +155,107 @@ TEST_F(ListOverrideTest, TheEditsComeBackOnTheReloadedList) {
         // A second reload of the same file gives the same list.
         EXPECT_EQ(Reload(c.file), c.after);
     }
+}
+
+struct WeightCase {
+    const char* what;
+    std::function<void(ListRecordTest&)> edit;
+    std::vector<std::wstring> file;
+    std::vector<std::wstring> after;
+    std::vector<int> weights; // percent, in the order of after
+};
+
+const std::vector<std::wstring> kRig = {L"Base", L"Sway", L"Bob", L"Extra"};
+
+TEST_F(ListOverrideTest, AWeightFollowsItsItem) {
+    const WeightCase cases[] = {
+        {"the file inserts an item before the weighted one",
+         [](ListRecordTest& t) { t.Weigh(0, 40); },
+         {L"FI", L"Base", L"Sway", L"Bob", L"Extra"},
+         {L"FI", L"Base", L"Sway", L"Bob", L"Extra"},
+         {100, 40, 100, 100, 100}},
+        {"the user inserts an item before the weighted one",
+         [](ListRecordTest& t) {
+             t.Weigh(1, 60);
+             t.InsertBefore(1, L"LI");
+         },
+         kRig,
+         {L"Base", L"LI", L"Sway", L"Bob", L"Extra"},
+         {100, 100, 60, 100, 100}},
+        {"a weighted item of the user's, behind an item of the file's",
+         [](ListRecordTest& t) {
+             t.InsertBefore(1, L"LI");
+             t.Weigh(1, 30);
+         },
+         {L"FI", L"Base", L"Sway", L"Bob", L"Extra"},
+         {L"FI", L"Base", L"LI", L"Sway", L"Bob", L"Extra"},
+         {100, 100, 30, 100, 100, 100}},
+        {"the file moves and renames the weighted item",
+         [](ListRecordTest& t) {
+             t.Weigh(2, 70);
+             t.Weigh(3, 20);
+         },
+         {L"Bob", L"Base", L"Sway", L"Last"},
+         {L"Bob", L"Base", L"Sway", L"Last"},
+         {70, 100, 100, 20}},
+        {"the weight of an item the user deleted goes with it",
+         [](ListRecordTest& t) {
+             t.Weigh(2, 50);
+             t.Delete(2);
+         },
+         kRig,
+         {L"Base", L"Sway", L"Extra"},
+         {100, 100, 100}},
+        {"the weight of an item the file removed goes with it",
+         [](ListRecordTest& t) { t.Weigh(1, 50); },
+         {L"Base", L"Bob", L"Extra"},
+         {L"Base", L"Bob", L"Extra"},
+         {100, 100, 100}},
+    };
+    for (const WeightCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        below.clear();
+        belowSerials.clear();
+        Track(kRig);
+        c.edit(*this);
+        EXPECT_EQ(Reload(c.file), c.after);
+        record->AfterOverride();
+        EXPECT_EQ(WeightsOf(ListIn(reloaded)), c.weights);
+        // A second reload of the same file gives the same weights.
+        EXPECT_EQ(Reload(c.file), c.after);
+        record->AfterOverride();
+        EXPECT_EQ(WeightsOf(ListIn(reloaded)), c.weights);
+    }
+}
+
+TEST_F(ListOverrideTest, AnUndoneWeightLeavesTheFilesWeight) {
+    Track(kRig);
+    theHold.Begin();
+    Weigh(0, 40);
+    theHold.Accept(L"weight");
+    ASSERT_EQ(record->GetTables().weighted.size(), 1u);
+    ASSERT_TRUE(host::Undo());
+    EXPECT_TRUE(record->GetTables().weighted.empty()) << "the undo takes the entry back";
+    EXPECT_EQ(Reload({L"FI", L"Base", L"Sway", L"Bob", L"Extra"}),
+              (std::vector<std::wstring>{L"FI", L"Base", L"Sway", L"Bob", L"Extra"}));
+    record->AfterOverride();
+    EXPECT_EQ(WeightsOf(ListIn(reloaded)), (std::vector<int>{100, 100, 100, 100, 100}));
+}
+
+TEST_F(ListOverrideTest, AWeightGivenInTheReloadedListIsRecorded) {
+    Track(kRig);
+    Delete(3);
+    ASSERT_EQ(Reload(kRig), (std::vector<std::wstring>{L"Base", L"Sway", L"Bob"}));
+    record->AfterOverride();
+    Weigh(2, 20, ListIn(reloaded));
+    ASSERT_EQ(record->GetTables().weighted.size(), 1u) << "the record hears the new weights";
+    EXPECT_EQ(record->GetTables().weighted[0].name, WStr(L"Bob"));
+    EXPECT_EQ(Reload({L"FI", L"Base", L"Sway", L"Bob", L"Extra"}),
+              (std::vector<std::wstring>{L"FI", L"Base", L"Sway", L"Bob"}));
+    record->AfterOverride();
+    EXPECT_EQ(WeightsOf(ListIn(reloaded)), (std::vector<int>{100, 100, 100, 20}));
 }
 
 struct ActiveCase {
