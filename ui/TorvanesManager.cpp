@@ -4,7 +4,10 @@
 #include "ui/hostwidgets.h"
 
 #include "core/windowutil.h"
+#include "helper/TorvanesHelper.h"
 #include "sdk/mxs.h"
+#include "sdk/notify.h"
+#include "sdk/notifycodes.h"
 
 TorvanesQtManager* ManagerWindow = nullptr;
 
@@ -29,6 +32,12 @@ maxscript::Value OpenTorvanesManager(const maxscript::Args& args) {
 
 void RefreshIfVisible(void*, NotifyInfo*) {
     if (ManagerWindow && ManagerWindow->isVisible()) ManagerWindow->PopulateReferences();
+}
+
+void RefreshOnHelperRenamed(void*, NotifyInfo* info) {
+    if (!info || !info->callParam) return;
+    const auto* rename = static_cast<const NotifyNodeRename*>(info->callParam);
+    if (rename->node && GetTorvanesHelperOf(rename->node)) RefreshIfVisible();
 }
 
 void SaveGeometryOnNotify(void*, NotifyInfo*) {

@@ -329,6 +329,7 @@ void TorvanesQtManager::unregisterNotifications() {
     if (!notificationsRegistered) return;
     for (const int code : kRefreshCodes)
         UnRegisterNotification(&RefreshIfVisible, nullptr, code);
+    UnRegisterNotification(&RefreshOnHelperRenamed, nullptr, NOTIFY_NODE_RENAMED);
     UnRegisterNotification(&SaveGeometryOnNotify, nullptr, NOTIFY_SYSTEM_SHUTDOWN);
     notificationsRegistered = false;
 }
@@ -349,6 +350,7 @@ void TorvanesQtManager::showEvent(QShowEvent* event) {
     if (!notificationsRegistered) {
         for (const int code : kRefreshCodes)
             RegisterNotification(&RefreshIfVisible, nullptr, code);
+        RegisterNotification(&RefreshOnHelperRenamed, nullptr, NOTIFY_NODE_RENAMED);
         RegisterNotification(&SaveGeometryOnNotify, nullptr, NOTIFY_SYSTEM_SHUTDOWN);
         notificationsRegistered = true;
     }
