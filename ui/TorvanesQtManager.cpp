@@ -244,6 +244,9 @@ void TorvanesQtManager::setupUi() {
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setAlternatingRowColors(false);
+    // One line per row: a wrapped path would show its first line, the folders, and hide the
+    // file name.
+    table->setWordWrap(false);
     table->verticalHeader()->setVisible(false);
     table->verticalHeader()->setDefaultSectionSize(Scaled(19));
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
