@@ -281,7 +281,8 @@ private:
         script += "check (saveMaxFile \"asset.v0.max\") \"the file is saved\"\n"
                   "check (saveMaxFile \"asset.max\") \"the file is saved\"\n";
         // The first process makes the work folder; the prelude goes in once it is there.
-        if (RunMaxhost(o_, {"--fresh-work", o_.work.string()}, o_.work.parent_path() / "model.out"))
+        const fs::path out = o_.work.parent_path() / (o_.work.filename().string() + ".out");
+        if (RunMaxhost(o_, {"--fresh-work", o_.work.string()}, out))
             Fail("cannot make the work folder " + o_.work.string());
         WriteFile(o_.work / "model.ms", Prelude(table_));
         WriteFile(o_.work / "no_dialogs.answers", "unanswered fail\n");
@@ -501,10 +502,37 @@ private:
     }
 
     // A name shown with the number the host gives a material merged again, in place of the
-    // digits it ends with: "Paint001", "LPaint002" for "LPaint1".
+    // digits it ends with: "Paint001", "LPaint002" for "LPaint1"; in a list's names, each of the
+    // user's new items the host clones.
     bool Renumbered(const std::string& id, const std::string& value, const std::string& shown) {
-        const ValueRow* row = table_.value(id);
-        if (!row || !row->renumberedInCopy) return false;
+        if (const ValueRow* row = table_.value(id))
+            return row->renumberedInCopy && Renumbered(value, shown);
+        for (const Family* f : table_.families())
+            for (const ListRow& row : f->lists)
+                if (row.newItemsRenumberedInCopy && id == row.id + ".names")
+                    return RenumberedItems(row, value, shown);
+        return false;
+    }
+
+    static bool RenumberedItems(const ListRow& row, const std::string& value,
+                                const std::string& shown) {
+        auto items = [](const std::string& names) {
+            std::vector<std::string> out;
+            std::istringstream list(names);
+            for (std::string name; std::getline(list, name, '|');)
+                out.push_back(name);
+            return out;
+        };
+        const std::vector<std::string> want = items(value), seen = items(shown);
+        if (want.size() != seen.size()) return false;
+        for (size_t i = 0; i < want.size(); ++i) {
+            const bool usersOwn = want[i].rfind("L" + row.prefix, 0) == 0;
+            if (want[i] != seen[i] && !(usersOwn && Renumbered(want[i], seen[i]))) return false;
+        }
+        return true;
+    }
+
+    static bool Renumbered(const std::string& value, const std::string& shown) {
         auto digit = [](char c) { return c >= '0' && c <= '9'; };
         const std::string base = value.substr(0, value.find_last_not_of("0123456789") + 1);
         return shown.size() == base.size() + 3 && shown.compare(0, base.size(), base) == 0 &&
