@@ -88,12 +88,13 @@ for seed in $failed; do
     first_diff=$(sed -n '/^difference:/,/^[a-z]/{/^  /p}' "$out" | head -3)
     [ -n "$first_diff" ] || first_diff=$(grep -m3 'model_test\|refmodel_test' "$out" || true)
     echo "${first_diff:-  (see $out)}"
-    # The cause: what first differed, without the values.
-    printf '%s\t%s\n' "$(echo "$first_diff" | head -1 | sed 's/^ *//; s/: expected.*//')" \
-        "$seed" >>"$work/causes"
+    # The cause: the test's own line, else what first differed without the values.
+    cause=$(sed -n 's/^cause: //p' "$out" | head -1)
+    [ -n "$cause" ] || cause=$(echo "$first_diff" | head -1 | sed 's/^ *//; s/: expected.*//')
+    printf '%s\t%s\n' "$cause" "$seed" >>"$work/causes"
 done
 echo
-echo "model_sweep: $(echo "$failed" | wc -l) of $seeds seeds fail; by what first differed:"
+echo "model_sweep: $(echo "$failed" | wc -l) of $seeds seeds fail; by cause:"
 sort -t "$(printf '\t')" -k1,1 -k2,2n "$work/causes" | awk -F '\t' '
     $1 != last { if (NR > 1) print ""; printf "  %s:", $1; last = $1 }
     { printf " %s", $2 }
