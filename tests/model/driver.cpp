@@ -503,12 +503,39 @@ private:
     // A name shown with the number the host gives a material merged again, in place of the
     // digits it ends with: "Paint001", "LPaint002" for "LPaint1".
     bool Renumbered(const std::string& id, const std::string& value, const std::string& shown) {
-        const ValueRow* row = table_.value(id);
-        if (!row || !row->renumberedInCopy) return false;
+        if (const ValueRow* row = table_.value(id))
+            return row->renumberedInCopy && RenumberedName(value, shown);
+        // A list's names: the user's new items ("L" + prefix + n) may show renumbered.
+        const std::string suffix = ".names";
+        if (id.size() <= suffix.size() ||
+            id.compare(id.size() - suffix.size(), suffix.size(), suffix) != 0)
+            return false;
+        const ListRow* list = table_.list(id.substr(0, id.size() - suffix.size()));
+        if (!list || !list->renumberedInCopy) return false;
+        const std::vector<std::string> want = Split(value);
+        const std::vector<std::string> got = Split(shown);
+        if (want.size() != got.size()) return false;
+        const std::string local = "L" + list->prefix;
+        for (size_t i = 0; i < want.size(); ++i)
+            if (want[i] != got[i] &&
+                !(want[i].compare(0, local.size(), local) == 0 && RenumberedName(want[i], got[i])))
+                return false;
+        return true;
+    }
+
+    static bool RenumberedName(const std::string& value, const std::string& shown) {
         auto digit = [](char c) { return c >= '0' && c <= '9'; };
         const std::string base = value.substr(0, value.find_last_not_of("0123456789") + 1);
         return shown.size() == base.size() + 3 && shown.compare(0, base.size(), base) == 0 &&
                std::all_of(shown.begin() + base.size(), shown.end(), digit);
+    }
+
+    static std::vector<std::string> Split(const std::string& joined) {
+        std::vector<std::string> out;
+        std::istringstream in(joined);
+        for (std::string part; std::getline(in, part, '|');)
+            out.push_back(part);
+        return out;
     }
 
     static std::string Listing(const std::string& option, const std::vector<std::string>& names) {

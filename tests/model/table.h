@@ -64,6 +64,9 @@ struct ListRow {
     int activeItem = 0;               // index of the file's first active item
     std::vector<ItemValue> values{};
     std::string prefix{}; // of new items' names: "L" + prefix + n, "F" + prefix + n
+    // The user's new items are nodes the host clones for a copy of the reference, numbering
+    // the clone's name anew ("LA001" for "LA3").
+    bool renumberedInCopy = false;
 };
 
 struct Family {
