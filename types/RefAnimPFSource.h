@@ -176,9 +176,9 @@ public:
     // applied), and for a source the unwired and wired action lists.
     void AfterOverride() override;
     // After an Overwrite wrote the list as it is: the added actions and wired action lists are
-    // the file's own now (their nodes get node records, so that a reload replaces them with the
-    // file's copies), and the removed actions and unwired lists are no longer in the file; the
-    // toggles are values and stay.
+    // the file's own now (the user's nodes of AppendLocalNodes get node records, so that a reload
+    // replaces them with the file's copies), and the removed actions and unwired lists are no
+    // longer in the file; the toggles are values and stay.
     void AdoptWrittenState() override;
     // The position of the entry named name nearest to hint (the later one at equal distance);
     // the last one of that name when hint is outside the list; -1 when none.
@@ -217,9 +217,17 @@ public:
     // with added actions it gives the cloned action nodes their objects back at notification 135.
     RefTargetHandle Clone(RemapDir& remap) override;
     static void RestoreClonedActionObjects(void* param, NotifyInfo* info);
-    // Adds every added action node to the table once, so that it shares the fate of the
-    // reference's nodes.
+    // Adds the user's own nodes that the record's lists hold to the table once, so that they
+    // share the fate of the reference's nodes (cloned by a duplicate, deleted by a dismiss or a
+    // reset of the record).
     void OnHelperEvent(Tab<INode*>& nodes) override;
+    // Those nodes: every added action, every wired action list, and the actions of the tracked
+    // list and of those lists that are no nodes of a reference, with the lists such a test is
+    // wired to and theirs.
+    void AppendLocalNodes(Tab<INode*>& nodes);
+    // The user's own actions of an action list's node (no nodes of a reference), with the lists
+    // such a test is wired to that are no nodes of a reference either, and their actions.
+    static void AppendLocalActions(INode* list, Tab<INode*>& nodes);
 
     // ---- Read access for tests and the restore objects
     int GetIsSource() const { return IsSource; }

@@ -154,12 +154,13 @@ void RefAnimPFSource::AfterOverride() {
 }
 
 void RefAnimPFSource::AdoptWrittenState() {
-    // The written file holds the added nodes where the user put them: as nodes of the reference
-    // a reload replaces them with the file's copies instead of adding them a second time.
-    for (int p = 0; p < AddedActions.Count(); ++p)
-        if (INode* node = AddedActions[p]->Action) AddRefNodeForNode(node, nullptr);
-    for (int c = 0; c < AddedConnections.Count(); ++c)
-        if (INode* node = AddedConnections[c]) AddRefNodeForNode(node, nullptr);
+    // The written file holds the user's nodes where the user put them (the added ones, and the
+    // actions of the user's own lists): as nodes of the reference a reload replaces them with
+    // the file's copies instead of adding them a second time.
+    Tab<INode*> local;
+    AppendLocalNodes(local);
+    for (int i = 0; i < local.Count(); ++i)
+        AddRefNodeForNode(local[i], nullptr);
 
     // The slots of the connections follow those of the actions: the later ones go first.
     for (int c = AddedConnections.Count() - 1; c >= 0; --c)
