@@ -200,7 +200,8 @@ RefTargetHandle RefAnimPFSource::Clone(RemapDir& remap) {
     AppendEntryCopies(ToggledActions, copy->ToggledActions);
     if (AddedActions.Count() != 0) {
         for (int i = 0; i < AddedActions.Count(); ++i) {
-            auto* a = new AddedAction{AddedActions[i]->Index, AddedActions[i]->Active, nullptr};
+            auto* a = new AddedAction(*AddedActions[i]);
+            a->Action = nullptr;
             copy->AddedActions.Append(1, &a);
         }
         // The copy holds the same nodes, not clones of them.

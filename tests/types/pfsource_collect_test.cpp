@@ -30,7 +30,7 @@ class SeededPFSource : public RefAnimPFSource {
 public:
     explicit SeededPFSource(int sourceFlag) : RefAnimPFSource(sourceFlag) {}
     void Added(INode* node, int index, int active) {
-        auto* a = new AddedAction{index, active, nullptr};
+        auto* a = new AddedAction{index, active, nullptr, WStr(), 0};
         AddedActions.Append(1, &a);
         ReplaceReference(1 + AddedActions.Count(), node);
     }
