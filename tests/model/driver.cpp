@@ -462,14 +462,7 @@ private:
 
     static bool RenumberedItems(const ListRow& row, const std::string& value,
                                 const std::string& shown) {
-        auto items = [](const std::string& names) {
-            std::vector<std::string> out;
-            std::istringstream list(names);
-            for (std::string name; std::getline(list, name, '|');)
-                out.push_back(name);
-            return out;
-        };
-        const std::vector<std::string> want = items(value), seen = items(shown);
+        const std::vector<std::string> want = Split(value), seen = Split(shown);
         if (want.size() != seen.size()) return false;
         for (size_t i = 0; i < want.size(); ++i) {
             const bool usersOwn = want[i].rfind("L" + row.prefix, 0) == 0;
@@ -483,6 +476,14 @@ private:
         const std::string base = value.substr(0, value.find_last_not_of("0123456789") + 1);
         return shown.size() == base.size() + 3 && shown.compare(0, base.size(), base) == 0 &&
                std::all_of(shown.begin() + base.size(), shown.end(), digit);
+    }
+
+    static std::vector<std::string> Split(const std::string& joined) {
+        std::vector<std::string> out;
+        std::istringstream in(joined);
+        for (std::string part; std::getline(in, part, '|');)
+            out.push_back(part);
+        return out;
     }
 
     static std::string Listing(const std::string& option, const std::vector<std::string>& names) {

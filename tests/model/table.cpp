@@ -357,6 +357,7 @@ src.appendInitialActionList (Event name:"EvB"))";
     events.remove = "l.removeInitialActionList {P}";
     events.items = {"EvA", "EvB"};
     events.prefix = "E";
+    events.newItemsRenumberedInCopy = true;
     f.lists = {actions, events};
     return f;
 }
