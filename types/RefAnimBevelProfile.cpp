@@ -5,9 +5,47 @@
 #include "core/torvanesclassdesc.h"
 #include "sdk/bevelprofile.h"
 #include "sdk/chunkio.h"
+#include "sdk/hold.h"
 #include "sdk/iparamb2.h"
 #include "sdk/refmessages.h"
 #include "types/typechunks.h"
+
+// Undo record of the three changed flags, put on the hold when one of them is set.
+class RefAnimBevelProfile::ChangedFlagsRestore : public RestoreObj {
+public:
+    explicit ChangedFlagsRestore(RefAnimBevelProfile* record)
+        : record_(record), serial_(record->HostSerial()), undo_(FlagsOf(record)) {}
+    void Restore(int isUndo) override {
+        if (!host::IsLive(record_, serial_)) return;
+        if (isUndo) redo_ = FlagsOf(record_);
+        Assign(undo_);
+    }
+    void Redo() override {
+        if (host::IsLive(record_, serial_)) Assign(redo_);
+    }
+    int Size() override { return 40; }
+    WStr Description() override { return WStr(L"Bevel Profile changed inputs"); }
+
+private:
+    struct Flags {
+        int ref1 = 0;
+        int ref2 = 0;
+        int ref3 = 0;
+    };
+    static Flags FlagsOf(const RefAnimBevelProfile* r) {
+        return {r->Ref1Changed, r->Ref2Changed, r->Ref3Changed};
+    }
+    void Assign(const Flags& f) {
+        record_->Ref1Changed = f.ref1;
+        record_->Ref2Changed = f.ref2;
+        record_->Ref3Changed = f.ref3;
+    }
+
+    RefAnimBevelProfile* record_;
+    std::uint64_t serial_;
+    Flags undo_;
+    Flags redo_;
+};
 
 namespace {
 
@@ -140,7 +178,13 @@ RefResult RefAnimBevelProfile::NotifyRefChanged(const Interval&, RefTargetHandle
 
 void RefAnimBevelProfile::MarkRef3Changed() {
     if (!TestOverriddenFlag(REFANIM_MODIFIED)) SetOverriddenFlag(REFANIM_MODIFIED, TRUE, TRUE);
-    Ref3Changed = 1;
+    SetChanged(Ref3Changed);
+}
+
+void RefAnimBevelProfile::SetChanged(int& changed) {
+    if (changed) return;
+    if (theHold.Holding()) theHold.Put(new ChangedFlagsRestore(this));
+    changed = 1;
 }
 
 RefTargetHandle RefAnimBevelProfile::Clone(RemapDir& remap) {
@@ -178,7 +222,7 @@ void RefAnimBevelProfile::TakeReplaced(int modIndex, int ownIndex, int& changed)
     ReferenceTarget* current = RefOf(Anim, modIndex);
     if (current == GetReference(ownIndex)) return;
     if (!TestOverriddenFlag(REFANIM_MODIFIED)) SetOverriddenFlag(REFANIM_MODIFIED, TRUE, TRUE);
-    changed = 1;
+    SetChanged(changed);
     ReplaceReference(ownIndex, current);
 }
 

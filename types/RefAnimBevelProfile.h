@@ -6,7 +6,8 @@
 // a change right after it reached the record. A reference the user replaced marks only itself
 // (found at a collect); an edit of the preset, or of the modifier itself, marks the preset.
 // After a reload the locally changed references go back into the reloaded modifier, the others
-// are the file's, and the record follows that modifier.
+// are the file's, and the record follows that modifier. The changed flags are undone with the
+// Modified mark: an undone edit leaves no flag that would hold back the next one.
 //
 // Chunks: 0x29 the base data, 0x2a Ref1Changed, 0x2b Ref3Changed, 0x2c Ref2Changed (4 bytes
 // each; the last read only when present).
@@ -49,8 +50,12 @@ protected:
     void SetReference(int i, RefTargetHandle target) override;
 
 private:
+    class ChangedFlagsRestore;
+
     // Records the mark (Modified with undo unless set) and the changed flag.
     void MarkRef3Changed();
+    // Sets a changed flag, with undo when the hold is holding.
+    void SetChanged(int& changed);
     // When the modifier's reference modIndex is no longer the held one: the mark, the changed
     // flag and the modifier's reference held instead.
     void TakeReplaced(int modIndex, int ownIndex, int& changed);

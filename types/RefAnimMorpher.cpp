@@ -1,12 +1,14 @@
 #include "types/RefAnimMorpher.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
 #include "records/RefNode.h"
 #include "sdk/chunkio.h"
+#include "sdk/hold.h"
 #include "sdk/inode.h"
 #include "sdk/morpher.h"
 #include "sdk/refmessages.h"
@@ -81,9 +83,9 @@ bool RefAnimMorpher::CheckStructure() {
     return false;
 }
 
-void RefAnimMorpher::CompareSettings() {
+bool RefAnimMorpher::CompareSettings() {
     MaxMorphModifier morpher(Tracked());
-    if (!morpher.IsValidMorphModifier()) return;
+    if (!morpher.IsValidMorphModifier()) return false;
     bool changed = false;
     for (int i = 0; i < MORPHER_CHANNELS; ++i) {
         MaxMorphChannel ch = morpher.GetMorphChannel(i);
@@ -117,7 +119,42 @@ void RefAnimMorpher::CompareSettings() {
         }
     }
     if (changed) SetOverriddenFlag(REFANIM_TOGGLED, TRUE, TRUE);
+    return changed;
 }
+
+RefAnimMorpher::Settings RefAnimMorpher::TakeSettings() const {
+    return {ChannelActive, ChannelName, ChannelTension, ChannelWeights, ChannelChanges};
+}
+
+void RefAnimMorpher::PutSettings(const Settings& s) {
+    ChannelActive = s.active;
+    ChannelName = s.name;
+    ChannelTension = s.tension;
+    ChannelWeights = s.weights;
+    ChannelChanges = s.changes;
+}
+
+// The stored settings before and after one compare made during an undoable edit.
+class RefAnimMorpher::SettingsRestore : public RestoreObj {
+public:
+    explicit SettingsRestore(RefAnimMorpher* record)
+        : record_(record), serial_(record->HostSerial()), undo_(record->TakeSettings()) {}
+    void Restore(int isUndo) override {
+        if (!host::IsLive(record_, serial_)) return;
+        if (isUndo) redo_ = record_->TakeSettings();
+        record_->PutSettings(undo_);
+    }
+    void Redo() override {
+        if (host::IsLive(record_, serial_)) record_->PutSettings(redo_);
+    }
+    WStr Description() override { return WStr(L"Morpher channel settings"); }
+
+private:
+    RefAnimMorpher* record_;
+    std::uint64_t serial_;
+    Settings undo_;
+    Settings redo_;
+};
 
 // ---- Collect, messages, override -------------------------------------------------------------
 
@@ -152,8 +189,16 @@ void RefAnimMorpher::Collect(Animatable* root) {
 RefResult RefAnimMorpher::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
                                            RefMessage message, BOOL) {
     if (GetOperationState() != OpIdle || TestOverriddenFlag(REFANIM_MODIFIED) || !hTarget ||
-        hTarget != Anim || message != REFMSG_SUBANIM_STRUCTURE_CHANGED)
+        hTarget != Anim)
         return REF_STOP;
+    if (message == REFMSG_CHANGE) {
+        // A settings edit the user can undo is compared now, with the settings from before it.
+        if (IsUndoingOrRedoing() || !theHold.Holding()) return REF_STOP;
+        auto restore = std::make_unique<SettingsRestore>(this);
+        if (CompareSettings()) theHold.Put(restore.release());
+        return REF_STOP;
+    }
+    if (message != REFMSG_SUBANIM_STRUCTURE_CHANGED) return REF_STOP;
     if (IsUndoingOrRedoing()) {
         MaxMorphModifier morpher(Tracked());
         for (int i = 0; i < MORPHER_CHANNELS && morpher.IsValidMorphModifier(); ++i)

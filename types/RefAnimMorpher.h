@@ -5,7 +5,9 @@
 // settings only (active switch, name, tension, progressive weights) makes it Toggled: per channel
 // a mask says which settings the user changed, and after a reload just those are written into
 // the reloaded Morpher, which the record then follows. After an Overwrite the structure written
-// into the file is the file's own.
+// into the file is the file's own. A settings edit the host puts on its undo system is compared
+// as it is made, the record's settings from before it going on the undo system with it: undone,
+// the edit leaves no mark in the record. Other settings edits are found when the record collects.
 //
 // Saved data: 0x29 the base chunks; per channel with changes: 0x2A index and mask, 0x2B the
 // active switch, 0x2C (inner chunks 0 index, 1 name), 0x2D the tension, 0x2E the weights. No
@@ -58,8 +60,9 @@ public:
     // Modified (with undo) when a channel gained a target or its progressive count changed;
     // answers whether it did.
     bool CheckStructure();
-    // Stores changed settings, sets their mask bits and, for any change, Toggled (with undo).
-    void CompareSettings();
+    // Stores changed settings, sets their mask bits and, for any change, Toggled (with undo);
+    // answers whether a setting changed.
+    bool CompareSettings();
 
     bool HasTarget(int i) const { return ChannelHasTarget[Index(i)] != 0; }
     BYTE TargetCount(int i) const { return ChannelTargetCount[Index(i)]; }
@@ -73,6 +76,18 @@ protected:
     void SetReference(int i, RefTargetHandle target) override;
 
 private:
+    // The stored settings and their masks, as the undo of a compare puts them back.
+    struct Settings {
+        std::array<bool, MORPHER_CHANNELS> active{};
+        std::array<WStr, MORPHER_CHANNELS> name{};
+        std::array<float, MORPHER_CHANNELS> tension{};
+        std::array<std::vector<float>, MORPHER_CHANNELS> weights{};
+        std::array<BYTE, MORPHER_CHANNELS> changes{};
+    };
+    class SettingsRestore;
+    Settings TakeSettings() const;
+    void PutSettings(const Settings& s);
+
     static std::size_t Index(int i) { return static_cast<std::size_t>(i); }
     Modifier* Tracked();
 

@@ -43,6 +43,22 @@ IOResult OpenValueSubChunk(ILoad* iload) {
     return res == IO_END ? IO_ERROR : res;
 }
 
+// The sub-chunks after an added entry's values: its place by name, when the shot keeps it.
+IOResult ReadAddedPlace(ILoad* iload, AddedAction& entry) {
+    for (;;) {
+        IOResult res = iload->OpenChunk();
+        if (res == IO_END) return IO_OK;
+        if (res != IO_OK) return res;
+        if (iload->CurChunkID() == RefAnimPFSource::kAddedBeforeSubChunk) {
+            res = typechunks::ReadString(iload, entry.Before);
+            if (res == IO_OK) entry.Placed = 1;
+        }
+        const IOResult closed = iload->CloseChunk();
+        if (res != IO_OK) return res;
+        if (closed != IO_OK) return closed;
+    }
+}
+
 // An address as the debug text prints it.
 std::wstring AddressText(const void* p) {
     return L"(" + std::to_wstring(AddressNumber(p)) + L"), ";
@@ -163,6 +179,7 @@ IOResult RefAnimPFSource::Save(ISave* isave) {
             isave->Write(&a->Index, sizeof(int), &written);
             isave->Write(&a->Active, sizeof(int), &written);
             isave->EndChunk();
+            if (a->Placed) WriteStringChunk(isave, kAddedBeforeSubChunk, a->Before);
             isave->EndChunk();
         }
     }
@@ -258,6 +275,7 @@ IOResult RefAnimPFSource::LoadChunks(ILoad* iload) {
                 if (err == IO_OK) err = ReadInt(iload, a->Active);
                 if (err == IO_OK) err = iload->CloseChunk();
             }
+            if (err == IO_OK) err = ReadAddedPlace(iload, *a);
             if (err == IO_OK)
                 AddedActions.Append(1, &a);
             else

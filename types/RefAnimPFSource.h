@@ -21,7 +21,8 @@
 // follows its list entry.
 //
 // Chunks: 0x29 the base data; 0x2a IsSource; 0x2b/0x2c toggled actions (count, entries);
-// 0x2d/0x2e added actions; 0x2f the count of added connections (their nodes are references);
+// 0x2d/0x2e added actions (sub-chunk 0x0000 Index and Active, 0x0001 Before, read when
+// present); 0x2f the count of added connections (their nodes are references);
 // 0x30/0x31 deleted connections; 0x34/0x35 the monitored actions, only for a reference kept in
 // the scene; 0x36/0x37 removed actions, read when present. An entry whose position from a file
 // cannot be one is skipped with a listener line; the rest loads.
@@ -41,10 +42,15 @@ struct ToggledAction {
     int Active = 0; // its activity as last seen
 };
 
+// An action the user inserted. After a reload it goes before the action of the file that
+// followed it in the live list (Before, by name; empty: at the end), whatever the file added
+// meanwhile; entries of shots that did not keep that name (Placed 0) go back to their Index.
 struct AddedAction {
     int Index = 0;
     int Active = 0;
     INode* Action = nullptr; // held as reference 2 + the entry's position
+    WStr Before;
+    int Placed = 0;
 };
 
 // Who a watched node was when it was seen: its handle and the host's serial.
@@ -113,6 +119,8 @@ public:
         kRemovedCountChunk = 0x36,
         kRemovedChunk = 0x37,
     };
+    // Inside an added entry's chunk: the name of the action of the file it stands before.
+    static constexpr USHORT kAddedBeforeSubChunk = 0x0001;
 
     // sourceFlag > 0: a particle source; otherwise an action-list helper.
     explicit RefAnimPFSource(int sourceFlag);
@@ -171,14 +179,15 @@ public:
     // AfterOverride; any other changes nothing.
     void Override(Animatable* root) override;
     // Applies the recorded changes to the reloaded lists: removed actions found again by name
-    // taken out, added actions again at their places (in ascending Index; an entry whose node is
-    // gone is skipped), toggled actions found again by name (the monitoring takes the activity
+    // taken out, added actions again at their places (in ascending Index, each before the
+    // action of the file that followed it, or at the end; an entry whose node is gone is
+    // skipped), toggled actions found again by name (the monitoring takes the activity
     // applied), and for a source the unwired and wired action lists.
     void AfterOverride() override;
     // After an Overwrite wrote the list as it is: the added actions and wired action lists are
-    // the file's own now (their nodes get node records, so that a reload replaces them with the
-    // file's copies), and the removed actions and unwired lists are no longer in the file; the
-    // toggles are values and stay.
+    // the file's own now (the user's nodes of AppendLocalNodes get node records, so that a reload
+    // replaces them with the file's copies), and the removed actions and unwired lists are no
+    // longer in the file; the toggles are values and stay.
     void AdoptWrittenState() override;
     // The position of the entry named name nearest to hint (the later one at equal distance);
     // the last one of that name when hint is outside the list; -1 when none.
@@ -217,9 +226,17 @@ public:
     // with added actions it gives the cloned action nodes their objects back at notification 135.
     RefTargetHandle Clone(RemapDir& remap) override;
     static void RestoreClonedActionObjects(void* param, NotifyInfo* info);
-    // Adds every added action node to the table once, so that it shares the fate of the
-    // reference's nodes.
+    // Adds the user's own nodes that the record's lists hold to the table once, so that they
+    // share the fate of the reference's nodes (cloned by a duplicate, deleted by a dismiss or a
+    // reset of the record).
     void OnHelperEvent(Tab<INode*>& nodes) override;
+    // Those nodes: every added action, every wired action list, and the actions of the tracked
+    // list and of those lists that are no nodes of a reference, with the lists such a test is
+    // wired to and theirs.
+    void AppendLocalNodes(Tab<INode*>& nodes);
+    // The user's own actions of an action list's node (no nodes of a reference), with the lists
+    // such a test is wired to that are no nodes of a reference either, and their actions.
+    static void AppendLocalActions(INode* list, Tab<INode*>& nodes);
 
     // ---- Read access for tests and the restore objects
     int GetIsSource() const { return IsSource; }
@@ -269,6 +286,12 @@ private:
     void MarkModifiedOnce();
     // Every later monitored action's links take its position from `from` on.
     void RenumberFrom(int from);
+    // Every added entry of the live list takes the action of the file that follows it there
+    // (the end when none does); entries before an action not seen yet keep theirs.
+    void PlaceAddedActions();
+    // Where an added entry goes in the reloaded monitored list: before the action of the file
+    // named Before (nearest its Index), at the end without one, or at Index when not Placed.
+    int PlaceOf(const AddedAction& entry);
     // Drops the monitored action at i with its toggled and added entries (and the added one's
     // reference slot), and renumbers the later ones.
     void DropMonitored(int i);

@@ -15,6 +15,55 @@
 #include "types/PFSourceEntries.h"
 #include "types/RefAnimPFSource.h"
 
+namespace {
+
+bool AppendOnce(Tab<INode*>& nodes, INode* node) {
+    if (!node) return false;
+    for (int k = 0; k < nodes.Count(); ++k)
+        if (nodes[k] == node) return false;
+    nodes.Append(1, &node);
+    return true;
+}
+
+IPFActionList* ActionListOfNode(INode* node) {
+    Object* obj = node ? node->GetObjectRef() : nullptr;
+    Object* pf = obj ? GetPFObject(obj) : nullptr;
+    return pf ? dynamic_cast<IPFActionList*>(pf->GetInterface(PFACTIONLIST_INTERFACE)) : nullptr;
+}
+
+// Appends the user's own nodes of the flow that starts at an action list: its actions that are
+// no nodes of a reference, and the lists such a test is wired to, with theirs.
+void AppendLocalFlow(IPFActionList* actions, Tab<INode*>& nodes) {
+    for (int i = 0; actions && i < actions->NumActions(); ++i) {
+        INode* action = actions->GetAction(i);
+        if (!action || GetRefNodeOf(action) || !AppendOnce(nodes, action)) continue;
+        if (!IPFActionList::IsTest(action)) continue;
+        Object* pf = GetPFObject(action->GetObjectRef());
+        auto* test = pf ? dynamic_cast<IPFTest*>(pf->GetInterface(PFTEST_INTERFACE)) : nullptr;
+        INode* next = test ? test->GetNextActionList(action) : nullptr;
+        if (next && !GetRefNodeOf(next) && AppendOnce(nodes, next))
+            AppendLocalFlow(ActionListOfNode(next), nodes);
+    }
+}
+
+} // namespace
+
+void RefAnimPFSource::AppendLocalActions(INode* list, Tab<INode*>& nodes) {
+    AppendLocalFlow(ActionListOfNode(list), nodes);
+}
+
+void RefAnimPFSource::AppendLocalNodes(Tab<INode*>& nodes) {
+    for (int i = 0; i < AddedActions.Count(); ++i)
+        AppendOnce(nodes, AddedActions[i]->Action);
+    AppendLocalFlow(ActionListOf(), nodes);
+    for (int c = 0; c < AddedConnections.Count(); ++c) {
+        INode* list = AddedConnections[c];
+        if (!list || GetRefNodeOf(list)) continue;
+        AppendOnce(nodes, list);
+        AppendLocalActions(list, nodes);
+    }
+}
+
 void RefAnimPFSource::UnregisterCollectCallbacks() {
     UnRegisterNotification(&RefreshAfterSave, this, NOTIFY_FILE_POST_SAVE);
     UnRegisterNotification(&ForgetHandedOverNode, this, NOTIFY_SCENE_PRE_DELETED_NODE);
@@ -151,7 +200,8 @@ RefTargetHandle RefAnimPFSource::Clone(RemapDir& remap) {
     AppendEntryCopies(ToggledActions, copy->ToggledActions);
     if (AddedActions.Count() != 0) {
         for (int i = 0; i < AddedActions.Count(); ++i) {
-            auto* a = new AddedAction{AddedActions[i]->Index, AddedActions[i]->Active, nullptr};
+            auto* a = new AddedAction(*AddedActions[i]);
+            a->Action = nullptr;
             copy->AddedActions.Append(1, &a);
         }
         // The copy holds the same nodes, not clones of them.
@@ -177,12 +227,5 @@ void RefAnimPFSource::RestoreClonedActionObjects(void* param, NotifyInfo*) {
 }
 
 void RefAnimPFSource::OnHelperEvent(Tab<INode*>& nodes) {
-    for (int i = 0; i < AddedActions.Count(); ++i) {
-        INode* node = AddedActions[i]->Action;
-        if (!node) continue;
-        bool listed = false;
-        for (int k = 0; k < nodes.Count() && !listed; ++k)
-            listed = nodes[k] == node;
-        if (!listed) nodes.Append(1, &node);
-    }
+    AppendLocalNodes(nodes);
 }

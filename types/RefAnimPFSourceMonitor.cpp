@@ -205,6 +205,22 @@ void RefAnimPFSource::RenumberFrom(int from) {
     }
 }
 
+void RefAnimPFSource::PlaceAddedActions() {
+    WStr next;
+    bool seen = true;
+    for (int k = MonitoredActions.Count() - 1; k >= 0; --k) {
+        MonitoredAction* m = MonitoredActions[k];
+        if (!m->Added) {
+            INode* node = m->LiveAction();
+            seen = node != nullptr;
+            if (node) next = GetActionName(node);
+        } else if (seen) {
+            m->Added->Before = next;
+            m->Added->Placed = 1;
+        }
+    }
+}
+
 void RefAnimPFSource::UpdateActionList(bool recordRemoval) {
     IPFActionList* list = ActionListOf();
     if (!list) return;
@@ -221,7 +237,7 @@ void RefAnimPFSource::UpdateActionList(bool recordRemoval) {
             ++i;
         INode* inserted = list->GetAction(i);
         const int active = list->IsActionActive(i) ? 1 : 0;
-        auto* added = new AddedAction{i, active, nullptr};
+        auto* added = new AddedAction{i, active, nullptr, WStr(), 0};
         int p = 0;
         while (p < AddedActions.Count() && AddedActions[p]->Index <= i)
             ++p;
@@ -234,6 +250,7 @@ void RefAnimPFSource::UpdateActionList(bool recordRemoval) {
         MonitoredActions.Insert(i, 1, &m);
         RenumberFrom(i + 1);
         MarkModifiedOnce();
+        PlaceAddedActions();
     } else {
         int i = 0;
         while (i < n && MonitoredActions[i]->Id.Matches(list->GetAction(i)))
@@ -247,6 +264,7 @@ void RefAnimPFSource::UpdateActionList(bool recordRemoval) {
             MarkModifiedOnce();
         }
         DropMonitored(i);
+        PlaceAddedActions();
     }
 }
 
@@ -363,6 +381,7 @@ void RefAnimPFSource::RebindAfterOpen(void* param, NotifyInfo*) {
         const int n = std::min(record->MonitoredActions.Count(), list->NumActions());
         for (int i = 0; i < n; ++i)
             record->MonitoredActions[i]->Bind(list->GetAction(i));
+        record->PlaceAddedActions();
     }
     if (record->IsSource > 0) record->RebuildConnectionList();
 }

@@ -4,6 +4,7 @@
 // are updated during the load; after an Overwrite, the recorded additions taken as the file's.
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -73,6 +74,20 @@ void RefAnimPFSource::Override(Animatable* root) {
     RegisterWithHelper();
 }
 
+int RefAnimPFSource::PlaceOf(const AddedAction& entry) {
+    const int n = MonitoredActions.Count();
+    if (!entry.Placed) return std::clamp(entry.Index, 0, n);
+    if (entry.Before.isNull()) return n;
+    int best = n;
+    for (int k = 0; k < n; ++k) {
+        const MonitoredAction* m = MonitoredActions[k];
+        INode* node = m->Added ? nullptr : m->LiveAction();
+        if (!node || GetActionName(node) != entry.Before) continue;
+        if (best == n || std::abs(k - entry.Index) < std::abs(best - entry.Index)) best = k;
+    }
+    return best;
+}
+
 void RefAnimPFSource::AfterOverride() {
     IPFActionList* list = ActionListOf();
     if (!list) return;
@@ -103,7 +118,7 @@ void RefAnimPFSource::AfterOverride() {
         // A node deleted while the reference was unloaded: the entry stays as it is.
         if (!e->Action) continue;
         MonitoredAction* m = MonitoredAction::New(e->Action, e->Active, e);
-        if (e->Index >= MonitoredActions.Count()) e->Index = MonitoredActions.Count();
+        e->Index = PlaceOf(*e);
         MonitoredActions.Insert(e->Index, 1, &m);
         int t = e->Index;
         for (int i = 0; i < list->NumActions(); ++i) {
@@ -121,6 +136,9 @@ void RefAnimPFSource::AfterOverride() {
             list->ActivateAction(list->NumActions() - 1, e->Active != 0);
         }
     }
+
+    RenumberFrom(0);
+    PlaceAddedActions();
 
     for (int g = 0; g < ToggledActions.Count(); ++g) {
         ToggledAction* toggled = ToggledActions[g];
@@ -154,12 +172,13 @@ void RefAnimPFSource::AfterOverride() {
 }
 
 void RefAnimPFSource::AdoptWrittenState() {
-    // The written file holds the added nodes where the user put them: as nodes of the reference
-    // a reload replaces them with the file's copies instead of adding them a second time.
-    for (int p = 0; p < AddedActions.Count(); ++p)
-        if (INode* node = AddedActions[p]->Action) AddRefNodeForNode(node, nullptr);
-    for (int c = 0; c < AddedConnections.Count(); ++c)
-        if (INode* node = AddedConnections[c]) AddRefNodeForNode(node, nullptr);
+    // The written file holds the user's nodes where the user put them (the added ones, and the
+    // actions of the user's own lists): as nodes of the reference a reload replaces them with
+    // the file's copies instead of adding them a second time.
+    Tab<INode*> local;
+    AppendLocalNodes(local);
+    for (int i = 0; i < local.Count(); ++i)
+        AddRefNodeForNode(local[i], nullptr);
 
     // The slots of the connections follow those of the actions: the later ones go first.
     for (int c = AddedConnections.Count() - 1; c >= 0; --c)

@@ -11,6 +11,7 @@
 #include "sdk/object.h"
 #include "sdk/pfobject.h"
 #include "sdk/refmessages.h"
+#include "types/RefAnimPFSource.h"
 
 namespace {
 
@@ -128,6 +129,19 @@ void RefAnimPFTest::Override(Animatable* root) {
     RefAnim::SetAnim(base);
     // Named after the base's SetAnim, so that the name is the reloaded test's wiring.
     UpdateNextActionName();
+}
+
+void RefAnimPFTest::OnHelperEvent(Tab<INode*>& nodes) {
+    if (NextActionList && TestOverriddenFlag(REFANIM_MODIFIED))
+        RefAnimPFSource::AppendLocalActions(NextActionList, nodes);
+}
+
+void RefAnimPFTest::AdoptWrittenState() {
+    if (!NextActionList || !TestOverriddenFlag(REFANIM_MODIFIED)) return;
+    Tab<INode*> local;
+    RefAnimPFSource::AppendLocalActions(NextActionList, local);
+    for (int i = 0; i < local.Count(); ++i)
+        AddRefNodeForNode(local[i], nullptr);
 }
 
 RefTargetHandle RefAnimPFTest::Clone(RemapDir& remap) {

@@ -2,7 +2,8 @@
 // The record of a Particle Flow test of a referenced scene: it remembers which action list the
 // test's output is wired to, notices when the user rewires or unwires it, and after a reload
 // wires the reloaded test again to the remembered list (or leaves it unwired). A list the
-// reference does not know yet, once wired, is adopted as a node of the reference.
+// reference does not know yet, once wired, is adopted as a node of the reference; the user's
+// actions in it go with the reference's nodes.
 //
 // References: 0 the test's object, 1 TestNode (the test's node), 2 NextActionList (the wired
 // action list's node, null when unwired). Chunks: 0x29 the base data, 0x2a NextActionName.
@@ -39,6 +40,13 @@ public:
     void Override(Animatable* root) override;
     BOOL HoldsModifiedAnim() override { return FALSE; }
     WStr GetTypeName() override;
+    // The user's own actions of the list the user wired the test to (the list itself is a node
+    // of the reference) share the fate of the reference's nodes: cloned by a duplicate, deleted
+    // by a dismiss or a reset.
+    void OnHelperEvent(Tab<INode*>& nodes) override;
+    // After an Overwrite those actions are in the file: they get node records, so that a reload
+    // replaces them with the file's copies.
+    void AdoptWrittenState() override;
 
     // The wired list's node name as the test answers it now, or empty.
     void UpdateNextActionName();

@@ -6,6 +6,7 @@
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
 #include "records/RefNode.h"
+#include "sdk/hold.h"
 #include "sdk/interface.h"
 #include "sdk/iskin.h"
 
@@ -17,22 +18,36 @@ RefResult RefAnimSkin::NotifyRefChanged(const Interval&, RefTargetHandle hTarget
                                         RefMessage message, BOOL) {
     if (GetOperationState() != OpIdle || IsUndoingOrRedoing() || !Anim || hTarget != Anim)
         return REF_STOP;
-    if (message != REFMSG_BEGIN_EDIT && message != REFMSG_END_EDIT) return REF_STOP;
-    if (TestOverriddenFlag(REFANIM_MODIFIED)) return REF_STOP;
     if (GetCOREInterface()->GetCurEditObject() != Anim) return REF_STOP;
     if (message == REFMSG_END_EDIT) {
         Editing = 0;
         return REF_STOP;
     }
+    if (TestOverriddenFlag(REFANIM_MODIFIED)) return REF_STOP;
+    if (message == REFMSG_CHANGE) {
+        // An edit the user can undo is compared now: its undo takes the Modified mark back.
+        if (Editing && !CaptureOnEdit && theHold.Holding()) {
+            INode* owner = GetOwnerNodeData();
+            ISkin* skin = SkinOf();
+            ISkinContextData* data = owner && skin ? skin->GetContextInterface(owner) : nullptr;
+            if (data && DiffersFromSnapshot(skin, data))
+                SetOverriddenFlag(REFANIM_MODIFIED, TRUE, TRUE);
+        }
+        return REF_STOP;
+    }
+    if (message != REFMSG_BEGIN_EDIT) return REF_STOP;
     // A modifier the node record keeps a state for (one added locally) is not compared.
     RefNode* node = GetOwnerNode();
     if (!node || node->GetRefModState(Anim) != 0) return REF_STOP;
-    Editing = 1;
-    EditedSinceCollect = 1;
-    if (CaptureOnEdit == 1) {
+    // The snapshot is the skin as the file gave it: taken at the first opening, and again at
+    // an opening after a collect that found no difference (a reload or an undo may have
+    // changed the skin since, and neither is the user's edit).
+    if (CaptureOnEdit == 1 || !EditedSinceCollect) {
         CaptureWeights();
         CaptureOnEdit = 0;
     }
+    Editing = 1;
+    EditedSinceCollect = 1;
     return REF_STOP;
 }
 

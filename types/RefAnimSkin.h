@@ -1,10 +1,13 @@
 #pragma once
 // The record of a Skin modifier. Weight and bone edits reach no record as change messages, so
-// the record takes a snapshot of the skin's bones and per-vertex weights the first time the
-// user opens the modifier in the command panel (message 242 while it is the current edit
-// object), and compares the skin with that snapshot when it collects. A difference marks the
-// record Modified; from then on RefAnimMod keeps the whole local Skin modifier with its context
-// across reloads. The snapshot is never refreshed, never saved, and taken again after a load.
+// the record takes a snapshot of the skin's bones and per-vertex weights when the user opens
+// the modifier in the command panel (message 242 while it is the current edit object), and
+// compares the skin with that snapshot when it collects. A difference marks the record
+// Modified; from then on RefAnimMod keeps the whole local Skin modifier with its context across
+// reloads. An edit the host puts on its undo system while the modifier is open is compared as
+// it is made (at its change message), and its Modified mark goes on the undo system with it,
+// so an undone edit leaves no mark. The snapshot is taken at the first opening and again at an
+// opening after a collect that found no difference; it is never saved.
 
 #include <vector>
 
@@ -24,8 +27,9 @@ public:
     };
 
     Class_ID ClassID() override { return kClassID; }
-    // 242 and 243 of the tracked modifier while it is the current edit object, outside the
-    // system's operations and undo: begin (with the first snapshot) and end of an edit.
+    // 242, 243 and 80 of the tracked modifier while it is the current edit object, outside the
+    // system's operations and undo: begin (with a snapshot), end of an edit, and an undoable
+    // change compared at once.
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, BOOL propagate) override;
     // A new record in its initial state with the RefAnimMod data; no snapshot.

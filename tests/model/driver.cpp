@@ -10,20 +10,13 @@
 // A failure prints the seed, the step, the steps so far and the difference; the same seed with
 // --steps set to the failing step replays it.
 #include "model.h"
+#include "run.h"
 #include "script.h"
 #include "table.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -33,9 +26,7 @@ namespace fs = std::filesystem;
 namespace model {
 namespace {
 
-struct Options {
-    std::string maxhost, plugins;
-    fs::path work;
+struct Options : Host {
     unsigned seed = 1;
     int steps = 300;
     std::vector<std::string> families; // empty: every family
@@ -59,51 +50,6 @@ struct Seen {
     std::vector<std::string> other; // listener lines: errors, messages
     bool reached = false;
 };
-
-[[noreturn]] void Fail(const std::string& what) {
-    std::cerr << "model_test: " << what << "\n";
-    std::exit(2);
-}
-
-// Runs maxhost in the work folder with its output in `out`: no shell, the arguments as given.
-int RunMaxhost(const Options& o, const std::vector<std::string>& args, const fs::path& out) {
-    std::vector<std::string> all = {o.maxhost, "--plugins", o.plugins};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::cout.flush();
-    const pid_t pid = fork();
-    if (pid < 0) Fail("cannot start maxhost");
-    if (pid == 0) {
-        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int in = open("/dev/null", O_RDONLY);
-        if (fd < 0 || in < 0 || chdir(o.work.c_str()) != 0) _exit(127);
-        dup2(in, 0);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) Fail("lost maxhost");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path);
-    out << text;
-    if (!out) Fail("cannot write " + path.string());
-}
 
 // The functions every script of the run shares, and the reading of every row.
 std::string Prelude(const Table& table) {
@@ -281,7 +227,8 @@ private:
         script += "check (saveMaxFile \"asset.v0.max\") \"the file is saved\"\n"
                   "check (saveMaxFile \"asset.max\") \"the file is saved\"\n";
         // The first process makes the work folder; the prelude goes in once it is there.
-        if (RunMaxhost(o_, {"--fresh-work", o_.work.string()}, o_.work.parent_path() / "model.out"))
+        const fs::path out = o_.work.parent_path() / (o_.work.filename().string() + ".out");
+        if (RunMaxhost(o_, {"--fresh-work", o_.work.string()}, out))
             Fail("cannot make the work folder " + o_.work.string());
         WriteFile(o_.work / "model.ms", Prelude(table_));
         WriteFile(o_.work / "no_dialogs.answers", "unanswered fail\n");
@@ -501,14 +448,42 @@ private:
     }
 
     // A name shown with the number the host gives a material merged again, in place of the
-    // digits it ends with: "Paint001", "LPaint002" for "LPaint1".
+    // digits it ends with: "Paint001", "LPaint002" for "LPaint1"; in a list's names, each of the
+    // user's new items the host clones.
     bool Renumbered(const std::string& id, const std::string& value, const std::string& shown) {
-        const ValueRow* row = table_.value(id);
-        if (!row || !row->renumberedInCopy) return false;
+        if (const ValueRow* row = table_.value(id))
+            return row->renumberedInCopy && Renumbered(value, shown);
+        for (const Family* f : table_.families())
+            for (const ListRow& row : f->lists)
+                if (row.newItemsRenumberedInCopy && id == row.id + ".names")
+                    return RenumberedItems(row, value, shown);
+        return false;
+    }
+
+    static bool RenumberedItems(const ListRow& row, const std::string& value,
+                                const std::string& shown) {
+        const std::vector<std::string> want = Split(value), seen = Split(shown);
+        if (want.size() != seen.size()) return false;
+        for (size_t i = 0; i < want.size(); ++i) {
+            const bool usersOwn = want[i].rfind("L" + row.prefix, 0) == 0;
+            if (want[i] != seen[i] && !(usersOwn && Renumbered(want[i], seen[i]))) return false;
+        }
+        return true;
+    }
+
+    static bool Renumbered(const std::string& value, const std::string& shown) {
         auto digit = [](char c) { return c >= '0' && c <= '9'; };
         const std::string base = value.substr(0, value.find_last_not_of("0123456789") + 1);
         return shown.size() == base.size() + 3 && shown.compare(0, base.size(), base) == 0 &&
                std::all_of(shown.begin() + base.size(), shown.end(), digit);
+    }
+
+    static std::vector<std::string> Split(const std::string& joined) {
+        std::vector<std::string> out;
+        std::istringstream in(joined);
+        for (std::string part; std::getline(in, part, '|');)
+            out.push_back(part);
+        return out;
     }
 
     static std::string Listing(const std::string& option, const std::vector<std::string>& names) {
@@ -546,22 +521,6 @@ private:
     int fileVersions_ = 0;
     std::vector<std::string> history_;
 };
-
-std::vector<std::string> Names(const std::string& commaSeparated) {
-    std::vector<std::string> out;
-    std::istringstream list(commaSeparated);
-    for (std::string name; std::getline(list, name, ',');)
-        out.push_back(name);
-    return out;
-}
-
-unsigned long Number(const std::string& text) {
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long n = std::strtoul(text.c_str(), &end, 10);
-    if (text.empty() || *end || errno || n > 0x7fffffffUL) Fail("not a number: " + text);
-    return n;
-}
 
 Options Parse(int argc, char** argv) {
     Options o;

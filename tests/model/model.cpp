@@ -291,19 +291,27 @@ void Model::applyLocalTo(LocalState& s, const Op& op) const {
         l.inserted.push_back({op.name, ""});
         break;
     case Op::Remove: {
-        // Items that stood in front of the removed one now stand in front of its successor.
         const std::vector<SeenItem> seen = Seen(row, loaded, s);
+        auto isInserted = [&](const std::string& id) {
+            return std::any_of(l.inserted.begin(), l.inserted.end(),
+                               [&](const Inserted& ins) { return ins.id == id; });
+        };
+        if (!isInserted(op.item)) l.removed.push_back(op.item);
+        // The other insertions stay where the user sees them: each now stands in front of the
+        // item of the file that follows it there (at the end when none does), in the order seen.
+        std::vector<Inserted> placed;
         std::string next;
-        for (size_t i = 0; i + 1 < seen.size(); ++i)
-            if (seen[i].id == op.item) next = seen[i + 1].id;
-        for (Inserted& ins : l.inserted)
-            if (ins.before == op.item) ins.before = next;
-        auto own = std::find_if(l.inserted.begin(), l.inserted.end(),
-                                [&](const Inserted& ins) { return ins.id == op.item; });
-        if (own != l.inserted.end())
-            l.inserted.erase(own);
+        for (auto it = seen.rbegin(); it != seen.rend(); ++it) {
+            if (it->id == op.item) continue;
+            if (isInserted(it->id))
+                placed.insert(placed.begin(), Inserted{it->id, next});
+            else
+                next = it->id;
+        }
+        if (row.localsLast)
+            std::erase_if(l.inserted, [&](const Inserted& ins) { return ins.id == op.item; });
         else
-            l.removed.push_back(op.item);
+            l.inserted = placed;
         l.names.erase(op.item);
         l.values.erase(op.item);
         break;

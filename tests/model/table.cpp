@@ -347,6 +347,7 @@ src.appendInitialActionList (Event name:"EvB"))";
     actions.values = {{"on", "for i = 1 to l.numActions() collect (l.isActionActive i)",
                        "l.activateAction {P} {V}", Bools({false, true}), Bools({true, false})}};
     actions.prefix = "A";
+    actions.newItemsRenumberedInCopy = true;
     ListRow events;
     events.id = "source.events";
     events.list = "(N \"Source\")";
@@ -356,6 +357,7 @@ src.appendInitialActionList (Event name:"EvB"))";
     events.remove = "l.removeInitialActionList {P}";
     events.items = {"EvA", "EvB"};
     events.prefix = "E";
+    events.newItemsRenumberedInCopy = true;
     f.lists = {actions, events};
     return f;
 }

@@ -64,6 +64,9 @@ struct ListRow {
     int activeItem = 0;               // index of the file's first active item
     std::vector<ItemValue> values{};
     std::string prefix{}; // of new items' names: "L" + prefix + n, "F" + prefix + n
+    // The user's new items are nodes the host clones into a copy of the reference, naming each
+    // anew with a number (as in "LA001" for "LA1").
+    bool newItemsRenumberedInCopy = false;
 };
 
 struct Family {

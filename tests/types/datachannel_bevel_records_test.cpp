@@ -320,6 +320,43 @@ TEST_F(BevelRecordTest, TheEchoRule) {
     }
 }
 
+// An undone preset edit takes its changed flag back with the mark: the next edit is recorded
+// again, and a redo brings both back.
+TEST_F(BevelRecordTest, AnUndonePresetEditLeavesNoFlag) {
+    Build();
+    mod->GetParamBlock(0)->SetValue(BEVEL_PROFILE_KEEP_OUTLINE, 0, 1);
+    auto edit = [&] {
+        theHold.Begin();
+        inputs[3]->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+        theHold.Accept(L"preset");
+    };
+    edit();
+    ASSERT_EQ(record->GetRef3Changed(), 1);
+    ASSERT_TRUE(host::Undo());
+    EXPECT_FALSE(record->TestOverriddenFlag(REFANIM_MODIFIED));
+    EXPECT_EQ(record->GetRef3Changed(), 0);
+    EXPECT_FALSE(record->DependsOnAnim(inputs[3]));
+
+    edit();
+    EXPECT_TRUE(record->TestOverriddenFlag(REFANIM_MODIFIED)) << "the next edit is recorded";
+    EXPECT_EQ(record->GetRef3Changed(), 1);
+    ASSERT_TRUE(host::Undo());
+    ASSERT_TRUE(host::Redo());
+    EXPECT_TRUE(record->TestOverriddenFlag(REFANIM_MODIFIED));
+    EXPECT_EQ(record->GetRef3Changed(), 1);
+
+    // The reload puts the edited preset back.
+    Modifier* reloaded = NewModifier(BEVEL_PROFILE_CLASS_ID);
+    INode* again = Stacked(L"Bev", {reloaded});
+    reloaded->ReplaceReference(3, host::NewDummyObject());
+    SetOperationState(OpLoad);
+    record->Override(again);
+    SetOperationState(OpIdle);
+    EXPECT_EQ(reloaded->GetReference(3), inputs[3]);
+    ip->DeleteNode(node);
+    ip->DeleteNode(again);
+}
+
 TEST_F(BevelRecordTest, CollectFindsANewReferenceOne) {
     Build();
     SetOperationState(OpPreSaveCollect);

@@ -179,6 +179,46 @@ TEST_F(MorpherRecordTest, AnUndoneTargetEditLeavesNoMark) {
     }
 }
 
+// A settings edit made with undo on is compared at its change message, the record's settings
+// from before it going on the undo system with it: undone after a collect (a save), it leaves
+// no mark; redone, it is recorded again.
+TEST_F(MorpherRecordTest, AnUndoneSettingsEditLeavesNoMarkAfterACollect) {
+    const ChannelCase cases[] = {
+        {"channel 3 renamed",
+         [](MorpherRecordTest& t, Modifier* m) { t.Ch(m, 3).SetName(WStr(L"Smile"), true); },
+         REFANIM_TOGGLED, 3, MORPH_CHANGED_NAME},
+        {"channel 5 off", [](MorpherRecordTest& t, Modifier* m) { t.Ch(m, 5).SetActive(false); },
+         REFANIM_TOGGLED, 5, MORPH_CHANGED_ACTIVE},
+    };
+    for (const ChannelCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Modifier* m = Built();
+        RefAnimMorpher* r = Tracking(m);
+        const WStr name = r->Name(c.channel);
+        const bool active = r->Active(c.channel);
+        host::ClearUndoBuffer();
+        theHold.Begin();
+        c.edit(*this, m);
+        theHold.Accept(L"edit");
+        EXPECT_EQ(r->GetOverriddenState(), c.state) << "marked at once";
+        EXPECT_EQ(r->Changes(c.channel), c.mask);
+        r->CompareSettings(); // the save's collect
+        ASSERT_TRUE(host::Undo());
+        EXPECT_EQ(r->GetOverriddenState(), 0);
+        EXPECT_EQ(r->Changes(c.channel), 0);
+        EXPECT_FALSE(r->CompareSettings()) << "the channel is the file's again";
+        EXPECT_EQ(r->Name(c.channel), name);
+        EXPECT_EQ(r->Active(c.channel), active);
+        ASSERT_TRUE(host::Redo());
+        EXPECT_EQ(r->GetOverriddenState(), c.state);
+        EXPECT_EQ(r->Changes(c.channel), c.mask);
+        EXPECT_FALSE(r->CompareSettings()) << "the redone edit is recorded already";
+        host::ClearUndoBuffer();
+    }
+}
+
 TEST_F(MorpherRecordTest, AfterAnOverwriteTheWrittenStructureIsTheFiles) {
     Modifier* m = Built();
     RefAnimMorpher* r = Tracking(m);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/EmptyBaseObject.h"
@@ -29,7 +30,7 @@ class SeededPFSource : public RefAnimPFSource {
 public:
     explicit SeededPFSource(int sourceFlag) : RefAnimPFSource(sourceFlag) {}
     void Added(INode* node, int index, int active) {
-        auto* a = new AddedAction{index, active, nullptr};
+        auto* a = new AddedAction{index, active, nullptr, WStr(), 0};
         AddedActions.Append(1, &a);
         ReplaceReference(1 + AddedActions.Count(), node);
     }
@@ -338,6 +339,26 @@ TEST_F(PFCollectTest, TheNodeTableGetsEveryAddedActionNodeOnce) {
     ASSERT_EQ(table.Count(), 2);
     EXPECT_EQ(table[0], x);
     EXPECT_EQ(table[1], y);
+}
+
+// The user's lists go with the reference's nodes with the actions they hold; the tracked list's
+// own actions that are no nodes of the reference too (each node once).
+TEST_F(PFCollectTest, TheNodeTableGetsTheUsersWiredListsWithTheirActions) {
+    INode* g = Event({L"g1", L"g2"});
+    INode* x = Action(L"X");
+    SeededPFSource* source = Record(nullptr, 1);
+    source->Added(x, 0, 1);
+    source->Connection(g);
+    INode* own = Event({L"l1"});
+    SeededPFSource* event = Record(own);
+    Tab<INode*> table;
+    source->OnHelperEvent(table);
+    event->OnHelperEvent(table);
+    source->OnHelperEvent(table);
+    std::vector<std::wstring> names;
+    for (int i = 0; i < table.Count(); ++i)
+        names.emplace_back(table[i]->GetName());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"X", L"System", L"g1", L"g2", L"l1"}));
 }
 
 } // namespace

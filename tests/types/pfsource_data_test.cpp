@@ -39,7 +39,7 @@ public:
         return t;
     }
     AddedAction* Add(INode* node, int index, int active) {
-        auto* a = new AddedAction{index, active, nullptr};
+        auto* a = new AddedAction{index, active, nullptr, WStr(), 0};
         AddedActions.Append(1, &a);
         ReplaceReference(1 + AddedActions.Count(), node);
         return a;
@@ -178,6 +178,8 @@ TEST_F(PFSourceDataTest, EveryListComesBackFromItsChunks) {
     ToggledAction* t = r->Toggle(L"Speed", 2, 0);
     AddedAction* x = r->Add(Dummy(L"X"), 1, 1);
     AddedAction* y = r->Add(Dummy(L"Y"), 1, 0);
+    y->Before = WStr(L"Speed");
+    y->Placed = 1;
     r->Connect(Dummy(L"Event 2"));
     r->Unwired(L"Event 1", 0);
     r->Removed(L"Drag", 3);
@@ -200,6 +202,9 @@ TEST_F(PFSourceDataTest, EveryListComesBackFromItsChunks) {
     ASSERT_EQ(loaded->GetAddedActions().Count(), 2);
     EXPECT_EQ(loaded->GetAddedActions()[1]->Index, 1);
     EXPECT_EQ(loaded->GetAddedActions()[1]->Active, 0);
+    EXPECT_EQ(loaded->GetAddedActions()[1]->Before, WStr(L"Speed"));
+    EXPECT_EQ(loaded->GetAddedActions()[1]->Placed, 1);
+    EXPECT_EQ(loaded->GetAddedActions()[0]->Placed, 0) << "an entry without its place by name";
     EXPECT_EQ(loaded->GetAddedActions()[0]->Action, nullptr) << "the host sets it afterwards";
     EXPECT_EQ(loaded->GetAddedConnections().Count(), 1);
     EXPECT_EQ(loaded->NumRefs(), 5);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/opstate.h"
@@ -187,6 +188,30 @@ TEST_F(PFMonitorTest, InsertionsAreAddedActionsInInsertionOrderWithTheirSlots) {
     EXPECT_EQ(record->GetReference(2), x);
     EXPECT_EQ(record->GetReference(3), y);
     EXPECT_EQ(record->GetReference(4), wired);
+}
+
+// An inserted action keeps the action of the file that follows it in the live list (none at the
+// end); when the user takes that one out, the next one; an undo gives the earlier back.
+TEST_F(PFMonitorTest, AnInsertedActionKeepsTheFileActionBehindIt) {
+    Track();
+    INode* x = Dummy(L"X");
+    INode* z = Dummy(L"Z");
+    Edit([&] { pf->InsertAction(x, 1); }, REFMSG_PF_ACTION_LIST_CHANGED);
+    Edit([&] { pf->AppendAction(z); }, REFMSG_PF_ACTION_LIST_CHANGED);
+    auto befores = [&] {
+        std::vector<std::wstring> out;
+        for (int i = 0; i < record->GetAddedActions().Count(); ++i) {
+            const AddedAction* a = record->GetAddedActions()[i];
+            EXPECT_EQ(a->Placed, 1);
+            out.emplace_back(a->Before.data());
+        }
+        return out;
+    };
+    EXPECT_EQ(befores(), (std::vector<std::wstring>{L"b", L""}));
+    Edit([&] { pf->RemoveAction(2); }, REFMSG_PF_ACTION_LIST_CHANGED);
+    EXPECT_EQ(befores(), (std::vector<std::wstring>{L"c", L""}));
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(befores(), (std::vector<std::wstring>{L"b", L""}));
 }
 
 // An action of the file taken out of the list is recorded by name (its toggle goes with it);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/opstate.h"
@@ -25,9 +26,15 @@ class SeededPFSource : public RefAnimPFSource {
 public:
     SeededPFSource() : RefAnimPFSource(0) {}
     void Added(INode* node, int index, int active) {
-        auto* a = new AddedAction{index, active, nullptr};
+        auto* a = new AddedAction{index, active, nullptr, WStr(), 0};
         AddedActions.Append(1, &a);
         ReplaceReference(1 + AddedActions.Count(), node);
+    }
+    // An entry that keeps the action of the file it stands before ("" at the end).
+    void AddedBefore(INode* node, int index, const wchar_t* before) {
+        Added(node, index, 1);
+        AddedActions[AddedActions.Count() - 1]->Before = WStr(before);
+        AddedActions[AddedActions.Count() - 1]->Placed = 1;
     }
     void Toggled(const wchar_t* name, int index, int active) {
         auto* t = new ToggledAction{WStr(name), index, active};
@@ -153,6 +160,66 @@ TEST_F(PFOverrideTest, AddedActionsLandWhereTheUserPutThem) {
             indices.push_back(r->GetAddedActions()[i]->Index);
         EXPECT_EQ(indices, c.indices);
         EXPECT_EQ(r->GetMonitoredActions().Count(), list->NumActions());
+    }
+}
+
+// An added action that keeps its place by name goes before the action of the file that followed
+// it, wherever the file's own changes put that one; one that stood at the end stays behind the
+// file's new actions; its entry, and those after it, take the positions they land at.
+TEST_F(PFOverrideTest, AddedActionsStandBeforeTheFileActionThatFollowedThem) {
+    struct Case {
+        const char* label;
+        std::vector<const wchar_t*> reloaded;
+        std::vector<std::tuple<const wchar_t*, int, const wchar_t*>> added; // name, Index, before
+        std::vector<std::wstring> after;
+        std::vector<int> indices;
+        std::vector<std::wstring> befores; // placed again on the reloaded list
+    };
+    const Case cases[] = {
+        {"at the end, behind the file's new ones",
+         {L"a", L"b", L"F1", L"F2"},
+         {{L"X", 2, L""}},
+         {L"a", L"b", L"F1", L"F2", L"X"},
+         {4},
+         {L""}},
+        {"before its action, with one in front of the list",
+         {L"F0", L"a", L"b", L"c"},
+         {{L"X", 2, L"c"}},
+         {L"F0", L"a", L"b", L"X", L"c"},
+         {3},
+         {L"c"}},
+        {"two before one action keep their order",
+         {L"a", L"F", L"b"},
+         {{L"X", 1, L"b"}, {L"Y", 2, L"b"}},
+         {L"a", L"F", L"X", L"Y", L"b"},
+         {2, 3},
+         {L"b", L"b"}},
+        {"before an action the file no longer has: at the end",
+         {L"a", L"b"},
+         {{L"X", 1, L"gone"}, {L"Y", 3, L""}},
+         {L"a", L"b", L"X", L"Y"},
+         {2, 3},
+         {L"", L""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        IPFActionList* list = Event({});
+        for (const wchar_t* name : c.reloaded)
+            list->AppendAction(Action(name));
+        SeededPFSource* r = Record();
+        for (const auto& [name, index, before] : c.added)
+            r->AddedBefore(Action(name), index, before);
+        Apply(r);
+        EXPECT_EQ(Names(list), c.after);
+        std::vector<int> indices;
+        for (int i = 0; i < r->GetAddedActions().Count(); ++i)
+            indices.push_back(r->GetAddedActions()[i]->Index);
+        EXPECT_EQ(indices, c.indices);
+        EXPECT_EQ(r->GetMonitoredActions().Count(), list->NumActions());
+        std::vector<std::wstring> befores;
+        for (int i = 0; i < r->GetAddedActions().Count(); ++i)
+            befores.emplace_back(r->GetAddedActions()[i]->Before.data());
+        EXPECT_EQ(befores, c.befores);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "sdk/hold.h"
 #include "sdk/iskin.h"
 #include "sdk/modifier.h"
+#include "sdk/refmessages.h"
 #include "sdk/scenehost.h"
 #include "support/record_paths.h"
 #include "types/RefAnimSkin.h"
@@ -208,6 +209,37 @@ TEST_F(SkinRecordTest, TheMarkIsUndoable) {
     EXPECT_EQ(record->GetOverriddenState(), 0);
     host::Redo();
     EXPECT_EQ(record->GetOverriddenState(), REFANIM_MODIFIED);
+}
+
+// An edit made in the open modifier with undo on is compared at its change message: marked at
+// once, the mark goes with the edit's undo, even after a collect (a save) in between.
+TEST_F(SkinRecordTest, AnUndoableEditIsMarkedAtOnceAndItsUndoLeavesNoMark) {
+    host::ClearUndoBuffer();
+    Open();
+    theHold.Begin();
+    skin->weights[1][0].weight = 0.75f;
+    skin->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    theHold.Accept(L"weights");
+    EXPECT_EQ(record->GetOverriddenState(), REFANIM_MODIFIED);
+    Close();
+    EXPECT_EQ(record->GetEditing(), 0) << "the end of the edit counts once Modified too";
+    Collect();
+    EXPECT_EQ(record->GetOverriddenState(), REFANIM_MODIFIED);
+
+    ASSERT_TRUE(host::Undo());
+    skin->weights[1][0].weight = 0.5f; // the host's undo of the weights
+    EXPECT_EQ(record->GetOverriddenState(), 0);
+    Collect();
+    EXPECT_EQ(record->GetOverriddenState(), 0) << "the skin is the snapshot again";
+    EXPECT_EQ(record->GetEditedSinceCollect(), 0);
+
+    // The file's weights change (a reload); opened again, the skin is compared with them.
+    skin->weights[0][0].weight = 0.9f;
+    Open();
+    Close();
+    Collect();
+    EXPECT_EQ(record->GetOverriddenState(), 0) << "the new snapshot holds the file's weights";
+    EXPECT_EQ(record->GetWeights()[0][0].weight, 0.9f);
 }
 
 TEST_F(SkinRecordTest, AModifierTheNodeRecordKeepsAStateForTakesNoSnapshot) {

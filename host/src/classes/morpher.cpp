@@ -5,7 +5,8 @@
 // change of them sends 80, a target added or removed 258 (the structure of the channels). A
 // channel built from a node takes the node's name; an unnamed one shows "-empty-". Target edits
 // (a target added, a channel deleted) are undoable, as in the host: the undo system keeps the
-// channels and targets from before and after the edit.
+// channels and targets from before and after the edit. A channel's name and active switch are
+// undoable too, each change and its undo and redo sending 80.
 
 #include <cstdint>
 #include <vector>
@@ -79,8 +80,13 @@ public:
     bool ChannelActive(int c) override { return Valid(c) && channels_[Index(c)].active; }
     void SetChannelActive(int c, bool on) override {
         if (!Valid(c) || channels_[Index(c)].active == on) return;
-        channels_[Index(c)].active = on;
-        Changed();
+        SetUndoable(
+            this, !on, on,
+            [this, c](bool value) {
+                channels_[Index(c)].active = value;
+                Changed();
+            },
+            L"Morpher channel active");
     }
     WStr ChannelName(int c) override {
         if (!Valid(c)) return WStr();
@@ -89,8 +95,13 @@ public:
     }
     void SetChannelName(int c, const WStr& name) override {
         if (!Valid(c)) return;
-        channels_[Index(c)].name = name;
-        Changed();
+        SetUndoable(
+            this, channels_[Index(c)].name, name,
+            [this, c](const WStr& value) {
+                channels_[Index(c)].name = value;
+                Changed();
+            },
+            L"Morpher channel name");
     }
     int NumTargets(int c) override {
         int n = 0;

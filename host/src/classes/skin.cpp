@@ -1,7 +1,11 @@
 // The Skin modifier: its bones are its references (scene nodes, in bone-list order) and its
 // weights are its local data per skinned node (SkinWeightData, sdk/localselection.h), which
-// ISkin::GetContextInterface gives out. Bone edits send REFMSG_CHANGE; weight edits go through
-// skinOps (script) and send it too.
+// ISkin::GetContextInterface gives out. Bone edits send REFMSG_CHANGE; weight edits (skinOps,
+// in script) send it too and are undoable, as in the host.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "sdk/inode.h"
 #include "sdk/iskin.h"
@@ -9,6 +13,7 @@
 #include "src/classes/builtin_class.h"
 #include "src/classes/skinmodifier.h"
 #include "src/scene/chunks.h"
+#include "src/scene/lambdarestore.h"
 
 namespace host {
 namespace {
@@ -59,6 +64,24 @@ bool SkinModifier::RemoveBone(int index) {
     for (int i = index; i < static_cast<int>(kept.size()); ++i)
         ReplaceReference(i, kept[static_cast<std::size_t>(i)]);
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    return true;
+}
+
+bool SkinModifier::SetVertexAssignments(INode* node, int vertex,
+                                        std::vector<SkinAssignment> assignments) {
+    auto* data = node ? static_cast<SkinWeightData*>(GetContextInterface(node)) : nullptr;
+    if (!data || vertex < 0 || vertex >= data->GetNumPoints()) return false;
+    // The node is looked up again at undo and redo: its weights go with its modifier context.
+    const std::uint64_t serial = node->HostSerial();
+    auto apply = [this, node, serial, vertex](const std::vector<SkinAssignment>& value) {
+        if (!IsLive(node, serial)) return;
+        auto* weights = static_cast<SkinWeightData*>(GetContextInterface(node));
+        if (!weights || vertex >= weights->GetNumPoints()) return;
+        weights->vertices[static_cast<std::size_t>(vertex)] = value;
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    };
+    SetUndoable(this, data->vertices[static_cast<std::size_t>(vertex)], std::move(assignments),
+                apply, L"Skin weights");
     return true;
 }
 

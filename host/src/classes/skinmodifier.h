@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sdk/iskin.h"
+#include "sdk/localselection.h"
 #include "sdk/modifier.h"
 
 namespace host {
@@ -30,6 +31,10 @@ public:
     void AddBone(INode* node);
     // Drops bone index (0-based); the later bones move up. False outside the list.
     bool RemoveBone(int index);
+    // Gives vertex (0-based) of node's weights these assignments, as one undoable change: the
+    // change, its undo and its redo each send REFMSG_CHANGE. False when the skin deforms no
+    // such node or vertex.
+    bool SetVertexAssignments(INode* node, int vertex, std::vector<SkinAssignment> assignments);
 
     RefTargetHandle Clone(RemapDir& remap) override;
     IOResult Save(ISave* isave) override;

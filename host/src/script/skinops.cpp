@@ -102,7 +102,8 @@ void InstallSkinOps() {
                     if (bones.size() != weights.size())
                         maxscript::ThrowRuntimeError(
                             L"skinOps.SetVertexWeights: as many weights as bones");
-                    auto& assigned = data->vertices[static_cast<std::size_t>(vertex)];
+                    std::vector<SkinAssignment> assigned =
+                        data->vertices[static_cast<std::size_t>(vertex)];
                     for (std::size_t i = 0; i < bones.size(); ++i) {
                         const int bone = maxscript::ToIndex(bones[i]);
                         if (bone < 0 || bone >= skin->GetNumBones())
@@ -117,7 +118,7 @@ void InstallSkinOps() {
                             }
                         if (!found) assigned.push_back({bone, w});
                     }
-                    skin->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+                    skin->SetVertexAssignments(NodeAbove(skin, 0), vertex, std::move(assigned));
                     return Value::Ok();
                 })
         // `skinOps.GetVertexWeight <skin> <vertex> <n>`: the weight of the vertex's n-th

@@ -34,6 +34,9 @@ enum : ParamID {
     kCollapsed = 3,   // int
 };
 
+// The index of the source's lists block among its parameter blocks.
+constexpr int kSourceListsBlock = 3;
+
 class PFMarker : public BaseInterface {
 public:
     Interface_ID GetID() override { return PFOBJECT_INTERFACE; }
@@ -134,6 +137,12 @@ public:
     }
     // The lists are the object's business, not sub-animatables of their own.
     int NumSubs() override { return 0; }
+    // The source keeps its lists in its fourth block, after the three blocks of its parameters
+    // (which the stand-in leaves out); the action-list helper in its first.
+    int NumParamBlocks() override { return id_ == PF_SOURCE_CLASS_ID ? kSourceListsBlock + 1 : 1; }
+    IParamBlock2* GetParamBlock(int i) override {
+        return i == (id_ == PF_SOURCE_CLASS_ID ? kSourceListsBlock : 0) ? Pb() : nullptr;
+    }
     RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
                                BOOL) override {
         return REF_STOP;

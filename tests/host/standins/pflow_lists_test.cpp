@@ -1,8 +1,8 @@
 // The Particle Flow source and action-list helper keep their action lists (and the source its
-// set of action lists) in a block of their own: one message per change, again when the change
-// is undone or redone, the block owned by the object and a dependent of each action node, an
-// action node in one list at a time, a deleted node out of every list; the source is a
-// particle system.
+// set of action lists) in a block of their own (the source's fourth): one message per change,
+// again when the change is undone or redone, the block owned by the object and a dependent of
+// each action node, an action node in one list at a time, a deleted node out of every list; the
+// source is a particle system.
 
 #include <gtest/gtest.h>
 
@@ -118,9 +118,17 @@ TEST_F(PFListsTest, OneMessagePerChange) {
     EXPECT_EQ(list->GetAction(0), a);
     EXPECT_FALSE(list->IsActionActive(0));
 
-    // The block that holds a is owned by the source and is one of a's dependents.
-    IParamBlock2* block = source->GetParamBlock(0);
+    // The block that holds a is owned by the source and is one of a's dependents. The source
+    // keeps it as its fourth block, where the parameters' walks do not look; the action-list
+    // helper as its first.
+    ASSERT_EQ(source->NumParamBlocks(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(source->GetParamBlock(i), nullptr) << i;
+    IParamBlock2* block = source->GetParamBlock(3);
     ASSERT_NE(block, nullptr);
+    EXPECT_EQ(source->GetReference(0), block);
+    ASSERT_EQ(event->NumParamBlocks(), 1);
+    EXPECT_EQ(event->GetParamBlock(0), event->GetReference(0));
     EXPECT_EQ(block->GetOwner(), source);
     bool blockDepends = false;
     DependentIterator it(a);

@@ -1,0 +1,35 @@
+// What the random tests share: maxhost run in a work folder with an argument list (no shell),
+// files of the work folder, and option values.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace model {
+
+// The programs and the work folder of a run.
+struct Host {
+    std::string maxhost, plugins;
+    std::filesystem::path work;
+};
+
+// Prints "<program>: what" and ends the run with status 2.
+[[noreturn]] void Fail(const std::string& what);
+
+// Runs maxhost with the plug-ins, in the work folder, with its output in `out`; answers the
+// exit status (128 + the signal of a process that was killed).
+int RunMaxhost(const Host& host, const std::vector<std::string>& args,
+               const std::filesystem::path& out);
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& text);
+
+// An option's value: a comma-separated list, or a number.
+std::vector<std::string> Names(const std::string& commaSeparated);
+unsigned long Number(const std::string& text);
+
+// The name failures are printed under (the program's).
+void SetProgramName(const std::string& name);
+
+} // namespace model

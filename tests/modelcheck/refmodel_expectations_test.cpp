@@ -1,0 +1,138 @@
+// What the reference-level model expects for short sequences whose answer is known: links to a
+// reference's nodes through its reload, unload, load, removal and merge; the files' changes;
+// kept references at a reopen; copies.
+#include <gtest/gtest.h>
+
+#include "refmodel/refmodel.h"
+
+namespace refmodel {
+namespace {
+
+// "x,y,z<parent#colour" of a node.
+std::string Seen(const Model& m, const std::string& key) {
+    const View v = m.Show();
+    auto found = v.find(key);
+    return found == v.end() ? "(not there)" : found->second;
+}
+
+TEST(RefModelExpectations, TheStartingScene) {
+    Model m;
+    EXPECT_EQ(m.Show().at("count"), "10");
+    EXPECT_EQ(m.Show().at("helpers"), "R1|R2|R3");
+    EXPECT_EQ(Seen(m, "R1:A2"), "0,25,0<R1:A1#11");
+    EXPECT_EQ(Seen(m, "R3:C2"), "5,0,5<R3:C1#31") << "the nested file's nodes";
+    EXPECT_EQ(m.Show().at("ref.R3"), "b.max/4");
+}
+
+TEST(RefModelExpectations, ALinkedNodeFollowsItsParentThroughAReloadAndAReset) {
+    Model m;
+    m.Create("U1", {100, 0, 0}, "", 150);
+    m.Link("U1", "R1:A1");
+    m.Link("R3:B1", "R1:A1");
+    m.Move("R1:A1", {0, 30, 0});
+    EXPECT_EQ(Seen(m, "U1"), "100,10,0<R1:A1#150");
+    m.Reset("R1"); // A1 back at the file's place: what is linked to it follows
+    EXPECT_EQ(Seen(m, "U1"), "100,0,0<R1:A1#150");
+    EXPECT_EQ(Seen(m, "R3:B1"), "10,0,0<R1:A1#20");
+    m.FileMove("a.max", "A1", {0, 40, 0});
+    EXPECT_EQ(Seen(m, "U1"), "100,0,0<R1:A1#150") << "not before the reload";
+    m.Reload("R1");
+    EXPECT_EQ(Seen(m, "U1"), "100,20,0<R1:A1#150");
+    EXPECT_EQ(Seen(m, "R3:B1"), "10,20,0<R1:A1#20");
+    EXPECT_TRUE(m.undo.empty());
+}
+
+TEST(RefModelExpectations, WhatIsLinkedToAnUnloadedNodeKeepsItsPlaceAndComesBack) {
+    Model m;
+    m.Create("U1", {100, 0, 0}, "", 150);
+    m.Link("U1", "R1:A1");
+    m.Link("R3:B1", "R1:A1");
+    m.Unload("R1", false);
+    EXPECT_EQ(Seen(m, "U1"), "100,0,0<-#150");
+    EXPECT_EQ(Seen(m, "R3:B1"), "10,0,0<-#20");
+    EXPECT_TRUE(m.WaitsForAway("R3"));
+    m.Move("U1", {100, 60, 0});
+    m.FileMove("a.max", "A1", {0, 40, 0});
+    m.Load("R1");
+    EXPECT_EQ(Seen(m, "U1"), "100,60,0<R1:A1#150") << "linked again where it is";
+    EXPECT_EQ(Seen(m, "R3:B1"), "10,0,0<R1:A1#20");
+    m.FileMove("a.max", "A1", {0, 50, 0});
+    m.Reload("R1");
+    EXPECT_EQ(Seen(m, "U1"), "100,70,0<R1:A1#150") << "and follows it from then on";
+}
+
+TEST(RefModelExpectations, ARemovedParentLeavesItsChildrenWhereTheyAre) {
+    Model m;
+    m.Create("U1", {100, 0, 0}, "", 150);
+    m.Link("U1", "R2:A2");
+    m.Link("R3:B1", "R2:A1");
+    m.Move("R2:A1", {0, 30, 0});
+    m.Remove("R2");
+    EXPECT_EQ(Seen(m, "U1"), "100,10,0<-#150");
+    EXPECT_EQ(Seen(m, "R3:B1"), "10,10,0<-#20");
+    m.Reload("R3");
+    EXPECT_EQ(Seen(m, "R3:B1"), "10,10,0<-#20") << "its record keeps it unlinked";
+    EXPECT_EQ(m.Show().at("helpers"), "R1|R3");
+}
+
+TEST(RefModelExpectations, AMergedReferencesNodesBecomeTheScenesOwnWithTheirLinks) {
+    Model m;
+    m.Link("R3:B1", "R1:A2");
+    m.Merge("R1");
+    EXPECT_EQ(Seen(m, "A2"), "0,25,0<A1#11");
+    EXPECT_EQ(Seen(m, "R3:B1"), "10,0,0<A2#20");
+    m.Reload("R3");
+    EXPECT_EQ(Seen(m, "R3:B1"), "10,0,0<A2#20");
+    const std::multiset<std::string> merged = m.Merged();
+    EXPECT_EQ(merged.count("A1@0,20,0<-"), 2u) << "the merged one and the other reference's";
+    EXPECT_EQ(merged.count("B1@10,0,0<A2"), 1u);
+}
+
+TEST(RefModelExpectations, KeptReferencesAtAReopenFollowTheirPolicy) {
+    for (int policy : {0, 1, 2}) {
+        SCOPED_TRACE(policy);
+        Model m;
+        m.Persist("R1", true, policy);
+        m.FileMove("a.max", "A3", {70, 0, 0});
+        m.Save();
+        m.Reopen();
+        EXPECT_EQ(Seen(m, "R1:A3"), policy == 2 ? "30,20,0<-#12" : "70,0,0<-#12");
+        EXPECT_EQ(Seen(m, "R2:A3"), "70,0,0<-#12");
+    }
+    Model m;
+    m.Persist("R1", true, 1);
+    m.Save();
+    m.Reopen();
+    EXPECT_EQ(Seen(m, "R1:A3"), "30,20,0<-#12");
+}
+
+TEST(RefModelExpectations, ACopyKeepsTheEditsAndTheLinks) {
+    Model m;
+    m.Link("R3:B1", "R1:A1");
+    m.Link("R3:C1", "R3:B2");
+    m.Color("R3:B2", 160);
+    m.FileColor("c.max", "C2", 70);
+    m.Duplicate("R3", "R4");
+    EXPECT_EQ(Seen(m, "R4:B1"), "10,0,0<R1:A1#20");
+    EXPECT_EQ(Seen(m, "R4:C1"), "0,0,5<R4:B2#30") << "a link within the copy";
+    EXPECT_EQ(Seen(m, "R4:B2"), "10,5,0<R4:B1#160");
+    EXPECT_EQ(Seen(m, "R4:C2"), "5,0,5<R4:C1#70") << "the copy loads the file as it is now";
+    EXPECT_EQ(Seen(m, "R3:C2"), "5,0,5<R3:C1#31");
+}
+
+TEST(RefModelExpectations, UndoTakesBackTheEditAndItsRecord) {
+    Model m;
+    m.Move("R1:A1", {0, 30, 0});
+    m.Undo();
+    m.FileMove("a.max", "A1", {0, 40, 0});
+    m.Reload("R1");
+    EXPECT_EQ(Seen(m, "R1:A1"), "0,40,0<-#10");
+    m.Move("R1:A1", {0, 30, 0});
+    m.Undo();
+    m.Redo();
+    m.Reload("R1");
+    EXPECT_EQ(Seen(m, "R1:A1"), "0,30,0<-#10");
+}
+
+} // namespace
+} // namespace refmodel

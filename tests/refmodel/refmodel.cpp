@@ -1,0 +1,450 @@
+#include "refmodel.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace refmodel {
+
+std::string Vec::Shown() const {
+    return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z);
+}
+
+std::string Vec::Literal() const {
+    return "[" + Shown() + "]";
+}
+
+// The files as the run makes them: "a.max" (referenced twice), "b.max" referencing "c.max".
+Model::Model() {
+    FileState& a = files["a.max"];
+    a.nodes = {
+        {"A1", {"", {0, 20, 0}, 10}}, {"A2", {"A1", {0, 5, 0}, 11}}, {"A3", {"", {30, 20, 0}, 12}}};
+    FileState& b = files["b.max"];
+    b.nodes = {{"B1", {"", {10, 0, 0}, 20}}, {"B2", {"B1", {0, 5, 0}, 21}}};
+    b.nested = "c.max";
+    FileState& c = files["c.max"];
+    c.nodes = {{"C1", {"", {0, 0, 5}, 30}}, {"C2", {"C1", {5, 0, 0}, 31}}};
+    for (const auto& [id, file] : std::vector<std::pair<std::string, std::string>>{
+             {"R1", "a.max"}, {"R2", "a.max"}, {"R3", "b.max"}}) {
+        Ref r;
+        r.id = id;
+        r.file = file;
+        LoadFromDisk(r);
+        scene.refs.push_back(r);
+        PutNodes(scene.refs.back());
+    }
+}
+
+std::string Model::RefOf(const std::string& key) {
+    const size_t colon = key.find(':');
+    return colon == std::string::npos ? "" : key.substr(0, colon);
+}
+
+std::string Model::NameOf(const std::string& key) {
+    const size_t colon = key.find(':');
+    return colon == std::string::npos ? key : key.substr(colon + 1);
+}
+
+const Ref* Model::FindRef(const std::string& id) const {
+    for (const Ref& r : scene.refs)
+        if (r.id == id) return &r;
+    return nullptr;
+}
+
+Ref& Model::RefNamed(const std::string& id) {
+    for (Ref& r : scene.refs)
+        if (r.id == id) return r;
+    throw std::logic_error("no reference " + id);
+}
+
+const Ref* Model::Away() const {
+    for (const Ref& r : scene.refs)
+        if (!r.loaded) return &r;
+    return nullptr;
+}
+
+Vec Model::World(const std::string& key) const {
+    Vec sum;
+    std::string at = key;
+    for (int depth = 0; !at.empty(); ++depth) {
+        auto found = scene.nodes.find(at);
+        if (found == scene.nodes.end() || depth > 1000)
+            throw std::logic_error("no place for " + key + " (at " + at + ")");
+        sum = sum + found->second.local;
+        at = found->second.parent;
+    }
+    return sum;
+}
+
+Content Model::ContentOf(const std::string& file) const {
+    const FileState& f = files.at(file);
+    Content out = f.nodes;
+    if (!f.nested.empty())
+        for (const auto& [name, node] : ContentOf(f.nested))
+            out[name] = node;
+    return out;
+}
+
+Vec Model::FileWorld(const std::string& file, const std::string& name) const {
+    const Content& nodes = files.at(file).nodes;
+    Vec sum;
+    for (std::string at = name; !at.empty(); at = nodes.at(at).parent)
+        sum = sum + nodes.at(at).local;
+    return sum;
+}
+
+bool Model::IsDescendant(const std::string& key, const std::string& of) const {
+    for (std::string at = key; !at.empty(); at = scene.nodes.at(at).parent)
+        if (at == of) return true;
+    return false;
+}
+
+bool Model::WaitsForAway(const std::string& id) const {
+    for (const auto& [child, parent] : scene.pending)
+        if (RefOf(child) == id) return true;
+    return false;
+}
+
+bool Model::AwayLinksInto(const std::string& id) const {
+    const Ref* away = Away();
+    if (!away) return false;
+    for (const auto& [name, kept] : away->kept)
+        if (kept.linked && RefOf(kept.parent) == id) return true;
+    return false;
+}
+
+// ---- What the user sees ------------------------------------------------------------------------
+
+View Model::Show() const {
+    View v;
+    for (const auto& [key, node] : scene.nodes)
+        v[key] = World(key).Shown() + "<" + (node.parent.empty() ? "-" : node.parent) + "#" +
+                 std::to_string(node.color);
+    v["count"] = std::to_string(scene.nodes.size());
+    std::vector<std::string> ids;
+    for (const Ref& r : scene.refs) {
+        ids.push_back(r.id);
+        v["ref." + r.id] =
+            r.file + "/" + std::to_string(r.loaded ? r.content.size() : static_cast<size_t>(0));
+    }
+    std::sort(ids.begin(), ids.end());
+    std::string helpers;
+    for (const std::string& id : ids)
+        helpers += (helpers.empty() ? "" : "|") + id;
+    v["helpers"] = helpers;
+    return v;
+}
+
+std::multiset<std::string> Model::Merged() const {
+    std::multiset<std::string> out;
+    for (const auto& [key, node] : scene.nodes)
+        out.insert(NameOf(key) + "@" + World(key).Shown() + "<" +
+                   (node.parent.empty() ? "-" : NameOf(node.parent)));
+    return out;
+}
+
+// ---- The user's edits --------------------------------------------------------------------------
+
+void Model::Push() {
+    undo.push_back(scene);
+    redo.clear();
+}
+
+void Model::Note(const std::string& key) {
+    const std::string id = RefOf(key);
+    if (id.empty()) return;
+    const Node& node = scene.nodes.at(key);
+    Kept& kept = RefNamed(id).kept[NameOf(key)];
+    if (kept.moved) kept.local = node.local;
+    if (kept.linked) kept.parent = node.parent;
+    if (kept.colored) kept.color = node.color;
+}
+
+void Model::Move(const std::string& key, Vec world) {
+    Push();
+    Node& node = scene.nodes.at(key);
+    node.local = world - (node.parent.empty() ? Vec{} : World(node.parent));
+    if (!RefOf(key).empty()) RefNamed(RefOf(key)).kept[NameOf(key)].moved = true;
+    Note(key);
+}
+
+void Model::Link(const std::string& key, const std::string& parent) {
+    Push();
+    const Vec world = World(key);
+    Node& node = scene.nodes.at(key);
+    node.parent = parent;
+    node.local = world - (parent.empty() ? Vec{} : World(parent));
+    scene.pending.erase(key);
+    if (!RefOf(key).empty()) {
+        Kept& kept = RefNamed(RefOf(key)).kept[NameOf(key)];
+        kept.moved = kept.linked = true;
+    }
+    Note(key);
+}
+
+void Model::Color(const std::string& key, int color) {
+    Push();
+    scene.nodes.at(key).color = color;
+    if (!RefOf(key).empty()) RefNamed(RefOf(key)).kept[NameOf(key)].colored = true;
+    Note(key);
+}
+
+void Model::Create(const std::string& name, Vec world, const std::string& parent, int color) {
+    Push();
+    scene.nodes[name] = {parent, world - (parent.empty() ? Vec{} : World(parent)), color};
+}
+
+void Model::Undo() {
+    if (undo.empty()) return;
+    redo.push_back(scene);
+    scene = undo.back();
+    undo.pop_back();
+}
+
+void Model::Redo() {
+    if (redo.empty()) return;
+    undo.push_back(scene);
+    scene = redo.back();
+    redo.pop_back();
+}
+
+// ---- The files ---------------------------------------------------------------------------------
+
+void Model::FileMove(const std::string& file, const std::string& name, Vec world) {
+    FileState& f = files.at(file);
+    FileNode& node = f.nodes.at(name);
+    node.local = world - (node.parent.empty() ? Vec{} : FileWorld(file, node.parent));
+    ++f.version;
+}
+
+void Model::FileAdd(const std::string& file, const std::string& name, const std::string& parent,
+                    Vec world, int color) {
+    FileState& f = files.at(file);
+    f.nodes[name] = {parent, world - (parent.empty() ? Vec{} : FileWorld(file, parent)), color};
+    ++f.version;
+}
+
+void Model::FileColor(const std::string& file, const std::string& name, int color) {
+    FileState& f = files.at(file);
+    f.nodes.at(name).color = color;
+    ++f.version;
+}
+
+void Model::CopyFile(const std::string& from, const std::string& to) {
+    files[to] = files.at(from);
+    files[to].version = 0;
+}
+
+// ---- Reference operations ----------------------------------------------------------------------
+
+void Model::LoadFromDisk(Ref& r) {
+    r.content = ContentOf(r.file);
+    r.loadedVersion = files.at(r.file).version;
+}
+
+void Model::PutNodes(Ref& r) {
+    for (const auto& [name, file] : r.content) {
+        const std::string key = Key(r.id, name);
+        Node node{file.parent.empty() ? "" : Key(r.id, file.parent), file.local, file.color};
+        auto kept = r.kept.find(name);
+        if (kept != r.kept.end()) {
+            if (kept->second.colored) node.color = kept->second.color;
+            if (kept->second.linked) node.parent = kept->second.parent;
+            if (kept->second.moved) node.local = kept->second.local;
+        }
+        // A node waiting for its parent's reference stays where it was in the world.
+        if (scene.pending.count(key)) node.parent.clear();
+        scene.nodes[key] = node;
+    }
+    for (const auto& [name, file] : r.content) {
+        const Node& node = scene.nodes.at(Key(r.id, name));
+        if (!node.parent.empty() && !scene.nodes.count(node.parent))
+            throw std::logic_error("the model cannot place " + Key(r.id, name) + ": its parent " +
+                                   node.parent + " is not there");
+    }
+}
+
+void Model::EraseNodes(const Ref& r) {
+    for (auto it = scene.nodes.begin(); it != scene.nodes.end();)
+        it = RefOf(it->first) == r.id ? scene.nodes.erase(it) : std::next(it);
+}
+
+void Model::ResolvePending() {
+    for (auto it = scene.pending.begin(); it != scene.pending.end();) {
+        const auto& [child, parent] = *it;
+        if (!scene.nodes.count(child) || !scene.nodes.count(parent)) {
+            ++it;
+            continue;
+        }
+        const Vec world = World(child);
+        Node& node = scene.nodes.at(child);
+        node.parent = parent;
+        node.local = world - World(parent);
+        const std::string key = child;
+        it = scene.pending.erase(it);
+        Note(key);
+    }
+}
+
+void Model::Unlink(const std::string& key) {
+    const Vec world = World(key);
+    Node& node = scene.nodes.at(key);
+    node.parent.clear();
+    node.local = world;
+    Note(key);
+}
+
+void Model::Reload(const std::string& id) {
+    ClearUndo();
+    Ref& r = RefNamed(id);
+    EraseNodes(r);
+    LoadFromDisk(r);
+    PutNodes(r);
+    ResolvePending();
+}
+
+void Model::ReloadAll() {
+    std::vector<std::string> ids;
+    for (const Ref& r : scene.refs)
+        ids.push_back(r.id);
+    for (const std::string& id : ids)
+        Reload(id);
+}
+
+void Model::Unload(const std::string& id, bool byActive) {
+    ClearUndo();
+    Ref& r = RefNamed(id);
+    std::vector<std::string> children;
+    for (const auto& [key, node] : scene.nodes)
+        if (RefOf(key) != id && RefOf(node.parent) == id) children.push_back(key);
+    for (const std::string& key : children) {
+        scene.pending[key] = scene.nodes.at(key).parent;
+        // The record keeps the link: only the place changes.
+        const Vec world = World(key);
+        Node& node = scene.nodes.at(key);
+        node.parent.clear();
+        node.local = world;
+        if (!RefOf(key).empty()) RefNamed(RefOf(key)).kept[NameOf(key)].local = world;
+    }
+    EraseNodes(r);
+    r.loaded = false;
+    r.inactive = byActive;
+}
+
+void Model::Load(const std::string& id) {
+    ClearUndo();
+    Ref& r = RefNamed(id);
+    LoadFromDisk(r);
+    PutNodes(r);
+    r.loaded = true;
+    r.inactive = false;
+    ResolvePending();
+}
+
+void Model::Remove(const std::string& id) {
+    ClearUndo();
+    const Ref r = RefNamed(id);
+    std::vector<std::string> children;
+    for (const auto& [key, node] : scene.nodes)
+        if (RefOf(key) != id && RefOf(node.parent) == id) children.push_back(key);
+    for (auto it = scene.pending.begin(); it != scene.pending.end();) {
+        if (RefOf(it->second) == id && RefOf(it->first) != id) children.push_back(it->first);
+        it = RefOf(it->second) == id || RefOf(it->first) == id ? scene.pending.erase(it)
+                                                               : std::next(it);
+    }
+    // What was linked to the reference's nodes stays where it is in the world, unlinked.
+    for (const std::string& key : children) {
+        Unlink(key);
+        if (!RefOf(key).empty()) RefNamed(RefOf(key)).kept[NameOf(key)].parent.clear();
+    }
+    EraseNodes(r);
+    scene.refs.erase(std::find(scene.refs.begin(), scene.refs.end(), r));
+}
+
+void Model::Add(const std::string& id, const std::string& file) {
+    ClearUndo();
+    Ref r;
+    r.id = id;
+    r.file = file;
+    LoadFromDisk(r);
+    scene.refs.push_back(r);
+    PutNodes(scene.refs.back());
+}
+
+void Model::Merge(const std::string& id) {
+    ClearUndo();
+    auto plain = [&](std::string& key) {
+        if (RefOf(key) == id) key = NameOf(key);
+    };
+    std::map<std::string, Node> nodes;
+    for (const auto& [key, node] : scene.nodes) {
+        std::string newKey = key;
+        Node newNode = node;
+        plain(newKey);
+        plain(newNode.parent);
+        nodes[newKey] = newNode;
+    }
+    scene.nodes = nodes;
+    for (Ref& other : scene.refs)
+        for (auto& [name, kept] : other.kept)
+            plain(kept.parent);
+    scene.refs.erase(std::find(scene.refs.begin(), scene.refs.end(), RefNamed(id)));
+}
+
+void Model::Duplicate(const std::string& id, const std::string& copyId) {
+    ClearUndo();
+    Ref copy = RefNamed(id);
+    copy.id = copyId;
+    for (auto& [name, kept] : copy.kept)
+        if (RefOf(kept.parent) == id) kept.parent = Key(copyId, NameOf(kept.parent));
+    LoadFromDisk(copy);
+    scene.refs.push_back(copy);
+    PutNodes(scene.refs.back());
+}
+
+void Model::Reset(const std::string& id) {
+    ClearUndo();
+    Ref& r = RefNamed(id);
+    r.kept.clear();
+    for (auto it = scene.pending.begin(); it != scene.pending.end();)
+        it = RefOf(it->first) == id ? scene.pending.erase(it) : std::next(it);
+    EraseNodes(r);
+    LoadFromDisk(r);
+    PutNodes(r);
+    ResolvePending();
+}
+
+void Model::Persist(const std::string& id, bool on, int policy) {
+    ClearUndo();
+    Ref& r = RefNamed(id);
+    r.persist = on;
+    r.policy = policy;
+}
+
+void Model::SetFile(const std::string& id, const std::string& file) {
+    RefNamed(id).file = file;
+    Reload(id);
+}
+
+void Model::Save() {
+    saved = scene;
+    everSaved = true;
+}
+
+void Model::Reopen() {
+    scene = saved;
+    ClearUndo();
+    for (Ref& r : scene.refs) {
+        const bool keep =
+            r.loaded && r.persist &&
+            (r.policy == 2 || (r.policy == 1 && files.at(r.file).version == r.loadedVersion));
+        if (keep) continue;
+        EraseNodes(r);
+        LoadFromDisk(r);
+        PutNodes(r);
+        r.loaded = true;
+        r.inactive = false;
+    }
+    ResolvePending();
+}
+
+} // namespace refmodel

@@ -1,0 +1,180 @@
+// What the user expects of a shot at the level of references: which references it holds, every
+// node it shows (a reference's nodes and the user's own), each node's parent, place and wire
+// colour, and what the references keep of the user's edits across their loads.
+//
+// Nodes move only by translation, so a node's place in the world is the sum of its places
+// relative to its parents. A node is known by a key: "<reference>:<name>" for a node of a
+// reference (a reference is known by its helper's name), its name for a node of the scene's own.
+//
+// The rules it keeps (the sound behaviour):
+// - A file's content is its own nodes and, where it references another file, that file's
+//   content (nested). A reference shows its file's content as it last loaded it, with the user's
+//   edits of its nodes (place, parent, colour) kept whole: the file's later changes to what the
+//   user did not change arrive at the next load.
+// - A node linked to a node that is reloaded, reset, or loaded from another file follows it:
+//   its place relative to its parent stays. A node linked to a node that goes away (an unload, a
+//   removal) keeps its place in the world; when its parent comes back (a load), it is linked to
+//   it again without moving; a removed parent never comes back.
+// - An undone edit leaves no mark; reference operations clear the undo list.
+// - Reopened, the shot shows every reference loaded: a reference kept in the scene (Persist in
+//   Scene) takes its file again unless its policy says otherwise (1: only when the file was
+//   written since it was loaded; 2: never).
+// - A merged save holds the loaded references' nodes as the scene's own, as the user sees them.
+//
+// Steps whose expected result the rules above do not settle are not offered (see the
+// preconditions: at most one reference away at a time, no reload of a reference whose nodes wait
+// for that one, ...).
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace refmodel {
+
+struct Vec {
+    int x = 0, y = 0, z = 0;
+    friend Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+    friend Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+    bool operator==(const Vec&) const = default;
+    std::string Shown() const;   // "x,y,z"
+    std::string Literal() const; // "[x,y,z]"
+};
+
+// A node of a file: its parent among the file's nodes ("" for none), its place relative to it
+// and its wire colour's red.
+struct FileNode {
+    std::string parent{};
+    Vec local{};
+    int color = 0;
+    bool operator==(const FileNode&) const = default;
+};
+
+using Content = std::map<std::string, FileNode>; // by node name
+
+struct FileState {
+    Content nodes{};      // the file's own
+    std::string nested{}; // the file it references, or ""
+    int version = 0;      // how many times it was written
+};
+
+// What a reference's records keep of the user's edits of one of its nodes: the place relative
+// to the parent, the parent (a key, "" for none) and the colour, each once the user set it.
+struct Kept {
+    bool moved = false, linked = false, colored = false;
+    std::string parent{};
+    Vec local{};
+    int color = 0;
+    bool operator==(const Kept&) const = default;
+};
+
+struct Ref {
+    std::string id{};   // its helper's name
+    std::string file{}; // the file it names
+    bool loaded = true;
+    bool inactive = false; // unloaded by its Active switch (else by Unload)
+    bool persist = false;
+    int policy = 0;
+    int loadedVersion = 0; // of its file, at its last load
+    Content content{};     // its file's content as last loaded
+    std::map<std::string, Kept> kept{};
+    bool operator==(const Ref&) const = default;
+};
+
+struct Node {
+    std::string parent{}; // key, "" for none
+    Vec local{};
+    int color = 0;
+    bool operator==(const Node&) const = default;
+};
+
+struct Scene {
+    std::map<std::string, Node> nodes{};
+    std::vector<Ref> refs{};                      // in the order they were added
+    std::map<std::string, std::string> pending{}; // node -> the node it waits for, away
+    bool operator==(const Scene&) const = default;
+};
+
+using View = std::map<std::string, std::string>; // id -> shown
+
+class Model {
+public:
+    Model();
+
+    std::map<std::string, FileState> files; // on disk, by name
+    Scene scene;
+    Scene saved;
+    bool everSaved = false;
+    std::vector<Scene> undo, redo;
+
+    // ---- What the user sees -----------------------------------------------------------------
+    // Per node "x,y,z<parent#colour" (world place; parent key or "-"); "count"; "helpers" (the
+    // helper names, sorted, "|"-separated); per reference "ref.<id>" "<file>/<node count>".
+    View Show() const;
+    // A merged save of the scene opened elsewhere: "name@x,y,z<parent name", one per node.
+    std::multiset<std::string> Merged() const;
+    Vec World(const std::string& key) const;
+    Content ContentOf(const std::string& file) const;
+    const Ref* FindRef(const std::string& id) const;
+    // The reference away (unloaded), or null.
+    const Ref* Away() const;
+    static std::string Key(const std::string& ref, const std::string& name) {
+        return ref + ":" + name;
+    }
+    static std::string RefOf(const std::string& key); // "" for the scene's own
+    static std::string NameOf(const std::string& key);
+
+    // ---- Preconditions ------------------------------------------------------------------------
+    bool IsDescendant(const std::string& key, const std::string& of) const;
+    // Nodes of the reference waiting for the one away, or links of the one away into it.
+    bool WaitsForAway(const std::string& id) const;
+    bool AwayLinksInto(const std::string& id) const;
+
+    // ---- The user's edits (undoable) ---------------------------------------------------------
+    void Move(const std::string& key, Vec world);
+    void Link(const std::string& key, const std::string& parent); // "" unlinks
+    void Color(const std::string& key, int color);
+    void Create(const std::string& name, Vec world, const std::string& parent, int color);
+    void Undo();
+    void Redo();
+
+    // ---- The files, changed in sessions of their own -----------------------------------------
+    void FileMove(const std::string& file, const std::string& name, Vec world);
+    void FileAdd(const std::string& file, const std::string& name, const std::string& parent,
+                 Vec world, int color);
+    void FileColor(const std::string& file, const std::string& name, int color);
+    void CopyFile(const std::string& from, const std::string& to);
+    Vec FileWorld(const std::string& file, const std::string& name) const;
+
+    // ---- Reference operations (each clears the undo list) -------------------------------------
+    void Reload(const std::string& id);
+    void ReloadAll();
+    void Unload(const std::string& id, bool byActive);
+    void Load(const std::string& id);
+    void Remove(const std::string& id);
+    void Add(const std::string& id, const std::string& file);
+    void Merge(const std::string& id);
+    void Duplicate(const std::string& id, const std::string& copyId);
+    void Reset(const std::string& id);
+    void Persist(const std::string& id, bool on, int policy);
+    void SetFile(const std::string& id, const std::string& file);
+    void Save();
+    void Reopen();
+
+private:
+    Ref& RefNamed(const std::string& id);
+    void Push();
+    void ClearUndo() { undo.clear(), redo.clear(); }
+    // The reference's nodes put into the scene from its content and what it keeps.
+    void PutNodes(Ref& r);
+    void EraseNodes(const Ref& r);
+    void LoadFromDisk(Ref& r);
+    // Nodes waiting for a node that is back are linked to it again, keeping their place.
+    void ResolvePending();
+    // The parent's reference goes: the node keeps its place in the world, unlinked.
+    void Unlink(const std::string& key);
+    void Note(const std::string& key); // the node's state into its reference's record
+};
+
+} // namespace refmodel
