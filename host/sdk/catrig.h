@@ -102,6 +102,8 @@ constexpr FunctionID CATRIG_FN_ADD_LIMB = 0x105; // (hub, name, arm, footprints)
 
 // Layer-root interface (LayerRootFPInterface) on the rig controller, the helper and the root.
 constexpr FunctionID CATROOT_FN_APPEND_LAYER = 0; // (name TYPE_TSTR, method TYPE_NAME) -> index
+// (name TYPE_TSTR, index TYPE_INDEX, method TYPE_NAME) -> whether the layer was inserted
+constexpr FunctionID CATROOT_FN_INSERT_LAYER = 1;
 constexpr FunctionID CATROOT_FN_REMOVE_LAYER = 2; // (index TYPE_INDEX)
 constexpr FunctionID CATROOT_FN_GET_SELECTED = 22;
 constexpr FunctionID CATROOT_FN_SET_SELECTED = 23;
