@@ -31,8 +31,10 @@
 // transform controller (PRS) of the rig controller (sub-animatable 3, "Transform"); a hub, bone,
 // IK target, marker or new CAT node keeps a move made in Setup mode (CAT mode 0) as its
 // controller's setup matrix (the controller transform interface's SetupTM); a move made in
-// Animation mode goes, in CAT, to the selected layer's controller, which the stand-in does not
-// model: it keeps such a move as an offset outside the layers.
+// Animation mode is a key, at the current time, on the selected layer's controller: each rig
+// node's controller holds a Transform_Layers controller ("Layers"; an IK target's "RigLayers")
+// with one PRS per layer of the rig, which follows the rig's layers as they are inserted and
+// removed.
 //
 // Messages: the rig controller sends 80 when a setting changes (units, length axis, ...) and 258
 // when its layers change; a limb controller sends 80 when its IK target or up node changes,

@@ -73,14 +73,21 @@ public:
         pb->SetValue(CATLAYER_PARAM_NAME, 0, name.data());
         pb->SetValue(CATLAYER_PARAM_METHOD, 0, method);
         if (method == kCATMotion) layer->ReplaceReference(4, NewCATMotionData(RigAbove(this)));
+        Control* rig = RigAbove(this);
+        FillRigNodeLayers(rig);
         InsertRecorded(this, index + 1, layer);
+        InsertRigNodeLayer(rig, index);
+        FillRigNodeLayers(rig); // the nodes that held no layers yet
         if (IParamBlock2* block = Block()) block->SetValue(CATROOT_PARAM_SELECTED, 0, index);
         NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
         return index;
     }
     bool Remove(int index) {
         if (index < 0 || index >= NumLayers()) return false;
+        Control* rig = RigAbove(this);
+        FillRigNodeLayers(rig);
         EraseRecorded(this, index + 1);
+        EraseRigNodeLayer(rig, index);
         if (IParamBlock2* block = Block()) {
             const int selected = block->GetInt(CATROOT_PARAM_SELECTED);
             if (selected >= NumLayers())
@@ -526,6 +533,12 @@ Control* LayerAt(Control* root, int index) {
 int NumLayers(Control* root) {
     auto* r = dynamic_cast<LayerRoot*>(root);
     return r ? r->NumLayers() : 0;
+}
+
+int SelectedLayer(Control* root) {
+    auto* r = dynamic_cast<LayerRoot*>(root);
+    IParamBlock2* block = r ? r->Block() : nullptr;
+    return block ? block->GetInt(CATROOT_PARAM_SELECTED) : -1;
 }
 
 void NotifyMarker(Control* rig, RefMessage message) {
