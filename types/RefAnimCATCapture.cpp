@@ -321,13 +321,15 @@ void RefAnimCAT::CheckLayers() {
     if (!LayerRoot() || !LayerRootAnim()) return;
     CollectLayers(Anim);
     const bool differ = LayersDifferFromFile();
-    if (differ == ((overriddenParams & CAT_PARAM_LAYERS) != 0)) return;
+    const bool held = (overriddenParams & CAT_PARAM_LAYERS) != 0;
     if (!differ) {
         // Back to the file's layers (an edit undone): nothing of them is put back any more.
-        SetParamBit(CAT_PARAM_LAYERS, false);
+        if (held) SetParamBit(CAT_PARAM_LAYERS, false);
         return;
     }
+    // Modified may have gone with the undo of another edit that set it first.
     MarkRigModified();
+    if (held) return;
     SetParamBit(CAT_PARAM_LAYERS, true);
     SetParamBit(CAT_PARAM_CATMODE, true);
 }
@@ -558,6 +560,9 @@ void RefAnimCAT::Collect(Animatable*) {
             }
         }
         SetFootprintPlaceholders();
+        // A value the record keeps is put back only while the record is Modified, which the
+        // undo of another edit that set it first may have taken away.
+        if (overriddenParams != 0) MarkRigModified();
     }
     if (hasCATMotionLayer || catMotionCountChanged)
         if (RefBase* owner = GetOwner()) owner->SetResyncPending(1);

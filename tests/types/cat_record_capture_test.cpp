@@ -157,6 +157,24 @@ TEST_F(CATRecordCaptureTest, EachCaptureTakesTheLayersWithWhatIsTheUsers) {
     EXPECT_EQ(Bits() & CAT_PARAM_LAYERS, 0) << "the file's layers again: nothing to put back";
 }
 
+// The edit that first marked the record Modified is undone after a later rename was taken: the
+// next capture marks the record again, so that the rename is put back.
+TEST_F(CATRecordCaptureTest, UndoingTheEditThatMarkedTheRecordLeavesALaterChangeKept) {
+    theHold.Begin();
+    rig->units = 2.5f;
+    rig->Send(REFMSG_CHANGE);
+    theHold.Accept(L"units");
+    ASSERT_TRUE(Modified());
+    rig->layers[0]->name = WStr(L"Mine");
+    record->Collect(nullptr);
+    ASSERT_NE(Bits() & CAT_PARAM_LAYERS, 0);
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(Bits() & CAT_PARAM_UNITS, 0) << "the units edit undone";
+    record->Collect(nullptr);
+    EXPECT_TRUE(Modified()) << "the rename is still the user's";
+    EXPECT_NE(Bits() & CAT_PARAM_LAYERS, 0);
+}
+
 TEST_F(CATRecordCaptureTest, SingleValuesFollowTheChangeRule) {
     const struct {
         const char* name;
