@@ -3,6 +3,12 @@
 // layers with their CATMotion settings, the IK targets and up nodes created on limbs, six rig
 // parameters and the extra rig node), kept in the record and in the scene file.
 //
+// The layers are kept as entries: each stored layer knows its place in the file's list as last
+// loaded, or that the user added it, and which of its values the user changed; a file layer no
+// entry stands for is one the user removed. A reload finds the file's layers again by name and
+// place, and puts only the user's changes into them, so the file's new layers and its changes to
+// values the user left arrive.
+//
 // References (L layers, M limbs, the layout shifting with both counts): 0 the rig controller,
 // 1 the rig's marker node, 2 + i the path node of layer i, 2 + L + j the controller of limb j.
 // Every record is listed in CATRecordList from construction to destruction.
