@@ -475,7 +475,7 @@ bool RunLoad(LoadState& load) {
         load.mergeTime = timer.Seconds();
         timer.Start();
     }
-    helper->SetFileTime(ReadLastWriteTime(asset.GetFullFilePath()));
+    helper->SetFileTime(ReadLastWriteTime(ResolveReferencedFile(asset)));
     FlattenNestedReferences(load);
 
     UndoResumption undo;

@@ -1,7 +1,10 @@
 #include "helper/referencefile.h"
 
+#include "core/pathutil.h"
 #include "core/scriptliteral.h"
 #include "core/settings.h"
+#include "helper/loadreference.h"
+#include "sdk/assetuser.h"
 #include "sdk/interface.h"
 #include "sdk/mxs.h"
 
@@ -22,4 +25,20 @@ bool ReadsAsScene(const WStr& path) {
     const WStr script =
         WStr(L"getMAXFileObjectNames ") + MaxScriptStringLiteral(path) + L" quiet:true";
     return RunMAXScript(script.data(), TRUE, nullptr, FALSE);
+}
+
+WStr ResolveReferencedFile(const MaxSDK::AssetManagement::AssetUser& asset) {
+    const WStr& name = asset.GetFileName();
+    if (name.isNull()) return WStr();
+    const WStrTab& stack = LoadingFilesStack();
+    if (stack.Count() > 0 && stack[stack.Count() - 1]) {
+        const bool relative = IsRelativePath(name);
+        if (relative || !IsExistingFile(name)) {
+            const WStr holder = GetFolderOfPath(*stack[stack.Count() - 1]);
+            const WStr beside =
+                LexicallyNormalPath(JoinPath(holder, relative ? name : GetFileNameOfPath(name)));
+            if (IsExistingFile(beside)) return beside;
+        }
+    }
+    return asset.GetFullFilePath();
 }
