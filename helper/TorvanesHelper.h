@@ -130,7 +130,12 @@ public:
 
     // ---- The script mixin "TorvanesHelper" (operations of one reference) --------------------
     // Unload, then load; answers the load's answer.
+    // Unloads and loads again; a loaded reference whose file does not read as a scene stays as
+    // it is (reported, answers 0).
     int Reload() override;
+    // Unloads and loads whatever the file holds: for a file name or proxy switch, where the
+    // reference follows the file the user named.
+    int ReloadFile();
     int Unload() override;
     // Makes the content local for good; the helper and its node go. Answers 1.
     int Merge() override;

@@ -84,7 +84,7 @@ void DecideOnFileOpen(TorvanesHelper* helper) {
     }
     if (wanted) {
         if (ReadsAsScene(path)) {
-            helper->Reload();
+            helper->ReloadFile();
             return;
         }
         ReportUnreadFile(ActiveFileName(helper, block));

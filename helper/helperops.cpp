@@ -12,11 +12,13 @@
 #include "helper/bracket.h"
 #include "helper/diagnostics.h"
 #include "helper/loadreference.h"
+#include "helper/referencefile.h"
 #include "helper/reflayers.h"
 #include "helper/scenesave.h"
 #include "helper/unloadreference.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
+#include "sdk/assetuser.h"
 #include "sdk/control.h"
 #include "sdk/hold.h"
 #include "sdk/interface.h"
@@ -42,6 +44,20 @@ public:
 // ---- Operations of the script mixin -------------------------------------------------------------
 
 int TorvanesHelper::Reload() {
+    // Nothing leaves the scene for a file that does not read as a scene (damaged, cut short,
+    // gone, locked, still being written): the content and its overrides stay, the user is
+    // told, and a later reload of the good file brings its content.
+    if (IsLoaded() && ParamBlock) {
+        const MaxSDK::AssetManagement::AssetUser file = FileToMerge(ParamBlock);
+        if (!ReadsAsScene(ResolveReferencedFile(file))) {
+            ReportUnreadFile(file.GetFileName());
+            return 0;
+        }
+    }
+    return ReloadFile();
+}
+
+int TorvanesHelper::ReloadFile() {
     const bool beganBracket = !GetOperationOpenFlag();
     if (beganBracket) BeginOperation();
     UnloadReference(this);

@@ -192,13 +192,6 @@ struct LoadState {
     double initTime = 0.0;
 };
 
-MaxSDK::AssetManagement::AssetUser FileToMerge(IParamBlock2* block) {
-    const bool render = IsRenderInProgress() || GetCOREInterface()->IsNetworkRenderServer();
-    const ParamID proxySwitch = render ? kHelperUseProxyInRender : kHelperUseProxyInViewport;
-    return block->GetAssetUser(block->GetInt(proxySwitch, 0) ? kHelperProxyFileName
-                                                             : kHelperFileName);
-}
-
 void NoteLayersBefore(LoadState& load) {
     ILayerManager* manager = GetCOREInterface13()->GetLayerManager();
     for (int i = 1; i < manager->GetLayerCount(); ++i) {
@@ -543,6 +536,13 @@ void FailLoad(LoadState& load, bool beganBracket, const MAXException* inner) {
 
 } // namespace
 
+MaxSDK::AssetManagement::AssetUser FileToMerge(IParamBlock2* block) {
+    const bool render = IsRenderInProgress() || GetCOREInterface()->IsNetworkRenderServer();
+    const ParamID proxySwitch = render ? kHelperUseProxyInRender : kHelperUseProxyInViewport;
+    return block->GetAssetUser(block->GetInt(proxySwitch, 0) ? kHelperProxyFileName
+                                                             : kHelperFileName);
+}
+
 int LoadReference(TorvanesHelper* helper) {
     const int bracketWasOpen = GetOperationOpenFlag();
     IParamBlock2* block = helper->GetBlock();
@@ -590,5 +590,7 @@ int LoadReference(TorvanesHelper* helper) {
 
     if (load.duplicatedNames && IsHostNotQuiet() && GetShowDuplicatedNamesWarning())
         WarnDuplicatedNames(helper, load.merged);
-    return succeeded ? 1 : 0;
+    // A file that could not be read leaves the reference loaded without content (its records
+    // wait for the file), but the load did not bring what it was asked for.
+    return succeeded && !load.fileUnread ? 1 : 0;
 }

@@ -137,7 +137,7 @@ void ReloadForRenderSwitch() {
             BeginOperation();
             begun = true;
         }
-        helper->Reload();
+        helper->ReloadFile();
     }
     if (begun) EndOperation();
 }

@@ -46,7 +46,7 @@ void ReloadProxySwaps() {
         bool listed = false;
         for (int j = 0; j < AllHelpers().Count() && !listed; ++j)
             listed = AllHelpers()[j] == helpers[i];
-        if (listed && helpers[i]->NeedsProxySwap()) helpers[i]->Reload();
+        if (listed && helpers[i]->NeedsProxySwap()) helpers[i]->ReloadFile();
     }
 }
 
