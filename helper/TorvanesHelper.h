@@ -10,11 +10,14 @@
 #include "core/classnames.h"
 #include "core/stringtab.h"
 #include "helper/TorvanesHelperInterface.h"
+#include "helper/nestedrefs.h"
 #include "sdk/filetime.h"
 #include "sdk/matrix3.h"
 #include "sdk/object.h"
 #include "sdk/tab.h"
 #include "sdk/wstr.h"
+
+#include <vector>
 
 class ClassDesc2;
 class IParamBlock2;
@@ -213,6 +216,12 @@ public:
     // Empties the RefNodes and RefMaterials lists after their references were deleted.
     void ClearRecordLists();
 
+    // The references the last load found nested in the file and merged into this one.
+    const std::vector<NestedReference>& GetNestedReferences() const { return NestedReferences; }
+    std::vector<NestedReference>& EditNestedReferences() { return NestedReferences; }
+    // The files of those nested references, at every depth.
+    std::vector<WStr> GetNestedFiles() const;
+
     // ---- Scene answers -----------------------------------------------------------------------
     // The name of the helper's node, "" without one.
     WStr GetNodeName();
@@ -253,6 +262,7 @@ private:
     int AccessorEnabled = 1;
     WStrTab NodesToDelete;
     ReferenceTarget* SceneMaterials = nullptr;
+    std::vector<NestedReference> NestedReferences;
 };
 
 ClassDesc2* GetTorvanesHelperDesc();

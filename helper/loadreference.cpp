@@ -187,6 +187,8 @@ struct LoadState {
     // The file as the user named it, when it could not be found or read.
     bool fileUnread = false;
     WStr fileName;
+    // The file merged, as found.
+    WStr filePath;
     int step = -1;
     double mergeTime = 0.0;
     double initTime = 0.0;
@@ -209,6 +211,7 @@ void FlattenNestedReferences(LoadState& load) {
         if (!load.helper->GetNestedProxySwap() && nested->NeedsProxySwap())
             load.helper->SetNestedProxySwap(1);
         INode* node = load.merged[i];
+        load.helper->EditNestedReferences().push_back(NoteNestedReference(nested, load.filePath));
         nested->Merge();
         RemoveAll(load.merged, node);
     }
@@ -455,6 +458,7 @@ bool RunLoad(LoadState& load) {
     load.step = IDS_STEP_LOAD_CLEANED;
 
     const MaxSDK::AssetManagement::AssetUser asset = FileToMerge(block);
+    helper->EditNestedReferences().clear();
     NoteLayersBefore(load);
     const bool timing = GetPrintTimes() != 0;
     OperationTimer timer;
@@ -468,7 +472,8 @@ bool RunLoad(LoadState& load) {
         load.mergeTime = timer.Seconds();
         timer.Start();
     }
-    helper->SetFileTime(ReadLastWriteTime(ResolveReferencedFile(asset)));
+    load.filePath = ResolveReferencedFile(asset);
+    helper->SetFileTime(ReadLastWriteTime(load.filePath));
     FlattenNestedReferences(load);
 
     UndoResumption undo;

@@ -9,6 +9,7 @@
 #include "helper/helperlists.h"
 #include "helper/loadreference.h"
 #include "helper/reflayers.h"
+#include "helper/saveguard.h"
 #include "helper/scenesave.h"
 #include "helper/selsetnames.h"
 #include "helper/unloadreference.h"
@@ -56,7 +57,9 @@ struct SceneWideCallback {
 // The set in the order the first helper registers it.
 const SceneWideCallback kSceneWide[] = {
     {NOTIFY_FILE_PRE_SAVE, &PreSaveCallback},
+    {NOTIFY_FILE_PRE_SAVE, &GuardScenePreSave},
     {NOTIFY_FILE_POST_SAVE, &PostSaveCallback},
+    {NOTIFY_FILE_POST_SAVE, &GuardScenePostSave},
     {NOTIFY_FILE_PRE_OPEN, &ResetGlobalCallbacks},
     {NOTIFY_SYSTEM_PRE_RESET, &ResetGlobalCallbacks},
     {NOTIFY_SYSTEM_PRE_NEW, &ResetGlobalCallbacks},

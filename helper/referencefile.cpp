@@ -27,18 +27,23 @@ bool ReadsAsScene(const WStr& path) {
     return RunMAXScript(script.data(), TRUE, nullptr, FALSE);
 }
 
-WStr ResolveReferencedFile(const MaxSDK::AssetManagement::AssetUser& asset) {
+WStr ResolveReferencedFileFrom(const MaxSDK::AssetManagement::AssetUser& asset,
+                               const WStr& holderPath) {
     const WStr& name = asset.GetFileName();
     if (name.isNull()) return WStr();
-    const WStrTab& stack = LoadingFilesStack();
-    if (stack.Count() > 0 && stack[stack.Count() - 1]) {
+    if (!holderPath.isNull()) {
         const bool relative = IsRelativePath(name);
         if (relative || !IsExistingFile(name)) {
-            const WStr holder = GetFolderOfPath(*stack[stack.Count() - 1]);
-            const WStr beside =
-                LexicallyNormalPath(JoinPath(holder, relative ? name : GetFileNameOfPath(name)));
+            const WStr beside = LexicallyNormalPath(
+                JoinPath(GetFolderOfPath(holderPath), relative ? name : GetFileNameOfPath(name)));
             if (IsExistingFile(beside)) return beside;
         }
     }
     return asset.GetFullFilePath();
+}
+
+WStr ResolveReferencedFile(const MaxSDK::AssetManagement::AssetUser& asset) {
+    const WStrTab& stack = LoadingFilesStack();
+    const WStr* holder = stack.Count() > 0 ? stack[stack.Count() - 1] : nullptr;
+    return ResolveReferencedFileFrom(asset, holder ? *holder : WStr());
 }

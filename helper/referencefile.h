@@ -24,3 +24,6 @@ bool ReadsAsScene(const WStr& path);
 // that no longer exists by its file name there. Then, and for every other reference, as the
 // host resolves assets (beside the open scene, in the project folder).
 WStr ResolveReferencedFile(const MaxSDK::AssetManagement::AssetUser& asset);
+// The same for an asset named in the file at holderPath (none: as the host resolves it).
+WStr ResolveReferencedFileFrom(const MaxSDK::AssetManagement::AssetUser& asset,
+                               const WStr& holderPath);

@@ -3,6 +3,7 @@
 
 #include "maxscript/runtime.h"
 #include "maxscript/text.h"
+#include "sdk/filetime.h"
 #include "sdk/textconv.h"
 
 #include <algorithm>
@@ -77,6 +78,7 @@ void AddFileBuiltins(Runtime& rt) {
         fs::path file = PathArgument(args, 0);
         std::error_code ec;
         if (!fs::is_regular_file(file, ec)) return Value::Bool(false);
+        if (host::IsFileHeldAgainstReplace(file.c_str())) return Value::Bool(false);
         return Value::Bool(fs::remove(file, ec));
     });
     rt.AddHostFunction(L"renameFile", [](const Args& args) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "sdk/filetime.h"
 #include "sdk/textconv.h"
 
 namespace host::files {
@@ -147,6 +148,10 @@ bool ReplaceFile(const fs::path& target, const std::vector<std::uint8_t>& bytes,
     };
     std::error_code ec;
     if (fs::is_directory(target, ec)) return failed(EISDIR);
+    if (IsFileHeldAgainstReplace(target.c_str())) {
+        error = std::wstring(L"the file cannot be written: ") + kSharingViolationText;
+        return false;
+    }
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
     RemoveLeftovers(folder, TemporaryPrefix(target));

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "host/files/scenefiles.h"
+#include "sdk/filetime.h"
 #include "sdk/paths.h"
 #include "sdk/scenefile.h"
 #include "sdk/textconv.h"
@@ -124,6 +125,30 @@ TEST_F(SavingThroughATemporaryFile, AFailedSaveNamesTheSystemsReason) {
         failsWith(locked + L"/scene.max", EACCES);
         fs::permissions(Native(locked), fs::perms::owner_all);
     }
+}
+
+// As on Windows: a file held open without sharing its deletion is neither replaced nor
+// deleted while the handle is open; a handle that shares it holds nothing back.
+TEST_F(SavingThroughATemporaryFile, AFileHeldWithoutSharingIsNotReplaced) {
+    const std::wstring path = PathOf(L"held.max");
+    WriteText(Native(path), "old content");
+    MakeNode(L"n");
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(ip->SaveToFile(path.c_str()));
+    EXPECT_NE(host::LastSceneFileError().str().find(host::kSharingViolationText),
+              std::wstring::npos)
+        << host::LastSceneFileError().data();
+    std::ifstream in(Native(path), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old content");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"held.max"});
+    HANDLE shared = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(shared, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(held));
+    EXPECT_TRUE(ip->SaveToFile(path.c_str())) << "a handle that shares the deletion holds nothing";
+    EXPECT_TRUE(CloseHandle(shared));
 }
 
 TEST_F(SavingThroughATemporaryFile, TheNextSaveRemovesWhatAKilledSaveOfTheSameNameLeft) {
