@@ -1,7 +1,11 @@
 #include "helper/saveguard.h"
 
+#include "core/EmptyBaseObject.h"
+#include "core/EmptyController.h"
+#include "core/EmptyShape.h"
 #include "core/dependents.h"
 #include "core/errors.h"
+#include "core/modstack.h"
 #include "core/opstate.h"
 #include "core/pathutil.h"
 #include "helper/TorvanesHelper.h"
@@ -46,19 +50,31 @@ std::vector<WStr> FilesOf(TorvanesHelper* helper) {
     return files;
 }
 
-// Whether the scene shows nothing of the reference: not loaded (switched off, unloaded, its
-// file missing), or loaded without content because its file could not be read.
-bool ShowsNoContent(TorvanesHelper* helper) {
-    if (!helper->IsLoaded()) return true;
-    if (helper->GetNodes().Count() > 0) return false;
-    IParamBlock2* block = helper->GetBlock();
-    if (!block) return true;
-    return !ReadsAsScene(helper->GetActiveFilePath());
-}
-
 WStr UserFileName(TorvanesHelper* helper) {
     IParamBlock2* block = helper->GetBlock();
     return block ? block->GetAssetUser(kHelperFileName).GetFileName() : WStr();
+}
+
+// Whether a node holds only what an unload leaves for local items to hold on to.
+bool IsKeptPlaceholder(INode* node) {
+    Control* tm = node->GetTMController();
+    if (tm && tm->ClassID() == EmptyController::kClassID) return true;
+    Object* base = GetNodeBaseObject(node);
+    return base && (base->ClassID() == EmptyBaseObject::kClassID ||
+                    base->ClassID() == EmptyShape::kClassID);
+}
+
+// Whether the scene shows nothing of the reference: none of its nodes holds content (switched
+// off, unloaded, its file missing), or loaded without any node because its file could not be
+// read. Taken before the save moves anything.
+bool ShowsNoContent(TorvanesHelper* helper) {
+    // A helper that names no file has no content to lack.
+    if (UserFileName(helper).isNull()) return false;
+    const Tab<INode*> nodes = helper->GetNodes();
+    for (int i = 0; i < nodes.Count(); ++i)
+        if (nodes[i] && !IsKeptPlaceholder(nodes[i])) return false;
+    if (!helper->IsLoaded() || nodes.Count() > 0) return true;
+    return !ReadsAsScene(helper->GetActiveFilePath());
 }
 
 } // namespace
@@ -94,7 +110,11 @@ void GuardScenePreSave(void*, NotifyInfo* info) {
     guard = SaveGuard();
     const auto* fileName = info ? static_cast<const wchar_t*>(info->callParam) : nullptr;
     guard.target = WStr(fileName ? fileName : L"");
-    if (TorvanesHelper* owner = FindReferenceOfFile(guard.target)) {
+    // The open scene saved as itself is no other file, even where a reference names it (one
+    // refused as a circle).
+    const bool itself = IsSameFile(guard.target, GetCOREInterface()->GetCurFilePath());
+    TorvanesHelper* owner = itself ? nullptr : FindReferenceOfFile(guard.target);
+    if (owner) {
         // Held without sharing its deletion, the file cannot be replaced: the host's write fails.
         for (const WStr& file : FilesOf(owner)) {
             if (!IsSameFile(guard.target, file)) continue;
@@ -104,9 +124,9 @@ void GuardScenePreSave(void*, NotifyInfo* info) {
             break;
         }
     }
-    if (!IsSavedMerged()) return;
+    if (!IsMergedSaveOf(guard.target)) return;
     // Nested helpers are merged into their holders as their loads end: every helper left is
-    // one of the scene's (the merged save has moved their nodes aside by now).
+    // one of the scene's.
     const Tab<TorvanesHelper*>& helpers = AllHelpers();
     for (int i = 0; i < helpers.Count(); ++i)
         if (helpers[i] && ShowsNoContent(helpers[i]))

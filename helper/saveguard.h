@@ -12,8 +12,7 @@
 
 class TorvanesHelper;
 
-// The pre-save notification, after the scene's own pre-save handler (which decides whether the
-// save is merged).
+// The pre-save notification, before the scene's own pre-save handler moves anything.
 void GuardScenePreSave(void* param, NotifyInfo* info);
 // The post-save notification, after the scene's own post-save handler: the held file is let go
 // and what the save refused or left out is reported.
