@@ -51,9 +51,15 @@ int TorvanesHelper::Reload() {
     // Nothing leaves the scene for a file that does not read as a scene (damaged, cut short,
     // gone, locked, still being written): the content and its overrides stay, the user is
     // told, and a later reload of the good file brings its content.
+    // The file the last load read, unchanged since and still readable, needs no second reading.
     if (IsLoaded() && ParamBlock) {
         const MaxSDK::AssetManagement::AssetUser file = FileToMerge(ParamBlock);
-        if (!ReadsAsScene(ResolveReferencedFile(file))) {
+        const WStr path = ResolveReferencedFile(file);
+        const FILETIME time = ReadLastWriteTime(path);
+        const bool readable = time.dwLowDateTime != 0 || time.dwHighDateTime != 0;
+        const bool unchanged = readable && time.dwLowDateTime == FileTime.dwLowDateTime &&
+                               time.dwHighDateTime == FileTime.dwHighDateTime;
+        if (!unchanged && !ReadsAsScene(path)) {
             ReportUnreadFile(file.GetFileName());
             return 0;
         }
