@@ -10,6 +10,12 @@
 // without trailing digits gets "001" appended. The count is exact for numbers of any length.
 void IncrementNameSuffix(WStr& name);
 
+// The name a new helper takes from its file: the file's base name (up to its first "."); for a
+// file name that begins with "." that name up to its next "." (".hidden.max" gives ".hidden");
+// for a path that ends with a separator its last folder's name; "Torvane" for a path without
+// any name ("", "/").
+WStr TorvaneNameForFile(const WStr& fileName);
+
 // The proposed name, its suffix counted up while a helper node of the scene has that name
 // (case-sensitive), at most 10,000,000 times.
 WStr MakeUniqueTorvaneName(const WStr& proposal);

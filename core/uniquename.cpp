@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/nodecollect.h"
+#include "core/pathutil.h"
 #include "sdk/inode.h"
 
 namespace {
@@ -11,6 +12,19 @@ namespace {
 constexpr int kMaxUniqueNameSteps = 10'000'000;
 
 } // namespace
+
+WStr TorvaneNameForFile(const WStr& fileName) {
+    std::wstring path = fileName.str();
+    while (!path.empty() && IsPathSeparator(path.back()))
+        path.pop_back();
+    const WStr base = GetFileBaseName(WStr(path));
+    if (!base.isNull()) return base;
+    const std::wstring name = GetFileNameOfPath(WStr(path)).str();
+    if (name.empty()) return WStr(L"Torvane");
+    const std::size_t firstLetter = name.find_first_not_of(L'.');
+    if (firstLetter == std::wstring::npos) return WStr(name);
+    return WStr(name.substr(0, name.find(L'.', firstLetter)));
+}
 
 WStr MakeUniqueTorvaneName(const WStr& proposal) {
     const INodeTab helpers = GetTorvaneNodes();

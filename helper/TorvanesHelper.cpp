@@ -11,6 +11,7 @@
 #include "core/windowutil.h"
 #include "helper/helperaccessor.h"
 #include "helper/loadreference.h"
+#include "helper/referencefile.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
 #include "refanim/RefAnim.h"
@@ -247,7 +248,7 @@ WStr TorvanesHelper::GetActiveFilePath() {
     if (!ParamBlock) return WStr();
     const ParamID file =
         GetIntParam(kHelperUseProxyInViewport) ? kHelperProxyFileName : kHelperFileName;
-    return ParamBlock->GetAssetUser(file).GetFullFilePath();
+    return ResolveReferencedFile(ParamBlock->GetAssetUser(file));
 }
 
 int TorvanesHelper::GetSelectedInManager() {

@@ -10,11 +10,14 @@
 #include "core/classnames.h"
 #include "core/stringtab.h"
 #include "helper/TorvanesHelperInterface.h"
+#include "helper/nestedrefs.h"
 #include "sdk/filetime.h"
 #include "sdk/matrix3.h"
 #include "sdk/object.h"
 #include "sdk/tab.h"
 #include "sdk/wstr.h"
+
+#include <vector>
 
 class ClassDesc2;
 class IParamBlock2;
@@ -130,7 +133,12 @@ public:
 
     // ---- The script mixin "TorvanesHelper" (operations of one reference) --------------------
     // Unload, then load; answers the load's answer.
+    // Unloads and loads again; a loaded reference whose file does not read as a scene stays as
+    // it is (reported, answers 0).
     int Reload() override;
+    // Unloads and loads whatever the file holds: for a file name or proxy switch, where the
+    // reference follows the file the user named.
+    int ReloadFile();
     int Unload() override;
     // Makes the content local for good; the helper and its node go. Answers 1.
     int Merge() override;
@@ -208,6 +216,12 @@ public:
     // Empties the RefNodes and RefMaterials lists after their references were deleted.
     void ClearRecordLists();
 
+    // The references the last load found nested in the file and merged into this one.
+    const std::vector<NestedReference>& GetNestedReferences() const { return NestedReferences; }
+    std::vector<NestedReference>& EditNestedReferences() { return NestedReferences; }
+    // The files of those nested references, at every depth.
+    std::vector<WStr> GetNestedFiles() const;
+
     // ---- Scene answers -----------------------------------------------------------------------
     // The name of the helper's node, "" without one.
     WStr GetNodeName();
@@ -248,6 +262,7 @@ private:
     int AccessorEnabled = 1;
     WStrTab NodesToDelete;
     ReferenceTarget* SceneMaterials = nullptr;
+    std::vector<NestedReference> NestedReferences;
 };
 
 ClassDesc2* GetTorvanesHelperDesc();

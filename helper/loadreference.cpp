@@ -188,17 +188,12 @@ struct LoadState {
     // The file as the user named it, when it could not be found or read.
     bool fileUnread = false;
     WStr fileName;
+    // The file merged, as found.
+    WStr filePath;
     int step = -1;
     double mergeTime = 0.0;
     double initTime = 0.0;
 };
-
-MaxSDK::AssetManagement::AssetUser FileToMerge(IParamBlock2* block) {
-    const bool render = IsRenderInProgress() || GetCOREInterface()->IsNetworkRenderServer();
-    const ParamID proxySwitch = render ? kHelperUseProxyInRender : kHelperUseProxyInViewport;
-    return block->GetAssetUser(block->GetInt(proxySwitch, 0) ? kHelperProxyFileName
-                                                             : kHelperFileName);
-}
 
 void NoteLayersBefore(LoadState& load) {
     ILayerManager* manager = GetCOREInterface13()->GetLayerManager();
@@ -217,6 +212,7 @@ void FlattenNestedReferences(LoadState& load) {
         if (!load.helper->GetNestedProxySwap() && nested->NeedsProxySwap())
             load.helper->SetNestedProxySwap(1);
         INode* node = load.merged[i];
+        load.helper->EditNestedReferences().push_back(NoteNestedReference(nested, load.filePath));
         nested->Merge();
         RemoveAll(load.merged, node);
     }
@@ -463,6 +459,7 @@ bool RunLoad(LoadState& load) {
     load.step = IDS_STEP_LOAD_CLEANED;
 
     const MaxSDK::AssetManagement::AssetUser asset = FileToMerge(block);
+    helper->EditNestedReferences().clear();
     NoteLayersBefore(load);
     const bool timing = GetPrintTimes() != 0;
     OperationTimer timer;
@@ -476,7 +473,8 @@ bool RunLoad(LoadState& load) {
         load.mergeTime = timer.Seconds();
         timer.Start();
     }
-    helper->SetFileTime(ReadLastWriteTime(asset.GetFullFilePath()));
+    load.filePath = ResolveReferencedFile(asset);
+    helper->SetFileTime(ReadLastWriteTime(load.filePath));
     FlattenNestedReferences(load);
 
     UndoResumption undo;
@@ -545,6 +543,13 @@ void FailLoad(LoadState& load, bool beganBracket, const MAXException* inner) {
 
 } // namespace
 
+MaxSDK::AssetManagement::AssetUser FileToMerge(IParamBlock2* block) {
+    const bool render = IsRenderInProgress() || GetCOREInterface()->IsNetworkRenderServer();
+    const ParamID proxySwitch = render ? kHelperUseProxyInRender : kHelperUseProxyInViewport;
+    return block->GetAssetUser(block->GetInt(proxySwitch, 0) ? kHelperProxyFileName
+                                                             : kHelperFileName);
+}
+
 int LoadReference(TorvanesHelper* helper) {
     const int bracketWasOpen = GetOperationOpenFlag();
     IParamBlock2* block = helper->GetBlock();
@@ -592,5 +597,7 @@ int LoadReference(TorvanesHelper* helper) {
 
     if (load.duplicatedNames && IsHostNotQuiet() && GetShowDuplicatedNamesWarning())
         WarnDuplicatedNames(helper, load.merged);
-    return succeeded ? 1 : 0;
+    // A file that could not be read leaves the reference loaded without content (its records
+    // wait for the file), but the load did not bring what it was asked for.
+    return succeeded && !load.fileUnread ? 1 : 0;
 }

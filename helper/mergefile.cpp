@@ -7,11 +7,13 @@
 #include "core/dependents.h"
 #include "core/errors.h"
 #include "core/nodecollect.h"
+#include "core/pathutil.h"
 #include "core/settings.h"
 #include "core/stringtable.h"
 #include "helper/TorvanesHelper.h"
 #include "helper/loadreference.h"
 #include "helper/notifications.h"
+#include "helper/referencefile.h"
 #include "sdk/assetuser.h"
 #include "sdk/filetime.h"
 #include "sdk/interface.h"
@@ -63,10 +65,12 @@ void FindMergedNodes(Tab<INode*>& merged, AnimProperty* prop) {
     }
 }
 
+// By the files' identity: a second spelling of a file on the stack (a linked folder, "..") is
+// that file.
 bool IsOnLoadingStack(const WStr& path) {
     const WStrTab& stack = LoadingFilesStack();
     for (int i = 0; i < stack.Count(); ++i)
-        if (*stack[i] == path) return true;
+        if (IsSameFile(*stack[i], path)) return true;
     return false;
 }
 
@@ -205,14 +209,14 @@ int MergeFileIntoScene(TorvanesHelper* helper, const MaxSDK::AssetManagement::As
     Interface* ip = GetCOREInterface();
     int step = -1;
     try {
-        const WStr path = asset.GetFullFilePath();
+        const WStr path = ResolveReferencedFile(asset);
         if (path.isNull()) {
             // A name that finds no file; no name at all is no file to miss.
             if (fileUnread) *fileUnread = !asset.GetFileName().isNull();
             return 0;
         }
         if (LoadingFilesStack().Count() == 0) ResetMergeSuspendCount();
-        if (path == ip->GetCurFilePath() || IsOnLoadingStack(path)) {
+        if (IsSameFile(path, ip->GetCurFilePath()) || IsOnLoadingStack(path)) {
             ShowCircularReference(path);
             return 0;
         }

@@ -46,7 +46,7 @@ void ReloadProxySwaps() {
         bool listed = false;
         for (int j = 0; j < AllHelpers().Count() && !listed; ++j)
             listed = AllHelpers()[j] == helpers[i];
-        if (listed && helpers[i]->NeedsProxySwap()) helpers[i]->Reload();
+        if (listed && helpers[i]->NeedsProxySwap()) helpers[i]->ReloadFile();
     }
 }
 
@@ -262,6 +262,10 @@ int IsSavedMerged() {
     return State().SavedMerged;
 }
 
+bool IsMergedSaveOf(const WStr& fileName) {
+    return (GetMergeForNetworkRender() && IsInTempFolder(fileName)) || GetSaveTorvanesAsMerged();
+}
+
 void PreSaveCallback(void*, NotifyInfo* info) {
     if (GetOperationState() == OpSaveAs) return;
     SaveState& s = State();
@@ -293,10 +297,7 @@ void PreSaveCallback(void*, NotifyInfo* info) {
         step = IDS_STEP_PRESAVE_CLEANED;
 
         const WStr saving = GetSavingFileName();
-        s.SavedMerged =
-            ((GetMergeForNetworkRender() && IsInTempFolder(saving)) || GetSaveTorvanesAsMerged())
-                ? 1
-                : 0;
+        s.SavedMerged = IsMergedSaveOf(saving) ? 1 : 0;
         if (s.SavedMerged) {
             // The render-side proxy choice is what a merged file keeps.
             SetRenderInProgress(1);
