@@ -38,7 +38,7 @@ std::size_t SceneNode::SlotOf(const SceneNode* child) const {
 
 void SceneNode::SettleChildren() const {
     std::erase(children_, nullptr);
-    emptySlots_ = 0;
+    emptySlots_.clear();
     for (std::size_t i = 0; i < children_.size(); ++i)
         children_[i]->slot_ = i;
 }
@@ -51,7 +51,7 @@ int SceneNode::LinkRaw(SceneNode* parent, int index) {
     if (index < 0 || index > static_cast<int>(siblings.size())) {
         slot_ = siblings.size();
         siblings.push_back(this);
-        return static_cast<int>(slot_ - parent->emptySlots_);
+        return static_cast<int>(slot_ - parent->emptySlots_.size());
     }
     slot_ = static_cast<std::size_t>(index);
     siblings.insert(siblings.begin() + index, this);
@@ -108,22 +108,13 @@ int SceneNode::UnlinkInBatch() {
     SceneNode* parent = parent_;
     const std::size_t at = parent->SlotOf(this);
     if (at == parent->children_.size()) return UnlinkRaw();
-    // The index among the children that are left, from the empty slots before this one; with
-    // empty slots on both sides the list is settled first.
-    std::size_t before = 0;
-    if (parent->emptySlots_ == 0) {
-        BatchState().parents.emplace_back(parent, parent->HostSerial());
-        parent->firstEmpty_ = parent->lastEmpty_ = at;
-    } else if (parent->lastEmpty_ < at) {
-        before = parent->emptySlots_;
-        parent->lastEmpty_ = at;
-    } else if (parent->firstEmpty_ > at) {
-        parent->firstEmpty_ = at;
-    } else {
-        return UnlinkRaw();
-    }
+    // The index among the children that are left: the slot less the empty slots before it.
+    std::vector<std::size_t>& empty = parent->emptySlots_;
+    if (empty.empty()) BatchState().parents.emplace_back(parent, parent->HostSerial());
+    const auto place = std::upper_bound(empty.begin(), empty.end(), at);
+    const std::size_t before = static_cast<std::size_t>(place - empty.begin());
+    empty.insert(place, at);
     parent->children_[at] = nullptr;
-    ++parent->emptySlots_;
     parent_ = nullptr;
     return static_cast<int>(at - before);
 }

@@ -200,7 +200,7 @@ public:
     void SetNameRaw(const WStr& name) { name_ = name; }
     SceneNode* Parent() const { return parent_; }
     const std::vector<SceneNode*>& Children() const {
-        if (emptySlots_ > 0) SettleChildren();
+        if (!emptySlots_.empty()) SettleChildren();
         return children_;
     }
     // The root of the tree the node hangs in (itself for a root); null for an unlinked node.
@@ -293,13 +293,10 @@ private:
     bool inScene_ = false;
     SceneNode* parent_ = nullptr;
     // The children in order. Within an UnlinkBatch it may hold empty slots (null) of children
-    // unlinked since: emptySlots_ of them, all between firstEmpty_ and lastEmpty_. Whatever
-    // reads or changes the list settles it first (SettleChildren), except UnlinkInBatch and an
-    // append at the end.
+    // unlinked since, listed in emptySlots_ in ascending order. Whatever reads or changes the
+    // list settles it first (SettleChildren), except UnlinkInBatch and an append at the end.
     mutable std::vector<SceneNode*> children_;
-    mutable std::size_t emptySlots_ = 0;
-    mutable std::size_t firstEmpty_ = 0;
-    mutable std::size_t lastEmpty_ = 0;
+    mutable std::vector<std::size_t> emptySlots_;
     // Where the node stood in its parent's list when last placed (a hint, checked before use).
     mutable std::size_t slot_ = 0;
     // Drops the empty slots in one pass and refreshes the children's slot hints.
