@@ -208,14 +208,14 @@ void RefAnimCAT::WatchNewBoneNode(void*, NotifyInfo* info) {
     // Every record of the rig watches the node.
     const Tab<RefAnimCAT*>& records = CATRecordList();
     for (int i = 0; i < records.Count(); ++i) {
-        RefAnimCAT* self = records[i];
-        if (self->Anim != rigControl) continue;
+        RefAnimCAT* record = records[i];
+        if (record->Anim != rigControl) continue;
         auto watch = std::make_unique<CATRenameWatch>();
         watch->node = node;
         watch->nodeSerial = node->HostSerial();
-        watch->record = self;
+        watch->record = record;
         RegisterNotification(&CATRenameWatch::OnRename, watch.get(), NOTIFY_NODE_RENAMED);
-        self->renameWatches.push_back(std::move(watch));
+        record->renameWatches.push_back(std::move(watch));
     }
 }
 
