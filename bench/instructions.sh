@@ -4,18 +4,21 @@
 # Only the timed work of each case is counted (the functions MeasuredMerge, MeasuredLoad and
 # MeasuredReload of bench/reference_bench.cpp), per call.
 #
-#   bench/instructions.sh [benchmark build folder] [mixed]     (default: build/bench)
+#   bench/instructions.sh [benchmark build folder] [mixed [units...]]   (default: build/bench)
 #
 # Needs the benchmark build (Release, TORVANES_BENCH=ON) and valgrind; installs nothing. The last
 # line it prints is
 #   instructions at 1000 nodes: load X.XXx reload Y.YYx
-# With "mixed" it counts the mixed scene of bench/mixed_scene_bench.cpp instead, at 5, 20 and
-# 80 units of 57 nodes, and prints for each size the instructions per unit and the ratios:
-#   instructions at U units: merge M/unit load L/unit reload R/unit; load X.XXx reload Y.YYx
+# With "mixed" it counts the mixed scene of bench/mixed_scene_bench.cpp instead, at 5, 20, 80
+# and 160 units of 57 nodes (or the sizes given after "mixed"), and prints for each size the
+# instructions per unit, the ratios and the idle point after a reload (MeasuredIdle) per unit:
+#   instructions at U units: merge M/unit load L/unit reload R/unit; load X.XXx reload Y.YYx; idle I/unit
 set -euo pipefail
 
 build=${1:-build/bench}
 scene=${2:-reference}
+shift $(($# < 2 ? $# : 2))
+sizes=${*:-5 20 80 160}
 bench="$build/bench/reference_bench"
 [[ "$scene" == mixed ]] && bench="$build/bench/mixed_scene_bench"
 if [[ ! -x "$bench" ]]; then
@@ -35,7 +38,7 @@ count() {
     local case=$1 marker=$2 size=${3:-1000}
     valgrind --tool=callgrind --callgrind-out-file="$work/$case.out" \
         --collect-atstart=no --toggle-collect="*$marker*" \
-        "$bench" --benchmark_filter="^$case/$size\$" --benchmark_min_time=0.01 \
+        "$bench" --benchmark_filter="^$case/$size(/iterations:[0-9]+)?\$" --benchmark_min_time=0.01 \
         --benchmark_out="$work/$case.json" --benchmark_out_format=json \
         >"$work/$case.log" 2>&1 || {
         echo "callgrind run of $case failed:" >&2
@@ -54,14 +57,15 @@ count() {
 }
 
 if [[ "$scene" == mixed ]]; then
-    for units in 5 20 80; do
+    for units in $sizes; do
         merge=$(count MixedBareMerge MeasuredMerge "$units")
         load=$(count MixedLoad MeasuredLoad "$units")
         reload=$(count MixedReload MeasuredReload "$units")
-        awk -v u="$units" -v m="$merge" -v l="$load" -v r="$reload" 'BEGIN {
+        idle=$(count MixedReloadIdle MeasuredIdle "$units")
+        awk -v u="$units" -v m="$merge" -v l="$load" -v r="$reload" -v i="$idle" 'BEGIN {
             printf "instructions at %d units: merge %.1fM/unit load %.1fM/unit reload %.1fM/unit;",
                 u, m / u / 1e6, l / u / 1e6, r / u / 1e6
-            printf " load %.2fx reload %.2fx\n", l / m, r / m }'
+            printf " load %.2fx reload %.2fx; idle %.2fM/unit\n", l / m, r / m, i / u / 1e6 }'
     done
     exit 0
 fi

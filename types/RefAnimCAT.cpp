@@ -186,9 +186,9 @@ WStr CATLimbName(ReferenceTarget* limbControl) {
 }
 
 RefAnimCAT::RefAnimCAT() {
-    RegisterNodeEvents();
     RefAnimCAT* self = this;
     CATRecordList().Append(1, &self);
+    CATNodeCallback::RecordAdded();
 }
 
 RefAnimCAT::~RefAnimCAT() {
@@ -201,6 +201,7 @@ RefAnimCAT::~RefAnimCAT() {
     for (int i = 0; i < list.Count(); ++i)
         if (list[i] == this) {
             list.Delete(i, 1);
+            CATNodeCallback::RecordRemoved(i);
             break;
         }
 }

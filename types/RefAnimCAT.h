@@ -253,17 +253,22 @@ public:
     int rigNodeCount = 0;
     int boneCount = 0;
     int overrideDone = 0;
+    // Whether the last node created or deleted since the record was made came from an undo or
+    // redo (the watch all records share keeps it).
     int holdRestoring = 0;
-    CallbackKey nodeCallbackKey = 0;
 
 protected:
     void SetReference(int i, RefTargetHandle target) override;
 
 private:
     friend struct CATRenameWatch;
+    friend class CATNodeCallback;
+    // The handlers of the watch all records share (param unused): a node created, a node
+    // deleted; each notes the hold's state in every record.
     static void WatchNewBoneNode(void* param, NotifyInfo* info);
     static void NoteHoldRestoring(void* param, NotifyInfo* info);
-    void RegisterNodeEvents();
+    static void NoteHoldState(int restoring);
+    // Ends the record's rename watches.
     void UnregisterNodeEvents();
     // Marks the record Modified (with undo) unless it is.
     void MarkRigModified();
@@ -292,7 +297,6 @@ private:
     std::vector<ReferenceTarget*> pathNodes; // one per layer
     std::vector<std::unique_ptr<CATLimb>> limbs;
     std::vector<ReferenceTarget*> limbControls; // one per limb
-    std::unique_ptr<CATNodeCallback> nodeCallback;
     std::vector<std::unique_ptr<CATRenameWatch>> renameWatches;
     // Where the record stands in its helper's after-override list, -1 before it waits.
     int waitingAt = -1;
