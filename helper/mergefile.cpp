@@ -1,9 +1,8 @@
 // The merge step of a load: the referenced file merged into the scene through the host, with
-// the new nodes told apart from the old ones by a property on every old node, the scene's
+// the new nodes known from the host's node-created notification while it merges, the scene's
 // material library emptied meanwhile (so merged materials do not join it by themselves), and
 // a refusal for a file that would close a circle of references.
 
-#include "core/animprops.h"
 #include "core/dependents.h"
 #include "core/errors.h"
 #include "core/nodecollect.h"
@@ -17,6 +16,7 @@
 #include "sdk/interface.h"
 #include "sdk/mtl.h"
 #include "sdk/mxs.h"
+#include "sdk/notify.h"
 #include "sdk/ui.h"
 
 #include <cstdint>
@@ -25,40 +25,56 @@
 
 namespace {
 
-// The mark of a node that existed before the merge. One instance lives on the merge's stack
-// and is attached to many nodes, so no property list may delete it.
-class MergeProp : public AnimProperty {
+// The nodes the host creates while a merge runs, by the host's node-created notification: the
+// merged ones, those of nested loads, and those that handlers make on the way. A load so knows
+// its new nodes without looking at the nodes that were there before.
+class CreatedNodes {
 public:
-    BOOL DontDelete() override { return TRUE; }
-    DWORD ID() override { return MERGEPROP_PROPERTY_ID; }
+    CreatedNodes() = default;
+    ~CreatedNodes() { Stop(); }
+    CreatedNodes(const CreatedNodes&) = delete;
+    CreatedNodes& operator=(const CreatedNodes&) = delete;
+
+    void Start() {
+        RegisterNotification(&Note, this, NOTIFY_NODE_CREATED);
+        watching_ = true;
+    }
+    void Stop() {
+        if (watching_) UnRegisterNotification(&Note, this, NOTIFY_NODE_CREATED);
+        watching_ = false;
+    }
+    bool Watching() const { return watching_; }
+
+    // The created nodes that are still in the scene, in the scene's order. A node deleted
+    // meanwhile is no longer live (or no longer below the scene's root).
+    INodeTab InScene() const {
+        INodeTab live;
+        for (auto [node, serial] : created_)
+            if (host::IsLive(node, serial)) live.Append(1, &node);
+        return OrderAsInScene(live);
+    }
+
+private:
+    static void Note(void* param, NotifyInfo* info) {
+        auto* self = static_cast<CreatedNodes*>(param);
+        auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
+        if (self && node) self->created_.emplace_back(node, node->HostSerial());
+    }
+
+    std::vector<std::pair<INode*, std::uint64_t>> created_;
+    bool watching_ = false;
 };
 
-bool HasProperty(Animatable* anim, AnimProperty* prop) {
-    for (int i = 0; i < anim->aprops.Count(); ++i)
-        if (anim->aprops[i] == prop) return true;
-    return false;
-}
-
-void AttachMergeProp(AnimProperty* prop) {
-    INodeTab nodes = CollectDescendants(GetCOREInterface()->GetRootNode());
-    for (int i = 0; i < nodes.Count(); ++i)
-        AddAnimProperty(nodes[i], prop);
-}
-
-// Nodes without prop are new; from the others prop is taken off again.
-void FindMergedNodes(Tab<INode*>& merged, AnimProperty* prop) {
-    INodeTab nodes = CollectDescendants(GetCOREInterface()->GetRootNode());
-    // A merge brings tens of thousands of nodes: the list is looked up through a set.
+// The nodes the merge created and that are still in the scene join merged (no duplicates).
+void FindMergedNodes(Tab<INode*>& merged, CreatedNodes& created) {
+    created.Stop();
+    const INodeTab found = created.InScene();
     std::unordered_set<INode*> listed;
-    listed.reserve(static_cast<std::size_t>(merged.Count() + nodes.Count()));
+    listed.reserve(static_cast<std::size_t>(merged.Count() + found.Count()));
     for (int i = 0; i < merged.Count(); ++i)
         listed.insert(merged[i]);
-    for (int i = 0; i < nodes.Count(); ++i) {
-        INode* node = nodes[i];
-        if (HasProperty(node, prop)) {
-            RemoveAnimProperty(node, prop);
-            continue;
-        }
+    for (int i = 0; i < found.Count(); ++i) {
+        INode* node = found[i];
         if (listed.insert(node).second) merged.Append(1, &node);
     }
 }
@@ -86,16 +102,16 @@ void ShowCircularReference(const WStr& path) {
     MessageBoxW(GetCOREInterface()->GetMAXHWnd(), text, L"Error", MB_OK | MB_ICONEXCLAMATION);
 }
 
-// What a merge changes outside the new nodes, put back however the merge ends: the marks on
-// the old nodes, the helper's hold on the material library and the library's kept materials,
+// What a merge changes outside the new nodes, put back however the merge ends: the watch for
+// created nodes, the helper's hold on the material library and the library's kept materials,
 // the path on the loading stack and the user's layer-merge option. Only the outermost merge
 // captures the option into QZLRD, and it alone writes it back, once the stack is empty. When
 // the merge fails after the host brought content in, that content is listed as merged, so that
 // the failed load deletes it.
 class MergeScope {
 public:
-    MergeScope(TorvanesHelper* helper, const WStr& path, AnimProperty* prop, Tab<INode*>& merged)
-        : helper_(helper), prop_(prop), merged_(merged) {
+    MergeScope(TorvanesHelper* helper, const WStr& path, Tab<INode*>& merged)
+        : helper_(helper), merged_(merged) {
         WStrTab& stack = LoadingFilesStack();
         const bool outermost = stack.Count() == 0;
         auto* copy = new WStr(path);
@@ -113,7 +129,7 @@ public:
     }
     ~MergeScope() {
         try {
-            if (marked_) FindMergedNodes(merged_, prop_);
+            if (created_.Watching()) FindMergedNodes(merged_, created_);
             ReleaseLibrary();
             Finish();
         } catch (...) {
@@ -135,11 +151,8 @@ public:
         held_ = true;
         helper_->ReplaceReference(1, library);
     }
-    void MarkOldNodes() {
-        AttachMergeProp(prop_);
-        marked_ = true;
-    }
-    void OldNodesUnmarked() { marked_ = false; }
+    void WatchCreatedNodes() { created_.Start(); }
+    void TakeMergedNodes() { FindMergedNodes(merged_, created_); }
     void ReleaseLibrary() {
         if (helper_->GetReference(1)) helper_->DeleteReference(1);
     }
@@ -171,8 +184,8 @@ public:
 
 private:
     TorvanesHelper* helper_;
-    AnimProperty* prop_;
     Tab<INode*>& merged_;
+    CreatedNodes created_;
     struct KeptMaterial {
         MtlBase* material;
         std::uint64_t serial;
@@ -180,7 +193,6 @@ private:
     std::vector<KeptMaterial> kept_;
     bool pushed_ = false;
     bool held_ = false;
-    bool marked_ = false;
 };
 
 } // namespace
@@ -217,20 +229,18 @@ int MergeFileIntoScene(TorvanesHelper* helper, const MaxSDK::AssetManagement::As
             return 0;
         }
 
-        MergeProp prop;
-        MergeScope scope(helper, path, &prop, merged);
+        MergeScope scope(helper, path, merged);
         step = IDS_STEP_MERGE_INITIALIZED;
         scope.HoldLibrary();
         step = IDS_STEP_MERGE_SCENE_MTLS;
-        scope.MarkOldNodes();
+        scope.WatchCreatedNodes();
         // A file that cannot be read merges nothing: the load goes on without content (its
         // records wait), and tells the user.
         if (!ip->MergeFromFile(path, TRUE, FALSE, FALSE, 1, nullptr, 1000, 0, FALSE, 0) &&
             fileUnread)
             *fileUnread = true;
         step = IDS_STEP_MERGE_MERGED;
-        FindMergedNodes(merged, &prop);
-        scope.OldNodesUnmarked();
+        scope.TakeMergedNodes();
         scope.ReleaseLibrary();
 
         INode* root = helper->GetSceneRoot();
