@@ -159,9 +159,9 @@ public:
     // The full path of the file in use (the proxy file when UseProxyInViewport is on).
     WStr GetActiveFilePath();
     int GetSelectedInManager();
-    // The node events the host gathered for this reference (group changes) reach its records
-    // now instead of at the host's next idle point: a script that groups and saves at once
-    // never reaches that point before the collect.
+    // The node events the host gathered (group changes) reach the records now instead of at
+    // the host's next idle point: a script that groups and saves at once never reaches that
+    // point before the collect. One watch gathers them for every reference, each event once.
     void DeliverNodeEvents();
     // Every record collects its state (materials first), the renamed layers are recorded and
     // the collect stamp advances.
@@ -234,7 +234,6 @@ private:
     void AlignPersistReloadType();
 
     int PrefixApplied = 0;
-    ULONG NodeCallbackKey = 0;
     FILETIME FileTime{};
     int Loaded = 0;
     int NestedProxySwap = 0;
