@@ -192,6 +192,10 @@ public:
     void SetFileTime(const FILETIME& time) { FileTime = time; }
     int GetNestedProxySwap() const { return NestedProxySwap; }
     void SetNestedProxySwap(int on) { NestedProxySwap = on; }
+    // While the helper holds the scene's material library (reference 1, during a merge), the
+    // first count entries stay and those after them leave again whenever the library reports
+    // a structure change (0: every entry leaves).
+    void SetHeldLibraryKept(int count) { HeldLibraryKept = count; }
     int GetAccessorEnabled() const { return AccessorEnabled; }
     void SetAccessorEnabled(int on) { AccessorEnabled = on; }
     int GetPrefixApplied() const { return PrefixApplied; }
@@ -247,6 +251,7 @@ private:
     int AccessorEnabled = 1;
     WStrTab NodesToDelete;
     ReferenceTarget* SceneMaterials = nullptr;
+    int HeldLibraryKept = 0;
 };
 
 ClassDesc2* GetTorvanesHelperDesc();

@@ -1,6 +1,6 @@
 // The merge step of a load: the referenced file merged into the scene through the host, with
 // the new nodes known from the host's node-created notification while it merges, the scene's
-// material library emptied meanwhile (so merged materials do not join it by themselves), and
+// material library held meanwhile (so merged materials do not join it by themselves), and
 // a refusal for a file that would close a circle of references.
 
 #include "core/dependents.h"
@@ -17,10 +17,12 @@
 #include "sdk/mtl.h"
 #include "sdk/mxs.h"
 #include "sdk/notify.h"
+#include "sdk/notifycodes.h"
 #include "sdk/ui.h"
 
 #include <cstdint>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -139,16 +141,35 @@ public:
     MergeScope(const MergeScope&) = delete;
     MergeScope& operator=(const MergeScope&) = delete;
 
-    // Keeps the library's materials that nodes use, empties it and holds it while the host
-    // merges.
+    // Keeps the library's materials that nodes use and holds the library while the host
+    // merges: the others leave it, and what the merge adds leaves again (the helper's hold).
+    // The kept ones stay where they are, so the cost follows what leaves; an outer merge empties
+    // its library when a nested load begins, so that the nested load meets an empty library.
     void HoldLibrary() {
+        for (MergeScope* outer : HoldingScopes())
+            outer->EmptyLibrary();
+        HoldingScopes().push_back(this);
         MtlBaseLib* library = host::GetSceneMtls();
+        std::vector<MtlBase*> unused;
+        bool gaps = false;
         for (int i = 0; i < library->Count(); ++i) {
             MtlBase* m = (*library)[i];
-            if (m && HasNodeDependent(m)) kept_.push_back({m, m->HostSerial()});
+            if (!m)
+                gaps = true;
+            else if (HasNodeDependent(m))
+                kept_.push_back({m, m->HostSerial()});
+            else
+                unused.push_back(m);
         }
-        library->RemoveAll();
         held_ = true;
+        if (gaps) {
+            emptied_ = true;
+            library->RemoveAll();
+        } else {
+            for (MtlBase* m : unused)
+                library->Remove(m);
+        }
+        helper_->SetHeldLibraryKept(emptied_ ? 0 : library->Count());
         helper_->ReplaceReference(1, library);
     }
     void WatchCreatedNodes() { created_.Start(); }
@@ -156,18 +177,22 @@ public:
     void ReleaseLibrary() {
         if (helper_->GetReference(1)) helper_->DeleteReference(1);
     }
-    // Puts the kept materials back, pops the path and restores the option. What the merge
-    // added to the library goes first: merged materials join it only under names of their
-    // own, after the records are made.
+    // The library as the merge's hold found it, pops the path and restores the option. What
+    // the merge added to the library goes first: merged materials join it only under names of
+    // their own, after the records are made.
     void Finish() {
         if (held_) {
             held_ = false;
+            std::erase(HoldingScopes(), this);
             MtlBaseLib* library = host::GetSceneMtls();
-            library->RemoveAll();
-            // A kept material whose nodes went during the merge went with them.
-            for (const KeptMaterial& kept : kept_)
-                if (host::IsLive(kept.material, kept.serial)) library->Add(kept.material);
+            if (emptied_ || !LibraryIsKept(library)) {
+                library->RemoveAll();
+                // A kept material whose nodes went during the merge went with them.
+                for (const KeptMaterial& kept : kept_)
+                    if (host::IsLive(kept.material, kept.serial)) library->Add(kept.material);
+            }
             kept_.clear();
+            emptied_ = false;
         }
         if (!pushed_) return;
         pushed_ = false;
@@ -183,6 +208,31 @@ public:
     }
 
 private:
+    // The merges (outermost first) that hold the library.
+    static std::vector<MergeScope*>& HoldingScopes() {
+        static std::vector<MergeScope*> scopes;
+        return scopes;
+    }
+
+    // The library leaves the merge empty from now on; Finish puts the kept materials back.
+    void EmptyLibrary() {
+        if (!held_ || emptied_) return;
+        emptied_ = true;
+        helper_->SetHeldLibraryKept(0);
+        host::GetSceneMtls()->RemoveAll();
+    }
+
+    // Whether the library holds the kept materials, in their order, and nothing else.
+    bool LibraryIsKept(MtlBaseLib* library) const {
+        if (library->Count() != static_cast<int>(kept_.size())) return false;
+        for (int i = 0; i < library->Count(); ++i)
+            if ((*library)[i] != kept_[static_cast<std::size_t>(i)].material ||
+                !host::IsLive(kept_[static_cast<std::size_t>(i)].material,
+                              kept_[static_cast<std::size_t>(i)].serial))
+                return false;
+        return true;
+    }
+
     TorvanesHelper* helper_;
     Tab<INode*>& merged_;
     CreatedNodes created_;
@@ -193,6 +243,8 @@ private:
     std::vector<KeptMaterial> kept_;
     bool pushed_ = false;
     bool held_ = false;
+    // The library was emptied for the merge (an outer one of a nested load, or one with gaps).
+    bool emptied_ = false;
 };
 
 } // namespace
