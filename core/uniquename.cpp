@@ -10,13 +10,23 @@ namespace {
 
 constexpr int kMaxUniqueNameSteps = 10'000'000;
 
+TorvaneNodeNamesSource theNamesSource = nullptr;
+
 } // namespace
 
+void SetTorvaneNodeNamesSource(TorvaneNodeNamesSource source) {
+    theNamesSource = source;
+}
+
 WStr MakeUniqueTorvaneName(const WStr& proposal) {
-    const INodeTab helpers = GetTorvaneNodes();
     std::unordered_set<std::wstring> taken;
-    for (int i = 0; i < helpers.Count(); ++i)
-        if (const wchar_t* name = helpers[i]->GetName()) taken.insert(name);
+    if (theNamesSource) {
+        theNamesSource(taken);
+    } else {
+        const INodeTab helpers = GetTorvaneNodes();
+        for (int i = 0; i < helpers.Count(); ++i)
+            if (const wchar_t* name = helpers[i]->GetName()) taken.insert(name);
+    }
     WStr name = proposal;
     for (int step = 0; step < kMaxUniqueNameSteps && taken.contains(name.str()); ++step)
         IncrementNameSuffix(name);

@@ -4,6 +4,7 @@
 // gives back when it goes.
 
 #include "core/codes.h"
+#include "core/names.h"
 #include "core/stringtab.h"
 #include "helper/TorvanesHelper.h"
 #include "helper/fileopen.h"
@@ -56,6 +57,29 @@ void StopNodeWatch() {
     if (ISceneEventManager* events = GetISceneEventManager()) events->UnRegisterCallback(watch.key);
     watch.key = 0;
 }
+
+// The names of the scene's helper nodes (nodes below the scene's root whose own object is a
+// helper), from the list of helpers rather than from every node of the scene.
+void CollectHelperNodeNames(std::unordered_set<std::wstring>& names) {
+    INode* root = GetCOREInterface()->GetRootNode();
+    const Tab<TorvanesHelper*>& helpers = AllHelpers();
+    for (int i = 0; i < helpers.Count(); ++i) {
+        DependentIterator it(helpers[i]);
+        while (ReferenceMaker* maker = it.Next()) {
+            if (maker->SuperClassID() != SCLASS_NODE) continue;
+            auto* node = static_cast<INode*>(maker);
+            if (node->GetObjectRef() != helpers[i]) continue;
+            INode* up = node->GetParentNode();
+            while (up && !up->IsRootNode())
+                up = up->GetParentNode();
+            if (up != root) continue;
+            if (const wchar_t* name = node->GetName()) names.insert(name);
+        }
+    }
+}
+
+[[maybe_unused]] const bool namesSourceSet =
+    (SetTorvaneNodeNamesSource(&CollectHelperNodeNames), true);
 
 void RemoveHelper(Tab<TorvanesHelper*>& list, TorvanesHelper* helper) {
     for (int i = list.Count() - 1; i >= 0; --i)
