@@ -155,7 +155,12 @@ private:
     std::vector<std::pair<INode*, std::uint64_t>> created_;
 };
 
-GatheredLights theGathered;
+// Kept for the whole process: a notification registered while gathering must never reach a
+// destroyed list.
+GatheredLights& Gathered() {
+    static auto* gathered = new GatheredLights();
+    return *gathered;
+}
 
 } // namespace
 
@@ -174,8 +179,8 @@ ReferenceTarget* GetLightSceneObject() {
 void RecordLightExclusions(TorvanesHelper* helper) {
     ReferenceTarget* holder = GetLightSceneObject();
     if (!holder) return;
-    if (theGathered.Active()) {
-        for (const LightSlot& entry : theGathered.Lights(holder))
+    if (Gathered().Active()) {
+        for (const LightSlot& entry : Gathered().Lights(holder))
             if (holder->GetReference(entry.slot) == entry.node) RecordLight(entry.node, helper);
         return;
     }
@@ -184,15 +189,15 @@ void RecordLightExclusions(TorvanesHelper* helper) {
 }
 
 void BeginGatheringLightsOnce() {
-    theGathered.Begin();
+    Gathered().Begin();
 }
 
 void EndGatheringLightsOnce() {
-    theGathered.End();
+    Gathered().End();
 }
 
 bool IsGatheringLightsOnce() {
-    return theGathered.Active();
+    return Gathered().Active();
 }
 
 void RecordLightNodeListsMisc(TorvanesHelper* helper) {

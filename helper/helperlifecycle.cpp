@@ -39,9 +39,10 @@ struct NodeWatch {
     CallbackKey key = 0;
 };
 
+// Kept for the whole process: the host's manager may hold the callback until the very end.
 NodeWatch& Watch() {
-    static NodeWatch watch;
-    return watch;
+    static auto* watch = new NodeWatch();
+    return *watch;
 }
 
 void StartNodeWatch() {
