@@ -103,9 +103,8 @@ TEST_F(NodeCollectTest, PruneDropsNodesNoLongerInTheScene) {
 }
 
 // The listed nodes of the scene in the order of the scene walk, each once, whatever order the
-// list has; a node below another root is left out. New nodes below
-// old ones, old nodes between new ones and parents met from the end of long child lists all
-// take their walk order.
+// list has; a node below another root is left out. New nodes below old ones, old nodes between
+// new ones and parents met from the end of long child lists all take their walk order.
 TEST_F(NodeCollectTest, ListedNodesInTheOrderOfTheSceneWalk) {
     for (int i = 0; i < 40; ++i)
         Dummy((L"old" + std::to_wstring(i)).c_str());
