@@ -3,7 +3,6 @@
 // material library held meanwhile (so merged materials do not join it by themselves), and
 // a refusal for a file that would close a circle of references.
 
-#include "core/dependents.h"
 #include "core/errors.h"
 #include "core/nodecollect.h"
 #include "core/settings.h"
@@ -13,14 +12,17 @@
 #include "helper/notifications.h"
 #include "sdk/assetuser.h"
 #include "sdk/filetime.h"
+#include "sdk/inode.h"
 #include "sdk/interface.h"
 #include "sdk/mtl.h"
 #include "sdk/mxs.h"
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
+#include "sdk/reference.h"
 #include "sdk/ui.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -79,6 +81,51 @@ void FindMergedNodes(Tab<INode*>& merged, CreatedNodes& created) {
         INode* node = found[i];
         if (listed.insert(node).second) merged.Append(1, &node);
     }
+}
+
+// Which library materials nodes use, asked at every load for the whole library: a node known
+// to have a material as its own proves that the material has a node dependent, at the cost of
+// two looks instead of a walk over all the material's dependents. A proof that no longer holds
+// (the node went, or took another material) falls back to that walk, which finds the next
+// proof; the answers are the walk's.
+class MaterialUsers {
+public:
+    bool HasNodeDependent(MtlBase* material) {
+        auto it = users_.find(material);
+        if (it != users_.end() && host::IsLive(it->second.node, it->second.serial) &&
+            it->second.node->GetMtl() == material)
+            return true;
+        INode* node = FirstNodeDependent(material);
+        if (!node) {
+            if (it != users_.end()) users_.erase(it);
+            return false;
+        }
+        users_[material] = {node, node->HostSerial()};
+        return true;
+    }
+    // Forgets the proofs when they outgrow the library they are asked for.
+    void Fit(int libraryCount) {
+        if (users_.size() > 2 * static_cast<std::size_t>(libraryCount) + 64) users_.clear();
+    }
+
+private:
+    static INode* FirstNodeDependent(MtlBase* material) {
+        DependentIterator it(material);
+        while (ReferenceMaker* maker = it.Next())
+            if (maker->SuperClassID() == SCLASS_NODE) return static_cast<INode*>(maker);
+        return nullptr;
+    }
+    struct User {
+        INode* node;
+        std::uint64_t serial;
+    };
+    std::unordered_map<MtlBase*, User> users_;
+};
+
+// Kept for the whole process: the proofs serve every load.
+MaterialUsers& KnownMaterialUsers() {
+    static auto* users = new MaterialUsers();
+    return *users;
 }
 
 bool IsOnLoadingStack(const WStr& path) {
@@ -150,13 +197,15 @@ public:
             outer->EmptyLibrary();
         HoldingScopes().push_back(this);
         MtlBaseLib* library = host::GetSceneMtls();
+        MaterialUsers& users = KnownMaterialUsers();
+        users.Fit(library->Count());
         std::vector<MtlBase*> unused;
         bool gaps = false;
         for (int i = 0; i < library->Count(); ++i) {
             MtlBase* m = (*library)[i];
             if (!m)
                 gaps = true;
-            else if (HasNodeDependent(m))
+            else if (users.HasNodeDependent(m))
                 kept_.push_back({m, m->HostSerial()});
             else
                 unused.push_back(m);
