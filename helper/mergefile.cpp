@@ -271,14 +271,13 @@ private:
         host::GetSceneMtls()->RemoveAll();
     }
 
-    // Whether the library holds the kept materials, in their order, and nothing else.
+    // Whether the library holds the kept materials, in their order, and nothing else. The
+    // library's own references keep them live: a material deleted meanwhile left its entry
+    // empty.
     bool LibraryIsKept(MtlBaseLib* library) const {
         if (library->Count() != static_cast<int>(kept_.size())) return false;
         for (int i = 0; i < library->Count(); ++i)
-            if ((*library)[i] != kept_[static_cast<std::size_t>(i)].material ||
-                !host::IsLive(kept_[static_cast<std::size_t>(i)].material,
-                              kept_[static_cast<std::size_t>(i)].serial))
-                return false;
+            if ((*library)[i] != kept_[static_cast<std::size_t>(i)].material) return false;
         return true;
     }
 
