@@ -69,6 +69,8 @@ void TorvanesHelper::SetReference(int i, RefTargetHandle target) {
     }
     if (i == 1) {
         SceneMaterials = target;
+        // A hold that ends takes its kept count along: the next hold sets its own.
+        if (!target) HeldLibraryKept = 0;
         return;
     }
     if (i < FirstNodeRef()) return;
