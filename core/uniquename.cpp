@@ -11,6 +11,8 @@ namespace {
 
 constexpr int kMaxUniqueNameSteps = 10'000'000;
 
+TorvaneNodeNamesSource theNamesSource = nullptr;
+
 } // namespace
 
 WStr TorvaneNameForFile(const WStr& fileName) {
@@ -26,11 +28,19 @@ WStr TorvaneNameForFile(const WStr& fileName) {
     return WStr(name.substr(0, name.find(L'.', firstLetter)));
 }
 
+void SetTorvaneNodeNamesSource(TorvaneNodeNamesSource source) {
+    theNamesSource = source;
+}
+
 WStr MakeUniqueTorvaneName(const WStr& proposal) {
-    const INodeTab helpers = GetTorvaneNodes();
     std::unordered_set<std::wstring> taken;
-    for (int i = 0; i < helpers.Count(); ++i)
-        if (const wchar_t* name = helpers[i]->GetName()) taken.insert(name);
+    if (theNamesSource) {
+        theNamesSource(taken);
+    } else {
+        const INodeTab helpers = GetTorvaneNodes();
+        for (int i = 0; i < helpers.Count(); ++i)
+            if (const wchar_t* name = helpers[i]->GetName()) taken.insert(name);
+    }
     WStr name = proposal;
     for (int step = 0; step < kMaxUniqueNameSteps && taken.contains(name.str()); ++step)
         IncrementNameSuffix(name);

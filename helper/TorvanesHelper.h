@@ -167,9 +167,9 @@ public:
     // The full path of the file in use (the proxy file when UseProxyInViewport is on).
     WStr GetActiveFilePath();
     int GetSelectedInManager();
-    // The node events the host gathered for this reference (group changes) reach its records
-    // now instead of at the host's next idle point: a script that groups and saves at once
-    // never reaches that point before the collect.
+    // The node events the host gathered (group changes) reach the records now instead of at
+    // the host's next idle point: a script that groups and saves at once never reaches that
+    // point before the collect. One watch gathers them for every reference, each event once.
     void DeliverNodeEvents();
     // Every record collects its state (materials first), the renamed layers are recorded and
     // the collect stamp advances.
@@ -200,6 +200,10 @@ public:
     void SetFileTime(const FILETIME& time) { FileTime = time; }
     int GetNestedProxySwap() const { return NestedProxySwap; }
     void SetNestedProxySwap(int on) { NestedProxySwap = on; }
+    // While the helper holds the scene's material library (reference 1, during a merge), the
+    // first count entries stay and those after them leave again whenever the library reports
+    // a structure change (0: every entry leaves).
+    void SetHeldLibraryKept(int count) { HeldLibraryKept = count; }
     int GetAccessorEnabled() const { return AccessorEnabled; }
     void SetAccessorEnabled(int on) { AccessorEnabled = on; }
     int GetPrefixApplied() const { return PrefixApplied; }
@@ -248,7 +252,6 @@ private:
     void AlignPersistReloadType();
 
     int PrefixApplied = 0;
-    ULONG NodeCallbackKey = 0;
     FILETIME FileTime{};
     int Loaded = 0;
     int NestedProxySwap = 0;
@@ -263,6 +266,7 @@ private:
     WStrTab NodesToDelete;
     ReferenceTarget* SceneMaterials = nullptr;
     std::vector<NestedReference> NestedReferences;
+    int HeldLibraryKept = 0;
 };
 
 ClassDesc2* GetTorvanesHelperDesc();

@@ -35,6 +35,7 @@
 #include "sdk/notify.h"
 #include "sdk/ui.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -420,22 +421,24 @@ void ApplyNamePrefix(TorvanesHelper* helper) {
 
 void AddMaterialsToLibrary(LoadState& load) {
     MtlBaseLib* library = host::GetSceneMtls();
-    // The library's items and names, taken once and kept up to date: a load adds thousands of
-    // materials, and searching the library for each would grow with the square.
-    std::unordered_set<MtlBase*> inLibrary;
-    std::unordered_set<std::wstring> names;
-    for (int i = 0; i < library->Count(); ++i) {
-        if (MtlBase* item = (*library)[i]) {
-            inLibrary.insert(item);
-            names.insert(WStr(item->GetName()).str());
-        }
-    }
+    // The library's names, taken only when a new material's name is taken already (and then
+    // kept up to date): a shot's library holds the materials of every reference, and a load
+    // adds a few of its own, or thousands that would each search the library.
+    std::optional<std::unordered_set<std::wstring>> names;
+    auto taken = [&](const WStr& name) {
+        if (names) return names->contains(name.str());
+        if (library->FindMtlByName(name) < 0) return false;
+        names.emplace();
+        for (int i = 0; i < library->Count(); ++i)
+            if (MtlBase* item = (*library)[i]) names->insert(WStr(item->GetName()).str());
+        return true;
+    };
     for (int i = 0; i < load.newMaterials.Count(); ++i) {
         Mtl* material = load.newMaterials[i];
-        if (inLibrary.contains(material)) continue;
+        if (library->FindMtl(material) >= 0) continue;
         const WStr original = material->GetName();
         WStr name = original;
-        for (int round = 0; round < kMaxMaterialRenames && names.contains(name.str()); ++round)
+        for (int round = 0; round < kMaxMaterialRenames && taken(name); ++round)
             IncrementNameSuffix(name);
         if (!(name == original)) {
             material->SetName(name);
@@ -443,8 +446,7 @@ void AddMaterialsToLibrary(LoadState& load) {
                                        FALSE);
         }
         library->Add(material);
-        inLibrary.insert(material);
-        names.insert(WStr(material->GetName()).str());
+        if (names) names->insert(WStr(material->GetName()).str());
     }
 }
 

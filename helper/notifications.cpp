@@ -1,6 +1,7 @@
 #include "helper/notifications.h"
 
 #include "core/codes.h"
+#include "core/exclusions.h"
 #include "core/opstate.h"
 #include "core/stringtab.h"
 #include "core/windowutil.h"
@@ -122,6 +123,7 @@ void ResetGlobalCallbacks(void*, NotifyInfo* info) {
         UnRegisterNotification(c.callback, nullptr, c.code);
     SetOperationState(OpIdle);
     SetOperationOpenFlag(0);
+    EndGatheringLightsOnce();
     theSceneWideRegistered = 0;
     ClearStringTab(LoadingFilesStack());
 }

@@ -244,6 +244,23 @@ void NoteChildOrders() {
     }
 }
 
+// The scene's lights are found once for every helper of the pre-save (unless an operation
+// already gathers them).
+class LightsFoundOnce {
+public:
+    LightsFoundOnce() : began_(!IsGatheringLightsOnce()) {
+        if (began_) BeginGatheringLightsOnce();
+    }
+    ~LightsFoundOnce() {
+        if (began_) EndGatheringLightsOnce();
+    }
+    LightsFoundOnce(const LightsFoundOnce&) = delete;
+    LightsFoundOnce& operator=(const LightsFoundOnce&) = delete;
+
+private:
+    bool began_;
+};
+
 void PrintPreSaveTimes(double collect, double total) {
     WStr line;
     line.printf(L"\nQZ Collect Time: %f\nQZ PreSave Time: %f", collect, total);
@@ -318,9 +335,12 @@ void PreSaveCallback(void*, NotifyInfo* info) {
         Tab<HandOver> handOver;
         double collectTime = 0.0;
         if (!s.SavedMerged) {
-            for (int i = 0; i < AllHelpers().Count(); ++i) {
-                RecordLightExclusions(AllHelpers()[i]);
-                RecordLightNodeListsMisc(AllHelpers()[i]);
+            {
+                const LightsFoundOnce lights;
+                for (int i = 0; i < AllHelpers().Count(); ++i) {
+                    RecordLightExclusions(AllHelpers()[i]);
+                    RecordLightNodeListsMisc(AllHelpers()[i]);
+                }
             }
             RecordSelectionSetMembership();
             host::PerformanceTimer collect;

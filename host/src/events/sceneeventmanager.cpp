@@ -30,10 +30,20 @@ struct PendingHandles {
     }
     bool Empty() const { return order.empty(); }
     std::size_t Size() const { return order.size(); }
+    // Clearing touches every bucket: an empty set is left alone, and the buckets a large batch
+    // grew go with it, so that the deliveries after a scene's worth of events stay as cheap as
+    // the events they carry.
     void Clear() {
         order.clear();
-        known.clear();
+        if (known.empty()) return;
+        if (known.bucket_count() > kKeptBuckets)
+            std::unordered_set<ULONG>().swap(known);
+        else
+            known.clear();
     }
+
+private:
+    static constexpr std::size_t kKeptBuckets = 1024;
 };
 
 struct Registration {
