@@ -12,11 +12,13 @@
 #include "helper/bracket.h"
 #include "helper/diagnostics.h"
 #include "helper/loadreference.h"
+#include "helper/referencelinks.h"
 #include "helper/reflayers.h"
 #include "helper/scenesave.h"
 #include "helper/unloadreference.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
+#include "records/RefNodeLinks.h"
 #include "sdk/control.h"
 #include "sdk/hold.h"
 #include "sdk/interface.h"
@@ -63,6 +65,9 @@ int TorvanesHelper::Dismiss() {
     if (beganBracket) BeginOperation();
     try {
         UnloadReference(this);
+        // Other references' nodes linked below these stay where they are; a reset links them
+        // again itself.
+        if (!LinksKeptRelative::IsOpen()) ForgetLinksTo(this);
         SetCursor(LoadCursor(nullptr, IDC_WAIT));
         INodeTab nodes;
         for (int i = 0; i < RefNodes.Count(); ++i) {
@@ -129,8 +134,16 @@ int TorvanesHelper::Merge() {
 }
 
 int TorvanesHelper::Reset() {
-    Dismiss();
-    return LoadReference(this);
+    // What is linked below the nodes stays linked to them: the reset's unload leaves it at its
+    // place relative to them, and the load's records take the links over.
+    LinksThroughReset links(this);
+    {
+        LinksKeptRelative relative;
+        Dismiss();
+    }
+    const int loaded = LoadReference(this);
+    links.Relink();
+    return loaded;
 }
 
 int TorvanesHelper::Overwrite() {

@@ -128,6 +128,16 @@ INode* MakeHiddenTree(INode* root) {
     return root->GetXRefTree(entry);
 }
 
+// The nodes of persisting references linked below a node that leaves the file stay in it, at
+// the root, with what is below them.
+void KeepPersistedChildren(INode* node, INode* root) {
+    for (int c = 0; c < node->NumberOfChildren(); ++c) {
+        INode* child = node->GetChildNode(c);
+        RefNode* record = child ? GetRefNodeOf(child) : nullptr;
+        if (record && record->IsPersistRef()) AddRelink(child, node, root);
+    }
+}
+
 // An ordinary save: which nodes leave, which keep placeholders, which hand their dependents
 // to an auxiliary node.
 void PlanOrdinarySave(INode* root, INode* hiddenRoot, TimeValue t, Tab<HandOver>& handOver) {
@@ -150,6 +160,8 @@ void PlanOrdinarySave(INode* root, INode* hiddenRoot, TimeValue t, Tab<HandOver>
                 }
             }
             RefNode* parentRecord = GetRefNodeOf(parent);
+            if (!(record->HasLocalDependents() && CanKeepNodeWithPlaceholders(node)))
+                KeepPersistedChildren(node, root);
             if (record->HasLocalDependents()) {
                 if (CanKeepNodeWithPlaceholders(node)) {
                     Matrix3 tm = node->GetNodeTM(t);
@@ -170,8 +182,9 @@ void PlanOrdinarySave(INode* root, INode* hiddenRoot, TimeValue t, Tab<HandOver>
                 NodeWithAuxNode aux{node, nullptr};
                 State().NodesWithAuxNode.Append(1, &aux);
             }
-            // A node under a referenced parent that leaves anyway goes with it.
-            if (!parentRecord ||
+            // A node under a referenced parent that leaves anyway goes with it; below a node
+            // that stays in the file (kept with placeholders, or persisting) it leaves alone.
+            if (!parentRecord || parentRecord->IsPersistRef() ||
                 (parentRecord->HasLocalDependents() && CanKeepNodeWithPlaceholders(parent)))
                 AddRelink(node, parent, hiddenRoot);
         }

@@ -367,6 +367,9 @@ void RefNode::OnDisplayMessage() {
 
 void RefNode::OnParentChanged() {
     SetFlagIfClear(OvrParent);
+    // The user's own link: nothing waits for, or refuses, the one recorded before.
+    HeldAtWorldPlace &= ~kHeldNode;
+    ParentRefused = false;
     INode* node = GetNode();
     if (!node) return;
     INode* parent = node->GetParentNode();

@@ -1,0 +1,50 @@
+#pragma once
+// What other references and the user linked below a reference's nodes, through the operations
+// that drop the reference's records: a reset links it to the nodes that come back, at its place
+// relative to them; a removal leaves it at the root, at its place in the world.
+
+#include <vector>
+
+#include "sdk/inode.h"
+#include "sdk/matrix3.h"
+#include "sdk/wstr.h"
+
+class RefNode;
+class TorvanesHelper;
+
+class LinksThroughReset {
+public:
+    // Notes, before the reset drops the helper's records, what is linked below its nodes and
+    // which records of other references name them as parents.
+    explicit LinksThroughReset(TorvanesHelper* helper);
+    // After the reset's load: each noted link goes to the record that took the node of the same
+    // merged name (and ordinal). What finds none keeps its place in the world.
+    void Relink();
+
+private:
+    struct Child {
+        ULONG handle = 0;
+        // Waiting at the root at its world place (the node was away), else linked to it.
+        bool held = false;
+        Matrix3 world;
+    };
+    struct Linked {
+        RefNode* record = nullptr;
+        ULONG handle = 0;
+        bool linked = false;
+        bool held = false;
+        Matrix3 world;
+    };
+    struct Entry {
+        WStr name;
+        int ordinal = -1;
+        std::vector<Child> children;
+        std::vector<Linked> linked;
+    };
+    TorvanesHelper* helper_;
+    std::vector<Entry> entries_;
+};
+
+// The records of other references whose recorded parent is one of helper's records, which are
+// about to go for good: they keep no parent (their nodes stay at the root where they are).
+void ForgetLinksTo(TorvanesHelper* helper);

@@ -1,0 +1,84 @@
+// The node record's part in links that cross the reference's edge: what goes to the root when
+// the node leaves, and the records a reset hands the links over to.
+
+#include "records/RefNodeLinks.h"
+
+#include "records/RefNode.h"
+#include "sdk/control.h"
+#include "sdk/interface.h"
+
+namespace {
+
+int openRelativeScopes = 0;
+
+} // namespace
+
+AnimateOff::AnimateOff() : was_(host::IsAnimating()) {
+    host::SetAnimating(false);
+}
+
+AnimateOff::~AnimateOff() {
+    host::SetAnimating(was_);
+}
+
+LinksKeptRelative::LinksKeptRelative() {
+    ++openRelativeScopes;
+}
+
+LinksKeptRelative::~LinksKeptRelative() {
+    --openRelativeScopes;
+}
+
+bool LinksKeptRelative::IsOpen() {
+    return openRelativeScopes > 0;
+}
+
+INode* FindUnboundDescendant(INode* node, const WStr& name) {
+    if (!node) return nullptr;
+    for (int c = 0; c < node->NumberOfChildren(); ++c) {
+        INode* child = node->GetChildNode(c);
+        if (!child) continue;
+        if (!GetRefNodeOf(child) && WStr(child->GetName()) == name) return child;
+        if (INode* below = FindUnboundDescendant(child, name)) return below;
+    }
+    return nullptr;
+}
+
+void RefNode::ReleaseLinkedNodes(TimeValue t) {
+    INode* node = GetNode();
+    if (!node) return;
+    // A node whose own place is provisional gives none in the world: what is below it keeps
+    // its place relative to it.
+    const bool world = !LinksKeptRelative::IsOpen() && !HasProvisionalPlace();
+    AnimateOff still;
+    if (OverriddenFlags & OvrChildren) {
+        for (int i = 0; i < Children.Count(); ++i) {
+            INode* child = Children[i];
+            if (!child || child->GetParentNode() != node) continue;
+            child->Detach(t, world ? 1 : 0);
+            if (world) HeldAtWorldPlace |= kHeldChildren;
+        }
+    }
+    // The nodes of other references below it: their records hold the link.
+    for (int c = node->NumberOfChildren() - 1; c >= 0; --c) {
+        INode* child = node->GetChildNode(c);
+        RefNode* record = child ? GetRefNodeOf(child) : nullptr;
+        if (!record || record->GetHelper() == Helper) continue;
+        child->Detach(t, world ? 1 : 0);
+        if (world && record->Parent == this) record->HeldAtWorldPlace |= kHeldNode;
+    }
+}
+
+void RefNode::AdoptChild(INode* child) {
+    if (!child) return;
+    for (int i = 0; i < Children.Count(); ++i)
+        if (Children[i] == child) return;
+    if (!(OverriddenFlags & OvrChildren)) SetOverrideFlags(OvrChildren, TRUE, FALSE);
+    INode* empty = nullptr;
+    const int at = Children.Append(1, &empty);
+    ReplaceReference(ChildRef(at), child);
+}
+
+void RefNode::RecordParentRecord(RefNode* record) {
+    ReplaceReference(FirstOwnRef() + 1, record);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Links that cross a reference's edge: the user's own nodes linked below a referenced node, and
+// the nodes of other references linked there. While the referenced node is away they wait at
+// the root at their place in the world, and they are linked to it again where they stand when
+// it comes back. A reset brings the node back within one operation: through it they keep their
+// place relative to the node.
+
+#include "sdk/inode.h"
+#include "sdk/wstr.h"
+
+// Animate mode off for a scope, as it was again however the scope ends: a link kept at its
+// world place is a change of place, never a key.
+class AnimateOff {
+public:
+    AnimateOff();
+    ~AnimateOff();
+    AnimateOff(const AnimateOff&) = delete;
+    AnimateOff& operator=(const AnimateOff&) = delete;
+
+private:
+    bool was_;
+};
+
+// While one is open, nodes released from a referenced node keep their place relative to it (its
+// controller untouched) instead of their place in the world: the reset that opens it links them
+// to the node again within the same operation.
+class LinksKeptRelative {
+public:
+    LinksKeptRelative();
+    ~LinksKeptRelative();
+    LinksKeptRelative(const LinksKeptRelative&) = delete;
+    LinksKeptRelative& operator=(const LinksKeptRelative&) = delete;
+    static bool IsOpen();
+};
+
+// The first node below node (depth first) of that name that no record holds yet: during a load,
+// the merged node that a record of that merged name is about to take.
+INode* FindUnboundDescendant(INode* node, const WStr& name);
