@@ -67,7 +67,7 @@ int TorvanesHelper::Dismiss() {
         UnloadReference(this);
         // Other references' nodes linked below these stay where they are; a reset links them
         // again itself.
-        if (!LinksKeptRelative::IsOpen()) ForgetLinksTo(this);
+        if (!LinksKeptRelative::IsOpen()) KeepLinksBeyondRecords(this);
         SetCursor(LoadCursor(nullptr, IDC_WAIT));
         INodeTab nodes;
         for (int i = 0; i < RefNodes.Count(); ++i) {
@@ -113,6 +113,8 @@ int TorvanesHelper::Dismiss() {
 int TorvanesHelper::Merge() {
     const int previousState = GetOperationState();
     SetOperationState(OpMerge);
+    // Other references' nodes linked below the nodes stay linked to them, now the scene's own.
+    KeepLinksBeyondRecords(this);
     for (int i = 0; i < RefNodes.Count(); ++i)
         if (RefNodes[i]) DeleteReference(NodeRefIndex(i));
     RefNodes.ZeroCount();

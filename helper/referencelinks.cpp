@@ -134,7 +134,7 @@ void LinksThroughReset::Relink() {
                 }
                 continue;
             }
-            other->RecordParentRecord(record);
+            other->RecordParent(record);
             // Its record is told when this node is linked to again, at the next load.
             if (!record->TestOverrideFlags(OvrChildren))
                 record->SetOverrideFlags(OvrChildren, TRUE, FALSE);
@@ -147,11 +147,14 @@ void LinksThroughReset::Relink() {
     }
 }
 
-void ForgetLinksTo(TorvanesHelper* helper) {
+void KeepLinksBeyondRecords(TorvanesHelper* helper) {
     auto below = RecordsLinkedBelow(helper);
-    for (auto& [parent, records] : below)
-        for (RefNode* record : records) {
-            record->RecordParentRecord(nullptr);
-            record->HeldAtWorldPlace &= static_cast<BYTE>(~RefNode::kHeldNode);
+    for (auto& [parent, records] : below) {
+        const auto* going = dynamic_cast<const RefNode*>(parent);
+        INode* node = going ? going->GetNode() : nullptr;
+        for (RefNode* linked : records) {
+            linked->RecordParent(node);
+            if (!node) linked->HeldAtWorldPlace &= static_cast<BYTE>(~RefNode::kHeldNode);
         }
+    }
 }

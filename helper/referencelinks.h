@@ -46,5 +46,6 @@ private:
 };
 
 // The records of other references whose recorded parent is one of helper's records, which are
-// about to go for good: they keep no parent (their nodes stay at the root where they are).
-void ForgetLinksTo(TorvanesHelper* helper);
+// about to go for good: their parent becomes that record's node where it stays in the scene (a
+// merge), else none (a removal: their nodes stay at the root, where they are).
+void KeepLinksBeyondRecords(TorvanesHelper* helper);

@@ -211,8 +211,8 @@ public:
     void ReleaseLinkedNodes(TimeValue t);
     // The user's node child is recorded as a child of the node (no undo).
     void AdoptChild(INode* child);
-    // The record of the node's recorded parent becomes record (no undo).
-    void RecordParentRecord(RefNode* record);
+    // The node's recorded parent becomes parent: a node record, a node or none (no undo).
+    void RecordParent(ReferenceTarget* parent);
     // Rebuilds the node's stack from the modifier records after a reload.
     void OverrideModifiers();
     // The records of other referenced nodes that depend on obj through derived objects.

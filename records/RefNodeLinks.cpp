@@ -79,6 +79,6 @@ void RefNode::AdoptChild(INode* child) {
     ReplaceReference(ChildRef(at), child);
 }
 
-void RefNode::RecordParentRecord(RefNode* record) {
-    ReplaceReference(FirstOwnRef() + 1, record);
+void RefNode::RecordParent(ReferenceTarget* parent) {
+    ReplaceReference(FirstOwnRef() + 1, parent);
 }
