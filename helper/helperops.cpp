@@ -46,8 +46,15 @@ public:
 int TorvanesHelper::Reload() {
     const bool beganBracket = !GetOperationOpenFlag();
     if (beganBracket) BeginOperation();
-    UnloadReference(this);
+    // What is linked below the nodes follows them: it keeps its place relative to them.
+    std::vector<LinksKeptRelative::Released> released;
+    {
+        LinksKeptRelative relative;
+        UnloadReference(this);
+        released = relative.ReleasedNodes();
+    }
     const int loaded = LoadReference(this);
+    SettleLinksLeftAtRoot(released);
     if (loaded == 1) GetCOREInterface()->DisplayTempPrompt(L"Reload Successful", 2000);
     if (beganBracket && GetOperationOpenFlag()) EndOperation();
     return loaded;
@@ -139,12 +146,15 @@ int TorvanesHelper::Reset() {
     // What is linked below the nodes stays linked to them: the reset's unload leaves it at its
     // place relative to them, and the load's records take the links over.
     LinksThroughReset links(this);
+    std::vector<LinksKeptRelative::Released> released;
     {
         LinksKeptRelative relative;
         Dismiss();
+        released = relative.ReleasedNodes();
     }
     const int loaded = LoadReference(this);
     links.Relink();
+    SettleLinksLeftAtRoot(released);
     return loaded;
 }
 

@@ -113,12 +113,8 @@ void LinksThroughReset::Relink() {
         INode* node = record ? record->GetNode() : nullptr;
         for (const Child& noted : entry.children) {
             INode* child = ip->GetINodeByHandle(noted.handle);
-            if (!child) continue;
-            if (!node) {
-                // The node did not come back: the child keeps its place in the world.
-                if (!noted.held) PlaceInWorld(child, noted.world);
-                continue;
-            }
+            // Without the node the child waits at the root (SettleLinksLeftAtRoot).
+            if (!child || !node) continue;
             record->AdoptChild(child);
             if (child->GetParentNode() != node) node->AttachChild(child, noted.held ? 1 : 0);
         }
@@ -128,10 +124,9 @@ void LinksThroughReset::Relink() {
             INode* otherNode = noted.handle ? ip->GetINodeByHandle(noted.handle) : nullptr;
             if (otherNode && other->GetNode() != otherNode) otherNode = nullptr;
             if (!node) {
-                if (otherNode && noted.linked) {
-                    PlaceInWorld(otherNode, noted.world);
-                    other->HeldAtWorldPlace |= RefNode::kHeldNode;
-                }
+                // Its parent is gone for good.
+                other->RecordParent(nullptr);
+                other->HeldAtWorldPlace &= static_cast<BYTE>(~RefNode::kHeldNode);
                 continue;
             }
             other->RecordParent(record);
@@ -144,6 +139,21 @@ void LinksThroughReset::Relink() {
                 other->HeldAtWorldPlace &= static_cast<BYTE>(~RefNode::kHeldNode);
             }
         }
+    }
+}
+
+void SettleLinksLeftAtRoot(const std::vector<LinksKeptRelative::Released>& released) {
+    Interface* ip = GetCOREInterface();
+    for (const LinksKeptRelative::Released& entry : released) {
+        INode* node = ip->GetINodeByHandle(entry.handle);
+        INode* parent = node ? node->GetParentNode() : nullptr;
+        if (!node || (parent && !parent->IsRootNode())) continue;
+        PlaceInWorld(node, entry.world);
+        if (!IsRecordOfAnyHelper(entry.record)) continue;
+        if (entry.localChild)
+            entry.record->HeldAtWorldPlace |= RefNode::kHeldChildren;
+        else if (entry.record->GetNode() == node)
+            entry.record->HeldAtWorldPlace |= RefNode::kHeldNode;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "records/RefNodeLinks.h"
 #include "sdk/inode.h"
 #include "sdk/matrix3.h"
 #include "sdk/wstr.h"
@@ -44,6 +45,10 @@ private:
     TorvanesHelper* helper_;
     std::vector<Entry> entries_;
 };
+
+// After a reload or reset: the nodes the unload released with their place relative to a node
+// that did not come back wait at the root at their place in the world.
+void SettleLinksLeftAtRoot(const std::vector<LinksKeptRelative::Released>& released);
 
 // The records of other references whose recorded parent is one of helper's records, which are
 // about to go for good: their parent becomes that record's node where it stays in the scene (a

@@ -511,13 +511,20 @@ private:
     // the root at their world place, else at their place relative to the node. Children that
     // are held at their world place wait on while the node's own recorded parent is away.
     void ApplyOverrideChildren();
-    // Whether the node's place is not yet its own: it waits for its recorded parent (a record
-    // whose node is not in the scene) with a transform local to that parent.
-    bool HasProvisionalPlace() const;
+    // Whether the node's place is not yet its own: it, or a node above it, is not yet below its
+    // recorded parent (a record whose node is not in the scene, or not linked to yet) and holds
+    // a transform local to that parent.
+    bool HasProvisionalPlace();
     // The refused parent of ApplyOverrideParent: notes it. Within an Override the transform
     // overrides are then held back; outside one the node is put back at its merged world
     // transform at the current time.
     void RefuseParent(INode* parent);
+    // Whether linking the node below its recorded parent (record's node, or the node at) closes
+    // a circle, each node above taken where its own record will put it.
+    bool WouldCloseCircle(RefNode* record, INode* at);
+    // The record that holds merged, or during a load the record of this reference that is
+    // about to take it (one of its name without a node).
+    RefNode* RecordAboutToTake(INode* merged);
     void KeepMergedPlace();
     // The place noted by a reset of the parenting alone, given back under the file's parent.
     void KeepPlaceAfterParentReset();

@@ -4,12 +4,14 @@
 // an error report prints.
 
 #include <cstring>
+#include <unordered_set>
 
 #include "core/codes.h"
 #include "core/dependents.h"
 #include "core/fpnodelists.h"
 #include "core/opstate.h"
 #include "core/selsets.h"
+#include "helper/TorvanesHelper.h"
 #include "records/RefNode.h"
 #include "records/RefNodeLinks.h"
 #include "records/nodepropwords.h"
@@ -138,6 +140,12 @@ void RefNode::ApplyOverrideParent() {
         HeldAtWorldPlace &= ~kHeldNode;
         return;
     }
+    const bool held = (HeldAtWorldPlace & kHeldNode) != 0;
+    if (held && Busy && !TransformsApplied) {
+        // Its transform is a world transform: it waits at the root, linked once it is applied.
+        if (!node->GetParentNode()->IsRootNode()) node->Detach(0, 0);
+        return;
+    }
     INode* parent = nullptr;
     RefNode* parentRecord = nullptr;
     if (Parent->SuperClassID() == SCLASS_NODE) {
@@ -146,23 +154,23 @@ void RefNode::ApplyOverrideParent() {
         parent = parentRecord->GetNode();
     }
     if (!parent) {
-        // A parent of this reference that the load has not bound yet: when the file now links
-        // it below this node the link is refused here, before the transform overrides.
+        // A parent of this reference that the load has not bound yet: when it will be below
+        // this node the link is refused here, before the transform overrides.
         if (Busy && parentRecord && parentRecord->GetHelper() == Helper &&
-            GetOperationState() == OpLoad)
-            if (INode* below = FindUnboundDescendant(node, parentRecord->NodeName))
-                RefuseParent(below);
+            GetOperationState() == OpLoad && WouldCloseCircle(parentRecord, nullptr))
+            RefuseParent(FindUnboundDescendant(node, parentRecord->NodeName));
         return;
     }
     // Refused once since the node was bound: it stays as it is.
     if (ParentRefused) return;
+    if (WouldCloseCircle(parentRecord, parent)) {
+        RefuseParent(parent);
+        return;
+    }
+    // The parent still hangs below the node as the file has it, until its own recorded parent
+    // is applied: its record tells this one when it has re-attached its children.
     for (INode* above = parent; above; above = above->GetParentNode())
-        if (above == node) {
-            RefuseParent(parent);
-            return;
-        }
-    const bool held = (HeldAtWorldPlace & kHeldNode) != 0;
-    if (held && Busy && !TransformsApplied) return;
+        if (above == node) return;
     // Held at its world place while the parent was away: it waits on while the parent's place
     // is not yet its own.
     if (held && parentRecord && parentRecord->HasProvisionalPlace()) return;
@@ -175,12 +183,62 @@ void RefNode::ApplyOverrideParent() {
     if (!Busy && (OverriddenFlags & OvrChildren)) ApplyOverrideChildren();
 }
 
+RefNode* RefNode::RecordAboutToTake(INode* merged) {
+    if (RefNode* record = GetRefNodeOf(merged)) return record;
+    if (!Helper) return nullptr;
+    const WStr name(merged->GetName());
+    for (int i = 0; i < Helper->NumRefNodes(); ++i) {
+        RefNode* record = Helper->GetRefNode(i);
+        if (record && !record->GetNode() && record->NodeName == name) return record;
+    }
+    return nullptr;
+}
+
+bool RefNode::WouldCloseCircle(RefNode* record, INode* at) {
+    INode* node = GetNode();
+    const bool loading = GetOperationState() == OpLoad;
+    // Each node above is taken where it will be: below its recorded parent when its record has
+    // one, else where the file (or the user, for the scene's own nodes) has it. A node that this
+    // load has not bound yet stands where the file has it, below this node or elsewhere.
+    std::unordered_set<const void*> seen;
+    for (;;) {
+        if (!record && at) record = loading ? RecordAboutToTake(at) : GetRefNodeOf(at);
+        if (!at && record) at = record->GetNode();
+        // A circle above that does not pass through this node is none of its concern.
+        if (!seen.insert(record ? static_cast<const void*>(record) : at).second) return false;
+        if (!at && record && loading && record->GetHelper() == Helper &&
+            !(record->OverriddenFlags & OvrParent))
+            at = FindUnboundDescendant(node, record->NodeName);
+        if (at && at == node) return true;
+        if (record && (record->OverriddenFlags & OvrParent)) {
+            ReferenceTarget* above = record->Parent;
+            if (!above) return false;
+            if (above->SuperClassID() == SCLASS_NODE) {
+                at = static_cast<INode*>(above);
+                record = nullptr;
+            } else {
+                record = dynamic_cast<RefNode*>(above);
+                at = nullptr;
+                if (!record) return false;
+            }
+            continue;
+        }
+        at = at ? at->GetParentNode() : nullptr;
+        record = nullptr;
+        if (!at || at->IsRootNode()) return false;
+    }
+}
+
 void RefNode::RefuseParent(INode* parent) {
     INode* node = GetNode();
     ParentRefused = true;
+    const WStr parentName =
+        parent
+            ? WStr(parent->GetName())
+            : (dynamic_cast<RefNode*>(Parent) ? dynamic_cast<RefNode*>(Parent)->NodeName : WStr());
     the_listener->edit_stream->printf(
         L"Torvanes: %s keeps its place: its recorded parent %s is now linked below it\n",
-        node->GetName(), parent->GetName());
+        node->GetName(), parentName.data());
     the_listener->edit_stream->flush();
     // Within an Override the transform overrides are held back: the node keeps the file's
     // transform at every time. Afterwards only its place at the current time can be given back.
@@ -438,10 +496,22 @@ void RefNode::ApplyOverrideChildren() {
     NotifyDependents(FOREVER, 0, RefMsgChildrenReattached, NOTIFY_ALL_SCLASSES, FALSE);
 }
 
-bool RefNode::HasProvisionalPlace() const {
-    if (!(OverriddenFlags & OvrParent) || !Parent || Parent->SuperClassID() == SCLASS_NODE ||
-        (HeldAtWorldPlace & kHeldNode))
-        return false;
-    const auto* record = dynamic_cast<const RefNode*>(Parent);
-    return record && !record->GetNode();
+bool RefNode::HasProvisionalPlace() {
+    // Up the scene from the node: a node that is not yet below its recorded parent (away, or
+    // not linked to it yet) puts everything below it at a place that is not its own.
+    for (INode* at = GetNode(); at && !at->IsRootNode(); at = at->GetParentNode()) {
+        RefNode* record = GetRefNodeOf(at);
+        // Waiting at the root at its world place: a place of its own.
+        if (record && (record->HeldAtWorldPlace & kHeldNode)) return false;
+        if (!record || !(record->OverriddenFlags & OvrParent) || !record->Parent ||
+            record->ParentRefused)
+            continue;
+        INode* parent = nullptr;
+        if (record->Parent->SuperClassID() == SCLASS_NODE)
+            parent = static_cast<INode*>(record->Parent);
+        else if (auto* parentRecord = dynamic_cast<RefNode*>(record->Parent))
+            parent = parentRecord->GetNode();
+        if (!parent || at->GetParentNode() != parent) return true;
+    }
+    return false;
 }

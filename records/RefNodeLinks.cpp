@@ -9,7 +9,7 @@
 
 namespace {
 
-int openRelativeScopes = 0;
+LinksKeptRelative* innermostScope = nullptr;
 
 } // namespace
 
@@ -21,16 +21,20 @@ AnimateOff::~AnimateOff() {
     host::SetAnimating(was_);
 }
 
-LinksKeptRelative::LinksKeptRelative() {
-    ++openRelativeScopes;
+LinksKeptRelative::LinksKeptRelative() : outer_(innermostScope) {
+    innermostScope = this;
 }
 
 LinksKeptRelative::~LinksKeptRelative() {
-    --openRelativeScopes;
+    innermostScope = outer_;
 }
 
 bool LinksKeptRelative::IsOpen() {
-    return openRelativeScopes > 0;
+    return innermostScope != nullptr;
+}
+
+void LinksKeptRelative::Note(const Released& released) {
+    if (innermostScope) innermostScope->released_.push_back(released);
 }
 
 INode* FindUnboundDescendant(INode* node, const WStr& name) {
@@ -51,11 +55,16 @@ void RefNode::ReleaseLinkedNodes(TimeValue t) {
     // its place relative to it.
     const bool world = !LinksKeptRelative::IsOpen() && !HasProvisionalPlace();
     AnimateOff still;
+    auto release = [&](INode* child, RefNode* record, bool localChild) {
+        if (!world)
+            LinksKeptRelative::Note({child->GetHandle(), child->GetNodeTM(t), record, localChild});
+        child->Detach(t, world ? 1 : 0);
+    };
     if (OverriddenFlags & OvrChildren) {
         for (int i = 0; i < Children.Count(); ++i) {
             INode* child = Children[i];
             if (!child || child->GetParentNode() != node) continue;
-            child->Detach(t, world ? 1 : 0);
+            release(child, this, true);
             if (world) HeldAtWorldPlace |= kHeldChildren;
         }
     }
@@ -64,7 +73,7 @@ void RefNode::ReleaseLinkedNodes(TimeValue t) {
         INode* child = node->GetChildNode(c);
         RefNode* record = child ? GetRefNodeOf(child) : nullptr;
         if (!record || record->GetHelper() == Helper) continue;
-        child->Detach(t, world ? 1 : 0);
+        release(child, record, false);
         if (world && record->Parent == this) record->HeldAtWorldPlace |= kHeldNode;
     }
 }

@@ -5,8 +5,13 @@
 // it comes back. A reset brings the node back within one operation: through it they keep their
 // place relative to the node.
 
+#include <vector>
+
 #include "sdk/inode.h"
+#include "sdk/matrix3.h"
 #include "sdk/wstr.h"
+
+class RefNode;
 
 // Animate mode off for a scope, as it was again however the scope ends: a link kept at its
 // world place is a change of place, never a key.
@@ -22,15 +27,32 @@ private:
 };
 
 // While one is open, nodes released from a referenced node keep their place relative to it (its
-// controller untouched) instead of their place in the world: the reset that opens it links them
-// to the node again within the same operation.
+// controller untouched) instead of their place in the world: the reload or reset that opens it
+// links them to the node again within the same operation. The scope lists them, so that those
+// whose node did not come back are put at their place in the world afterwards.
 class LinksKeptRelative {
 public:
+    // A node released from a referenced node: the user's child of record's node (a local
+    // child), or the node of record itself (another reference's node).
+    struct Released {
+        ULONG handle = 0;
+        Matrix3 world;
+        RefNode* record = nullptr;
+        bool localChild = false;
+    };
+
     LinksKeptRelative();
     ~LinksKeptRelative();
     LinksKeptRelative(const LinksKeptRelative&) = delete;
     LinksKeptRelative& operator=(const LinksKeptRelative&) = delete;
     static bool IsOpen();
+    // Notes a release in the innermost open scope.
+    static void Note(const Released& released);
+    const std::vector<Released>& ReleasedNodes() const { return released_; }
+
+private:
+    LinksKeptRelative* outer_;
+    std::vector<Released> released_;
 };
 
 // The first node below node (depth first) of that name that no record holds yet: during a load,

@@ -65,6 +65,30 @@ int FindModifier(const Tab<RefModifier*>& list, ReferenceTarget* target) {
     return -1;
 }
 
+// Undo of the user's link of a node that waited at its world place: undone, the node waits
+// again (the host's undo puts back the recorded parent).
+class HeldPlaceRestore : public RestoreObj {
+public:
+    explicit HeldPlaceRestore(RefNode* record)
+        : record_(record), serial_(record->HostSerial()), undo_(record->HeldAtWorldPlace) {}
+    void Restore(int isUndo) override {
+        if (!host::IsLive(record_, serial_)) return;
+        if (isUndo) redo_ = record_->HeldAtWorldPlace;
+        record_->HeldAtWorldPlace = undo_;
+    }
+    void Redo() override {
+        if (host::IsLive(record_, serial_)) record_->HeldAtWorldPlace = redo_;
+    }
+    int Size() override { return 24; }
+    WStr Description() override { return WStr(L"Waiting place"); }
+
+private:
+    RefNode* record_;
+    std::uint64_t serial_;
+    BYTE undo_;
+    BYTE redo_ = 0;
+};
+
 } // namespace
 
 // ---- Reference messages ------------------------------------------------------------------------
@@ -368,7 +392,10 @@ void RefNode::OnDisplayMessage() {
 void RefNode::OnParentChanged() {
     SetFlagIfClear(OvrParent);
     // The user's own link: nothing waits for, or refuses, the one recorded before.
-    HeldAtWorldPlace &= ~kHeldNode;
+    if (HeldAtWorldPlace & kHeldNode) {
+        if (theHold.Holding()) theHold.Put(new HeldPlaceRestore(this));
+        HeldAtWorldPlace &= ~kHeldNode;
+    }
     ParentRefused = false;
     INode* node = GetNode();
     if (!node) return;
