@@ -1,7 +1,9 @@
 #pragma once
 // What other references and the user linked below a reference's nodes, through the operations
-// that drop the reference's records: a reset links it to the nodes that come back, at its place
-// relative to them; a removal leaves it at the root, at its place in the world.
+// that take the nodes away and bring them back within one operation or drop the reference's
+// records: a reset links it to the nodes that come back, at its place relative to them; what a
+// reload or reset does not bring back waits at its place in the world; a removal leaves it at
+// the root, at its place in the world, and a merge linked to the nodes that stay.
 
 #include <vector>
 

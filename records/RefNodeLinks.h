@@ -2,8 +2,8 @@
 // Links that cross a reference's edge: the user's own nodes linked below a referenced node, and
 // the nodes of other references linked there. While the referenced node is away they wait at
 // the root at their place in the world, and they are linked to it again where they stand when
-// it comes back. A reset brings the node back within one operation: through it they keep their
-// place relative to the node.
+// it comes back. A reload or a reset brings the node back within one operation: through it they
+// keep their place relative to the node, and follow it where the file moved it.
 
 #include <vector>
 
