@@ -142,6 +142,10 @@ void KeepPersistedChildren(INode* node, INode* root) {
 // to an auxiliary node.
 void PlanOrdinarySave(INode* root, INode* hiddenRoot, TimeValue t, Tab<HandOver>& handOver) {
     const Tab<TorvanesHelper*>& helpers = AllHelpers();
+    // Links across references matter only where some reference is kept in the scene.
+    bool anyPersisting = false;
+    for (int h = 0; h < helpers.Count() && !anyPersisting; ++h)
+        anyPersisting = helpers[h]->GetIntParam(kHelperPersistRef) != 0;
     for (int h = 0; h < helpers.Count(); ++h) {
         TorvanesHelper* helper = helpers[h];
         // A reference kept in the scene is saved with its content.
@@ -160,7 +164,8 @@ void PlanOrdinarySave(INode* root, INode* hiddenRoot, TimeValue t, Tab<HandOver>
                 }
             }
             RefNode* parentRecord = GetRefNodeOf(parent);
-            if (!(record->HasLocalDependents() && CanKeepNodeWithPlaceholders(node)))
+            if (anyPersisting &&
+                !(record->HasLocalDependents() && CanKeepNodeWithPlaceholders(node)))
                 KeepPersistedChildren(node, root);
             if (record->HasLocalDependents()) {
                 if (CanKeepNodeWithPlaceholders(node)) {
@@ -184,7 +189,7 @@ void PlanOrdinarySave(INode* root, INode* hiddenRoot, TimeValue t, Tab<HandOver>
             }
             // A node under a referenced parent that leaves anyway goes with it; below a node
             // that stays in the file (kept with placeholders, or persisting) it leaves alone.
-            if (!parentRecord || parentRecord->IsPersistRef() ||
+            if (!parentRecord || (anyPersisting && parentRecord->IsPersistRef()) ||
                 (parentRecord->HasLocalDependents() && CanKeepNodeWithPlaceholders(parent)))
                 AddRelink(node, parent, hiddenRoot);
         }
