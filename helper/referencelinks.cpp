@@ -57,6 +57,9 @@ LinksThroughReset::LinksThroughReset(TorvanesHelper* helper) : helper_(helper) {
         RefNode* record = helper->GetRefNode(i);
         if (!record) continue;
         INode* node = record->GetNode();
+        // Nodes linked without the link notification (copies, nodes made local by a merge) are
+        // children all the same, as the unload's collect would record them.
+        if (node) record->RecordUnlistedChildren();
         Entry entry;
         entry.name = record->GetNodeName();
         entry.ordinal = record->GetNodeOrdinal();

@@ -211,6 +211,10 @@ public:
     void ReleaseLinkedNodes(TimeValue t);
     // The user's node child is recorded as a child of the node (no undo).
     void AdoptChild(INode* child);
+    // Links again what waited for a place that was not settled when the record's override or
+    // its parent's ran: the node to its recorded parent, the children held at their world
+    // place to the node. Run at the end of the operation for the records that waited.
+    void LinkWhatWaits();
     // The node's recorded parent becomes parent: a node record, a node or none (no undo).
     void RecordParent(ReferenceTarget* parent);
     // Rebuilds the node's stack from the modifier records after a reload.
@@ -440,6 +444,9 @@ private:
     void OnRenderMessage();
     void OnDisplayMessage();
     void OnParentChanged();
+    // While the node is away: the user linked a child waiting for it elsewhere (no longer a
+    // child of the node).
+    void DropChildLinkedElsewhere(RefTargetHandle target);
     // Sets the override bits of mask undoably unless they are set.
     void SetFlagIfClear(DWORD mask);
     void Create(INode* node);
@@ -515,6 +522,8 @@ private:
     // recorded parent (a record whose node is not in the scene, or not linked to yet) and holds
     // a transform local to that parent.
     bool HasProvisionalPlace();
+    // LinkWhatWaits once more when the operation under way ends.
+    void WaitForSettledPlace();
     // The refused parent of ApplyOverrideParent: notes it. Within an Override the transform
     // overrides are then held back; outside one the node is put back at its merged world
     // transform at the current time.

@@ -168,12 +168,18 @@ void RefNode::ApplyOverrideParent() {
         return;
     }
     // The parent still hangs below the node as the file has it, until its own recorded parent
-    // is applied: its record tells this one when it has re-attached its children.
+    // is applied.
     for (INode* above = parent; above; above = above->GetParentNode())
-        if (above == node) return;
+        if (above == node) {
+            WaitForSettledPlace();
+            return;
+        }
     // Held at its world place while the parent was away: it waits on while the parent's place
     // is not yet its own.
-    if (held && parentRecord && parentRecord->HasProvisionalPlace()) return;
+    if (held && parentRecord && parentRecord->HasProvisionalPlace()) {
+        WaitForSettledPlace();
+        return;
+    }
     if (node->GetParentNode() != parent) {
         AnimateOff still;
         parent->AttachChild(node, held ? 1 : 0);
@@ -196,17 +202,25 @@ RefNode* RefNode::RecordAboutToTake(INode* merged) {
 
 bool RefNode::WouldCloseCircle(RefNode* record, INode* at) {
     INode* node = GetNode();
-    const bool loading = GetOperationState() == OpLoad;
+    // The node's own override in a load: what hangs below it is the file's, merged with it, and
+    // the records of this reference that have no node yet are about to take some of it.
+    const bool fresh = Busy && GetOperationState() == OpLoad;
+    auto isBelowNode = [node](INode* n) {
+        for (INode* above = n ? n->GetParentNode() : nullptr; above; above = above->GetParentNode())
+            if (above == node) return true;
+        return false;
+    };
     // Each node above is taken where it will be: below its recorded parent when its record has
     // one, else where the file (or the user, for the scene's own nodes) has it. A node that this
     // load has not bound yet stands where the file has it, below this node or elsewhere.
     std::unordered_set<const void*> seen;
     for (;;) {
-        if (!record && at) record = loading ? RecordAboutToTake(at) : GetRefNodeOf(at);
+        if (!record && at) record = GetRefNodeOf(at);
+        if (!record && at && fresh && isBelowNode(at)) record = RecordAboutToTake(at);
         if (!at && record) at = record->GetNode();
         // A circle above that does not pass through this node is none of its concern.
         if (!seen.insert(record ? static_cast<const void*>(record) : at).second) return false;
-        if (!at && record && loading && record->GetHelper() == Helper &&
+        if (!at && record && fresh && record->GetHelper() == Helper &&
             !(record->OverriddenFlags & OvrParent))
             at = FindUnboundDescendant(node, record->NodeName);
         if (at && at == node) return true;
@@ -476,7 +490,10 @@ void RefNode::ApplyOverrideChildren() {
     if (!node) return;
     const bool held = (HeldAtWorldPlace & kHeldChildren) != 0;
     // Until the node has its own place, children held at their world place wait at the root.
-    if (held && HasProvisionalPlace()) return;
+    if (held && HasProvisionalPlace()) {
+        WaitForSettledPlace();
+        return;
+    }
     {
         AnimateOff still;
         for (int i = 0; i < Children.Count(); ++i) {

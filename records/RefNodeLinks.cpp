@@ -3,13 +3,60 @@
 
 #include "records/RefNodeLinks.h"
 
+#include <cstdint>
+
+#include "core/codes.h"
 #include "records/RefNode.h"
+#include "sdk/animatable.h"
 #include "sdk/control.h"
 #include "sdk/interface.h"
+#include "sdk/notify.h"
 
 namespace {
 
 LinksKeptRelative* innermostScope = nullptr;
+
+// The records whose links wait for a place that the operation under way has not settled yet.
+struct WaitingRecord {
+    RefNode* record;
+    std::uint64_t serial;
+};
+std::vector<WaitingRecord> waitingRecords;
+bool retryRegistered = false;
+bool retrying = false;
+
+// What a record's links look like: a retry that changes it made progress.
+struct LinkState {
+    INode* parent;
+    BYTE held;
+    bool operator==(const LinkState&) const = default;
+};
+
+LinkState StateOf(RefNode* record) {
+    INode* node = record->GetNode();
+    return {node ? node->GetParentNode() : nullptr, record->HeldAtWorldPlace};
+}
+
+// At the end of the operation: the waiting records try again, as long as one of them gets
+// further (one settled place lets the next one go).
+void RetryWaitingLinks(void*, NotifyInfo*) {
+    UnRegisterNotification(&RetryWaitingLinks, nullptr, OperationEndNotification);
+    retryRegistered = false;
+    std::vector<WaitingRecord> waiting;
+    waiting.swap(waitingRecords);
+    retrying = true;
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (const WaitingRecord& entry : waiting) {
+            if (!host::IsLive(entry.record, entry.serial)) continue;
+            const LinkState before = StateOf(entry.record);
+            entry.record->LinkWhatWaits();
+            progress = progress || !(StateOf(entry.record) == before);
+        }
+    }
+    retrying = false;
+    waitingRecords.clear();
+}
 
 } // namespace
 
@@ -90,4 +137,21 @@ void RefNode::AdoptChild(INode* child) {
 
 void RefNode::RecordParent(ReferenceTarget* parent) {
     ReplaceReference(FirstOwnRef() + 1, parent);
+}
+
+void RefNode::WaitForSettledPlace() {
+    if (retrying) return;
+    for (const WaitingRecord& entry : waitingRecords)
+        if (entry.record == this && entry.serial == HostSerial()) return;
+    waitingRecords.push_back({this, HostSerial()});
+    if (retryRegistered) return;
+    RegisterNotification(&RetryWaitingLinks, nullptr, OperationEndNotification);
+    retryRegistered = true;
+}
+
+void RefNode::LinkWhatWaits() {
+    if (!GetNode()) return;
+    if ((OverriddenFlags & OvrParent) && Parent) ApplyOverrideParent();
+    if ((OverriddenFlags & OvrChildren) && (HeldAtWorldPlace & kHeldChildren))
+        ApplyOverrideChildren();
 }

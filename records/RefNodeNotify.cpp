@@ -95,7 +95,13 @@ private:
 
 RefResult RefNode::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID& partID,
                                     RefMessage message, BOOL) {
-    if (!NodeLoaded) return REF_STOP;
+    if (!NodeLoaded) {
+        // A child waiting for the node that the user links elsewhere stays there.
+        if (message == RefMsgNodeNotice && (HeldAtWorldPlace & kHeldChildren) &&
+            GetOperationState() == OpIdle && !IsUndoingOrRedoing())
+            DropChildLinkedElsewhere(hTarget);
+        return REF_STOP;
+    }
     INode* node = GetNode();
     const bool fromNode = node && hTarget == node;
     const int state = GetOperationState();
@@ -259,6 +265,16 @@ void RefNode::OnNodeMessage(RefMessage message, PartID partID) {
         StoreBoneProps();
         return;
     default:
+        return;
+    }
+}
+
+void RefNode::DropChildLinkedElsewhere(RefTargetHandle target) {
+    for (int i = 0; i < Children.Count(); ++i) {
+        INode* child = Children[i];
+        if (!child || child != target) continue;
+        INode* parent = child->GetParentNode();
+        if (parent && !parent->IsRootNode()) DeleteReference(FirstOwnRef() + 2 + i);
         return;
     }
 }
