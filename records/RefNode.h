@@ -522,6 +522,9 @@ private:
     // recorded parent (a record whose node is not in the scene, or not linked to yet) and holds
     // a transform local to that parent.
     bool HasProvisionalPlace();
+    // Whether local, a node of the scene's own at the root, waits there for the node of a
+    // record that lists it as a child with its place relative to that node.
+    static bool WaitsBelowRecordedNode(INode* local);
     // LinkWhatWaits once more when the operation under way ends.
     void WaitForSettledPlace();
     // The refused parent of ApplyOverrideParent: notes it. Within an Override the transform

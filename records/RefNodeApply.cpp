@@ -513,6 +513,21 @@ void RefNode::ApplyOverrideChildren() {
     NotifyDependents(FOREVER, 0, RefMsgChildrenReattached, NOTIFY_ALL_SCLASSES, FALSE);
 }
 
+bool RefNode::WaitsBelowRecordedNode(INode* local) {
+    // The records that list the node as a child depend on it.
+    DependentIterator it(local);
+    while (ReferenceMaker* d = it.Next()) {
+        auto* record =
+            d->SuperClassID() == REFBASE_SUPERCLASS_ID ? dynamic_cast<RefNode*>(d) : nullptr;
+        if (!record || (record->HeldAtWorldPlace & kHeldChildren) ||
+            !(record->OverriddenFlags & OvrChildren))
+            continue;
+        for (int i = 0; i < record->Children.Count(); ++i)
+            if (record->Children[i] == local) return true;
+    }
+    return false;
+}
+
 bool RefNode::HasProvisionalPlace() {
     // Up the scene from the node: a node that is not yet below its recorded parent (away, or
     // not linked to it yet) puts everything below it at a place that is not its own.
@@ -520,6 +535,7 @@ bool RefNode::HasProvisionalPlace() {
         RefNode* record = GetRefNodeOf(at);
         // Waiting at the root at its world place: a place of its own.
         if (record && (record->HeldAtWorldPlace & kHeldNode)) return false;
+        if (!record && at->GetParentNode()->IsRootNode() && WaitsBelowRecordedNode(at)) return true;
         if (!record || !(record->OverriddenFlags & OvrParent) || !record->Parent ||
             record->ParentRefused)
             continue;
