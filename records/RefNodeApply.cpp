@@ -4,14 +4,12 @@
 // an error report prints.
 
 #include <cstring>
-#include <unordered_set>
 
 #include "core/codes.h"
 #include "core/dependents.h"
 #include "core/fpnodelists.h"
 #include "core/opstate.h"
 #include "core/selsets.h"
-#include "helper/TorvanesHelper.h"
 #include "records/RefNode.h"
 #include "records/RefNodeLinks.h"
 #include "records/nodepropwords.h"
@@ -187,60 +185,6 @@ void RefNode::ApplyOverrideParent() {
     HeldAtWorldPlace &= ~kHeldNode;
     // Outside its own override: what waited below the node for its place follows now.
     if (!Busy && (OverriddenFlags & OvrChildren)) ApplyOverrideChildren();
-}
-
-RefNode* RefNode::RecordAboutToTake(INode* merged) {
-    if (RefNode* record = GetRefNodeOf(merged)) return record;
-    if (!Helper) return nullptr;
-    const WStr name(merged->GetName());
-    for (int i = 0; i < Helper->NumRefNodes(); ++i) {
-        RefNode* record = Helper->GetRefNode(i);
-        if (record && !record->GetNode() && record->NodeName == name) return record;
-    }
-    return nullptr;
-}
-
-bool RefNode::WouldCloseCircle(RefNode* record, INode* at) {
-    INode* node = GetNode();
-    // The node's own override in a load: what hangs below it is the file's, merged with it, and
-    // the records of this reference that have no node yet are about to take some of it.
-    const bool fresh = Busy && GetOperationState() == OpLoad;
-    auto isBelowNode = [node](INode* n) {
-        for (INode* above = n ? n->GetParentNode() : nullptr; above; above = above->GetParentNode())
-            if (above == node) return true;
-        return false;
-    };
-    // Each node above is taken where it will be: below its recorded parent when its record has
-    // one, else where the file (or the user, for the scene's own nodes) has it. A node that this
-    // load has not bound yet stands where the file has it, below this node or elsewhere.
-    std::unordered_set<const void*> seen;
-    for (;;) {
-        if (!record && at) record = GetRefNodeOf(at);
-        if (!record && at && fresh && isBelowNode(at)) record = RecordAboutToTake(at);
-        if (!at && record) at = record->GetNode();
-        // A circle above that does not pass through this node is none of its concern.
-        if (!seen.insert(record ? static_cast<const void*>(record) : at).second) return false;
-        if (!at && record && fresh && record->GetHelper() == Helper &&
-            !(record->OverriddenFlags & OvrParent))
-            at = FindUnboundDescendant(node, record->NodeName);
-        if (at && at == node) return true;
-        if (record && (record->OverriddenFlags & OvrParent)) {
-            ReferenceTarget* above = record->Parent;
-            if (!above) return false;
-            if (above->SuperClassID() == SCLASS_NODE) {
-                at = static_cast<INode*>(above);
-                record = nullptr;
-            } else {
-                record = dynamic_cast<RefNode*>(above);
-                at = nullptr;
-                if (!record) return false;
-            }
-            continue;
-        }
-        at = at ? at->GetParentNode() : nullptr;
-        record = nullptr;
-        if (!at || at->IsRootNode()) return false;
-    }
 }
 
 void RefNode::RefuseParent(INode* parent) {
@@ -511,40 +455,4 @@ void RefNode::ApplyOverrideChildren() {
     HeldAtWorldPlace &= ~kHeldChildren;
     // A child's own parent override wins over the re-attachment: its record answers this.
     NotifyDependents(FOREVER, 0, RefMsgChildrenReattached, NOTIFY_ALL_SCLASSES, FALSE);
-}
-
-bool RefNode::WaitsBelowRecordedNode(INode* local) {
-    // The records that list the node as a child depend on it.
-    DependentIterator it(local);
-    while (ReferenceMaker* d = it.Next()) {
-        auto* record =
-            d->SuperClassID() == REFBASE_SUPERCLASS_ID ? dynamic_cast<RefNode*>(d) : nullptr;
-        if (!record || (record->HeldAtWorldPlace & kHeldChildren) ||
-            !(record->OverriddenFlags & OvrChildren))
-            continue;
-        for (int i = 0; i < record->Children.Count(); ++i)
-            if (record->Children[i] == local) return true;
-    }
-    return false;
-}
-
-bool RefNode::HasProvisionalPlace() {
-    // Up the scene from the node: a node that is not yet below its recorded parent (away, or
-    // not linked to it yet) puts everything below it at a place that is not its own.
-    for (INode* at = GetNode(); at && !at->IsRootNode(); at = at->GetParentNode()) {
-        RefNode* record = GetRefNodeOf(at);
-        // Waiting at the root at its world place: a place of its own.
-        if (record && (record->HeldAtWorldPlace & kHeldNode)) return false;
-        if (!record && at->GetParentNode()->IsRootNode() && WaitsBelowRecordedNode(at)) return true;
-        if (!record || !(record->OverriddenFlags & OvrParent) || !record->Parent ||
-            record->ParentRefused)
-            continue;
-        INode* parent = nullptr;
-        if (record->Parent->SuperClassID() == SCLASS_NODE)
-            parent = static_cast<INode*>(record->Parent);
-        else if (auto* parentRecord = dynamic_cast<RefNode*>(record->Parent))
-            parent = parentRecord->GetNode();
-        if (!parent || at->GetParentNode() != parent) return true;
-    }
-    return false;
 }
