@@ -206,8 +206,9 @@ public:
     // Locally added modifiers before the content leaves.
     void CollectModifiers();
     // Before the node leaves the scene: the recorded children and the nodes of other
-    // references linked below it go to the root, where they keep their place in the world
-    // (relative to the node while a LinksKeptRelative scope is open) and wait for the node.
+    // references linked below it go to the root, where they keep their place in the world and
+    // wait for the node; they keep their place relative to the node instead while a
+    // LinksKeptRelative scope is open or the node's own place is provisional.
     void ReleaseLinkedNodes(TimeValue t);
     // The user's node child is recorded as a child of the node (no undo).
     void AdoptChild(INode* child);
@@ -515,8 +516,9 @@ private:
     void ApplyOverrideSelectionSets();
     void ApplyOverrideObjLocDep();
     // The recorded children are linked to the node again: where they stand when they waited at
-    // the root at their world place, else at their place relative to the node. Children that
-    // are held at their world place wait on while the node's own recorded parent is away.
+    // the root at their world place, else at their place relative to the node. Children held at
+    // their world place wait on while the node's own place is provisional; one the user linked
+    // elsewhere meanwhile is no longer recorded.
     void ApplyOverrideChildren();
     // Whether the node's place is not yet its own: it, or a node above it, is not yet below its
     // recorded parent (a record whose node is not in the scene, or not linked to yet) and holds
