@@ -15,12 +15,14 @@
 #include "helper/loadreference.h"
 #include "helper/nestedwrite.h"
 #include "helper/referencefile.h"
+#include "helper/referencelinks.h"
 #include "helper/reflayers.h"
 #include "helper/saveguard.h"
 #include "helper/scenesave.h"
 #include "helper/unloadreference.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
+#include "records/RefNodeLinks.h"
 #include "sdk/assetuser.h"
 #include "sdk/control.h"
 #include "sdk/hold.h"
@@ -70,8 +72,15 @@ int TorvanesHelper::Reload() {
 int TorvanesHelper::ReloadFile() {
     const bool beganBracket = !GetOperationOpenFlag();
     if (beganBracket) BeginOperation();
-    UnloadReference(this);
+    // What is linked below the nodes follows them: it keeps its place relative to them.
+    std::vector<LinksKeptRelative::Released> released;
+    {
+        LinksKeptRelative relative;
+        UnloadReference(this);
+        released = relative.ReleasedNodes();
+    }
     const int loaded = LoadReference(this);
+    SettleLinksLeftAtRoot(released);
     if (loaded == 1) GetCOREInterface()->DisplayTempPrompt(L"Reload Successful", 2000);
     if (beganBracket && GetOperationOpenFlag()) EndOperation();
     return loaded;
@@ -89,6 +98,9 @@ int TorvanesHelper::Dismiss() {
     if (beganBracket) BeginOperation();
     try {
         UnloadReference(this);
+        // Other references' nodes linked below these stay where they are; a reset links them
+        // again itself.
+        if (!LinksKeptRelative::IsOpen()) KeepLinksBeyondRecords(this);
         SetCursor(LoadCursor(nullptr, IDC_WAIT));
         INodeTab nodes;
         for (int i = 0; i < RefNodes.Count(); ++i) {
@@ -134,6 +146,8 @@ int TorvanesHelper::Dismiss() {
 int TorvanesHelper::Merge() {
     const int previousState = GetOperationState();
     SetOperationState(OpMerge);
+    // Other references' nodes linked below the nodes stay linked to them, now the scene's own.
+    KeepLinksBeyondRecords(this);
     for (int i = 0; i < RefNodes.Count(); ++i)
         if (RefNodes[i]) DeleteReference(NodeRefIndex(i));
     RefNodes.ZeroCount();
@@ -155,8 +169,19 @@ int TorvanesHelper::Merge() {
 }
 
 int TorvanesHelper::Reset() {
-    Dismiss();
-    return LoadReference(this);
+    // What is linked below the nodes stays linked to them: the reset's unload leaves it at its
+    // place relative to them, and the load's records take the links over.
+    LinksThroughReset links(this);
+    std::vector<LinksKeptRelative::Released> released;
+    {
+        LinksKeptRelative relative;
+        Dismiss();
+        released = relative.ReleasedNodes();
+    }
+    const int loaded = LoadReference(this);
+    links.Relink();
+    SettleLinksLeftAtRoot(released);
+    return loaded;
 }
 
 int TorvanesHelper::Overwrite() {

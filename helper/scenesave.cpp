@@ -128,10 +128,24 @@ INode* MakeHiddenTree(INode* root) {
     return root->GetXRefTree(entry);
 }
 
+// The nodes of persisting references linked below a node that leaves the file stay in it, at
+// the root, with what is below them.
+void KeepPersistedChildren(INode* node, INode* root) {
+    for (int c = 0; c < node->NumberOfChildren(); ++c) {
+        INode* child = node->GetChildNode(c);
+        RefNode* record = child ? GetRefNodeOf(child) : nullptr;
+        if (record && record->IsPersistRef()) AddRelink(child, node, root);
+    }
+}
+
 // An ordinary save: which nodes leave, which keep placeholders, which hand their dependents
 // to an auxiliary node.
 void PlanOrdinarySave(INode* root, INode* hiddenRoot, TimeValue t, Tab<HandOver>& handOver) {
     const Tab<TorvanesHelper*>& helpers = AllHelpers();
+    // Links across references matter only where some reference is kept in the scene.
+    bool anyPersisting = false;
+    for (int h = 0; h < helpers.Count() && !anyPersisting; ++h)
+        anyPersisting = helpers[h]->GetIntParam(kHelperPersistRef) != 0;
     for (int h = 0; h < helpers.Count(); ++h) {
         TorvanesHelper* helper = helpers[h];
         // A reference kept in the scene is saved with its content.
@@ -150,6 +164,9 @@ void PlanOrdinarySave(INode* root, INode* hiddenRoot, TimeValue t, Tab<HandOver>
                 }
             }
             RefNode* parentRecord = GetRefNodeOf(parent);
+            if (anyPersisting &&
+                !(record->HasLocalDependents() && CanKeepNodeWithPlaceholders(node)))
+                KeepPersistedChildren(node, root);
             if (record->HasLocalDependents()) {
                 if (CanKeepNodeWithPlaceholders(node)) {
                     Matrix3 tm = node->GetNodeTM(t);
@@ -170,8 +187,9 @@ void PlanOrdinarySave(INode* root, INode* hiddenRoot, TimeValue t, Tab<HandOver>
                 NodeWithAuxNode aux{node, nullptr};
                 State().NodesWithAuxNode.Append(1, &aux);
             }
-            // A node under a referenced parent that leaves anyway goes with it.
-            if (!parentRecord ||
+            // A node under a referenced parent that leaves anyway goes with it; below a node
+            // that stays in the file (kept with placeholders, or persisting) it leaves alone.
+            if (!parentRecord || (anyPersisting && parentRecord->IsPersistRef()) ||
                 (parentRecord->HasLocalDependents() && CanKeepNodeWithPlaceholders(parent)))
                 AddRelink(node, parent, hiddenRoot);
         }
