@@ -9,11 +9,13 @@
 //   MixedBareMerge/u   the host merges the file into an empty scene
 //   MixedLoad/u        LoadReference into the shot, whose records wait unloaded
 //   MixedReload/u      Reload: collect, unload, merge again, the overrides re-applied
+//   MixedReloadIdle/u  the host's idle point after a reload (the reload itself not timed): the
+//                      node events the reload gathered are delivered
 //
 // Times are per unit (items processed). The cost per unit should not grow with the number of
-// units: bench/instructions.sh build/bench mixed counts the instructions of each case at 5, 20
-// and 80 units. The timed work runs in MeasuredMerge, MeasuredLoad and MeasuredReload, as in
-// reference_bench.cpp, so that callgrind can count it alone.
+// units: bench/instructions.sh build/bench mixed counts the instructions of each case at 5, 20,
+// 80 and 160 units. The timed work runs in MeasuredMerge, MeasuredLoad, MeasuredReload and
+// MeasuredIdle, as in reference_bench.cpp, so that callgrind can count it alone.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +28,7 @@
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
 #include "sdk/mxs.h"
+#include "sdk/sceneevents.h"
 #include "sdk/scenehost.h"
 #include "sdk/tempdir.h"
 #include "support/torvanes_plugin.h"
@@ -44,6 +47,9 @@ Interface13* Core() {
 }
 [[gnu::noinline]] int MeasuredReload(TorvanesHelper* helper) {
     return helper->Reload();
+}
+[[gnu::noinline]] void MeasuredIdle() {
+    host::ProcessEvents();
 }
 
 void LoadPluginOnce() {
@@ -206,6 +212,18 @@ public:
         if (!EditsInPlace()) state.SkipWithError("overrides lost");
     }
 
+    void ReloadIdle(benchmark::State& state) {
+        TorvanesHelper* helper = MakeShot();
+        host::ProcessEvents();
+        for (auto _ : state) {
+            state.PauseTiming();
+            if (helper->Reload() != 1) state.SkipWithError("reload failed");
+            state.ResumeTiming();
+            MeasuredIdle();
+        }
+        if (!EditsInPlace()) state.SkipWithError("overrides lost");
+    }
+
 protected:
     void BenchmarkCase(benchmark::State& state) override { (this->*body_)(state); }
 
@@ -238,7 +256,7 @@ private:
 };
 
 void Units(benchmark::internal::Benchmark* b) {
-    b->Arg(5)->Arg(20)->Arg(80)->Unit(benchmark::kMillisecond);
+    b->Arg(5)->Arg(20)->Arg(80)->Arg(160)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
@@ -248,10 +266,14 @@ int main(int argc, char** argv) {
         {"MixedBareMerge", &MixedSceneBench::BareMerge},
         {"MixedLoad", &MixedSceneBench::Load},
         {"MixedReload", &MixedSceneBench::Reload},
+        {"MixedReloadIdle", &MixedSceneBench::ReloadIdle},
     };
-    for (const auto& [name, body] : cases)
-        benchmark::internal::RegisterBenchmarkInternal(new MixedSceneBench(name, body))
-            ->Apply(Units);
+    for (const auto& [name, body] : cases) {
+        auto* b = benchmark::internal::RegisterBenchmarkInternal(new MixedSceneBench(name, body));
+        b->Apply(Units);
+        // Every iteration pays an untimed reload: a few are enough.
+        if (body == &MixedSceneBench::ReloadIdle) b->Iterations(3);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -5,9 +5,16 @@
 #include "core/modstack.h"
 #include "sdk/hold.h"
 #include "sdk/interface.h"
+#include "sdk/notify.h"
+#include "sdk/notifycodes.h"
 #include "sdk/object.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,6 +41,127 @@ ReferenceTarget* FindSceneNodeHolder() {
     return holder;
 }
 
+INode* NodeAt(ReferenceTarget* holder, int slot) {
+    ReferenceTarget* ref = holder->GetReference(slot);
+    return ref && ref->SuperClassID() == SCLASS_NODE ? static_cast<INode*>(ref) : nullptr;
+}
+
+bool IsLightNode(INode* node) {
+    Object* obj = GetNodeBaseObject(node);
+    return obj && obj->SuperClassID() == SCLASS_LIGHT;
+}
+
+// The node's light (when its base object is one) notes each node its exclusion list names;
+// empty entries leave the list.
+void RecordLight(INode* lightNode, TorvanesHelper* helper) {
+    if (!IsLightNode(lightNode)) return;
+    auto* light = static_cast<LightObject*>(GetNodeBaseObject(lightNode));
+    ExclList* list = light->GetExclList();
+    if (!list) return;
+    for (int j = list->Count() - 1; j >= 0; --j) {
+        INode* node = (*list)[j];
+        if (!node) {
+            list->RemoveNode(j);
+            continue;
+        }
+        if (theRecorder) theRecorder->NoteExcludingLight(node, helper, light);
+    }
+}
+
+// A light node at its slot of the scene node holder.
+struct LightSlot {
+    int slot;
+    INode* node;
+};
+
+// The scene's light nodes in the holder's order, found once by walking the holder and kept up
+// to date from the nodes created since: the holder's slots of existing nodes never move while
+// the scene is not cleared, and new nodes take new slots, which are searched from the end.
+// Lights whose node left its slot are passed over by the caller; a holder that shrank (the
+// scene was cleared) is walked again.
+class GatheredLights {
+public:
+    bool Active() const { return active_; }
+
+    void Begin() {
+        End();
+        active_ = true;
+    }
+
+    void End() {
+        if (watching_) UnRegisterNotification(&NoteCreated, this, NOTIFY_NODE_CREATED);
+        watching_ = false;
+        active_ = false;
+        gatheredCount_ = 0;
+        lights_.clear();
+        created_.clear();
+    }
+
+    const std::vector<LightSlot>& Lights(ReferenceTarget* holder) {
+        if (!watching_ || holder->NumRefs() < gatheredCount_) {
+            Gather(holder);
+        } else if (!created_.empty()) {
+            TakeCreated(holder);
+        }
+        return lights_;
+    }
+
+private:
+    void Gather(ReferenceTarget* holder) {
+        lights_.clear();
+        created_.clear();
+        for (int i = 0; i < holder->NumRefs(); ++i)
+            if (INode* node = NodeAt(holder, i); node && IsLightNode(node))
+                lights_.push_back({i, node});
+        gatheredCount_ = holder->NumRefs();
+        if (!watching_) RegisterNotification(&NoteCreated, this, NOTIFY_NODE_CREATED);
+        watching_ = true;
+    }
+
+    // The created nodes that are lights now join the list at their slots.
+    void TakeCreated(ReferenceTarget* holder) {
+        std::unordered_set<INode*> wanted;
+        for (auto [node, serial] : created_)
+            if (host::IsLive(node, serial) && IsLightNode(node)) wanted.insert(node);
+        created_.clear();
+        for (const LightSlot& entry : lights_)
+            wanted.erase(entry.node);
+        std::size_t found = 0;
+        const std::size_t before = lights_.size();
+        for (int i = holder->NumRefs() - 1; i >= 0 && found < wanted.size(); --i) {
+            INode* node = NodeAt(holder, i);
+            if (!node || !wanted.contains(node)) continue;
+            lights_.push_back({i, node});
+            ++found;
+        }
+        std::sort(lights_.begin() + static_cast<std::ptrdiff_t>(before), lights_.end(),
+                  [](const LightSlot& a, const LightSlot& b) { return a.slot < b.slot; });
+        std::inplace_merge(lights_.begin(), lights_.begin() + static_cast<std::ptrdiff_t>(before),
+                           lights_.end(),
+                           [](const LightSlot& a, const LightSlot& b) { return a.slot < b.slot; });
+        gatheredCount_ = holder->NumRefs();
+    }
+
+    static void NoteCreated(void* param, NotifyInfo* info) {
+        auto* self = static_cast<GatheredLights*>(param);
+        auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
+        if (self && node) self->created_.emplace_back(node, node->HostSerial());
+    }
+
+    bool active_ = false;
+    bool watching_ = false;
+    int gatheredCount_ = 0;
+    std::vector<LightSlot> lights_;
+    std::vector<std::pair<INode*, std::uint64_t>> created_;
+};
+
+// Kept for the whole process: a notification registered while gathering must never reach a
+// destroyed list.
+GatheredLights& Gathered() {
+    static auto* gathered = new GatheredLights();
+    return *gathered;
+}
+
 } // namespace
 
 void SetExclusionRecorder(ExclusionRecorder* recorder) {
@@ -51,23 +179,25 @@ ReferenceTarget* GetLightSceneObject() {
 void RecordLightExclusions(TorvanesHelper* helper) {
     ReferenceTarget* holder = GetLightSceneObject();
     if (!holder) return;
-    for (int i = 0; i < holder->NumRefs(); ++i) {
-        ReferenceTarget* ref = holder->GetReference(i);
-        if (!ref || ref->SuperClassID() != SCLASS_NODE) continue;
-        Object* obj = GetNodeBaseObject(static_cast<INode*>(ref));
-        if (!obj || obj->SuperClassID() != SCLASS_LIGHT) continue;
-        auto* light = static_cast<LightObject*>(obj);
-        ExclList* list = light->GetExclList();
-        if (!list) continue;
-        for (int j = list->Count() - 1; j >= 0; --j) {
-            INode* node = (*list)[j];
-            if (!node) {
-                list->RemoveNode(j);
-                continue;
-            }
-            if (theRecorder) theRecorder->NoteExcludingLight(node, helper, light);
-        }
+    if (Gathered().Active()) {
+        for (const LightSlot& entry : Gathered().Lights(holder))
+            if (holder->GetReference(entry.slot) == entry.node) RecordLight(entry.node, helper);
+        return;
     }
+    for (int i = 0; i < holder->NumRefs(); ++i)
+        if (INode* node = NodeAt(holder, i)) RecordLight(node, helper);
+}
+
+void BeginGatheringLightsOnce() {
+    Gathered().Begin();
+}
+
+void EndGatheringLightsOnce() {
+    Gathered().End();
+}
+
+bool IsGatheringLightsOnce() {
+    return Gathered().Active();
 }
 
 void RecordLightNodeListsMisc(TorvanesHelper* helper) {

@@ -27,6 +27,12 @@ void SetExclusionRecorder(ExclusionRecorder* recorder);
 // remembers the light (all records without a helper, else only that helper's). Empty entries of
 // the exclusion lists are removed on the way.
 void RecordLightExclusions(TorvanesHelper* helper);
+// From BeginGatheringLightsOnce to EndGatheringLightsOnce (one operation, or one pre-save for
+// every helper), RecordLightExclusions walks the scene's nodes for lights only the first time
+// and afterwards looks only at the nodes created since. A Begin while gathering starts anew.
+void BeginGatheringLightsOnce();
+void EndGatheringLightsOnce();
+bool IsGatheringLightsOnce();
 // The same for the node lists of the three plug-in classes that publish them: the record
 // remembers the object and the list number.
 void RecordLightNodeListsMisc(TorvanesHelper* helper);

@@ -27,6 +27,20 @@ WStr GetFolderOfPath(const WStr& path);
 // "." after it; the whole file name when it has no ".".
 WStr GetFileBaseName(const WStr& path);
 
+// Whether path has no root: "a.max" and "../lib/a.max" are relative; "/a.max", "\\a.max",
+// "C:\a.max" and "\\\\server\\a.max" are not.
+bool IsRelativePath(const WStr& path);
+// The last component of path (after the last separator); "" when path ends with one.
+WStr GetFileNameOfPath(const WStr& path);
+// path with "." and "a/.." components taken out, as text (no link is followed).
+WStr LexicallyNormalPath(const WStr& path);
+// Whether an existing file (not a folder) is at path.
+bool IsExistingFile(const WStr& path);
+// Whether a and b name one file: the same text, or two spellings that reach the same file or
+// place (a linked folder, "..", another case where the file system ignores case, relative and
+// full forms). Empty paths name no file.
+bool IsSameFile(const WStr& a, const WStr& b);
+
 // Whether s begins with prefix, character by character (case-sensitive).
 bool StartsWith(const WStr& s, const WStr& prefix);
 

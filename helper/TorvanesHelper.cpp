@@ -11,6 +11,7 @@
 #include "core/windowutil.h"
 #include "helper/helperaccessor.h"
 #include "helper/loadreference.h"
+#include "helper/referencefile.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
 #include "refanim/RefAnim.h"
@@ -69,6 +70,8 @@ void TorvanesHelper::SetReference(int i, RefTargetHandle target) {
     }
     if (i == 1) {
         SceneMaterials = target;
+        // A hold that ends takes its kept count along: the next hold sets its own.
+        if (!target) HeldLibraryKept = 0;
         return;
     }
     if (i < FirstNodeRef()) return;
@@ -110,8 +113,18 @@ RefResult TorvanesHelper::NotifyRefChanged(const Interval&, RefTargetHandle hTar
         if (ParamBlock->LastNotifyParamID() >= 0 && AccessorEnabled == 1) RefreshManager();
     } else if (hTarget && hTarget == SceneMaterials &&
                message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
-        // While a merge runs, materials the merge adds to the library leave it again.
-        if (auto* library = dynamic_cast<MtlBaseLib*>(SceneMaterials)) library->RemoveAll();
+        // While a merge runs, materials the merge adds to the library leave it again: the
+        // entries after the kept ones.
+        if (auto* library = dynamic_cast<MtlBaseLib*>(SceneMaterials)) {
+            if (HeldLibraryKept <= 0) {
+                library->RemoveAll();
+            } else {
+                while (library->Count() > HeldLibraryKept) {
+                    MtlBase* last = (*library)[library->Count() - 1];
+                    if (!last || !library->Remove(last)) break;
+                }
+            }
+        }
     }
     return REF_STOP;
 }
@@ -247,7 +260,7 @@ WStr TorvanesHelper::GetActiveFilePath() {
     if (!ParamBlock) return WStr();
     const ParamID file =
         GetIntParam(kHelperUseProxyInViewport) ? kHelperProxyFileName : kHelperFileName;
-    return ParamBlock->GetAssetUser(file).GetFullFilePath();
+    return ResolveReferencedFile(ParamBlock->GetAssetUser(file));
 }
 
 int TorvanesHelper::GetSelectedInManager() {

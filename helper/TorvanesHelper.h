@@ -10,11 +10,14 @@
 #include "core/classnames.h"
 #include "core/stringtab.h"
 #include "helper/TorvanesHelperInterface.h"
+#include "helper/nestedrefs.h"
 #include "sdk/filetime.h"
 #include "sdk/matrix3.h"
 #include "sdk/object.h"
 #include "sdk/tab.h"
 #include "sdk/wstr.h"
+
+#include <vector>
 
 class ClassDesc2;
 class IParamBlock2;
@@ -130,7 +133,12 @@ public:
 
     // ---- The script mixin "TorvanesHelper" (operations of one reference) --------------------
     // Unload, then load; answers the load's answer.
+    // Unloads and loads again; a loaded reference whose file does not read as a scene stays as
+    // it is (reported, answers 0).
     int Reload() override;
+    // Unloads and loads whatever the file holds: for a file name or proxy switch, where the
+    // reference follows the file the user named.
+    int ReloadFile();
     int Unload() override;
     // Makes the content local for good; the helper and its node go. Answers 1.
     int Merge() override;
@@ -159,9 +167,9 @@ public:
     // The full path of the file in use (the proxy file when UseProxyInViewport is on).
     WStr GetActiveFilePath();
     int GetSelectedInManager();
-    // The node events the host gathered for this reference (group changes) reach its records
-    // now instead of at the host's next idle point: a script that groups and saves at once
-    // never reaches that point before the collect.
+    // The node events the host gathered (group changes) reach the records now instead of at
+    // the host's next idle point: a script that groups and saves at once never reaches that
+    // point before the collect. One watch gathers them for every reference, each event once.
     void DeliverNodeEvents();
     // Every record collects its state (materials first), the renamed layers are recorded and
     // the collect stamp advances.
@@ -192,6 +200,10 @@ public:
     void SetFileTime(const FILETIME& time) { FileTime = time; }
     int GetNestedProxySwap() const { return NestedProxySwap; }
     void SetNestedProxySwap(int on) { NestedProxySwap = on; }
+    // While the helper holds the scene's material library (reference 1, during a merge), the
+    // first count entries stay and those after them leave again whenever the library reports
+    // a structure change (0: every entry leaves).
+    void SetHeldLibraryKept(int count) { HeldLibraryKept = count; }
     int GetAccessorEnabled() const { return AccessorEnabled; }
     void SetAccessorEnabled(int on) { AccessorEnabled = on; }
     int GetPrefixApplied() const { return PrefixApplied; }
@@ -207,6 +219,12 @@ public:
     int MaterialRefIndex(int j) const { return FirstMaterialRef() + j; }
     // Empties the RefNodes and RefMaterials lists after their references were deleted.
     void ClearRecordLists();
+
+    // The references the last load found nested in the file and merged into this one.
+    const std::vector<NestedReference>& GetNestedReferences() const { return NestedReferences; }
+    std::vector<NestedReference>& EditNestedReferences() { return NestedReferences; }
+    // The files of those nested references, at every depth.
+    std::vector<WStr> GetNestedFiles() const;
 
     // ---- Scene answers -----------------------------------------------------------------------
     // The name of the helper's node, "" without one.
@@ -234,7 +252,6 @@ private:
     void AlignPersistReloadType();
 
     int PrefixApplied = 0;
-    ULONG NodeCallbackKey = 0;
     FILETIME FileTime{};
     int Loaded = 0;
     int NestedProxySwap = 0;
@@ -248,6 +265,8 @@ private:
     int AccessorEnabled = 1;
     WStrTab NodesToDelete;
     ReferenceTarget* SceneMaterials = nullptr;
+    std::vector<NestedReference> NestedReferences;
+    int HeldLibraryKept = 0;
 };
 
 ClassDesc2* GetTorvanesHelperDesc();

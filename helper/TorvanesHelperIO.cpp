@@ -4,6 +4,8 @@
 // and the last-write time of the merged file.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/opstate.h"
 #include "core/stringtab.h"
@@ -28,7 +30,23 @@ enum HelperChunk : USHORT {
     kRefLayersCountChunk = 0x0025,
     kRefLayerChunk = 0x0026,
     kFileTimeChunk = 0x0027,
+    // One per nested reference of the last load; only when there are any.
+    kNestedReferenceChunk = 0x0028,
 };
+// Inside kNestedReferenceChunk, by id, each at most once but the files and node names.
+enum NestedChunk : USHORT {
+    kNestedFileNameChunk = 0x0000,
+    kNestedProxyFileNameChunk = 0x0001,
+    kNestedNodeNameChunk = 0x0002,
+    // int32 pairs: parameter id, value.
+    kNestedSettingsChunk = 0x0003,
+    kNestedCarriesChangesChunk = 0x0004,
+    kNestedFileChunk = 0x0005,
+    kNestedMergedNodeChunk = 0x0006,
+};
+// More settings than a helper has are no settings of one.
+constexpr ULONG kMaxNestedSettings = 64;
+
 // Inside kRenamedLayerChunk, read by position whatever the ids say.
 constexpr USHORT kOldNameChunk = 0x0000;
 constexpr USHORT kNewNameChunk = 0x0001;
@@ -70,6 +88,84 @@ template <class Reader> IOResult ReadSubChunk(ILoad* iload, Reader&& reader) {
     return result == IO_OK ? closed : result;
 }
 
+IOResult WriteNestedReference(ISave* isave, const NestedReference& entry) {
+    isave->BeginChunk(kNestedReferenceChunk);
+    IOResult result = WriteNameChunk(isave, kNestedFileNameChunk, entry.FileName);
+    if (result == IO_OK)
+        result = WriteNameChunk(isave, kNestedProxyFileNameChunk, entry.ProxyFileName);
+    if (result == IO_OK) result = WriteNameChunk(isave, kNestedNodeNameChunk, entry.NodeName);
+    std::vector<std::int32_t> settings;
+    for (const auto& [id, value] : entry.Settings) {
+        settings.push_back(id);
+        settings.push_back(value);
+    }
+    if (result == IO_OK && !settings.empty())
+        result = WriteChunk(isave, kNestedSettingsChunk, settings.data(),
+                            static_cast<ULONG>(settings.size() * sizeof(std::int32_t)));
+    const std::int32_t carries = entry.CarriesChanges ? 1 : 0;
+    if (result == IO_OK)
+        result = WriteChunk(isave, kNestedCarriesChangesChunk, &carries, sizeof(carries));
+    for (std::size_t i = 0; result == IO_OK && i < entry.Files.size(); ++i)
+        result = WriteNameChunk(isave, kNestedFileChunk, entry.Files[i]);
+    for (std::size_t i = 0; result == IO_OK && i < entry.NodeNames.size(); ++i)
+        result = WriteNameChunk(isave, kNestedMergedNodeChunk, entry.NodeNames[i]);
+    isave->EndChunk();
+    return result;
+}
+
+IOResult ReadNestedReference(ILoad* iload, NestedReference& entry) {
+    IOResult result = IO_OK;
+    while (result == IO_OK) {
+        const IOResult opened = iload->OpenChunk();
+        if (opened == IO_END) return IO_OK;
+        if (opened != IO_OK) return opened;
+        WStr name;
+        switch (iload->CurChunkID()) {
+        case kNestedFileNameChunk:
+            result = ReadName(iload, entry.FileName);
+            break;
+        case kNestedProxyFileNameChunk:
+            result = ReadName(iload, entry.ProxyFileName);
+            break;
+        case kNestedNodeNameChunk:
+            result = ReadName(iload, entry.NodeName);
+            break;
+        case kNestedSettingsChunk: {
+            const ULONG size = static_cast<ULONG>(iload->CurChunkLength());
+            const ULONG pair = 2 * sizeof(std::int32_t);
+            if (size % pair != 0 || size / pair > kMaxNestedSettings) {
+                result = IO_ERROR;
+                break;
+            }
+            std::vector<std::int32_t> values(size / sizeof(std::int32_t));
+            if (!values.empty()) result = iload->Read(values.data(), size, nullptr);
+            for (std::size_t i = 0; result == IO_OK && i + 1 < values.size(); i += 2)
+                entry.Settings.emplace_back(static_cast<ParamID>(values[i]), values[i + 1]);
+            break;
+        }
+        case kNestedCarriesChangesChunk: {
+            std::int32_t carries = 0;
+            result = iload->Read(&carries, sizeof(carries), nullptr);
+            entry.CarriesChanges = carries != 0;
+            break;
+        }
+        case kNestedFileChunk:
+            result = ReadName(iload, name);
+            if (result == IO_OK) entry.Files.push_back(name);
+            break;
+        case kNestedMergedNodeChunk:
+            result = ReadName(iload, name);
+            if (result == IO_OK) entry.NodeNames.push_back(name);
+            break;
+        default:
+            break;
+        }
+        const IOResult closed = iload->CloseChunk();
+        if (result == IO_OK) result = closed;
+    }
+    return result;
+}
+
 } // namespace
 
 IOResult TorvanesHelper::Save(ISave* isave) {
@@ -107,6 +203,8 @@ IOResult TorvanesHelper::Save(ISave* isave) {
     if (result == IO_OK) result = WriteCount(isave, kRefLayersCountChunk, RefLayers.Count());
     for (int k = 0; result == IO_OK && k < RefLayers.Count(); ++k)
         result = WriteNameChunk(isave, kRefLayerChunk, RefLayers[k]->Name);
+    for (std::size_t e = 0; result == IO_OK && e < NestedReferences.size(); ++e)
+        result = WriteNestedReference(isave, NestedReferences[e]);
     return result;
 }
 
@@ -195,6 +293,14 @@ IOResult TorvanesHelper::Load(ILoad* iload) {
         case kFileTimeChunk:
             result = iload->Read(&FileTime, sizeof(FileTime), nullptr);
             break;
+        case kNestedReferenceChunk: {
+            NestedReference entry;
+            result = ReadNestedReference(iload, entry);
+            if (result == IO_OK &&
+                NestedReferences.size() < static_cast<std::size_t>(REFBASE_MAX_LIST_COUNT))
+                NestedReferences.push_back(std::move(entry));
+            break;
+        }
         default:
             break;
         }
@@ -206,6 +312,7 @@ IOResult TorvanesHelper::Load(ILoad* iload) {
     for (int i = 0; i < RenamedLayers.Count(); ++i)
         delete RenamedLayers[i];
     RenamedLayers.ZeroCount();
+    NestedReferences.clear();
     return result;
 }
 
@@ -233,6 +340,7 @@ RefTargetHandle TorvanesHelper::Clone(RemapDir& remap) {
             auto* name = new WStr(NodesToDelete[i] ? *NodesToDelete[i] : WStr());
             copy->NodesToDelete.Append(1, &name);
         }
+        copy->NestedReferences = NestedReferences;
         if (ParamBlock) ParamBlock->SetValue(kHelperSelectedInManager, 0, 0);
     }
     BaseClone(this, copy, remap);

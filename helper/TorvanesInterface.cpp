@@ -281,7 +281,7 @@ INode* AddTorvane(const WStr& fileName, const WStr& proxyFileName, BOOL load, BO
     node->Freeze(TRUE);
     TorvanesHelper* helper = CreateHelper();
     node->SetObjectRef(helper);
-    node->SetName(MakeUniqueTorvaneName(GetFileBaseName(fileName)));
+    node->SetName(MakeUniqueTorvaneName(TorvaneNameForFile(fileName)));
     ILayer* current = ip->GetLayerManager()->GetCurrentLayer();
     if (current && node->GetLayer() != current) current->AddToLayer(node);
 

@@ -6,6 +6,7 @@
 #include "core/classids.h"
 #include "core/codes.h"
 #include "core/errors.h"
+#include "core/exclusions.h"
 #include "core/opstate.h"
 #include "core/selsets.h"
 #include "core/windowutil.h"
@@ -179,6 +180,8 @@ void BeginOperation() {
     const int state = GetOperationState();
     SetOperationState(OpBracketBegin);
     Bracket().open = 1;
+    // Every unload of the operation notes light exclusions from one walk over the scene.
+    BeginGatheringLightsOnce();
     Bracket().macroRecorderWasOn = 0;
     Bracket().taskMode = TASK_MODE_CREATE;
     StepActions actions(L"Error In PreProcess");
@@ -207,6 +210,7 @@ void EndOperation() {
     actions.Run(ApplySelectionSetRecords);
     actions.Run([] { GetCOREInterface()->SetSaveRequiredFlag(TRUE); });
     Bracket().open = 0;
+    EndGatheringLightsOnce();
     SetOperationState(state);
     actions.ReportFailure();
 }

@@ -33,7 +33,11 @@ WStr ActiveFileName(TorvanesHelper* helper, IParamBlock2* block) {
 
 } // namespace
 
-void ProcessPendingHelpers(void* param, NotifyInfo*) {
+void ProcessPendingHelpers(void* param, NotifyInfo* info) {
+    // A scene just opened is as its file holds it: what its references bring back does not
+    // make it count as changed.
+    const bool opened = info && info->intcode == NOTIFY_FILE_POST_OPEN;
+    const BOOL saveRequired = GetCOREInterface()->IsSceneSaveRequired();
     UnRegisterNotification(&ProcessPendingHelpers, param, NOTIFY_FILE_POST_OPEN);
     UnRegisterNotification(&ProcessPendingHelpers, param, PostMergeNotification);
     // Helpers queued while the pass runs start a new queue.
@@ -51,6 +55,7 @@ void ProcessPendingHelpers(void* param, NotifyInfo*) {
         if (alive) DecideOnFileOpen(helpers[i]);
     }
     if (openBracket && GetOperationOpenFlag()) EndOperation();
+    if (opened) GetCOREInterface()->SetSaveRequiredFlag(saveRequired);
 }
 
 void DecideOnFileOpen(TorvanesHelper* helper) {
@@ -84,7 +89,7 @@ void DecideOnFileOpen(TorvanesHelper* helper) {
     }
     if (wanted) {
         if (ReadsAsScene(path)) {
-            helper->Reload();
+            helper->ReloadFile();
             return;
         }
         ReportUnreadFile(ActiveFileName(helper, block));

@@ -38,15 +38,16 @@ public:
                 GetCOREInterface()->RedrawViews(GetCOREInterface()->GetTime());
             }
             break;
+        // A switch to another file takes that file, whatever it holds.
         case kHelperFileName:
-            Quietly(helper, [&] { helper->Reload(); });
+            Quietly(helper, [&] { helper->ReloadFile(); });
             break;
         case kHelperProxyFileName:
             if (block->GetInt(kHelperUseProxyInViewport, t))
-                Quietly(helper, [&] { helper->Reload(); });
+                Quietly(helper, [&] { helper->ReloadFile(); });
             break;
         case kHelperUseProxyInViewport:
-            helper->Reload();
+            helper->ReloadFile();
             break;
         case kHelperUseNamePrefix:
             ApplyPrefixSwitch(helper);

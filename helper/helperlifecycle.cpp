@@ -1,9 +1,10 @@
 // A helper's life in the process: the lists of helpers, what every helper registers with the
-// host when it is made (the node-event callback, its layer-deletion notification, the
-// scene-wide notifications for the first one, the queue of helpers read from a file) and
+// host when it is made (its layer-deletion notification; the node-event watch and the
+// scene-wide notifications for the first one; the queue of helpers read from a file) and
 // gives back when it goes.
 
 #include "core/codes.h"
+#include "core/names.h"
 #include "core/stringtab.h"
 #include "helper/TorvanesHelper.h"
 #include "helper/fileopen.h"
@@ -17,11 +18,11 @@
 
 namespace {
 
-// Group changes reach the node records as the node's own message.
+// The one watch over the scene's node events for every helper: the host gathers each event
+// once, however many references the scene holds. Group changes reach the node records as the
+// node's own message.
 class NodeCallback : public INodeEventCallback {
 public:
-    explicit NodeCallback(TorvanesHelper* helper) : helper_(helper) {}
-
     void GroupChanged(NodeKeyTab& nodes) override {
         Interface* ip = GetCOREInterface();
         for (int i = 0; i < nodes.Count(); ++i) {
@@ -30,10 +31,56 @@ public:
             node->NotifyDependents(FOREVER, 0, RefMsgNodeEvent, NOTIFY_ALL_SCLASSES, FALSE);
         }
     }
-
-private:
-    [[maybe_unused]] TorvanesHelper* helper_;
 };
+
+// The watch is registered while any helper exists.
+struct NodeWatch {
+    NodeCallback callback;
+    CallbackKey key = 0;
+};
+
+// Kept for the whole process: the host's manager may hold the callback until the very end.
+NodeWatch& Watch() {
+    static auto* watch = new NodeWatch();
+    return *watch;
+}
+
+void StartNodeWatch() {
+    NodeWatch& watch = Watch();
+    if (watch.key) return;
+    if (ISceneEventManager* events = GetISceneEventManager())
+        watch.key = events->RegisterCallback(&watch.callback, FALSE, 0, FALSE);
+}
+
+void StopNodeWatch() {
+    NodeWatch& watch = Watch();
+    if (!watch.key) return;
+    if (ISceneEventManager* events = GetISceneEventManager()) events->UnRegisterCallback(watch.key);
+    watch.key = 0;
+}
+
+// The names of the scene's helper nodes (nodes below the scene's root whose own object is a
+// helper), from the list of helpers rather than from every node of the scene.
+void CollectHelperNodeNames(std::unordered_set<std::wstring>& names) {
+    INode* root = GetCOREInterface()->GetRootNode();
+    const Tab<TorvanesHelper*>& helpers = AllHelpers();
+    for (int i = 0; i < helpers.Count(); ++i) {
+        DependentIterator it(helpers[i]);
+        while (ReferenceMaker* maker = it.Next()) {
+            if (maker->SuperClassID() != SCLASS_NODE) continue;
+            auto* node = static_cast<INode*>(maker);
+            if (node->GetObjectRef() != helpers[i]) continue;
+            INode* up = node->GetParentNode();
+            while (up && !up->IsRootNode())
+                up = up->GetParentNode();
+            if (up != root) continue;
+            if (const wchar_t* name = node->GetName()) names.insert(name);
+        }
+    }
+}
+
+[[maybe_unused]] const bool namesSourceSet =
+    (SetTorvaneNodeNamesSource(&CollectHelperNodeNames), true);
 
 void RemoveHelper(Tab<TorvanesHelper*>& list, TorvanesHelper* helper) {
     for (int i = list.Count() - 1; i >= 0; --i)
@@ -65,19 +112,15 @@ TorvanesHelper::TorvanesHelper(BOOL loading) {
         }
         pending.Append(1, &self);
     }
-    if (ISceneEventManager* events = GetISceneEventManager()) {
-        auto* callback = new NodeCallback(this);
-        NodeCallbackKey = events->RegisterCallback(callback, FALSE, 0, FALSE);
-        if (!NodeCallbackKey) delete callback;
-    }
+    StartNodeWatch();
     RegisterNotification(DropDeletedLayer, this, NOTIFY_LAYER_DELETED);
     RegisterSceneWideCallbacks();
     AllHelpers().Append(1, &self);
 }
 
 void TorvanesHelper::DeliverNodeEvents() {
-    if (ISceneEventManager* events = GetISceneEventManager(); events && NodeCallbackKey)
-        events->TriggerMessages(NodeCallbackKey);
+    if (ISceneEventManager* events = GetISceneEventManager(); events && Watch().key)
+        events->TriggerMessages(Watch().key);
 }
 
 TorvanesHelper::~TorvanesHelper() {
@@ -85,11 +128,7 @@ TorvanesHelper::~TorvanesHelper() {
     RemoveHelper(AllHelpers(), this);
     // The pass over a file's helpers must not reach one that is gone.
     RemoveHelper(PendingHelpers(), this);
-    if (ISceneEventManager* events = GetISceneEventManager(); events && NodeCallbackKey) {
-        INodeEventCallback* callback = events->GetCallbackByKey(NodeCallbackKey);
-        events->UnRegisterCallback(NodeCallbackKey);
-        delete callback;
-    }
+    if (AllHelpers().Count() == 0) StopNodeWatch();
     UnRegisterNotification(DropDeletedLayer, this, NOTIFY_LAYER_DELETED);
     ClearStringTab(NodesToDelete);
     for (int i = 0; i < RefLayers.Count(); ++i)

@@ -6,21 +6,29 @@
 #include "core/errors.h"
 #include "core/nodecollect.h"
 #include "core/opstate.h"
+#include "core/pathutil.h"
 #include "core/placeholders.h"
 #include "core/stringtab.h"
 #include "helper/TorvanesHelper.h"
 #include "helper/bracket.h"
 #include "helper/diagnostics.h"
 #include "helper/loadreference.h"
+#include "helper/nestedwrite.h"
+#include "helper/referencefile.h"
+#include "helper/referencelinks.h"
 #include "helper/reflayers.h"
+#include "helper/saveguard.h"
 #include "helper/scenesave.h"
 #include "helper/unloadreference.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
+#include "records/RefNodeLinks.h"
+#include "sdk/assetuser.h"
 #include "sdk/control.h"
 #include "sdk/hold.h"
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
+#include "sdk/mxs.h"
 #include "sdk/object.h"
 #include "sdk/ui.h"
 
@@ -42,10 +50,37 @@ public:
 // ---- Operations of the script mixin -------------------------------------------------------------
 
 int TorvanesHelper::Reload() {
+    // Nothing leaves the scene for a file that does not read as a scene (damaged, cut short,
+    // gone, locked, still being written): the content and its overrides stay, the user is
+    // told, and a later reload of the good file brings its content.
+    // The file the last load read, unchanged since and still readable, needs no second reading.
+    if (IsLoaded() && ParamBlock) {
+        const MaxSDK::AssetManagement::AssetUser file = FileToMerge(ParamBlock);
+        const WStr path = ResolveReferencedFile(file);
+        const FILETIME time = ReadLastWriteTime(path);
+        const bool readable = time.dwLowDateTime != 0 || time.dwHighDateTime != 0;
+        const bool unchanged = readable && time.dwLowDateTime == FileTime.dwLowDateTime &&
+                               time.dwHighDateTime == FileTime.dwHighDateTime;
+        if (!unchanged && !ReadsAsScene(path)) {
+            ReportUnreadFile(file.GetFileName());
+            return 0;
+        }
+    }
+    return ReloadFile();
+}
+
+int TorvanesHelper::ReloadFile() {
     const bool beganBracket = !GetOperationOpenFlag();
     if (beganBracket) BeginOperation();
-    UnloadReference(this);
+    // What is linked below the nodes follows them: it keeps its place relative to them.
+    std::vector<LinksKeptRelative::Released> released;
+    {
+        LinksKeptRelative relative;
+        UnloadReference(this);
+        released = relative.ReleasedNodes();
+    }
     const int loaded = LoadReference(this);
+    SettleLinksLeftAtRoot(released);
     if (loaded == 1) GetCOREInterface()->DisplayTempPrompt(L"Reload Successful", 2000);
     if (beganBracket && GetOperationOpenFlag()) EndOperation();
     return loaded;
@@ -63,6 +98,9 @@ int TorvanesHelper::Dismiss() {
     if (beganBracket) BeginOperation();
     try {
         UnloadReference(this);
+        // Other references' nodes linked below these stay where they are; a reset links them
+        // again itself.
+        if (!LinksKeptRelative::IsOpen()) KeepLinksBeyondRecords(this);
         SetCursor(LoadCursor(nullptr, IDC_WAIT));
         INodeTab nodes;
         for (int i = 0; i < RefNodes.Count(); ++i) {
@@ -108,6 +146,8 @@ int TorvanesHelper::Dismiss() {
 int TorvanesHelper::Merge() {
     const int previousState = GetOperationState();
     SetOperationState(OpMerge);
+    // Other references' nodes linked below the nodes stay linked to them, now the scene's own.
+    KeepLinksBeyondRecords(this);
     for (int i = 0; i < RefNodes.Count(); ++i)
         if (RefNodes[i]) DeleteReference(NodeRefIndex(i));
     RefNodes.ZeroCount();
@@ -129,8 +169,19 @@ int TorvanesHelper::Merge() {
 }
 
 int TorvanesHelper::Reset() {
-    Dismiss();
-    return LoadReference(this);
+    // What is linked below the nodes stays linked to them: the reset's unload leaves it at its
+    // place relative to them, and the load's records take the links over.
+    LinksThroughReset links(this);
+    std::vector<LinksKeptRelative::Released> released;
+    {
+        LinksKeptRelative relative;
+        Dismiss();
+        released = relative.ReleasedNodes();
+    }
+    const int loaded = LoadReference(this);
+    links.Relink();
+    SettleLinksLeftAtRoot(released);
+    return loaded;
 }
 
 int TorvanesHelper::Overwrite() {
@@ -149,15 +200,42 @@ int TorvanesHelper::Overwrite() {
 int TorvanesHelper::SaveAs(const WStr& fileName) {
     if (!ParamBlock || fileName.isNull()) return 0;
     // An unloaded reference has nothing (or only placeholders) to write: the file stays.
-    INodeTab nodes;
     const Tab<INode*> referenced = GetNodes();
-    nodes.Append(referenced.Count(), referenced.Count() ? referenced.Addr(0) : nullptr);
-    if (!Loaded || nodes.Count() == 0) return 0;
+    if (!Loaded || referenced.Count() == 0) return 0;
+    // Never over a file the shot depends on: the open scene's, another reference's, or one
+    // nested in this reference (its own file is what Overwrite writes).
+    const WStr name = ReferenceName(this);
+    TorvanesHelper* other = FindReferenceOfFile(fileName, this);
+    const bool nestedHere = [&] {
+        for (const WStr& nested : GetNestedFiles())
+            if (IsSameFile(fileName, nested)) return true;
+        return false;
+    }();
+    if (IsSameFile(fileName, GetCOREInterface()->GetCurFilePath()) || other || nestedHere) {
+        const WStr whose = other        ? WStr(L"the file of the reference ") + ReferenceName(other)
+                           : nestedHere ? WStr(L"a file nested in it")
+                                        : WStr(L"the open scene's file");
+        TellUser(WStr(L"Torvanes: the reference ") + name + L" was not saved as " + fileName +
+                 L": that is " + whose + L".");
+        return 0;
+    }
+    const NestedWritePlan plan = PlanNestedWrite(this);
+    if (!plan.Flattened.empty()) {
+        const WStr notice = FlattenedNestedNotice(this);
+        the_listener->edit_stream->printf(L"Torvanes: %s: %s\n", name.data(), notice.data());
+        the_listener->edit_stream->flush();
+    }
+    INodeTab nodes;
+    for (int i = 0; i < referenced.Count(); ++i)
+        if (INode* node = referenced[i]; !plan.KeptNodes.contains(node)) nodes.Append(1, &node);
     const int prefixed = GetIntParam(kHelperUseNamePrefix);
     const int previousState = GetOperationState();
     try {
         if (prefixed) ParamBlock->SetValue(kHelperUseNamePrefix, 0, 0);
         SetOperationState(OpSaveAs);
+        const NestedHelpersForWrite nestedHelpers(plan, fileName);
+        for (INode* node : nestedHelpers.Nodes())
+            nodes.Append(1, &node);
         const BOOL saved = GetCOREInterface()->SaveNodes(&nodes, fileName);
         SetOperationState(previousState);
         if (prefixed) ParamBlock->SetValue(kHelperUseNamePrefix, 0, 1);

@@ -35,6 +35,7 @@
 #include "sdk/notify.h"
 #include "sdk/ui.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -188,17 +189,12 @@ struct LoadState {
     // The file as the user named it, when it could not be found or read.
     bool fileUnread = false;
     WStr fileName;
+    // The file merged, as found.
+    WStr filePath;
     int step = -1;
     double mergeTime = 0.0;
     double initTime = 0.0;
 };
-
-MaxSDK::AssetManagement::AssetUser FileToMerge(IParamBlock2* block) {
-    const bool render = IsRenderInProgress() || GetCOREInterface()->IsNetworkRenderServer();
-    const ParamID proxySwitch = render ? kHelperUseProxyInRender : kHelperUseProxyInViewport;
-    return block->GetAssetUser(block->GetInt(proxySwitch, 0) ? kHelperProxyFileName
-                                                             : kHelperFileName);
-}
 
 void NoteLayersBefore(LoadState& load) {
     ILayerManager* manager = GetCOREInterface13()->GetLayerManager();
@@ -217,6 +213,7 @@ void FlattenNestedReferences(LoadState& load) {
         if (!load.helper->GetNestedProxySwap() && nested->NeedsProxySwap())
             load.helper->SetNestedProxySwap(1);
         INode* node = load.merged[i];
+        load.helper->EditNestedReferences().push_back(NoteNestedReference(nested, load.filePath));
         nested->Merge();
         RemoveAll(load.merged, node);
     }
@@ -424,22 +421,24 @@ void ApplyNamePrefix(TorvanesHelper* helper) {
 
 void AddMaterialsToLibrary(LoadState& load) {
     MtlBaseLib* library = host::GetSceneMtls();
-    // The library's items and names, taken once and kept up to date: a load adds thousands of
-    // materials, and searching the library for each would grow with the square.
-    std::unordered_set<MtlBase*> inLibrary;
-    std::unordered_set<std::wstring> names;
-    for (int i = 0; i < library->Count(); ++i) {
-        if (MtlBase* item = (*library)[i]) {
-            inLibrary.insert(item);
-            names.insert(WStr(item->GetName()).str());
-        }
-    }
+    // The library's names, taken only when a new material's name is taken already (and then
+    // kept up to date): a shot's library holds the materials of every reference, and a load
+    // adds a few of its own, or thousands that would each search the library.
+    std::optional<std::unordered_set<std::wstring>> names;
+    auto taken = [&](const WStr& name) {
+        if (names) return names->contains(name.str());
+        if (library->FindMtlByName(name) < 0) return false;
+        names.emplace();
+        for (int i = 0; i < library->Count(); ++i)
+            if (MtlBase* item = (*library)[i]) names->insert(WStr(item->GetName()).str());
+        return true;
+    };
     for (int i = 0; i < load.newMaterials.Count(); ++i) {
         Mtl* material = load.newMaterials[i];
-        if (inLibrary.contains(material)) continue;
+        if (library->FindMtl(material) >= 0) continue;
         const WStr original = material->GetName();
         WStr name = original;
-        for (int round = 0; round < kMaxMaterialRenames && names.contains(name.str()); ++round)
+        for (int round = 0; round < kMaxMaterialRenames && taken(name); ++round)
             IncrementNameSuffix(name);
         if (!(name == original)) {
             material->SetName(name);
@@ -447,8 +446,7 @@ void AddMaterialsToLibrary(LoadState& load) {
                                        FALSE);
         }
         library->Add(material);
-        inLibrary.insert(material);
-        names.insert(WStr(material->GetName()).str());
+        if (names) names->insert(WStr(material->GetName()).str());
     }
 }
 
@@ -463,6 +461,7 @@ bool RunLoad(LoadState& load) {
     load.step = IDS_STEP_LOAD_CLEANED;
 
     const MaxSDK::AssetManagement::AssetUser asset = FileToMerge(block);
+    helper->EditNestedReferences().clear();
     NoteLayersBefore(load);
     const bool timing = GetPrintTimes() != 0;
     OperationTimer timer;
@@ -476,7 +475,8 @@ bool RunLoad(LoadState& load) {
         load.mergeTime = timer.Seconds();
         timer.Start();
     }
-    helper->SetFileTime(ReadLastWriteTime(asset.GetFullFilePath()));
+    load.filePath = ResolveReferencedFile(asset);
+    helper->SetFileTime(ReadLastWriteTime(load.filePath));
     FlattenNestedReferences(load);
 
     UndoResumption undo;
@@ -545,6 +545,13 @@ void FailLoad(LoadState& load, bool beganBracket, const MAXException* inner) {
 
 } // namespace
 
+MaxSDK::AssetManagement::AssetUser FileToMerge(IParamBlock2* block) {
+    const bool render = IsRenderInProgress() || GetCOREInterface()->IsNetworkRenderServer();
+    const ParamID proxySwitch = render ? kHelperUseProxyInRender : kHelperUseProxyInViewport;
+    return block->GetAssetUser(block->GetInt(proxySwitch, 0) ? kHelperProxyFileName
+                                                             : kHelperFileName);
+}
+
 int LoadReference(TorvanesHelper* helper) {
     const int bracketWasOpen = GetOperationOpenFlag();
     IParamBlock2* block = helper->GetBlock();
@@ -592,5 +599,7 @@ int LoadReference(TorvanesHelper* helper) {
 
     if (load.duplicatedNames && IsHostNotQuiet() && GetShowDuplicatedNamesWarning())
         WarnDuplicatedNames(helper, load.merged);
-    return succeeded ? 1 : 0;
+    // A file that could not be read leaves the reference loaded without content (its records
+    // wait for the file), but the load did not bring what it was asked for.
+    return succeeded && !load.fileUnread ? 1 : 0;
 }

@@ -11,6 +11,7 @@
 
 class ILayer;
 class INode;
+class IParamBlock2;
 class TorvanesHelper;
 namespace MaxSDK::AssetManagement {
 class AssetUser;
@@ -33,8 +34,11 @@ struct MergedLayer {
 };
 
 // 1 when the reference was loaded; 0 when already loaded, without block, inactive, nothing
-// merged, or after a reported error.
+// merged, its file could not be read (reported; the reference counts as loaded, without
+// content), or after a reported error.
 int LoadReference(TorvanesHelper* helper);
+// The file a load merges: the proxy when the current mode (a render, or the viewport) uses it.
+MaxSDK::AssetManagement::AssetUser FileToMerge(IParamBlock2* block);
 // Merges the file of asset into the scene and fills merged with the new nodes; 0 for an empty
 // path or a file that would close a circle of references. Throws on failure. fileUnread, when
 // given, is set when the asset names a file that cannot be found (0) or read (1, nothing

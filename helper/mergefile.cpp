@@ -1,72 +1,141 @@
 // The merge step of a load: the referenced file merged into the scene through the host, with
-// the new nodes told apart from the old ones by a property on every old node, the scene's
-// material library emptied meanwhile (so merged materials do not join it by themselves), and
+// the new nodes known from the host's node-created notification while it merges, the scene's
+// material library held meanwhile (so merged materials do not join it by themselves), and
 // a refusal for a file that would close a circle of references.
 
-#include "core/animprops.h"
-#include "core/dependents.h"
 #include "core/errors.h"
 #include "core/nodecollect.h"
+#include "core/pathutil.h"
 #include "core/settings.h"
 #include "core/stringtable.h"
 #include "helper/TorvanesHelper.h"
 #include "helper/loadreference.h"
 #include "helper/notifications.h"
+#include "helper/referencefile.h"
 #include "sdk/assetuser.h"
 #include "sdk/filetime.h"
+#include "sdk/inode.h"
 #include "sdk/interface.h"
 #include "sdk/mtl.h"
 #include "sdk/mxs.h"
+#include "sdk/notify.h"
+#include "sdk/notifycodes.h"
+#include "sdk/reference.h"
 #include "sdk/ui.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// The mark of a node that existed before the merge. One instance lives on the merge's stack
-// and is attached to many nodes, so no property list may delete it.
-class MergeProp : public AnimProperty {
+// The nodes the host creates while a merge runs, by the host's node-created notification: the
+// merged ones, those of nested loads, and those that handlers make on the way. A load so knows
+// its new nodes without looking at the nodes that were there before.
+class CreatedNodes {
 public:
-    BOOL DontDelete() override { return TRUE; }
-    DWORD ID() override { return MERGEPROP_PROPERTY_ID; }
+    CreatedNodes() = default;
+    ~CreatedNodes() { Stop(); }
+    CreatedNodes(const CreatedNodes&) = delete;
+    CreatedNodes& operator=(const CreatedNodes&) = delete;
+
+    void Start() {
+        RegisterNotification(&Note, this, NOTIFY_NODE_CREATED);
+        watching_ = true;
+    }
+    void Stop() {
+        if (watching_) UnRegisterNotification(&Note, this, NOTIFY_NODE_CREATED);
+        watching_ = false;
+    }
+    bool Watching() const { return watching_; }
+
+    // The created nodes that are still in the scene, in the scene's order. A node deleted
+    // meanwhile is no longer live (or no longer below the scene's root).
+    INodeTab InScene() const {
+        INodeTab live;
+        for (auto [node, serial] : created_)
+            if (host::IsLive(node, serial)) live.Append(1, &node);
+        return OrderAsInScene(live);
+    }
+
+private:
+    static void Note(void* param, NotifyInfo* info) {
+        auto* self = static_cast<CreatedNodes*>(param);
+        auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
+        if (self && node) self->created_.emplace_back(node, node->HostSerial());
+    }
+
+    std::vector<std::pair<INode*, std::uint64_t>> created_;
+    bool watching_ = false;
 };
 
-bool HasProperty(Animatable* anim, AnimProperty* prop) {
-    for (int i = 0; i < anim->aprops.Count(); ++i)
-        if (anim->aprops[i] == prop) return true;
-    return false;
-}
-
-void AttachMergeProp(AnimProperty* prop) {
-    INodeTab nodes = CollectDescendants(GetCOREInterface()->GetRootNode());
-    for (int i = 0; i < nodes.Count(); ++i)
-        AddAnimProperty(nodes[i], prop);
-}
-
-// Nodes without prop are new; from the others prop is taken off again.
-void FindMergedNodes(Tab<INode*>& merged, AnimProperty* prop) {
-    INodeTab nodes = CollectDescendants(GetCOREInterface()->GetRootNode());
-    // A merge brings tens of thousands of nodes: the list is looked up through a set.
+// The nodes the merge created and that are still in the scene join merged (no duplicates).
+void FindMergedNodes(Tab<INode*>& merged, CreatedNodes& created) {
+    created.Stop();
+    const INodeTab found = created.InScene();
     std::unordered_set<INode*> listed;
-    listed.reserve(static_cast<std::size_t>(merged.Count() + nodes.Count()));
+    listed.reserve(static_cast<std::size_t>(merged.Count() + found.Count()));
     for (int i = 0; i < merged.Count(); ++i)
         listed.insert(merged[i]);
-    for (int i = 0; i < nodes.Count(); ++i) {
-        INode* node = nodes[i];
-        if (HasProperty(node, prop)) {
-            RemoveAnimProperty(node, prop);
-            continue;
-        }
+    for (int i = 0; i < found.Count(); ++i) {
+        INode* node = found[i];
         if (listed.insert(node).second) merged.Append(1, &node);
     }
 }
 
+// Which library materials nodes use, asked at every load for the whole library: a node known
+// to have a material as its own proves that the material has a node dependent, at the cost of
+// two looks instead of a walk over all the material's dependents. A proof that no longer holds
+// (the node went, or took another material) falls back to that walk, which finds the next
+// proof; the answers are the walk's.
+class MaterialUsers {
+public:
+    bool HasNodeDependent(MtlBase* material) {
+        auto it = users_.find(material);
+        if (it != users_.end() && host::IsLive(it->second.node, it->second.serial) &&
+            it->second.node->GetMtl() == material)
+            return true;
+        INode* node = FirstNodeDependent(material);
+        if (!node) {
+            if (it != users_.end()) users_.erase(it);
+            return false;
+        }
+        users_[material] = {node, node->HostSerial()};
+        return true;
+    }
+    // Forgets the proofs when they outgrow the library they are asked for.
+    void Fit(int libraryCount) {
+        if (users_.size() > 2 * static_cast<std::size_t>(libraryCount) + 64) users_.clear();
+    }
+
+private:
+    static INode* FirstNodeDependent(MtlBase* material) {
+        DependentIterator it(material);
+        while (ReferenceMaker* maker = it.Next())
+            if (maker->SuperClassID() == SCLASS_NODE) return static_cast<INode*>(maker);
+        return nullptr;
+    }
+    struct User {
+        INode* node;
+        std::uint64_t serial;
+    };
+    std::unordered_map<MtlBase*, User> users_;
+};
+
+// Kept for the whole process: the proofs serve every load.
+MaterialUsers& KnownMaterialUsers() {
+    static auto* users = new MaterialUsers();
+    return *users;
+}
+
+// By the files' identity: a second spelling of a file on the stack (a linked folder, "..") is
+// that file.
 bool IsOnLoadingStack(const WStr& path) {
     const WStrTab& stack = LoadingFilesStack();
     for (int i = 0; i < stack.Count(); ++i)
-        if (*stack[i] == path) return true;
+        if (IsSameFile(*stack[i], path)) return true;
     return false;
 }
 
@@ -86,16 +155,16 @@ void ShowCircularReference(const WStr& path) {
     MessageBoxW(GetCOREInterface()->GetMAXHWnd(), text, L"Error", MB_OK | MB_ICONEXCLAMATION);
 }
 
-// What a merge changes outside the new nodes, put back however the merge ends: the marks on
-// the old nodes, the helper's hold on the material library and the library's kept materials,
+// What a merge changes outside the new nodes, put back however the merge ends: the watch for
+// created nodes, the helper's hold on the material library and the library's kept materials,
 // the path on the loading stack and the user's layer-merge option. Only the outermost merge
 // captures the option into QZLRD, and it alone writes it back, once the stack is empty. When
 // the merge fails after the host brought content in, that content is listed as merged, so that
 // the failed load deletes it.
 class MergeScope {
 public:
-    MergeScope(TorvanesHelper* helper, const WStr& path, AnimProperty* prop, Tab<INode*>& merged)
-        : helper_(helper), prop_(prop), merged_(merged) {
+    MergeScope(TorvanesHelper* helper, const WStr& path, Tab<INode*>& merged)
+        : helper_(helper), merged_(merged) {
         WStrTab& stack = LoadingFilesStack();
         const bool outermost = stack.Count() == 0;
         auto* copy = new WStr(path);
@@ -113,7 +182,7 @@ public:
     }
     ~MergeScope() {
         try {
-            if (marked_) FindMergedNodes(merged_, prop_);
+            if (created_.Watching()) FindMergedNodes(merged_, created_);
             ReleaseLibrary();
             Finish();
         } catch (...) {
@@ -123,38 +192,60 @@ public:
     MergeScope(const MergeScope&) = delete;
     MergeScope& operator=(const MergeScope&) = delete;
 
-    // Keeps the library's materials that nodes use, empties it and holds it while the host
-    // merges.
+    // Keeps the library's materials that nodes use and holds the library while the host
+    // merges: the others leave it, and what the merge adds leaves again (the helper's hold).
+    // The kept ones stay where they are, so the cost follows what leaves; an outer merge empties
+    // its library when a nested load begins, so that the nested load meets an empty library.
     void HoldLibrary() {
+        for (MergeScope* outer : HoldingScopes())
+            outer->EmptyLibrary();
+        HoldingScopes().push_back(this);
         MtlBaseLib* library = host::GetSceneMtls();
+        MaterialUsers& users = KnownMaterialUsers();
+        users.Fit(library->Count());
+        std::vector<MtlBase*> unused;
+        bool gaps = false;
         for (int i = 0; i < library->Count(); ++i) {
             MtlBase* m = (*library)[i];
-            if (m && HasNodeDependent(m)) kept_.push_back({m, m->HostSerial()});
+            if (!m)
+                gaps = true;
+            else if (users.HasNodeDependent(m))
+                kept_.push_back({m, m->HostSerial()});
+            else
+                unused.push_back(m);
         }
-        library->RemoveAll();
         held_ = true;
+        if (gaps) {
+            emptied_ = true;
+            library->RemoveAll();
+        } else {
+            for (MtlBase* m : unused)
+                library->Remove(m);
+        }
+        helper_->SetHeldLibraryKept(emptied_ ? 0 : library->Count());
         helper_->ReplaceReference(1, library);
     }
-    void MarkOldNodes() {
-        AttachMergeProp(prop_);
-        marked_ = true;
-    }
-    void OldNodesUnmarked() { marked_ = false; }
+    void WatchCreatedNodes() { created_.Start(); }
+    void TakeMergedNodes() { FindMergedNodes(merged_, created_); }
     void ReleaseLibrary() {
         if (helper_->GetReference(1)) helper_->DeleteReference(1);
     }
-    // Puts the kept materials back, pops the path and restores the option. What the merge
-    // added to the library goes first: merged materials join it only under names of their
-    // own, after the records are made.
+    // The library as the merge's hold found it, pops the path and restores the option. What
+    // the merge added to the library goes first: merged materials join it only under names of
+    // their own, after the records are made.
     void Finish() {
         if (held_) {
             held_ = false;
+            std::erase(HoldingScopes(), this);
             MtlBaseLib* library = host::GetSceneMtls();
-            library->RemoveAll();
-            // A kept material whose nodes went during the merge went with them.
-            for (const KeptMaterial& kept : kept_)
-                if (host::IsLive(kept.material, kept.serial)) library->Add(kept.material);
+            if (emptied_ || !LibraryIsKept(library)) {
+                library->RemoveAll();
+                // A kept material whose nodes went during the merge went with them.
+                for (const KeptMaterial& kept : kept_)
+                    if (host::IsLive(kept.material, kept.serial)) library->Add(kept.material);
+            }
             kept_.clear();
+            emptied_ = false;
         }
         if (!pushed_) return;
         pushed_ = false;
@@ -170,9 +261,33 @@ public:
     }
 
 private:
+    // The merges (outermost first) that hold the library.
+    static std::vector<MergeScope*>& HoldingScopes() {
+        static std::vector<MergeScope*> scopes;
+        return scopes;
+    }
+
+    // The library leaves the merge empty from now on; Finish puts the kept materials back.
+    void EmptyLibrary() {
+        if (!held_ || emptied_) return;
+        emptied_ = true;
+        helper_->SetHeldLibraryKept(0);
+        host::GetSceneMtls()->RemoveAll();
+    }
+
+    // Whether the library holds the kept materials, in their order, and nothing else. The
+    // library's own references keep them live: a material deleted meanwhile left its entry
+    // empty.
+    bool LibraryIsKept(MtlBaseLib* library) const {
+        if (library->Count() != static_cast<int>(kept_.size())) return false;
+        for (int i = 0; i < library->Count(); ++i)
+            if ((*library)[i] != kept_[static_cast<std::size_t>(i)].material) return false;
+        return true;
+    }
+
     TorvanesHelper* helper_;
-    AnimProperty* prop_;
     Tab<INode*>& merged_;
+    CreatedNodes created_;
     struct KeptMaterial {
         MtlBase* material;
         std::uint64_t serial;
@@ -180,7 +295,8 @@ private:
     std::vector<KeptMaterial> kept_;
     bool pushed_ = false;
     bool held_ = false;
-    bool marked_ = false;
+    // The library was emptied for the merge (an outer one of a nested load, or one with gaps).
+    bool emptied_ = false;
 };
 
 } // namespace
@@ -205,32 +321,30 @@ int MergeFileIntoScene(TorvanesHelper* helper, const MaxSDK::AssetManagement::As
     Interface* ip = GetCOREInterface();
     int step = -1;
     try {
-        const WStr path = asset.GetFullFilePath();
+        const WStr path = ResolveReferencedFile(asset);
         if (path.isNull()) {
             // A name that finds no file; no name at all is no file to miss.
             if (fileUnread) *fileUnread = !asset.GetFileName().isNull();
             return 0;
         }
         if (LoadingFilesStack().Count() == 0) ResetMergeSuspendCount();
-        if (path == ip->GetCurFilePath() || IsOnLoadingStack(path)) {
+        if (IsSameFile(path, ip->GetCurFilePath()) || IsOnLoadingStack(path)) {
             ShowCircularReference(path);
             return 0;
         }
 
-        MergeProp prop;
-        MergeScope scope(helper, path, &prop, merged);
+        MergeScope scope(helper, path, merged);
         step = IDS_STEP_MERGE_INITIALIZED;
         scope.HoldLibrary();
         step = IDS_STEP_MERGE_SCENE_MTLS;
-        scope.MarkOldNodes();
+        scope.WatchCreatedNodes();
         // A file that cannot be read merges nothing: the load goes on without content (its
         // records wait), and tells the user.
         if (!ip->MergeFromFile(path, TRUE, FALSE, FALSE, 1, nullptr, 1000, 0, FALSE, 0) &&
             fileUnread)
             *fileUnread = true;
         step = IDS_STEP_MERGE_MERGED;
-        FindMergedNodes(merged, &prop);
-        scope.OldNodesUnmarked();
+        scope.TakeMergedNodes();
         scope.ReleaseLibrary();
 
         INode* root = helper->GetSceneRoot();

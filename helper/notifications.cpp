@@ -1,6 +1,7 @@
 #include "helper/notifications.h"
 
 #include "core/codes.h"
+#include "core/exclusions.h"
 #include "core/opstate.h"
 #include "core/stringtab.h"
 #include "core/windowutil.h"
@@ -9,6 +10,7 @@
 #include "helper/helperlists.h"
 #include "helper/loadreference.h"
 #include "helper/reflayers.h"
+#include "helper/saveguard.h"
 #include "helper/scenesave.h"
 #include "helper/selsetnames.h"
 #include "helper/unloadreference.h"
@@ -48,6 +50,18 @@ void ClearRenderFlagAndReload(void*, NotifyInfo*) {
     ReloadForRenderSwitch();
 }
 
+// A save is guarded before the pre-save moves anything and reported once the post-save has
+// put everything back.
+void PreSave(void* param, NotifyInfo* info) {
+    GuardScenePreSave(param, info);
+    PreSaveCallback(param, info);
+}
+
+void PostSave(void* param, NotifyInfo* info) {
+    PostSaveCallback(param, info);
+    GuardScenePostSave(param, info);
+}
+
 struct SceneWideCallback {
     int code;
     NOTIFYPROC callback;
@@ -55,8 +69,8 @@ struct SceneWideCallback {
 
 // The set in the order the first helper registers it.
 const SceneWideCallback kSceneWide[] = {
-    {NOTIFY_FILE_PRE_SAVE, &PreSaveCallback},
-    {NOTIFY_FILE_POST_SAVE, &PostSaveCallback},
+    {NOTIFY_FILE_PRE_SAVE, &PreSave},
+    {NOTIFY_FILE_POST_SAVE, &PostSave},
     {NOTIFY_FILE_PRE_OPEN, &ResetGlobalCallbacks},
     {NOTIFY_SYSTEM_PRE_RESET, &ResetGlobalCallbacks},
     {NOTIFY_SYSTEM_PRE_NEW, &ResetGlobalCallbacks},
@@ -109,6 +123,7 @@ void ResetGlobalCallbacks(void*, NotifyInfo* info) {
         UnRegisterNotification(c.callback, nullptr, c.code);
     SetOperationState(OpIdle);
     SetOperationOpenFlag(0);
+    EndGatheringLightsOnce();
     theSceneWideRegistered = 0;
     ClearStringTab(LoadingFilesStack());
 }
@@ -137,7 +152,7 @@ void ReloadForRenderSwitch() {
             BeginOperation();
             begun = true;
         }
-        helper->Reload();
+        helper->ReloadFile();
     }
     if (begun) EndOperation();
 }

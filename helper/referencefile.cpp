@@ -1,7 +1,10 @@
 #include "helper/referencefile.h"
 
+#include "core/pathutil.h"
 #include "core/scriptliteral.h"
 #include "core/settings.h"
+#include "helper/loadreference.h"
+#include "sdk/assetuser.h"
 #include "sdk/interface.h"
 #include "sdk/mxs.h"
 
@@ -22,4 +25,25 @@ bool ReadsAsScene(const WStr& path) {
     const WStr script =
         WStr(L"getMAXFileObjectNames ") + MaxScriptStringLiteral(path) + L" quiet:true";
     return RunMAXScript(script.data(), TRUE, nullptr, FALSE);
+}
+
+WStr ResolveReferencedFileFrom(const MaxSDK::AssetManagement::AssetUser& asset,
+                               const WStr& holderPath) {
+    const WStr& name = asset.GetFileName();
+    if (name.isNull()) return WStr();
+    if (!holderPath.isNull()) {
+        const bool relative = IsRelativePath(name);
+        if (relative || !IsExistingFile(name)) {
+            const WStr beside = LexicallyNormalPath(
+                JoinPath(GetFolderOfPath(holderPath), relative ? name : GetFileNameOfPath(name)));
+            if (IsExistingFile(beside)) return beside;
+        }
+    }
+    return asset.GetFullFilePath();
+}
+
+WStr ResolveReferencedFile(const MaxSDK::AssetManagement::AssetUser& asset) {
+    const WStrTab& stack = LoadingFilesStack();
+    const WStr* holder = stack.Count() > 0 ? stack[stack.Count() - 1] : nullptr;
+    return ResolveReferencedFileFrom(asset, holder ? *holder : WStr());
 }

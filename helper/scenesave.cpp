@@ -46,7 +46,7 @@ void ReloadProxySwaps() {
         bool listed = false;
         for (int j = 0; j < AllHelpers().Count() && !listed; ++j)
             listed = AllHelpers()[j] == helpers[i];
-        if (listed && helpers[i]->NeedsProxySwap()) helpers[i]->Reload();
+        if (listed && helpers[i]->NeedsProxySwap()) helpers[i]->ReloadFile();
     }
 }
 
@@ -128,10 +128,24 @@ INode* MakeHiddenTree(INode* root) {
     return root->GetXRefTree(entry);
 }
 
+// The nodes of persisting references linked below a node that leaves the file stay in it, at
+// the root, with what is below them.
+void KeepPersistedChildren(INode* node, INode* root) {
+    for (int c = 0; c < node->NumberOfChildren(); ++c) {
+        INode* child = node->GetChildNode(c);
+        RefNode* record = child ? GetRefNodeOf(child) : nullptr;
+        if (record && record->IsPersistRef()) AddRelink(child, node, root);
+    }
+}
+
 // An ordinary save: which nodes leave, which keep placeholders, which hand their dependents
 // to an auxiliary node.
 void PlanOrdinarySave(INode* root, INode* hiddenRoot, TimeValue t, Tab<HandOver>& handOver) {
     const Tab<TorvanesHelper*>& helpers = AllHelpers();
+    // Links across references matter only where some reference is kept in the scene.
+    bool anyPersisting = false;
+    for (int h = 0; h < helpers.Count() && !anyPersisting; ++h)
+        anyPersisting = helpers[h]->GetIntParam(kHelperPersistRef) != 0;
     for (int h = 0; h < helpers.Count(); ++h) {
         TorvanesHelper* helper = helpers[h];
         // A reference kept in the scene is saved with its content.
@@ -150,6 +164,9 @@ void PlanOrdinarySave(INode* root, INode* hiddenRoot, TimeValue t, Tab<HandOver>
                 }
             }
             RefNode* parentRecord = GetRefNodeOf(parent);
+            if (anyPersisting &&
+                !(record->HasLocalDependents() && CanKeepNodeWithPlaceholders(node)))
+                KeepPersistedChildren(node, root);
             if (record->HasLocalDependents()) {
                 if (CanKeepNodeWithPlaceholders(node)) {
                     Matrix3 tm = node->GetNodeTM(t);
@@ -170,8 +187,9 @@ void PlanOrdinarySave(INode* root, INode* hiddenRoot, TimeValue t, Tab<HandOver>
                 NodeWithAuxNode aux{node, nullptr};
                 State().NodesWithAuxNode.Append(1, &aux);
             }
-            // A node under a referenced parent that leaves anyway goes with it.
-            if (!parentRecord ||
+            // A node under a referenced parent that leaves anyway goes with it; below a node
+            // that stays in the file (kept with placeholders, or persisting) it leaves alone.
+            if (!parentRecord || (anyPersisting && parentRecord->IsPersistRef()) ||
                 (parentRecord->HasLocalDependents() && CanKeepNodeWithPlaceholders(parent)))
                 AddRelink(node, parent, hiddenRoot);
         }
@@ -244,6 +262,23 @@ void NoteChildOrders() {
     }
 }
 
+// The scene's lights are found once for every helper of the pre-save (unless an operation
+// already gathers them).
+class LightsFoundOnce {
+public:
+    LightsFoundOnce() : began_(!IsGatheringLightsOnce()) {
+        if (began_) BeginGatheringLightsOnce();
+    }
+    ~LightsFoundOnce() {
+        if (began_) EndGatheringLightsOnce();
+    }
+    LightsFoundOnce(const LightsFoundOnce&) = delete;
+    LightsFoundOnce& operator=(const LightsFoundOnce&) = delete;
+
+private:
+    bool began_;
+};
+
 void PrintPreSaveTimes(double collect, double total) {
     WStr line;
     line.printf(L"\nQZ Collect Time: %f\nQZ PreSave Time: %f", collect, total);
@@ -260,6 +295,10 @@ BOOL CanKeepNodeWithPlaceholders(INode* node) {
 
 int IsSavedMerged() {
     return State().SavedMerged;
+}
+
+bool IsMergedSaveOf(const WStr& fileName) {
+    return (GetMergeForNetworkRender() && IsInTempFolder(fileName)) || GetSaveTorvanesAsMerged();
 }
 
 void PreSaveCallback(void*, NotifyInfo* info) {
@@ -293,10 +332,7 @@ void PreSaveCallback(void*, NotifyInfo* info) {
         step = IDS_STEP_PRESAVE_CLEANED;
 
         const WStr saving = GetSavingFileName();
-        s.SavedMerged =
-            ((GetMergeForNetworkRender() && IsInTempFolder(saving)) || GetSaveTorvanesAsMerged())
-                ? 1
-                : 0;
+        s.SavedMerged = IsMergedSaveOf(saving) ? 1 : 0;
         if (s.SavedMerged) {
             // The render-side proxy choice is what a merged file keeps.
             SetRenderInProgress(1);
@@ -317,9 +353,12 @@ void PreSaveCallback(void*, NotifyInfo* info) {
         Tab<HandOver> handOver;
         double collectTime = 0.0;
         if (!s.SavedMerged) {
-            for (int i = 0; i < AllHelpers().Count(); ++i) {
-                RecordLightExclusions(AllHelpers()[i]);
-                RecordLightNodeListsMisc(AllHelpers()[i]);
+            {
+                const LightsFoundOnce lights;
+                for (int i = 0; i < AllHelpers().Count(); ++i) {
+                    RecordLightExclusions(AllHelpers()[i]);
+                    RecordLightNodeListsMisc(AllHelpers()[i]);
+                }
             }
             RecordSelectionSetMembership();
             host::PerformanceTimer collect;

@@ -4,6 +4,7 @@
 // post-save puts it back. A merged save writes the content and leaves the helpers out.
 
 #include "sdk/maxtypes.h"
+#include "sdk/wstr.h"
 
 class INode;
 struct NotifyInfo;
@@ -15,6 +16,9 @@ void PostSaveCallback(void* param, NotifyInfo* info);
 BOOL CanKeepNodeWithPlaceholders(INode* node);
 // 1 between a pre-save that decided to save merged and its post-save.
 int IsSavedMerged();
+// Whether a scene save to fileName is a merged one: every save while SaveRefsAsMerged is on,
+// and one into the system's temporary folder while MergeForNetworkRender is on.
+bool IsMergedSaveOf(const WStr& fileName);
 
 // While the Animation Workbench window is open its track set is emptied and the node selection
 // parked for the save; the selection comes back afterwards.

@@ -148,12 +148,11 @@ void RunUnload(TorvanesHelper* helper, int& step, UnloadTimes& times, bool began
     }
     step = IDS_STEP_UNLOAD_LIGHTENED;
 
-    // Local children that the user linked to referenced nodes stay in the scene.
+    // What the user linked to referenced nodes (own nodes, other references' nodes) stays in
+    // the scene, at its place in the world.
     for (int i = 0; i < helper->NumRefNodes(); ++i) {
         RefNode* record = helper->GetRefNode(i);
-        if (!record || !record->GetNode() || !record->TestOverrideFlags(OvrChildren)) continue;
-        for (int j = 0; j < record->Children.Count(); ++j)
-            if (INode* child = record->Children[j]) child->Detach(0, FALSE);
+        if (record && record->GetNode() && record->GetNode() != own) record->ReleaseLinkedNodes(t);
     }
     for (const NodeWithTM& entry : recreate)
         RecreateAsPlaceholder(entry.node, entry.tm);

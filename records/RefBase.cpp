@@ -426,7 +426,7 @@ void RefBase::OverrideRefAnims() {
     if (!root) return;
     for (int i = 0; i < RefAnims.Count(); ++i) {
         RefAnim* r = RefAnims[i];
-        if (!r) continue;
+        if (!r || HoldsBackOverride(r)) continue;
         try {
             r->Override(root);
         } catch (const MAXException& e) {

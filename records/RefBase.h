@@ -100,6 +100,9 @@ public:
     // ---- The record's own operations (overridden by RefNode and RefMaterial) -----------------
     // Whether a reset by mask concerns r (true in the base).
     virtual BOOL AnimMatchesMask(RefAnim* r, DWORD mask) { return TRUE; }
+    // Whether this override leaves r's animatable as merged (false in the base); r keeps its
+    // override for a later one.
+    virtual bool HoldsBackOverride(RefAnim* r) { return false; }
     // Before the content leaves: re-match a pending structure change, collect every RefAnim.
     virtual void Collect();
     // The baseline of the item's current values (nothing in the base).

@@ -126,7 +126,13 @@ public:
         kExclEffectsChunk = 0x002C,
         // The node's ordinal among the merged nodes of its name; files of older versions lack it.
         kNodeOrdinalChunk = 0x0030,
+        // HeldAtWorldPlace, written only when it is not 0: without it what waits at the root
+        // for its parent holds its place relative to that parent.
+        kHeldAtWorldPlaceChunk = 0x0031,
     };
+    // HeldAtWorldPlace bits.
+    static constexpr BYTE kHeldNode = 0x1;
+    static constexpr BYTE kHeldChildren = 0x2;
     // Files stamped below this may list a selection set more than once.
     static constexpr float kUniqueSelectionSetsStamp = 10318.0f;
 
@@ -158,6 +164,9 @@ public:
 
     // ---- Record operations -----------------------------------------------------------------
     BOOL AnimMatchesMask(RefAnim* r, DWORD mask) override;
+    // While the recorded parent is refused the transform overrides wait: they are local to that
+    // parent, and the node keeps the file's transform, animation and all.
+    bool HoldsBackOverride(RefAnim* r) override;
     void Collect() override;
     void StoreCurrentValues() override;
     void Recollect() override { Collect(); }
@@ -196,6 +205,19 @@ public:
     void RecordUnlistedChildren();
     // Locally added modifiers before the content leaves.
     void CollectModifiers();
+    // Before the node leaves the scene: the recorded children and the nodes of other
+    // references linked below it go to the root, where they keep their place in the world and
+    // wait for the node; they keep their place relative to the node instead while a
+    // LinksKeptRelative scope is open or the node's own place is provisional.
+    void ReleaseLinkedNodes(TimeValue t);
+    // The user's node child is recorded as a child of the node (no undo).
+    void AdoptChild(INode* child);
+    // Links again what waited for a place that was not settled when the record's override or
+    // its parent's ran: the node to its recorded parent, the children held at their world
+    // place to the node. Run at the end of the operation for the records that waited.
+    void LinkWhatWaits();
+    // The node's recorded parent becomes parent: a node record, a node or none (no undo).
+    void RecordParent(ReferenceTarget* parent);
     // Rebuilds the node's stack from the modifier records after a reload.
     void OverrideModifiers();
     // The records of other referenced nodes that depend on obj through derived objects.
@@ -259,10 +281,11 @@ public:
     bool FindLocalDependent(Animatable* anim, bool top);
     // Attaches the node to the recorded parent (the parent record's node, or a local node), or
     // detaches it when none is recorded. Also run when the parent's record re-attached its
-    // children. A recorded parent that is now the node's own descendant (the file linked them
-    // the other way) would close a cycle: the node stays under its merged parent at the world
-    // transform it was merged with (its transform override was local to the refused parent),
-    // and the listener says so.
+    // children. A node held at its world place is attached where it stands, once its transform
+    // override is applied and its parent has a place of its own. A recorded parent that is now
+    // the node's own descendant (the file linked them the other way) would close a cycle: the
+    // node stays under its merged parent with the file's transform (its transform override was
+    // local to the refused parent), and the listener says so.
     void ApplyOverrideParent();
     // ---- Reset, restore, update and clone ------------------------------------------------------
     // The modifier reset over the node's pipeline: the modifier records of the other nodes of
@@ -422,6 +445,9 @@ private:
     void OnRenderMessage();
     void OnDisplayMessage();
     void OnParentChanged();
+    // While the node is away: the user linked a child waiting for it elsewhere (no longer a
+    // child of the node).
+    void DropChildLinkedElsewhere(RefTargetHandle target);
     // Sets the override bits of mask undoably unless they are set.
     void SetFlagIfClear(DWORD mask);
     void Create(INode* node);
@@ -489,16 +515,44 @@ private:
     static void OnExclusionsDue(void* param, NotifyInfo* info);
     void ApplyOverrideSelectionSets();
     void ApplyOverrideObjLocDep();
+    // The recorded children are linked to the node again: where they stand when they waited at
+    // the root at their world place, else at their place relative to the node. Children held at
+    // their world place wait on while the node's own place is provisional; one the user linked
+    // elsewhere meanwhile is no longer recorded.
     void ApplyOverrideChildren();
-    // The refused parent of ApplyOverrideParent: notes it and puts the node back at its merged
-    // world transform (at once, or at the end of an Override under way).
+    // Whether the node's place is not yet its own: it, or a node above it, is not yet below its
+    // recorded parent (a record whose node is not in the scene, or not linked to yet) and holds
+    // a transform local to that parent.
+    bool HasProvisionalPlace();
+    // Whether local, a node of the scene's own at the root, waits there for the node of a
+    // record that lists it as a child with its place relative to that node.
+    static bool WaitsBelowRecordedNode(INode* local);
+    // LinkWhatWaits once more when the operation under way ends.
+    void WaitForSettledPlace();
+    // The refused parent of ApplyOverrideParent: notes it. Within an Override the transform
+    // overrides are then held back; outside one the node is put back at its merged world
+    // transform at the current time.
     void RefuseParent(INode* parent);
+    // Whether linking the node below its recorded parent (record's node, or the node at) closes
+    // a circle, each node above taken where its own record will put it.
+    bool WouldCloseCircle(RefNode* record, INode* at);
+    // The record that holds merged, or during a load the record of this reference that is
+    // about to take it (one of its name without a node).
+    RefNode* RecordAboutToTake(INode* merged);
     void KeepMergedPlace();
+    // The place noted by a reset of the parenting alone, given back under the file's parent.
+    void KeepPlaceAfterParentReset();
 
     // The node's world transform as the load merged it, before the overrides were applied.
     Matrix3 MergedWorldTM;
     bool HasMergedWorldTM = false;
     bool ParentRefused = false;
+    // Set while the override links a node held at its world place, after its transform.
+    bool TransformsApplied = false;
+    // A reset of the parenting alone: the node's world transform when it was reset, which the
+    // next override gives back once the node is under the file's parent (not saved).
+    Matrix3 PlaceBeforeParentReset;
+    bool KeepsPlaceAfterParentReset = false;
 
 public:
     // ---- Data (the names the collect, apply and monitor code share) -------------------------
@@ -506,6 +560,10 @@ public:
     int NodeLoaded = 0;
     int SavedNodeLoaded = 0;
     int NodeOrdinal = -1;
+    // What waits at the root at its place in the world (its transform is a world transform):
+    // kHeldNode the node itself, for its recorded parent; kHeldChildren the recorded children,
+    // for the node. Cleared once they are linked again.
+    BYTE HeldAtWorldPlace = 0;
     DWORD OverriddenFlags = 0;
     WStr LocalName;
     Mtl* OverriddenMaterial = nullptr;

@@ -11,6 +11,7 @@
 #include "core/opstate.h"
 #include "core/selsets.h"
 #include "records/RefNode.h"
+#include "records/RefNodeLinks.h"
 #include "records/nodepropwords.h"
 #include "resources/resource.h"
 #include "sdk/derivedobject.h"
@@ -24,6 +25,9 @@
 #include "sdk/object.h"
 
 namespace {
+
+// The reset mask's transform parameter: what AnimMatchesMask maps the transform tracks to.
+constexpr DWORD kTransformTracks = 0x2000;
 
 struct ApplierRow {
     DWORD bit;
@@ -78,6 +82,7 @@ void RefNode::Override() {
     // Without its node the record has nothing to write onto.
     if (!GetNode()) return;
     Busy = 1;
+    TransformsApplied = false;
     try {
         for (const ApplierRow& row : rows) {
             // Set before the test: after a row whose bit is clear the step still names it.
@@ -85,8 +90,16 @@ void RefNode::Override() {
             if (OverriddenFlags & row.bit) (this->*row.apply)();
         }
         OverrideModifiers();
+        // A refused parent holds back the transform overrides (HoldsBackOverride).
         RefBase::Override();
-        if (ParentRefused) KeepMergedPlace();
+        if (KeepsPlaceAfterParentReset) KeepPlaceAfterParentReset();
+        // A node held at its place in the world is there once its transform is: it is linked
+        // only now.
+        if ((HeldAtWorldPlace & kHeldNode) && (OverriddenFlags & OvrParent)) {
+            TransformsApplied = true;
+            ApplyOverrideParent();
+            TransformsApplied = false;
+        }
         step = IDS_STEP_OVERRIDE_CHILDREN;
         if (OverriddenFlags & OvrChildren) ApplyOverrideChildren();
         Busy = 0;
@@ -95,6 +108,12 @@ void RefNode::Override() {
     } catch (...) {
         ReportError(nullptr, L"Unknown Error Overriding RefNode", step, nullptr);
     }
+}
+
+bool RefNode::HoldsBackOverride(RefAnim* r) {
+    // Only overridden tracks: the others follow the merged node as always.
+    return ParentRefused && r && r->GetOverriddenState() != 0 &&
+           AnimMatchesMask(r, kTransformTracks);
 }
 
 // ---- Name, material, hierarchy, layer ----------------------------------------------------------
@@ -116,39 +135,87 @@ void RefNode::ApplyOverrideParent() {
     if (!node) return;
     if (!Parent) {
         node->Detach(0, 0);
+        HeldAtWorldPlace &= ~kHeldNode;
+        return;
+    }
+    const bool held = (HeldAtWorldPlace & kHeldNode) != 0;
+    if (held && Busy && !TransformsApplied) {
+        // Its transform is a world transform: it waits at the root, linked once it is applied.
+        if (!node->GetParentNode()->IsRootNode()) node->Detach(0, 0);
         return;
     }
     INode* parent = nullptr;
+    RefNode* parentRecord = nullptr;
     if (Parent->SuperClassID() == SCLASS_NODE) {
         parent = static_cast<INode*>(Parent);
-    } else if (auto* record = dynamic_cast<RefNode*>(Parent)) {
-        parent = record->GetNode();
+    } else if ((parentRecord = dynamic_cast<RefNode*>(Parent)) != nullptr) {
+        parent = parentRecord->GetNode();
     }
-    if (!parent) return;
+    if (!parent) {
+        // A parent of this reference that the load has not bound yet: when it will be below
+        // this node the link is refused here, before the transform overrides.
+        if (Busy && parentRecord && parentRecord->GetHelper() == Helper &&
+            GetOperationState() == OpLoad && WouldCloseCircle(parentRecord, nullptr))
+            RefuseParent(FindUnboundDescendant(node, parentRecord->NodeName));
+        return;
+    }
+    // Refused once since the node was bound: it stays as it is.
+    if (ParentRefused) return;
+    if (WouldCloseCircle(parentRecord, parent)) {
+        RefuseParent(parent);
+        return;
+    }
+    // The parent still hangs below the node as the file has it, until its own recorded parent
+    // is applied.
     for (INode* above = parent; above; above = above->GetParentNode())
         if (above == node) {
-            RefuseParent(parent);
+            WaitForSettledPlace();
             return;
         }
-    parent->AttachChild(node, 0);
+    // Held at its world place while the parent was away: it waits on while the parent's place
+    // is not yet its own.
+    if (held && parentRecord && parentRecord->HasProvisionalPlace()) {
+        WaitForSettledPlace();
+        return;
+    }
+    if (node->GetParentNode() != parent) {
+        AnimateOff still;
+        parent->AttachChild(node, held ? 1 : 0);
+    }
+    HeldAtWorldPlace &= ~kHeldNode;
+    // Outside its own override: what waited below the node for its place follows now.
+    if (!Busy && (OverriddenFlags & OvrChildren)) ApplyOverrideChildren();
 }
 
 void RefNode::RefuseParent(INode* parent) {
     INode* node = GetNode();
     ParentRefused = true;
+    const WStr parentName =
+        parent
+            ? WStr(parent->GetName())
+            : (dynamic_cast<RefNode*>(Parent) ? dynamic_cast<RefNode*>(Parent)->NodeName : WStr());
     the_listener->edit_stream->printf(
         L"Torvanes: %s keeps its place: its recorded parent %s is now linked below it\n",
-        node->GetName(), parent->GetName());
+        node->GetName(), parentName.data());
     the_listener->edit_stream->flush();
-    // Within an Override the transform override comes after the parent: the place is taken
-    // back once it is applied.
+    // Within an Override the transform overrides are held back: the node keeps the file's
+    // transform at every time. Afterwards only its place at the current time can be given back.
     if (!Busy) KeepMergedPlace();
 }
 
-void RefNode::KeepMergedPlace() {
-    ParentRefused = false;
+void RefNode::KeepPlaceAfterParentReset() {
+    KeepsPlaceAfterParentReset = false;
     INode* node = GetNode();
-    if (node && HasMergedWorldTM) node->SetNodeTM(GetCOREInterface()->GetTime(), MergedWorldTM);
+    if (!node) return;
+    AnimateOff still;
+    node->SetNodeTM(GetCOREInterface()->GetTime(), PlaceBeforeParentReset);
+}
+
+void RefNode::KeepMergedPlace() {
+    INode* node = GetNode();
+    if (!node || !HasMergedWorldTM) return;
+    AnimateOff still;
+    node->SetNodeTM(GetCOREInterface()->GetTime(), MergedWorldTM);
 }
 
 void RefNode::ApplyOverrideGrouping() {
@@ -365,8 +432,27 @@ void RefNode::ApplyOverrideObjLocDep() {
 void RefNode::ApplyOverrideChildren() {
     INode* node = GetNode();
     if (!node) return;
-    for (int i = 0; i < Children.Count(); ++i)
-        if (Children[i]) node->AttachChild(Children[i], 0);
+    const bool held = (HeldAtWorldPlace & kHeldChildren) != 0;
+    // Until the node has its own place, children held at their world place wait at the root.
+    if (held && HasProvisionalPlace()) {
+        WaitForSettledPlace();
+        return;
+    }
+    {
+        AnimateOff still;
+        for (int i = 0; i < Children.Count(); ++i) {
+            INode* child = Children[i];
+            if (!child || child->GetParentNode() == node) continue;
+            INode* now = child->GetParentNode();
+            if (held && now && !now->IsRootNode()) {
+                // Linked elsewhere by the user while the node was away: that link stands.
+                DeleteReference(ChildRef(i));
+                continue;
+            }
+            node->AttachChild(child, held ? 1 : 0);
+        }
+    }
+    HeldAtWorldPlace &= ~kHeldChildren;
     // A child's own parent override wins over the re-attachment: its record answers this.
     NotifyDependents(FOREVER, 0, RefMsgChildrenReattached, NOTIFY_ALL_SCLASSES, FALSE);
 }

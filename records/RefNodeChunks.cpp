@@ -260,6 +260,7 @@ IOResult RefNode::SaveData(ISave* isave) {
         out.Append(static_cast<std::int32_t>(ExclEffectIndices[i]));
     out.End();
     if (NodeOrdinal >= 0) out.Value(kNodeOrdinalChunk, static_cast<std::int32_t>(NodeOrdinal));
+    if (HeldAtWorldPlace) out.Value(kHeldAtWorldPlaceChunk, HeldAtWorldPlace);
     return out.Result();
 }
 
@@ -438,6 +439,12 @@ IOResult RefNode::LoadChunk(ILoad* iload, USHORT id, float& stamp) {
         NodeOrdinal = ordinal >= 0 ? ordinal : -1;
         return result;
     }
+    case kHeldAtWorldPlaceChunk: {
+        BYTE held = 0;
+        const IOResult result = ReadValue(iload, held);
+        HeldAtWorldPlace = static_cast<BYTE>(held & (kHeldNode | kHeldChildren));
+        return result;
+    }
     default:
         return IO_OK;
     }
@@ -468,6 +475,7 @@ void RefNode::ClearLoadedData() {
     NodeLoaded = 0;
     SavedNodeLoaded = 0;
     NodeOrdinal = -1;
+    HeldAtWorldPlace = 0;
     OverriddenFlags = 0;
     LocalName = WStr();
     Children.ZeroCount();

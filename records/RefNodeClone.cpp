@@ -65,6 +65,7 @@ RefTargetHandle RefNode::Clone(RemapDir& remap) {
     copy->NodeLoaded = NodeLoaded;
     copy->NodeName = NodeName;
     copy->NodeOrdinal = NodeOrdinal;
+    copy->HeldAtWorldPlace = HeldAtWorldPlace;
     copy->OverriddenFlags = OverriddenFlags;
     copy->LocalName = LocalName;
     copy->GroupFlags = GroupFlags;

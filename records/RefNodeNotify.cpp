@@ -65,13 +65,43 @@ int FindModifier(const Tab<RefModifier*>& list, ReferenceTarget* target) {
     return -1;
 }
 
+// Undo of the user's link of a node that waited at its world place: undone, the node waits
+// again (the host's undo puts back the recorded parent).
+class HeldPlaceRestore : public RestoreObj {
+public:
+    explicit HeldPlaceRestore(RefNode* record)
+        : record_(record), serial_(record->HostSerial()), undo_(record->HeldAtWorldPlace) {}
+    void Restore(int isUndo) override {
+        if (!host::IsLive(record_, serial_)) return;
+        if (isUndo) redo_ = record_->HeldAtWorldPlace;
+        record_->HeldAtWorldPlace = undo_;
+    }
+    void Redo() override {
+        if (host::IsLive(record_, serial_)) record_->HeldAtWorldPlace = redo_;
+    }
+    int Size() override { return 24; }
+    WStr Description() override { return WStr(L"Waiting place"); }
+
+private:
+    RefNode* record_;
+    std::uint64_t serial_;
+    BYTE undo_;
+    BYTE redo_ = 0;
+};
+
 } // namespace
 
 // ---- Reference messages ------------------------------------------------------------------------
 
 RefResult RefNode::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID& partID,
                                     RefMessage message, BOOL) {
-    if (!NodeLoaded) return REF_STOP;
+    if (!NodeLoaded) {
+        // A child waiting for the node that the user links elsewhere stays there.
+        if (message == RefMsgNodeNotice && (HeldAtWorldPlace & kHeldChildren) &&
+            GetOperationState() == OpIdle && !IsUndoingOrRedoing())
+            DropChildLinkedElsewhere(hTarget);
+        return REF_STOP;
+    }
     INode* node = GetNode();
     const bool fromNode = node && hTarget == node;
     const int state = GetOperationState();
@@ -239,6 +269,16 @@ void RefNode::OnNodeMessage(RefMessage message, PartID partID) {
     }
 }
 
+void RefNode::DropChildLinkedElsewhere(RefTargetHandle target) {
+    for (int i = 0; i < Children.Count(); ++i) {
+        INode* child = Children[i];
+        if (!child || child != target) continue;
+        INode* parent = child->GetParentNode();
+        if (parent && !parent->IsRootNode()) DeleteReference(FirstOwnRef() + 2 + i);
+        return;
+    }
+}
+
 void RefNode::OnOtherMessage(RefTargetHandle target, RefMessage message, PartID partID) {
     if (!target || target == Parent) return;
     switch (message) {
@@ -367,6 +407,12 @@ void RefNode::OnDisplayMessage() {
 
 void RefNode::OnParentChanged() {
     SetFlagIfClear(OvrParent);
+    // The user's own link: nothing waits for, or refuses, the one recorded before.
+    if (HeldAtWorldPlace & kHeldNode) {
+        if (theHold.Holding()) theHold.Put(new HeldPlaceRestore(this));
+        HeldAtWorldPlace &= ~kHeldNode;
+    }
+    ParentRefused = false;
     INode* node = GetNode();
     if (!node) return;
     INode* parent = node->GetParentNode();

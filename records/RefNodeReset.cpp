@@ -9,6 +9,7 @@
 #include "sdk/derivedobject.h"
 #include "sdk/hold.h"
 #include "sdk/inode.h"
+#include "sdk/interface.h"
 #include "sdk/mtl.h"
 
 #include <unordered_set>
@@ -133,6 +134,13 @@ void RefNode::Reset(DWORD mask) {
     }
 
     if (mask & kResetParenting) {
+        // The transform override, local to the user's parent, stays: the node keeps its place
+        // in the world under the file's parent (the next override gives it back).
+        INode* node = GetNode();
+        KeepsPlaceAfterParentReset =
+            node && (OverriddenFlags & OvrParent) && !(mask & kResetTransform);
+        if (KeepsPlaceAfterParentReset)
+            PlaceBeforeParentReset = node->GetNodeTM(GetCOREInterface()->GetTime());
         SetOverrideFlags(OvrParent, FALSE, TRUE);
         DeleteReference(base + 1);
         SetOverrideFlags(OvrChildren, FALSE, TRUE);

@@ -69,3 +69,23 @@ void SetBipNodeRot(INode* node, Quat rot) {
         master->SetBipedRot((rot * Inverse(now)) * rot, 0, node, FALSE);
     if (animating) host::SetAnimating(true);
 }
+
+namespace {
+
+template <class Fn> void WithMixerLeft(INode* node, Fn fn) {
+    IBipMaster* master = GetBipMasterOfNode(node);
+    const bool mixer = master && (master->GetActiveModes() & BMODE_MIXER);
+    if (mixer) master->EndModes(BMODE_MIXER, 0);
+    fn();
+    if (mixer) master->BeginModes(BMODE_MIXER, 0);
+}
+
+} // namespace
+
+void RestoreBipNodePos(INode* node, const Point3& pos) {
+    WithMixerLeft(node, [&] { SetBipNodePos(node, pos); });
+}
+
+void RestoreBipNodeRot(INode* node, const Quat& rot) {
+    WithMixerLeft(node, [&] { SetBipNodeRot(node, rot); });
+}

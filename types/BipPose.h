@@ -24,3 +24,8 @@ Point3 GetBipNodePos(INode* node);
 Quat GetBipNodeRot(INode* node);
 void SetBipNodePos(INode* node, const Point3& pos);
 void SetBipNodeRot(INode* node, Quat rot);
+
+// The pose a record puts back after a reload: the rig's mixer mode is left while the setter
+// runs and entered again, so that the pose reaches the rig's own animation under the mixer.
+void RestoreBipNodePos(INode* node, const Point3& pos);
+void RestoreBipNodeRot(INode* node, const Quat& rot);

@@ -43,6 +43,8 @@ enum RigFunction : FunctionID {
 // Functions of the layer-root interface.
 enum LayerRootFunction : FunctionID {
     kAddLayer = 0,
+    // (name, index, method text): a layer inserted at index.
+    kInsertLayer = 1,
     kRemoveLayer = 2,
     kGetLayerIndexA = 22,
     kSetLayerIndexA = 23,
@@ -64,6 +66,7 @@ enum ControlFunction : FunctionID {
     kSetTransformNodeOn = 9,
     kGetRemoveDisp = 10,
     kSetRemoveDisp = 11,
+    kSetLayerName = 0x101,
     kGetRigParentNode = 9,
     kGetControlName = 10,
 };

@@ -1,6 +1,7 @@
 #pragma once
-// The node events a CAT rig record follows: the scene event callback that guards the rig's bone
-// structure, and a pending watch on a node that CAT created for the rig until its first rename.
+// The node events the CAT rig records follow: one scene event callback for every record that
+// guards the rigs' bone structures, and a pending watch on a node that CAT created for a rig
+// until its first rename.
 
 #include <cstdint>
 
@@ -10,17 +11,26 @@
 class INode;
 class RefAnimCAT;
 
-// Nodes added to or deleted from the scene run the owning record's bone-structure guard while
-// the record tracks its rig; the event's node list is not looked at.
+// The one scene event callback of all CAT records, registered while any record lives. Nodes
+// added to or deleted from the scene run the bone-structure guard of every record that tracks
+// its rig, in the order of CATRecordList, once per kind of event delivered (added, then
+// deleted); nothing runs while an operation of the system is under way. The event's node list
+// is not looked at. A record made during the delivery waits for the next one; a record that
+// goes during it is skipped.
 class CATNodeCallback : public INodeEventCallback {
 public:
-    explicit CATNodeCallback(RefAnimCAT* record) : record_(record) {}
     void Added(NodeKeyTab& nodes) override;
     void Deleted(NodeKeyTab& nodes) override;
+    void CallbackBegin() override;
+    void CallbackEnd() override;
+
+    // Registers the callback and the records' scene-wide notifications when the first record
+    // comes, unregisters them when the last one goes.
+    static void RecordAdded();
+    static void RecordRemoved(int index);
 
 private:
-    void Run();
-    RefAnimCAT* record_;
+    int kinds_ = 0;
 };
 
 // A node CAT created for the rig, waiting for its first rename to get its node record under

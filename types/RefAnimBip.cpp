@@ -16,6 +16,7 @@
 #include "sdk/chunkio.h"
 #include "sdk/control.h"
 #include "sdk/crt.h"
+#include "sdk/hold.h"
 #include "sdk/inode.h"
 #include "sdk/interface.h"
 #include "sdk/mxs.h"
@@ -112,6 +113,28 @@ int KeysOf(Animatable* controller, int sub) {
 
 } // namespace
 
+// The record's marks before and after one edit of the rig; the record is held by the host's
+// serial and left alone once freed.
+class BipMarksRestore : public RestoreObj {
+public:
+    BipMarksRestore(RefAnimBip* record, const RefAnimBip::Marks& before)
+        : record_(record), serial_(record->HostSerial()), before_(before), after_(before) {}
+    void Restore(int isUndo) override {
+        if (!host::IsLive(record_, serial_)) return;
+        if (isUndo) after_ = record_->GetMarks();
+        record_->SetMarks(before_);
+    }
+    void Redo() override {
+        if (host::IsLive(record_, serial_)) record_->SetMarks(after_);
+    }
+
+private:
+    RefAnimBip* record_;
+    std::uint64_t serial_;
+    RefAnimBip::Marks before_;
+    RefAnimBip::Marks after_;
+};
+
 RefAnimBip::RefAnimBip() = default;
 
 RefAnimBip::~RefAnimBip() = default;
@@ -148,6 +171,15 @@ BOOL RefAnimBip::DependsOnAnim(ReferenceTarget* target) {
 
 void RefAnimBip::SetOverriddenFlag(BYTE mask, BOOL on, BOOL undoable) {
     SetOverriddenFlagWithoutLocDep(*this, mask, on, undoable);
+}
+
+void RefAnimBip::HoldMarks(const Marks& before) {
+    const Marks now = GetMarks();
+    if (!theHold.Holding() ||
+        (now.mixerEdited == before.mixerEdited && now.mixerMode == before.mixerMode &&
+         now.toggledBySettings == before.toggledBySettings))
+        return;
+    theHold.Put(new BipMarksRestore(this, before));
 }
 
 void RefAnimBip::SetModified() {
@@ -434,8 +466,8 @@ void RefAnimBip::AfterOverride() {
     if (ToggledBySettings) return;
     INode* node = GetOwnerNodeData();
     if (!node) return;
-    if (KeysOf(Anim, 2) == 0) SetBipNodeRot(node, RootRot);
-    if (KeysOf(Anim, 0) == 0 || KeysOf(Anim, 1) == 0) SetBipNodePos(node, RootPos);
+    if (KeysOf(Anim, 2) == 0) RestoreBipNodeRot(node, RootRot);
+    if (KeysOf(Anim, 0) == 0 || KeysOf(Anim, 1) == 0) RestoreBipNodePos(node, RootPos);
 }
 
 // ---- Watching ------------------------------------------------------------------------------
@@ -460,6 +492,7 @@ RefResult RefAnimBip::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
                         L"Biped Message", 0x30);
         RegisterBipFigCallback(Anim);
     }
+    const Marks before = GetMarks();
     // Toggled for the root's pose, or (set only here) for the mixer.
     const auto markToggled = [this](bool bySettings) {
         if (TestOverriddenFlag(REFANIM_TOGGLED)) return;
@@ -467,7 +500,9 @@ RefResult RefAnimBip::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
         ToggledBySettings = bySettings;
     };
     const int unkeyed = AnyTrackUnkeyed(Anim);
-    if (unkeyed == 1) {
+    // A mode or mixer change (PART_ALL) moves nothing: only a pose change of the unkeyed root
+    // makes its pose the user's.
+    if (unkeyed == 1 && partID != PART_ALL) {
         markToggled(false);
         ToggledBySettings = false;
     }
@@ -484,6 +519,7 @@ RefResult RefAnimBip::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
             MixerEdited = 1;
         }
     }
+    HoldMarks(before);
     return REF_STOP;
 }
 

@@ -97,6 +97,24 @@ protected:
     void SetReference(int i, RefTargetHandle target) override;
 
 private:
+    friend class BipMarksRestore;
+    // What a change of the rig marks in the record beside its flags: the mixer's state and what
+    // set Toggled. The marks of an edit go on the undo system with it.
+    struct Marks {
+        int mixerEdited = 0;
+        int mixerMode = 0;
+        bool toggledBySettings = false;
+    };
+    Marks GetMarks() const { return {MixerEdited, MixerMode, ToggledBySettings}; }
+    void SetMarks(const Marks& m) {
+        MixerEdited = m.mixerEdited;
+        MixerMode = m.mixerMode;
+        ToggledBySettings = m.toggledBySettings;
+    }
+    // While holding, records the marks before a change for undo (nothing when they did not
+    // change).
+    void HoldMarks(const Marks& before);
+
     // The capture of the parts and the animation (Modified), then of the mixer's clips
     // (Modified or the mixer edited); false when it ended with an error (written to the
     // listener).

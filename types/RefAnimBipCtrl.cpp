@@ -57,6 +57,9 @@ RefTargetHandle RefAnimBipCtrl::Clone(RemapDir& remap) {
     BaseClone(this, copy, remap);
     copy->LimbRot = LimbRot;
     copy->LimbPos = LimbPos;
+    copy->FilePoseKnown = FilePoseKnown;
+    copy->FileRot = FileRot;
+    copy->FilePos = FilePos;
     return copy;
 }
 
@@ -75,14 +78,18 @@ RefResult RefAnimBipCtrl::SetAnim(Animatable* a) {
         master->GetIdLink(node, part, link);
         RestoresPos = part >= BIP_PART_PROP1 && link == 0 ? 1 : 0;
     }
+    // The pose of the rig just loaded, before anything is put back, is the file's.
+    FileRot = GetBipNodeRot(node);
+    FilePos = GetBipNodePos(node);
+    FilePoseKnown = true;
     if (TestOverriddenFlag(REFANIM_MODIFIED)) {
         if (LimbPosValid != 1) {
-            LimbPos = GetBipNodePos(node);
+            LimbPos = FilePos;
             LimbPosValid = 1;
         }
     } else {
-        LimbRot = GetBipNodeRot(node);
-        LimbPos = GetBipNodePos(node);
+        LimbRot = FileRot;
+        LimbPos = FilePos;
     }
     return result;
 }
@@ -96,6 +103,12 @@ void RefAnimBipCtrl::Collect(Animatable*) {
         return;
     }
     if (Anim->NumKeys() != 0) return;
+    // Unchanged so far: the pose is compared with the file's (with the pose last captured when
+    // the file's is not known).
+    if (FilePoseKnown) {
+        LimbRot = FileRot;
+        LimbPos = FilePos;
+    }
     Quat r = GetBipNodeRot(node);
     r.MakeClosest(LimbRot);
     if (!LimbRot.Equals(r, kRotationTolerance)) {
@@ -135,8 +148,8 @@ void RefAnimBipCtrl::AfterOverride() {
     }
     INode* node = GetOwnerNodeData();
     if (!node) return;
-    SetBipNodeRot(node, LimbRot);
-    if (RestoresPos == 1) SetBipNodePos(node, LimbPos);
+    RestoreBipNodeRot(node, LimbRot);
+    if (RestoresPos == 1) RestoreBipNodePos(node, LimbPos);
 }
 
 RefResult RefAnimBipCtrl::NotifyRefChanged(const Interval&, RefTargetHandle, PartID& partID,

@@ -49,6 +49,12 @@ private:
     Point3 LimbPos{0.0f, 0.0f, 0.0f};
     int LimbPosValid = 1;
     int RestoresPos = 0;
+    // The part's pose as the file's rig had it when last loaded (not saved: every load takes it
+    // anew); a collect of an unchanged part compares with it, so that an undone pose edit made
+    // after a save is no change of the user's.
+    bool FilePoseKnown = false;
+    Quat FileRot;
+    Point3 FilePos{0.0f, 0.0f, 0.0f};
 };
 
 ClassDesc2* GetRefAnimBipCtrlDesc();

@@ -186,9 +186,9 @@ WStr CATLimbName(ReferenceTarget* limbControl) {
 }
 
 RefAnimCAT::RefAnimCAT() {
-    RegisterNodeEvents();
     RefAnimCAT* self = this;
     CATRecordList().Append(1, &self);
+    CATNodeCallback::RecordAdded();
 }
 
 RefAnimCAT::~RefAnimCAT() {
@@ -201,6 +201,7 @@ RefAnimCAT::~RefAnimCAT() {
     for (int i = 0; i < list.Count(); ++i)
         if (list[i] == this) {
             list.Delete(i, 1);
+            CATNodeCallback::RecordRemoved(i);
             break;
         }
 }
@@ -340,6 +341,13 @@ RefTargetHandle RefAnimCAT::Clone(RemapDir& remap) {
     }
     copy->createdIKTargets = CopyStringTab(createdIKTargets);
     copy->createdUpNodes = CopyStringTab(createdUpNodes);
+    // The file's layers travel; the live ones are the original's.
+    copy->fileLayerNames = fileLayerNames;
+    copy->fileLayersKnown = fileLayersKnown;
+    copy->fileLayerValues = fileLayerValues;
+    copy->filePathNodes = filePathNodes;
+    copy->fileIndexA = fileIndexA;
+    copy->fileIndexB = fileIndexB;
     return copy;
 }
 
@@ -397,6 +405,28 @@ IOResult RefAnimCAT::Save(ISave* isave) {
             return res;
     for (int k = 0; k < createdUpNodes.Count(); ++k)
         if ((res = WriteStringChunk(isave, kUpNodeChunk, *createdUpNodes[k])) != IO_OK) return res;
+    if (!fileLayersKnown) return IO_OK;
+    isave->BeginChunk(kFileLayerNamesChunk);
+    for (const WStr& name : fileLayerNames)
+        if ((res = WriteStringChunk(isave, kFileLayerNameChunk, name)) != IO_OK) break;
+    isave->EndChunk();
+    return res;
+}
+
+IOResult RefAnimCAT::LoadFileLayerNames(ILoad* iload) {
+    std::vector<WStr> names;
+    IOResult res;
+    while ((res = iload->OpenChunk()) == IO_OK) {
+        if (iload->CurChunkID() == kFileLayerNameChunk) {
+            WStr name;
+            if ((res = ReadString(iload, name)) != IO_OK) return res;
+            names.push_back(name);
+        }
+        if ((res = iload->CloseChunk()) != IO_OK) return res;
+    }
+    if (res != IO_END) return res;
+    fileLayerNames = std::move(names);
+    fileLayersKnown = true;
     return IO_OK;
 }
 
@@ -413,6 +443,11 @@ IOResult RefAnimCAT::SaveLayer(ISave* isave, int i) {
     isave->EndChunk();
     for (IOResult r : values)
         if (r != IO_OK) return r;
+    isave->BeginChunk(kLayerFileChunk);
+    res = Put(isave, layer.fileIndex);
+    if (res == IO_OK) res = Put(isave, layer.changed);
+    isave->EndChunk();
+    if (res != IO_OK) return res;
     if (layer.type != CATLayerCATMotion) return IO_OK;
     isave->BeginChunk(kCATMotionChunk);
     const IOResult motion[] = {
@@ -479,6 +514,18 @@ IOResult RefAnimCAT::LoadLayer(ILoad* iload, CATLayer& layer) {
                 ReadValue(iload, layer.type) != IO_OK)
                 res = IO_ERROR;
             break;
+        case kLayerFileChunk: {
+            int fileIndex = -1;
+            USHORT changed = 0;
+            if (iload->CurChunkLength() != kLayerFileBytes ||
+                ReadValue(iload, fileIndex) != IO_OK || ReadValue(iload, changed) != IO_OK) {
+                res = IO_ERROR;
+                break;
+            }
+            layer.fileIndex = fileIndex >= -1 ? fileIndex : -1;
+            layer.changed = changed & CAT_LAYER_ALL;
+            break;
+        }
         case kCATMotionChunk: {
             int branches = 0;
             CATLayer motion;
@@ -569,6 +616,9 @@ IOResult RefAnimCAT::Load(ILoad* iload) {
             }
             break;
         }
+        case kFileLayerNamesChunk:
+            res = LoadFileLayerNames(iload);
+            break;
         case kIKTargetChunk:
         case kUpNodeChunk: {
             WStr name;

@@ -3,6 +3,12 @@
 // layers with their CATMotion settings, the IK targets and up nodes created on limbs, six rig
 // parameters and the extra rig node), kept in the record and in the scene file.
 //
+// The layers are kept as entries: each stored layer knows its place in the file's list as last
+// loaded, or that the user added it, and which of its values the user changed; a file layer no
+// entry stands for is one the user removed. A reload finds the file's layers again by name and
+// place, and puts only the user's changes into them, so the file's new layers and its changes to
+// values the user left arrive.
+//
 // References (L layers, M limbs, the layout shifting with both counts): 0 the rig controller,
 // 1 the rig's marker node, 2 + i the path node of layer i, 2 + L + j the controller of limb j.
 // Every record is listed in CATRecordList from construction to destruction.
@@ -39,8 +45,20 @@ BYTE CATLayerTypeFromText(const WStr& text);
 // The method text a new layer is added with ("RelativeLocal"); unknown types are "Absolute".
 WStr CATLayerMethodText(int type);
 
+// Bits of CATLayer::changed: the values of a layer of the file that the user changed.
+constexpr USHORT CAT_LAYER_NAME = 1;
+constexpr USHORT CAT_LAYER_ENABLED = 2;
+constexpr USHORT CAT_LAYER_COLOR = 4;
+constexpr USHORT CAT_LAYER_REMOVEDISP = 8;
+constexpr USHORT CAT_LAYER_TRANSFORMNODE = 16;
+// The CATMotion values: sub-layers, walk mode, step masks, branches and path node.
+constexpr USHORT CAT_LAYER_MOTION = 32;
+constexpr USHORT CAT_LAYER_ALL = 63;
+
 // One layer of the rig. A branch path is a list of sub-animatable names from the layer's
-// CATMotion data down to a branch whose leaves are not welded.
+// CATMotion data down to a branch whose leaves are not welded. A layer of the file knows its
+// place in the file's list as last loaded (fileIndex) and which of its values the user changed;
+// a layer the user added has fileIndex -1 and puts back all of its values.
 struct CATLayer {
     WStr name;
     int enabled = 0;
@@ -52,6 +70,8 @@ struct CATLayer {
     std::vector<NamePath> notWeldedBranches;
     BYTE walkMode = 0;
     int stepMasks = 0;
+    int fileIndex = -1;
+    USHORT changed = 0;
     // The path node is a reference of the record (see RefAnimCAT).
 };
 
@@ -91,6 +111,13 @@ public:
     static constexpr USHORT kBranchNameChunk = 0x34;
     static constexpr USHORT kLimbFlagsChunk = 0x35;
     static constexpr USHORT kCountsChunk = 0x36;
+    // Within a layer: its place in the file's list and its changed values (read when present).
+    static constexpr USHORT kLayerFileChunk = 0x37;
+    // The names of the file's layers as last loaded, one chunk 0x39 each (read when present; a
+    // record without it rebuilds the whole layer list after a reload, as older scenes did).
+    static constexpr USHORT kFileLayerNamesChunk = 0x38;
+    static constexpr USHORT kFileLayerNameChunk = 0x39;
+    static constexpr ULONG kLayerFileBytes = 6;
     static constexpr ULONG kHeaderBytes = 38;
     static constexpr ULONG kLayerValuesBytes = 25;
     static constexpr ULONG kCATMotionBytes = 13;
@@ -118,6 +145,8 @@ public:
     // made at a load.
     void AdoptWrittenState() override;
     BOOL HoldsModifiedAnim() override { return FALSE; }
+    // The layer stack (sub-animatable 2) is the record's own: no record is made below it.
+    BOOL CanOverride(int subIndex) override;
     WStr GetDataText() override;
 
     // ---- Capture and change detection ------------------------------------------------------
@@ -135,10 +164,16 @@ public:
     void CheckRigColoringMode();
     void CheckCATMode();
     void CheckTrackDisplay();
-    // Captures the layers of the rig anew (the path nodes become references).
+    // Captures the layers of the rig anew (the path nodes become references), each with its
+    // place in the file's list and the values the user changed.
     void CollectLayers(Animatable* rig);
-    // Compares the rig's layers with the stored ones; a change makes them an override.
+    // Takes the rig's layers as the file's: their names, values and live layers.
+    void TakeFileLayers(Animatable* rig);
+    // Captures the layers; the layers are an override while they differ from the file's.
     void CheckLayers();
+    // Whether the stored layers differ from the file's: a layer added or removed, a value
+    // changed, another selected or solo layer.
+    bool LayersDifferFromFile() const;
     // The branch paths of a CATMotion layer whose leaves are not welded.
     void CollectNotWeldedBranches(Animatable* layer, std::vector<NamePath>& out);
     // After a structure change of the rig: notes a changed layer count on a CATMotion rig.
@@ -168,8 +203,17 @@ public:
     // ---- Override after a reload -----------------------------------------------------------
     // Re-creates the locally created IK targets and up nodes on every limb of their name.
     void ApplyLimbTargets(Animatable* rig);
-    // Rebuilds the rig's layers from the stored ones.
+    // Puts the stored layers into the reloaded rig's: the file's layers the user removed go,
+    // the values the user changed are written, the user's layers are inserted before the
+    // file's layer they stood before; the file's new layers stay.
     void ApplyLayers(Animatable* rig);
+    // Drops the records below the rig's layer stack that scenes of earlier versions hold: the
+    // stack is this record's own.
+    void DropRecordsBelowLayers(Animatable* rig);
+    // Rebuilds the rig's layers from the stored ones (a record without the file's layer names).
+    void RebuildLayers(Animatable* rig);
+    int NumFileLayers() const { return static_cast<int>(fileLayerNames.size()); }
+    const WStr& FileLayerName(int i) const { return fileLayerNames[static_cast<std::size_t>(i)]; }
     // Hands the branch paths to a CATMotion layer through a branch file.
     void ApplyNotWeldedBranches(Animatable* layer, const std::vector<NamePath>& branches);
 
@@ -209,17 +253,22 @@ public:
     int rigNodeCount = 0;
     int boneCount = 0;
     int overrideDone = 0;
+    // Whether the last node created or deleted since the record was made came from an undo or
+    // redo (the watch all records share keeps it).
     int holdRestoring = 0;
-    CallbackKey nodeCallbackKey = 0;
 
 protected:
     void SetReference(int i, RefTargetHandle target) override;
 
 private:
     friend struct CATRenameWatch;
+    friend class CATNodeCallback;
+    // The handlers of the watch all records share (param unused): a node created, a node
+    // deleted; each notes the hold's state in every record.
     static void WatchNewBoneNode(void* param, NotifyInfo* info);
     static void NoteHoldRestoring(void* param, NotifyInfo* info);
-    void RegisterNodeEvents();
+    static void NoteHoldState(int restoring);
+    // Ends the record's rename watches.
     void UnregisterNodeEvents();
     // Marks the record Modified (with undo) unless it is.
     void MarkRigModified();
@@ -248,10 +297,34 @@ private:
     std::vector<ReferenceTarget*> pathNodes; // one per layer
     std::vector<std::unique_ptr<CATLimb>> limbs;
     std::vector<ReferenceTarget*> limbControls; // one per limb
-    std::unique_ptr<CATNodeCallback> nodeCallback;
     std::vector<std::unique_ptr<CATRenameWatch>> renameWatches;
     // Where the record stands in its helper's after-override list, -1 before it waits.
     int waitingAt = -1;
+
+    // The file's layers as last loaded: names (saved), and this session's values, path nodes
+    // and selected and solo layers, against which a layer's values count as the user's.
+    std::vector<WStr> fileLayerNames;
+    bool fileLayersKnown = false;
+    std::vector<CATLayer> fileLayerValues;
+    std::vector<std::pair<INode*, std::uint64_t>> filePathNodes;
+    int fileIndexA = 0;
+    int fileIndexB = 0;
+    // The live layers that are the file's, by the host's serial, with their place in its list.
+    struct LiveFileLayer {
+        Animatable* layer;
+        std::uint64_t serial;
+        int fileIndex;
+    };
+    std::vector<LiveFileLayer> liveFileLayers;
+    // The place in the file's list of a live layer; -1 for a layer the user added.
+    int FileIndexOf(Animatable* layer, int position) const;
+    // Which values of a captured layer differ from its file layer's.
+    USHORT ChangesFromFile(const CATLayer& layer, INode* pathNode) const;
+    // Writes the values of bits of a stored layer into the live layer at position.
+    void ApplyLayerValues(Animatable* root, int position, int k, USHORT bits);
+    IOResult LoadFileLayerNames(ILoad* iload);
+    // A live layer's values into out; false (out left alone) without the CAT control interface.
+    bool ReadLiveLayer(Animatable* layer, CATLayer& out, INode*& pathNode);
 };
 
 // Every RefAnimCAT in construction order.

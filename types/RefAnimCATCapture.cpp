@@ -173,6 +173,31 @@ void RefAnimCAT::CheckTrackDisplay() {
 
 // ---- Layers ----------------------------------------------------------------------------------
 
+namespace {
+
+bool SamePathNode(INode* node, const std::pair<INode*, std::uint64_t>& other) {
+    if (!node || !other.first) return !node && !other.first;
+    return node == other.first && host::IsLive(other.first, other.second);
+}
+
+} // namespace
+
+// A live layer's values; false (the values left as they are) without the CAT control
+// interface.
+bool RefAnimCAT::ReadLiveLayer(Animatable* layer, CATLayer& out, INode*& pathNode) {
+    pathNode = nullptr;
+    FPInterface* control = cat::InterfaceOf(layer, cat::kControlInterface);
+    if (!control) return false;
+    ReadLayerValues(control, out);
+    if (out.type != CATLayerCATMotion) return true;
+    hasCATMotionLayer = 1;
+    ReadMotionData(layer, out, pathNode);
+    FPInterface* motion = cat::InterfaceOf(layer, cat::kMotionLayerInterface);
+    out.stepMasks = motion && cat::GetByte(motion, cat::kGetStepMasks) ? 1 : 0;
+    CollectNotWeldedBranches(layer, out.notWeldedBranches);
+    return true;
+}
+
 void RefAnimCAT::CollectLayers(Animatable* rig) {
     ClearLayers();
     Animatable* root = Sub(rig, 2);
@@ -181,22 +206,83 @@ void RefAnimCAT::CollectLayers(Animatable* rig) {
         AppendLayer(CATLayer(), nullptr);
     for (int i = 0; i < root->NumSubs() && i < NumLayers(); ++i) {
         Animatable* layer = root->SubAnim(i);
-        FPInterface* control = cat::InterfaceOf(layer, cat::kControlInterface);
-        if (!control) continue;
         CATLayer& stored = Layer(i);
-        ReadLayerValues(control, stored);
-        if (stored.type != CATLayerCATMotion) continue;
-        hasCATMotionLayer = 1;
         INode* pathNode = nullptr;
-        ReadMotionData(layer, stored, pathNode);
-        SetLayerPathNode(i, pathNode);
-        FPInterface* motion = cat::InterfaceOf(layer, cat::kMotionLayerInterface);
-        stored.stepMasks = motion && cat::GetByte(motion, cat::kGetStepMasks) ? 1 : 0;
-        CollectNotWeldedBranches(layer, stored.notWeldedBranches);
+        if (ReadLiveLayer(layer, stored, pathNode)) SetLayerPathNode(i, pathNode);
+        stored.fileIndex = FileIndexOf(layer, i);
+        // A layer of another method than the file's stands in its place as a layer of its own.
+        if (stored.fileIndex >= 0 &&
+            static_cast<std::size_t>(stored.fileIndex) < fileLayerValues.size() &&
+            fileLayerValues[static_cast<std::size_t>(stored.fileIndex)].type != stored.type)
+            stored.fileIndex = -1;
+        stored.changed = ChangesFromFile(stored, pathNode);
     }
     FPInterface* layerRoot = cat::InterfaceOf(rig, cat::kLayerRootInterface);
     layerIndexA = layerRoot ? cat::GetInt(layerRoot, cat::kGetLayerIndexA) : 0;
     layerIndexB = layerRoot ? cat::GetInt(layerRoot, cat::kGetLayerIndexB) : 0;
+}
+
+void RefAnimCAT::TakeFileLayers(Animatable* rig) {
+    fileLayerNames.clear();
+    fileLayerValues.clear();
+    filePathNodes.clear();
+    liveFileLayers.clear();
+    fileLayersKnown = true;
+    Animatable* root = Sub(rig, 2);
+    for (int i = 0; root && i < root->NumSubs(); ++i) {
+        Animatable* layer = root->SubAnim(i);
+        CATLayer values;
+        INode* pathNode = nullptr;
+        ReadLiveLayer(layer, values, pathNode);
+        fileLayerNames.push_back(values.name);
+        fileLayerValues.push_back(values);
+        filePathNodes.emplace_back(pathNode, pathNode ? pathNode->HostSerial() : 0);
+        if (layer) liveFileLayers.push_back({layer, layer->HostSerial(), i});
+    }
+    FPInterface* layerRoot = cat::InterfaceOf(rig, cat::kLayerRootInterface);
+    fileIndexA = layerRoot ? cat::GetInt(layerRoot, cat::kGetLayerIndexA) : 0;
+    fileIndexB = layerRoot ? cat::GetInt(layerRoot, cat::kGetLayerIndexB) : 0;
+}
+
+int RefAnimCAT::FileIndexOf(Animatable* layer, int position) const {
+    // Before any load of this session has named the file's layers: by place.
+    if (liveFileLayers.empty()) return position < NumFileLayers() ? position : -1;
+    for (const LiveFileLayer& live : liveFileLayers)
+        if (live.layer == layer && host::IsLive(live.layer, live.serial)) return live.fileIndex;
+    return -1;
+}
+
+USHORT RefAnimCAT::ChangesFromFile(const CATLayer& layer, INode* pathNode) const {
+    if (layer.fileIndex < 0) return 0;
+    const auto i = static_cast<std::size_t>(layer.fileIndex);
+    if (i >= fileLayerValues.size()) return layer.changed; // the file's values are not known
+    const CATLayer& file = fileLayerValues[i];
+    USHORT changed = 0;
+    if (!(layer.name == file.name)) changed |= CAT_LAYER_NAME;
+    if (layer.enabled != file.enabled) changed |= CAT_LAYER_ENABLED;
+    if (layer.color[0] != file.color[0] || layer.color[1] != file.color[1] ||
+        layer.color[2] != file.color[2])
+        changed |= CAT_LAYER_COLOR;
+    if (layer.removeDisp != file.removeDisp) changed |= CAT_LAYER_REMOVEDISP;
+    if (layer.transformNodeOn != file.transformNodeOn) changed |= CAT_LAYER_TRANSFORMNODE;
+    if (layer.type == CATLayerCATMotion &&
+        (layer.numSubLayers != file.numSubLayers || layer.walkMode != file.walkMode ||
+         layer.stepMasks != file.stepMasks ||
+         !NotWeldedBranchesEqual(layer.notWeldedBranches, file.notWeldedBranches) ||
+         !SamePathNode(pathNode, filePathNodes[i])))
+        changed |= CAT_LAYER_MOTION;
+    return changed;
+}
+
+bool RefAnimCAT::LayersDifferFromFile() const {
+    if (layerIndexA != fileIndexA || layerIndexB != fileIndexB) return true;
+    std::vector<bool> listed(fileLayerNames.size(), false);
+    for (const auto& layer : layers) {
+        if (layer->fileIndex < 0 || layer->changed != 0) return true;
+        if (static_cast<std::size_t>(layer->fileIndex) < listed.size())
+            listed[static_cast<std::size_t>(layer->fileIndex)] = true;
+    }
+    return std::find(listed.begin(), listed.end(), false) != listed.end();
 }
 
 void RefAnimCAT::CollectNotWeldedBranches(Animatable* layer, std::vector<NamePath>& out) {
@@ -232,42 +318,19 @@ void RefAnimCAT::CollectNotWeldedBranches(Animatable* layer, std::vector<NamePat
 }
 
 void RefAnimCAT::CheckLayers() {
-    if (overriddenParams & CAT_PARAM_LAYERS) return;
-    FPInterface* layerRoot = LayerRoot();
-    if (!layerRoot) return;
-    bool changed = cat::GetInt(layerRoot, cat::kGetLayerIndexA) != layerIndexA ||
-                   cat::GetInt(layerRoot, cat::kGetLayerIndexB) != layerIndexB;
-    Animatable* root = LayerRootAnim();
-    if (!root) return;
-    if (!changed && root->NumSubs() != NumLayers()) changed = true;
-    for (int i = 0; !changed && i < root->NumSubs() && i < NumLayers(); ++i) {
-        Animatable* layer = root->SubAnim(i);
-        FPInterface* control = cat::InterfaceOf(layer, cat::kControlInterface);
-        if (!control) continue;
-        const CATLayer& stored = Layer(i);
-        CATLayer now;
-        ReadLayerValues(control, now);
-        changed = now.enabled != (stored.enabled ? 1 : 0) || now.color[0] != stored.color[0] ||
-                  now.color[1] != stored.color[1] || now.color[2] != stored.color[2] ||
-                  !(now.name == stored.name) || now.removeDisp != (stored.removeDisp ? 1 : 0) ||
-                  now.transformNodeOn != (stored.transformNodeOn ? 1 : 0) ||
-                  now.type != stored.type;
-        if (changed || stored.type != CATLayerCATMotion) continue;
-        hasCATMotionLayer = 1;
-        INode* pathNode = nullptr;
-        ReadMotionData(layer, now, pathNode);
-        CollectNotWeldedBranches(layer, now.notWeldedBranches);
-        changed = now.numSubLayers != stored.numSubLayers || now.walkMode != stored.walkMode ||
-                  pathNode != LayerPathNode(i) ||
-                  !NotWeldedBranchesEqual(now.notWeldedBranches, stored.notWeldedBranches);
-        if (changed) continue;
-        if (FPInterface* motion = cat::InterfaceOf(layer, cat::kMotionLayerInterface))
-            changed = (cat::GetByte(motion, cat::kGetStepMasks) != 0) != (stored.stepMasks != 0);
-    }
-    if (!changed) return;
-    MarkRigModified();
-    SetParamBit(CAT_PARAM_LAYERS, true);
+    if (!LayerRoot() || !LayerRootAnim()) return;
     CollectLayers(Anim);
+    const bool differ = LayersDifferFromFile();
+    const bool held = (overriddenParams & CAT_PARAM_LAYERS) != 0;
+    if (!differ) {
+        // Back to the file's layers (an edit undone): nothing of them is put back any more.
+        if (held) SetParamBit(CAT_PARAM_LAYERS, false);
+        return;
+    }
+    // Modified may have gone with the undo of another edit that set it first.
+    MarkRigModified();
+    if (held) return;
+    SetParamBit(CAT_PARAM_LAYERS, true);
     SetParamBit(CAT_PARAM_CATMODE, true);
 }
 
@@ -426,10 +489,16 @@ void RefAnimCAT::CaptureRigStructure(FPInterface* rig, const Tab<INode*>& nodes)
 
 // ---- The record's entries --------------------------------------------------------------------
 
+BOOL RefAnimCAT::CanOverride(int subIndex) {
+    return subIndex == 2 ? FALSE : TRUE;
+}
+
 RefResult RefAnimCAT::SetAnim(Animatable* a) {
     const RefResult result = RefAnim::SetAnim(a);
     if (!Anim) return result;
     UpdateLiveLayerCount();
+    // The rig as it is taken is the file's.
+    TakeFileLayers(Anim);
     CollectLayers(Anim);
     CaptureRigColoringMode();
     CaptureCATMode();
@@ -449,10 +518,7 @@ RefResult RefAnimCAT::SetAnim(Animatable* a) {
 
 void RefAnimCAT::Collect(Animatable*) {
     if (Anim) {
-        if (overriddenParams & CAT_PARAM_LAYERS)
-            CollectLayers(Anim);
-        else
-            CheckLayers();
+        CheckLayers();
         if (overriddenParams & CAT_PARAM_COLORING)
             CaptureRigColoringMode();
         else
@@ -494,6 +560,9 @@ void RefAnimCAT::Collect(Animatable*) {
             }
         }
         SetFootprintPlaceholders();
+        // A value the record keeps is put back only while the record is Modified, which the
+        // undo of another edit that set it first may have taken away.
+        if (overriddenParams != 0) MarkRigModified();
     }
     if (hasCATMotionLayer || catMotionCountChanged)
         if (RefBase* owner = GetOwner()) owner->SetResyncPending(1);
@@ -535,7 +604,7 @@ RefResult RefAnimCAT::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
                 CheckLayers();
                 CheckCATMotionLayers();
             } else {
-                if (!(overriddenParams & CAT_PARAM_LAYERS)) CollectLayers(Anim);
+                CollectLayers(Anim);
                 UpdateLiveLayerCount();
             }
         }

@@ -1,8 +1,9 @@
-// The CAT rig record's watch over the scene's nodes: it refuses local changes of the rig's bone
-// structure, gives nodes that CAT creates for the rig their node record under their final name,
-// and keeps the rig's footprint nodes in place through unloads and overrides.
+// The CAT rig records' watch over the scene's nodes, one for all records: it refuses local changes
+// of a rig's bone structure, gives nodes that CAT creates for a rig their node record under their
+// final name, and keeps the rig's footprint nodes in place through unloads and overrides.
 
 #include <memory>
+#include <vector>
 
 #include "core/EmptyController.h"
 #include "core/errors.h"
@@ -38,27 +39,63 @@ bool BoneSelected() {
     return false;
 }
 
+// The watch every CAT record shares: its callback, its key while registered, the hold's state
+// at the last node event as the records were told it, and the walks over the record list that
+// run now (innermost last), kept in step when a record goes during one.
+struct CATSceneWatch {
+    CATNodeCallback callback;
+    CallbackKey key = 0;
+    bool registered = false;
+    int lastRestoring = 0;
+    struct Walk {
+        int next = 0;
+        int end = 0;
+        int current = -1; // -1 once the current record has gone
+    };
+    std::vector<Walk*> walks;
+};
+
+CATSceneWatch& CATWatch() {
+    static auto* watch = new CATSceneWatch();
+    return *watch;
+}
+
 } // namespace
 
 // ---- Registration ----------------------------------------------------------------------------
 
-void RefAnimCAT::RegisterNodeEvents() {
-    RegisterNotification(&RefAnimCAT::WatchNewBoneNode, this, NOTIFY_NODE_CREATED);
-    RegisterNotification(&RefAnimCAT::NoteHoldRestoring, this, NOTIFY_SCENE_POST_DELETED_NODE);
-    if (ISceneEventManager* manager = GetISceneEventManager()) {
-        nodeCallback = std::make_unique<CATNodeCallback>(this);
-        nodeCallbackKey = manager->RegisterCallback(nodeCallback.get(), FALSE, 0, TRUE);
+void CATNodeCallback::RecordAdded() {
+    CATSceneWatch& watch = CATWatch();
+    if (watch.registered) return;
+    watch.registered = true;
+    watch.lastRestoring = 0;
+    RegisterNotification(&RefAnimCAT::WatchNewBoneNode, nullptr, NOTIFY_NODE_CREATED);
+    RegisterNotification(&RefAnimCAT::NoteHoldRestoring, nullptr, NOTIFY_SCENE_POST_DELETED_NODE);
+    if (ISceneEventManager* manager = GetISceneEventManager())
+        watch.key = manager->RegisterCallback(&watch.callback, FALSE, 0, TRUE);
+}
+
+void CATNodeCallback::RecordRemoved(int index) {
+    CATSceneWatch& watch = CATWatch();
+    for (CATSceneWatch::Walk* walk : watch.walks) {
+        if (index < walk->end) --walk->end;
+        if (index < walk->next) --walk->next;
+        if (index == walk->current)
+            walk->current = -1;
+        else if (index < walk->current)
+            --walk->current;
     }
+    if (!watch.registered || CATRecordList().Count() > 0) return;
+    watch.registered = false;
+    UnRegisterNotification(&RefAnimCAT::WatchNewBoneNode, nullptr, NOTIFY_NODE_CREATED);
+    UnRegisterNotification(&RefAnimCAT::NoteHoldRestoring, nullptr, NOTIFY_SCENE_POST_DELETED_NODE);
+    if (watch.key)
+        if (ISceneEventManager* manager = GetISceneEventManager())
+            manager->UnRegisterCallback(watch.key);
+    watch.key = 0;
 }
 
 void RefAnimCAT::UnregisterNodeEvents() {
-    UnRegisterNotification(&RefAnimCAT::WatchNewBoneNode, this, NOTIFY_NODE_CREATED);
-    UnRegisterNotification(&RefAnimCAT::NoteHoldRestoring, this, NOTIFY_SCENE_POST_DELETED_NODE);
-    if (nodeCallbackKey)
-        if (ISceneEventManager* manager = GetISceneEventManager())
-            manager->UnRegisterCallback(nodeCallbackKey);
-    nodeCallbackKey = 0;
-    nodeCallback.reset();
     for (auto& watch : renameWatches)
         UnRegisterNotification(&CATRenameWatch::OnRename, watch.get(), NOTIFY_NODE_RENAMED);
     renameWatches.clear();
@@ -66,16 +103,41 @@ void RefAnimCAT::UnregisterNodeEvents() {
 
 // ---- The bone-structure guard ----------------------------------------------------------------
 
+namespace {
+constexpr int kAddedEvents = 1;
+constexpr int kDeletedEvents = 2;
+} // namespace
+
+void CATNodeCallback::CallbackBegin() {
+    kinds_ = 0;
+}
+
 void CATNodeCallback::Added(NodeKeyTab&) {
-    Run();
+    kinds_ |= kAddedEvents;
 }
 
 void CATNodeCallback::Deleted(NodeKeyTab&) {
-    Run();
+    kinds_ |= kDeletedEvents;
 }
 
-void CATNodeCallback::Run() {
-    if (record_->GetAnim()) record_->RefuseBoneChange();
+void CATNodeCallback::CallbackEnd() {
+    const int runs = (kinds_ & kAddedEvents ? 1 : 0) + (kinds_ & kDeletedEvents ? 1 : 0);
+    kinds_ = 0;
+    // The system's own loads, unloads and the like change rigs as they must.
+    if (runs == 0 || GetOperationState() != OpIdle) return;
+    const Tab<RefAnimCAT*>& records = CATRecordList();
+    CATSceneWatch::Walk walk{0, records.Count()};
+    struct Listed {
+        CATSceneWatch::Walk& walk;
+        explicit Listed(CATSceneWatch::Walk& w) : walk(w) { CATWatch().walks.push_back(&walk); }
+        ~Listed() { std::erase(CATWatch().walks, &walk); }
+    } listed(walk);
+    while (walk.next < walk.end) {
+        walk.current = walk.next++;
+        RefAnimCAT* record = records[walk.current];
+        for (int run = 0; run < runs && walk.current >= 0; ++run)
+            if (record->GetAnim()) record->RefuseBoneChange();
+    }
 }
 
 void RefAnimCAT::RefuseBoneChange() {
@@ -111,14 +173,26 @@ void RefAnimCAT::RefuseBoneChange() {
 
 // ---- Node events -----------------------------------------------------------------------------
 
-void RefAnimCAT::NoteHoldRestoring(void* param, NotifyInfo*) {
-    static_cast<RefAnimCAT*>(param)->holdRestoring = theHold.Restoring() ? 1 : 0;
+void RefAnimCAT::NoteHoldRestoring(void*, NotifyInfo*) {
+    NoteHoldState(theHold.Restoring() ? 1 : 0);
 }
 
-void RefAnimCAT::WatchNewBoneNode(void* param, NotifyInfo* info) {
-    auto* self = static_cast<RefAnimCAT*>(param);
-    self->holdRestoring = theHold.Restoring() ? 1 : 0;
-    if (self->holdRestoring || IsUndoingOrRedoing() || !info) return;
+void RefAnimCAT::NoteHoldState(int restoring) {
+    // Every record holds the state of the last node event it heard; a record made since then
+    // holds 0, as one that has heard none.
+    CATSceneWatch& watch = CATWatch();
+    if (restoring || restoring != watch.lastRestoring) {
+        const Tab<RefAnimCAT*>& records = CATRecordList();
+        for (int i = 0; i < records.Count(); ++i)
+            records[i]->holdRestoring = restoring;
+    }
+    watch.lastRestoring = restoring;
+}
+
+void RefAnimCAT::WatchNewBoneNode(void*, NotifyInfo* info) {
+    const int restoring = theHold.Restoring() ? 1 : 0;
+    NoteHoldState(restoring);
+    if (restoring || IsUndoingOrRedoing() || !info) return;
     auto* node = static_cast<INode*>(info->callParam);
     Object* object = node ? node->GetObjectRef() : nullptr;
     if (!object || object->ClassID() != cat::kNewNodeObjectClass || object->NumParamBlocks() < 1)
@@ -129,13 +203,20 @@ void RefAnimCAT::WatchNewBoneNode(void* param, NotifyInfo* info) {
     if (!control || control->ClassID() != cat::kNodeControlClass) return;
     FPInterface* catControl = cat::InterfaceOf(control, cat::kControlInterface);
     INode* parent = cat::GetNode(catControl, cat::kGetRigParentNode);
-    if (!parent || !self->Anim || parent->GetTMController() != self->Anim) return;
-    auto watch = std::make_unique<CATRenameWatch>();
-    watch->node = node;
-    watch->nodeSerial = node->HostSerial();
-    watch->record = self;
-    RegisterNotification(&CATRenameWatch::OnRename, watch.get(), NOTIFY_NODE_RENAMED);
-    self->renameWatches.push_back(std::move(watch));
+    Control* rigControl = parent ? parent->GetTMController() : nullptr;
+    if (!rigControl) return;
+    // Every record of the rig watches the node.
+    const Tab<RefAnimCAT*>& records = CATRecordList();
+    for (int i = 0; i < records.Count(); ++i) {
+        RefAnimCAT* record = records[i];
+        if (record->Anim != rigControl) continue;
+        auto watch = std::make_unique<CATRenameWatch>();
+        watch->node = node;
+        watch->nodeSerial = node->HostSerial();
+        watch->record = record;
+        RegisterNotification(&CATRenameWatch::OnRename, watch.get(), NOTIFY_NODE_RENAMED);
+        record->renameWatches.push_back(std::move(watch));
+    }
 }
 
 void CATRenameWatch::OnRename(void* param, NotifyInfo* info) {

@@ -3,6 +3,7 @@
 // file), the rig parameters; and, once every record of the load is done, the bones' re-linking
 // and the footprints' undo record.
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -11,6 +12,8 @@
 #include "core/hosttempfile.h"
 #include "core/modstack.h"
 #include "core/stringtable.h"
+#include "records/RefBase.h"
+#include "refanim/pathview.h"
 #include "sdk/control.h"
 #include "sdk/crt.h"
 #include "sdk/hold.h"
@@ -23,6 +26,7 @@
 #include "types/CATFootPrintsRestore.h"
 #include "types/CATInterfaces.h"
 #include "types/CATRigQueries.h"
+#include "types/ListItemMatch.h"
 #include "types/RefAnimCAT.h"
 
 namespace {
@@ -61,6 +65,7 @@ void RefAnimCAT::Override(Animatable* root) {
     if (overrideDone || !root || root->SuperClassID() != SCLASS_NODE) return;
     Control* rig = static_cast<INode*>(root)->GetTMController();
     if (!rig || rig->ClassID() != cat::kRigControllerClass) return;
+    DropRecordsBelowLayers(rig);
     if (TestOverriddenFlag(REFANIM_MODIFIED)) {
         FPInterface* rigInterface = cat::InterfaceOf(rig, cat::kRigInterface);
         if ((overriddenParams & CAT_PARAM_AUXNODE) && rigInterface &&
@@ -70,10 +75,12 @@ void RefAnimCAT::Override(Animatable* root) {
         RefAnim::SetAnim(rig);
         CaptureHasAuxNode();
         ApplyLimbTargets(rig);
-        if (overriddenParams & CAT_PARAM_LAYERS)
+        if (overriddenParams & CAT_PARAM_LAYERS) {
             ApplyLayers(rig);
-        else
+        } else {
+            TakeFileLayers(rig);
             CollectLayers(rig);
+        }
         UpdateLiveLayerCount();
         FPInterface* layerRoot = cat::InterfaceOf(rig, cat::kLayerRootInterface);
         if (overriddenParams & CAT_PARAM_COLORING)
@@ -114,6 +121,12 @@ void RefAnimCAT::Override(Animatable* root) {
     overrideDone = 1;
 }
 
+void RefAnimCAT::DropRecordsBelowLayers(Animatable* rig) {
+    RefBase* owner = GetOwner();
+    if (!owner || rig->NumSubs() < 3) return;
+    owner->RemoveRefAnimsUnder(GetPath().Plus(GetSubAnimName(rig, 2)), GetPathByNumber(), this);
+}
+
 void RefAnimCAT::ApplyLimbTargets(Animatable* rig) {
     CollectLimbs(rig);
     const struct {
@@ -143,50 +156,168 @@ void RefAnimCAT::AdoptWrittenState() {
     ClearStringTab(createdUpNodes);
     for (int j = 0; j < NumLimbs(); ++j)
         Limb(j).createdFootprints.clear();
+    // The written layers are the file's, each at its place.
+    if (Anim) {
+        TakeFileLayers(Anim);
+        CollectLayers(Anim);
+    }
 }
+
+namespace {
+
+// The position of a live layer under the layer root; -1 when it is not there.
+int PositionOf(Animatable* root, Animatable* layer) {
+    for (int i = 0; layer && i < root->NumSubs(); ++i)
+        if (root->SubAnim(i) == layer) return i;
+    return -1;
+}
+
+} // namespace
 
 void RefAnimCAT::ApplyLayers(Animatable* rig) {
     Animatable* root = SubOf(rig, 2);
     FPInterface* layerRoot = cat::InterfaceOf(root, cat::kLayerRootInterface);
     if (!layerRoot) return;
-    for (int i = root->NumSubs() - 1; i >= 0; --i)
-        cat::Set(layerRoot, cat::kRemoveLayer, FPValue::Index(i));
+    if (!fileLayersKnown) {
+        RebuildLayers(rig);
+        return;
+    }
+    // The file's layers as this load brought them, found from the ones last loaded.
+    const std::vector<WStr> before = fileLayerNames;
+    TakeFileLayers(rig);
+    const ListItemMatch match(before, fileLayerNames);
+    const int count = NumFileLayers();
+    std::vector<Animatable*> fileLayer(static_cast<std::size_t>(count));
+    for (int q = 0; q < count; ++q)
+        fileLayer[static_cast<std::size_t>(q)] = SubOf(root, q);
+    const auto now = [&](int fileIndex) {
+        return fileIndex >= 0 && fileIndex < static_cast<int>(before.size())
+                   ? match.Find(before[static_cast<std::size_t>(fileIndex)], fileIndex)
+                   : -1;
+    };
+    // The stored layer each of the file's layers stands for; the file's layers the user removed
+    // (those of the list before that no stored layer stands for).
+    std::vector<int> entryOf(static_cast<std::size_t>(count), -1);
+    std::vector<bool> listed(before.size(), false);
     for (int k = 0; k < NumLayers(); ++k) {
-        const CATLayer& stored = Layer(k);
-        WStr name = stored.name;
-        const WStr method = CATLayerMethodText(stored.type);
-        FPParams add{FPValue::TStrRef(&name), FPValue::NameText(method.data())};
-        FPValue added;
-        layerRoot->Invoke(cat::kAddLayer, added, &add);
-        Animatable* layer = SubOf(root, k);
-        if (FPInterface* control = cat::InterfaceOf(layer, cat::kControlInterface)) {
+        const int fileIndex = Layer(k).fileIndex;
+        if (fileIndex < 0 || fileIndex >= static_cast<int>(before.size())) continue;
+        listed[static_cast<std::size_t>(fileIndex)] = true;
+        const int q = now(fileIndex);
+        if (q >= 0 && entryOf[static_cast<std::size_t>(q)] < 0)
+            entryOf[static_cast<std::size_t>(q)] = k;
+    }
+    std::vector<bool> removed(static_cast<std::size_t>(count), false);
+    for (int i = 0; i < static_cast<int>(before.size()); ++i) {
+        const int q = listed[static_cast<std::size_t>(i)] ? -1 : now(i);
+        if (q >= 0 && entryOf[static_cast<std::size_t>(q)] < 0)
+            removed[static_cast<std::size_t>(q)] = true;
+    }
+    for (int q = count - 1; q >= 0; --q)
+        if (removed[static_cast<std::size_t>(q)])
+            cat::Set(layerRoot, cat::kRemoveLayer, FPValue::Index(q));
+    // The live layer of each stored one.
+    std::vector<Animatable*> liveOf(static_cast<std::size_t>(NumLayers()), nullptr);
+    for (int q = 0; q < count; ++q) {
+        const int k = entryOf[static_cast<std::size_t>(q)];
+        if (k < 0 || removed[static_cast<std::size_t>(q)]) continue;
+        liveOf[static_cast<std::size_t>(k)] = fileLayer[static_cast<std::size_t>(q)];
+        ApplyLayerValues(root, PositionOf(root, fileLayer[static_cast<std::size_t>(q)]), k,
+                         Layer(k).changed);
+    }
+    // The user's layers, in their order, each before the file's layer that followed it.
+    for (int k = 0; k < NumLayers(); ++k) {
+        if (Layer(k).fileIndex >= 0) continue;
+        int at = -1;
+        for (int j = k + 1; j < NumLayers() && at < 0; ++j) {
+            const int q = now(Layer(j).fileIndex);
+            if (q >= 0 && !removed[static_cast<std::size_t>(q)])
+                at = PositionOf(root, fileLayer[static_cast<std::size_t>(q)]);
+        }
+        if (at < 0) at = root->NumSubs();
+        WStr name = Layer(k).name;
+        const WStr method = CATLayerMethodText(Layer(k).type);
+        FPParams insert{FPValue::TStrRef(&name), FPValue::Index(at),
+                        FPValue::NameText(method.data())};
+        FPValue inserted;
+        if (layerRoot->Invoke(cat::kInsertLayer, inserted, &insert) != FPS_OK) continue;
+        liveOf[static_cast<std::size_t>(k)] = SubOf(root, at);
+        ApplyLayerValues(root, at, k, CAT_LAYER_ALL & ~CAT_LAYER_NAME);
+    }
+    // The selected and solo layers by the stored layer they name.
+    const auto placed = [&](int stored) {
+        if (stored < 0 || stored >= NumLayers()) return stored;
+        const int at = PositionOf(root, liveOf[static_cast<std::size_t>(stored)]);
+        return at >= 0 ? at : stored;
+    };
+    cat::Set(layerRoot, cat::kSetLayerIndexA, FPValue::Index(placed(layerIndexA)));
+    cat::Set(layerRoot, cat::kSetLayerIndexB, FPValue::Index(placed(layerIndexB)));
+    CollectLayers(rig);
+}
+
+void RefAnimCAT::ApplyLayerValues(Animatable* root, int position, int k, USHORT bits) {
+    Animatable* layer = SubOf(root, position);
+    const CATLayer& stored = Layer(k);
+    if (FPInterface* control = cat::InterfaceOf(layer, cat::kControlInterface)) {
+        if (bits & CAT_LAYER_NAME) {
+            WStr name = stored.name;
+            cat::Set(control, cat::kSetLayerName, FPValue::TStrRef(&name));
+        }
+        if (bits & CAT_LAYER_ENABLED)
             cat::Set(control, cat::kSetLayerEnabled, FPValue::Bool(stored.enabled ? TRUE : FALSE));
+        if (bits & CAT_LAYER_COLOR)
             cat::Set(control, cat::kSetLayerColor,
                      FPValue::Copy(TYPE_COLOR_BV,
                                    Color(stored.color[0], stored.color[1], stored.color[2])));
+        if (bits & CAT_LAYER_REMOVEDISP)
             cat::Set(control, cat::kSetRemoveDisp, FPValue::Bool(stored.removeDisp ? TRUE : FALSE));
+        if (bits & CAT_LAYER_TRANSFORMNODE)
             SetLayerTransformNodeOn(control, stored.transformNodeOn != 0);
+    }
+    if (stored.type != CATLayerCATMotion || !(bits & CAT_LAYER_MOTION)) return;
+    Animatable* motion = SubOf(layer, 4);
+    if (IParamBlock2* block =
+            motion && motion->NumParamBlocks() > 0 ? motion->GetParamBlock(0) : nullptr) {
+        block->SetValue(kCATPathNodeParam, 0, LayerPathNode(k), 0);
+        block->SetValue(kCATWalkModeParam, 0, static_cast<int>(stored.walkMode), 0);
+    }
+    ApplyNotWeldedBranches(layer, stored.notWeldedBranches);
+    if (FPInterface* motionLayer = cat::InterfaceOf(layer, cat::kMotionLayerInterface)) {
+        CATLayer live;
+        INode* pathNode = nullptr;
+        ReadLiveLayer(layer, live, pathNode);
+        for (int s = std::max(live.numSubLayers, 1); s < stored.numSubLayers; ++s) {
+            DisableRefMsgs();
+            cat::Act(motionLayer, cat::kAddSubLayer);
+            EnableRefMsgs();
         }
-        if (stored.type != CATLayerCATMotion) continue;
-        Animatable* motion = SubOf(layer, 4);
-        if (IParamBlock2* block =
-                motion && motion->NumParamBlocks() > 0 ? motion->GetParamBlock(0) : nullptr) {
-            block->SetValue(kCATPathNodeParam, 0, LayerPathNode(k), 0);
-            block->SetValue(kCATWalkModeParam, 0, static_cast<int>(stored.walkMode), 0);
-        }
-        ApplyNotWeldedBranches(layer, stored.notWeldedBranches);
-        if (FPInterface* motionLayer = cat::InterfaceOf(layer, cat::kMotionLayerInterface)) {
-            for (int s = 1; s < stored.numSubLayers; ++s) {
-                DisableRefMsgs();
-                cat::Act(motionLayer, cat::kAddSubLayer);
-                EnableRefMsgs();
-            }
-            cat::Set(motionLayer, cat::kSetStepMasks,
-                     FPValue::Bool(stored.stepMasks ? TRUE : FALSE));
-        }
+        cat::Set(motionLayer, cat::kSetStepMasks, FPValue::Bool(stored.stepMasks ? TRUE : FALSE));
+    }
+}
+
+void RefAnimCAT::RebuildLayers(Animatable* rig) {
+    Animatable* root = SubOf(rig, 2);
+    FPInterface* layerRoot = cat::InterfaceOf(root, cat::kLayerRootInterface);
+    if (!layerRoot) return;
+    TakeFileLayers(rig);
+    for (int i = root->NumSubs() - 1; i >= 0; --i)
+        cat::Set(layerRoot, cat::kRemoveLayer, FPValue::Index(i));
+    for (int k = 0; k < NumLayers(); ++k) {
+        WStr name = Layer(k).name;
+        const WStr method = CATLayerMethodText(Layer(k).type);
+        FPParams add{FPValue::TStrRef(&name), FPValue::NameText(method.data())};
+        FPValue added;
+        layerRoot->Invoke(cat::kAddLayer, added, &add);
+        ApplyLayerValues(root, k, k, CAT_LAYER_ALL & ~CAT_LAYER_NAME);
     }
     cat::Set(layerRoot, cat::kSetLayerIndexA, FPValue::Index(layerIndexA));
     cat::Set(layerRoot, cat::kSetLayerIndexB, FPValue::Index(layerIndexB));
+    // The rebuilt layers stand for the file's by place from now on.
+    liveFileLayers.clear();
+    for (int i = 0; i < root->NumSubs() && i < NumFileLayers(); ++i)
+        if (Animatable* layer = root->SubAnim(i))
+            liveFileLayers.push_back({layer, layer->HostSerial(), i});
+    CollectLayers(rig);
 }
 
 void RefAnimCAT::ApplyNotWeldedBranches(Animatable* layer, const std::vector<NamePath>& branches) {
@@ -227,7 +358,8 @@ void RefAnimCAT::AfterOverride() {
     for (int i = 0; i < nodes.Count(); ++i) {
         INode* node = nodes[i];
         Object* base = node ? GetNodeBaseObject(node) : nullptr;
-        if (!base || (base->ClassID() != kCATBoneClass && base->ClassID() != kCATBoneSegmentClass) ||
+        if (!base ||
+            (base->ClassID() != kCATBoneClass && base->ClassID() != kCATBoneSegmentClass) ||
             base->NumParamBlocks() < 1)
             continue;
         IParamBlock2* block = base->GetParamBlock(0);

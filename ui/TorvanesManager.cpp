@@ -3,8 +3,11 @@
 #include "ui/TorvanesQtManager.h"
 #include "ui/hostwidgets.h"
 
+#include "core/codes.h"
+#include "core/opstate.h"
 #include "core/windowutil.h"
 #include "helper/TorvanesHelper.h"
+#include "helper/bracket.h"
 #include "sdk/mxs.h"
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
@@ -30,8 +33,34 @@ maxscript::Value OpenTorvanesManager(const maxscript::Args& args) {
     return maxscript::Value::Ok();
 }
 
+namespace {
+
+bool refreshAtOperationEnd = false;
+
+void RefreshAtOperationEnd(void*, NotifyInfo*) {
+    UnRegisterNotification(&RefreshAtOperationEnd, nullptr, OperationEndNotification);
+    refreshAtOperationEnd = false;
+    RefreshIfVisible();
+}
+
+// An operation runs (it is not ending): every reference it loads or unloads would ask for a
+// refresh of its own.
+bool OperationRuns() {
+    return GetOperationOpenFlag() && GetOperationState() != OpBracketEnd;
+}
+
+} // namespace
+
 void RefreshIfVisible(void*, NotifyInfo*) {
-    if (ManagerWindow && ManagerWindow->isVisible()) ManagerWindow->PopulateReferences();
+    if (!ManagerWindow || !ManagerWindow->isVisible()) return;
+    if (OperationRuns()) {
+        // One refresh when the operation ends, however many it asks for.
+        if (!refreshAtOperationEnd)
+            RegisterNotification(&RefreshAtOperationEnd, nullptr, OperationEndNotification);
+        refreshAtOperationEnd = true;
+        return;
+    }
+    ManagerWindow->PopulateReferences();
 }
 
 void RefreshOnHelperRenamed(void*, NotifyInfo* info) {

@@ -17,7 +17,8 @@ extern TorvanesQtManager* ManagerWindow;
 // is already visible, shows, raises and activates it, fills its table and answers ok.
 maxscript::Value OpenTorvanesManager(const maxscript::Args& args);
 
-// Fills the window's table of references again when the window exists and is visible. A host
+// Fills the window's table of references again when the window exists and is visible; while an
+// operation runs, once when it ends (a reload of many references asks at every merge). A host
 // notification callback (registered while the window is shown); the plug-in calls it directly
 // without arguments.
 void RefreshIfVisible(void* param = nullptr, NotifyInfo* info = nullptr);

@@ -8,7 +8,11 @@
 #include "core/settings.h"
 #include "core/stringtable.h"
 #include "helper/TorvanesHelper.h"
+#include "helper/nestedwrite.h"
+#include "helper/referencefile.h"
+#include "helper/saveguard.h"
 #include "resources/resource.h"
+#include "sdk/assetuser.h"
 #include "sdk/hold.h"
 #include "sdk/inode.h"
 #include "sdk/interface.h"
@@ -32,8 +36,22 @@ QString SingleFileName(const std::vector<TorvanesHelper*>& helpers) {
     if (helpers.size() != 1) return QString();
     IParamBlock2* block = helpers.front()->GetParamBlock(0);
     if (!block) return QString();
-    const wchar_t* name = block->GetStr(kHelperFileName, 0, 0);
-    return name ? QString::fromWCharArray(name) : QString();
+    // The file the reference found (a relative name means the file beside the shot or in the
+    // project, not one beside the host's working folder); a name that finds none as written.
+    const MaxSDK::AssetManagement::AssetUser asset = block->GetAssetUser(kHelperFileName);
+    const WStr found = ResolveReferencedFile(asset);
+    const WStr& name = found.isNull() ? asset.GetFileName() : found;
+    return name.isNull() ? QString() : QString::fromWCharArray(name.data());
+}
+
+// What the user is told of the nested references that a write of the helper's content takes
+// as plain nodes, as a paragraph of a question; empty when there are none.
+QString NestedNotice(TorvanesHelper* helper) {
+    const WStr notice = FlattenedNestedNotice(helper);
+    if (notice.isNull()) return QString();
+    const WStr name = ReferenceName(helper);
+    return QStringLiteral("\n\n%1: %2")
+        .arg(QString::fromWCharArray(name.data()), QString::fromWCharArray(notice.data()));
 }
 
 } // namespace
@@ -95,10 +113,12 @@ void TorvanesQtManager::OnContextMenuRevealInExplorer() {
 void TorvanesQtManager::OnContextMenuOverwrite() {
     const std::vector<TorvanesHelper*> helpers = getSelectedHelpers();
     if (helpers.empty()) return;
-    if (!AskYesNo(this, QStringLiteral("Overwrite Reference"),
-                  QStringLiteral("Are you sure you want to overwrite the selected references?, "
-                                 "this operation can't be undone.")))
-        return;
+    QString question = QStringLiteral(
+        "Are you sure you want to overwrite the selected references?, this operation can't be "
+        "undone.");
+    for (TorvanesHelper* helper : helpers)
+        question += NestedNotice(helper);
+    if (!AskYesNo(this, QStringLiteral("Overwrite Reference"), question)) return;
     for (TorvanesHelper* helper : helpers)
         helper->Overwrite();
 }
@@ -112,6 +132,11 @@ void TorvanesQtManager::OnContextMenuSaveAs() {
     const QString path =
         ChooseSaveFile(this, caption, editFileName->text(), QString::fromLatin1(kSceneFilesFilter));
     if (path.isEmpty()) return;
+    const QString notice = NestedNotice(helpers.front());
+    if (!notice.isEmpty() &&
+        !AskYesNo(this, QStringLiteral("Save Reference As"),
+                  QStringLiteral("Save the reference as %1?").arg(path) + notice))
+        return;
     helpers.front()->SaveAs(WStr(path.toStdWString()));
 }
 

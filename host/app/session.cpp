@@ -113,7 +113,10 @@ bool StartUp(const host::HostOptions& options) {
     // The scene starts in the modes and folder the command line asks for.
     GetCOREInterface()->SetQuietMode(options.quiet ? TRUE : FALSE);
     GetCOREInterface()->SetNetworkRenderServer(options.networkServer ? TRUE : FALSE);
-    host::SetDir(APP_SCENE_DIR, WStr(std::filesystem::current_path().wstring()));
+    // The working folder is the project folder and its scenes folder alike.
+    const WStr working(host::FromUtf8(std::filesystem::current_path().string()));
+    host::SetProjectFolder(working);
+    host::SetDir(APP_SCENE_DIR, working);
     for (const host::PluginLoadResult& r : host::LoadPluginFolder(options.pluginDir.string())) {
         if (!r.loaded)
             std::fprintf(stderr, "maxhost: plug-in %s not loaded: %s\n", r.name.c_str(),

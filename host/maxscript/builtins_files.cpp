@@ -3,6 +3,8 @@
 
 #include "maxscript/runtime.h"
 #include "maxscript/text.h"
+#include "sdk/filetime.h"
+#include "sdk/textconv.h"
 
 #include <algorithm>
 #include <system_error>
@@ -18,8 +20,14 @@ std::wstring Normalised(std::wstring path) {
     return path;
 }
 
+// Paths go to the file system in UTF-8 whatever the locale: a name with "é" or "日本" is a name
+// like any other.
+fs::path NativePath(const std::wstring& path) {
+    return fs::path(host::ToUtf8(Normalised(path)));
+}
+
 fs::path PathArgument(const Args& args, std::size_t i) {
-    return fs::path(Normalised(args[i].ToString()));
+    return NativePath(args[i].ToString());
 }
 
 // `*` and `?` as in file dialogs, case-insensitively (file names on the host's system are).
@@ -36,11 +44,11 @@ Value List(const Args& args, bool folders) {
     std::wstring namePattern = slash == std::wstring::npos ? pattern : pattern.substr(slash + 1);
     std::vector<std::wstring> found;
     std::error_code ec;
-    for (fs::directory_iterator it(folder.empty() ? fs::path(L".") : fs::path(folder), ec), end;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : NativePath(folder), ec), end;
          !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
         if (it->is_directory(typeError) != folders) continue;
-        std::wstring name = it->path().filename().wstring();
+        std::wstring name = host::FromUtf8(it->path().filename().string());
         if (NameMatches(name, namePattern)) found.push_back(folder + name + (folders ? L"/" : L""));
     }
     std::sort(found.begin(), found.end());
@@ -70,6 +78,7 @@ void AddFileBuiltins(Runtime& rt) {
         fs::path file = PathArgument(args, 0);
         std::error_code ec;
         if (!fs::is_regular_file(file, ec)) return Value::Bool(false);
+        if (host::IsFileHeldAgainstReplace(file.c_str())) return Value::Bool(false);
         return Value::Bool(fs::remove(file, ec));
     });
     rt.AddHostFunction(L"renameFile", [](const Args& args) {

@@ -4,6 +4,7 @@
 #include "maxscript/runtime.h"
 #include "sdk/textconv.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -11,10 +12,17 @@ namespace maxscript::detail {
 
 namespace {
 
+// A script's path as the file system takes it: UTF-8 whatever the locale, "\\" as "/".
+std::filesystem::path StreamFilePath(std::wstring path) {
+    std::replace(path.begin(), path.end(), L'\\', L'/');
+    return std::filesystem::path(host::ToUtf8(path));
+}
+
 // Text with a read position; a file stream writes its text back when flushed or closed.
 class Stream : public HostObject {
 public:
-    Stream(std::wstring text, std::filesystem::path file, bool writable)
+    // file: the file's path as the script named it ("" for a string stream).
+    Stream(std::wstring text, std::wstring file, bool writable)
         : text_(std::move(text)), file_(std::move(file)), writable_(writable) {}
 
     bool IsFile() const { return !file_.empty(); }
@@ -22,7 +30,7 @@ public:
     std::wstring ClassName() const override { return IsFile() ? L"FileStream" : L"StringStream"; }
     std::wstring SuperClassName() const override { return L"CharStream"; }
     std::wstring PrintForm() const override {
-        if (IsFile()) return L"<File:" + file_.wstring() + L">";
+        if (IsFile()) return L"<File:" + file_ + L">";
         return L"StringStream:" + Value::String(text_).Print();
     }
     std::optional<Value> ConvertTo(const std::wstring& className) override {
@@ -71,10 +79,10 @@ public:
     }
     void Flush() {
         if (!IsFile() || !dirty_ || closed_) return;
-        std::ofstream out(file_, std::ios::binary | std::ios::trunc);
+        std::ofstream out(StreamFilePath(file_), std::ios::binary | std::ios::trunc);
         std::string bytes = host::ToUtf8(text_);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) ThrowRuntimeError(L"cannot write the file: " + file_.wstring());
+        if (!out) ThrowRuntimeError(L"cannot write the file: " + file_);
         dirty_ = false;
     }
     void Close() {
@@ -84,11 +92,11 @@ public:
 
 private:
     void CheckOpen() const {
-        if (closed_) ThrowRuntimeError(L"Attempt to access a closed file: " + file_.wstring());
+        if (closed_) ThrowRuntimeError(L"Attempt to access a closed file: " + file_);
     }
 
     std::wstring text_;
-    std::filesystem::path file_;
+    std::wstring file_;
     bool writable_;
     std::size_t position_ = 0;
     bool dirty_ = false;
@@ -103,9 +111,11 @@ Stream& StreamArgument(const Args& args, std::size_t i) {
     return *stream;
 }
 
-std::optional<std::wstring> ReadText(const std::filesystem::path& file) {
+std::optional<std::wstring> ReadText(const std::wstring& name) {
+    const std::filesystem::path file = StreamFilePath(name);
     std::ifstream in(file, std::ios::binary);
-    if (!in || std::filesystem::is_directory(file)) return std::nullopt;
+    std::error_code ec;
+    if (!in || std::filesystem::is_directory(file, ec)) return std::nullopt;
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return host::FromUtf8(bytes.str());
@@ -114,7 +124,7 @@ std::optional<std::wstring> ReadText(const std::filesystem::path& file) {
 // openFile's modes: "r" reads, "w" starts empty, "a" appends, "r+"/"w+"/"a+" also read.
 Value OpenFile(const Args& args) {
     args.ExpectCount(1);
-    std::filesystem::path file = args[0].ToString();
+    const std::wstring file = args[0].ToString();
     std::wstring mode = args.keywords.Get(L"mode", Value::String(L"r")).ToString();
     if (mode.empty() || std::wstring(L"rwa").find(mode[0]) == std::wstring::npos)
         ThrowRuntimeError(L"openFile: unknown mode: " + mode);
@@ -149,7 +159,7 @@ void WriteOutput(const Args& args, const std::wstring& text) {
 void AddStreamBuiltins(Runtime& rt) {
     rt.AddHostFunction(L"stringStream", [](const Args& args) {
         args.ExpectCount(1);
-        auto stream = std::make_shared<Stream>(args[0].ToString(), std::filesystem::path(), true);
+        auto stream = std::make_shared<Stream>(args[0].ToString(), std::wstring(), true);
         stream->Seek(Value::Name(L"eof"));
         return Value::Object(stream);
     });

@@ -32,9 +32,11 @@ public:
     // The asset's identifier: the same for equal names and kinds, kInvalidId for no or an
     // empty name.
     AssetId GetId() const;
-    // The name resolved to an existing file: as given, then relative to the folder of the
-    // current scene file, then relative to the scenes folder (Interface::GetDir(3)); "" when
-    // no such file exists.
+    // The name resolved to an existing file, as the host's asset resolution does: a full path
+    // as given; a relative name in the folder of the current scene file, then in the project
+    // folder (host::GetProjectFolder), then in the scenes folder (Interface::GetDir(3)) -- never
+    // in the working folder as such; a full path that does not exist by its file name in those
+    // same folders. "" when no such file exists.
     WStr GetFullFilePath() const;
     bool GetFullFilePath(WStr& path) const;
 

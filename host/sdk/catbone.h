@@ -2,8 +2,8 @@
 // The bone controllers of CAT rigs. A bone's transform controller answers the CAT control
 // interface (the rig's parent node, the bone's name) and the controller transform interface
 // (the bone's setup matrix, get and set). Setting the matrix sends a change message (80). The
-// bone's transform is its setup matrix (moved by an offset that a move in Animation mode sets):
-// a move in Setup mode changes the setup matrix (sdk/catrig.h).
+// bone's transform is its setup matrix moved by its rig layers, which a move in Animation mode
+// keys; a move in Setup mode changes the setup matrix (sdk/catrig.h).
 //
 // Script names (mixins of the controller class "CATBoneControl"):
 //   CATControlFPInterface      .CATParent (function 9, set by the stand-in's function 0x109),

@@ -31,8 +31,10 @@
 // transform controller (PRS) of the rig controller (sub-animatable 3, "Transform"); a hub, bone,
 // IK target, marker or new CAT node keeps a move made in Setup mode (CAT mode 0) as its
 // controller's setup matrix (the controller transform interface's SetupTM); a move made in
-// Animation mode goes, in CAT, to the selected layer's controller, which the stand-in does not
-// model: it keeps such a move as an offset outside the layers.
+// Animation mode is a key, at the current time, on the selected layer's controller: each rig
+// node's controller holds a Transform_Layers controller ("Layers"; an IK target's "RigLayers")
+// with one PRS per layer of the rig, which follows the rig's layers as they are inserted and
+// removed.
 //
 // Messages: the rig controller sends 80 when a setting changes (units, length axis, ...) and 258
 // when its layers change; a limb controller sends 80 when its IK target or up node changes,
@@ -102,6 +104,8 @@ constexpr FunctionID CATRIG_FN_ADD_LIMB = 0x105; // (hub, name, arm, footprints)
 
 // Layer-root interface (LayerRootFPInterface) on the rig controller, the helper and the root.
 constexpr FunctionID CATROOT_FN_APPEND_LAYER = 0; // (name TYPE_TSTR, method TYPE_NAME) -> index
+// (name TYPE_TSTR, index TYPE_INDEX, method TYPE_NAME) -> whether the layer was inserted
+constexpr FunctionID CATROOT_FN_INSERT_LAYER = 1;
 constexpr FunctionID CATROOT_FN_REMOVE_LAYER = 2; // (index TYPE_INDEX)
 constexpr FunctionID CATROOT_FN_GET_SELECTED = 22;
 constexpr FunctionID CATROOT_FN_SET_SELECTED = 23;

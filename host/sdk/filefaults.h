@@ -15,8 +15,8 @@ enum class FaultPoint {
     // save-required flag stay as they were), open after 9 and before clearing the scene, merge
     // before reading.
     Start,
-    // Merge only: the file's content is in the scene, but neither 67 nor the post-merge
-    // notification has gone out and the undo buffer is not cleared.
+    // Merge only: the file's content is in the scene and each of its nodes announced (67), but
+    // the post-merge notification has not gone out and the undo buffer is not cleared.
     AfterContent,
 };
 

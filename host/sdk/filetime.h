@@ -21,8 +21,11 @@ constexpr DWORD OPEN_EXISTING = 3;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 
 // Opens an existing file for reading ("\" or "/" separators). Only access GENERIC_READ with
-// OPEN_EXISTING is supported; sharing, security, flags and template are ignored. A directory,
-// a missing or unreadable file, or another access or disposition answers INVALID_HANDLE_VALUE.
+// OPEN_EXISTING is supported; security, flags and template are ignored. A directory, a missing
+// or unreadable file, or another access or disposition answers INVALID_HANDLE_VALUE. Sharing as
+// Windows has it, within the process: while a handle without FILE_SHARE_DELETE is open, the
+// host replaces and deletes that file no more (a save over it fails, "deleteFile" answers
+// false).
 HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, void* security,
                    DWORD disposition, DWORD flags, HANDLE templateFile);
 // The file's times; any output may be null. Creation answers the status-change time (the
@@ -50,5 +53,12 @@ constexpr FILETIME FileTimeOf(std::uint64_t ticks) {
 // The last-write time of the file at path: opened for reading with shared read access, its
 // times read, the handle closed. 0 when it cannot be opened or its times cannot be read.
 std::uint64_t FileLastWriteTime(std::wstring_view path);
+
+// Whether an open handle of CreateFileW holds the file at the native (UTF-8) path without
+// sharing its deletion: Windows' sharing violation for whoever would replace or delete it.
+bool IsFileHeldAgainstReplace(const char* nativePath);
+// The system's words for that refusal.
+inline constexpr const wchar_t* kSharingViolationText =
+    L"The process cannot access the file because it is being used by another process.";
 
 } // namespace host

@@ -38,6 +38,14 @@ void SetCurFilePath(const WStr& path);
 // to the OS layer's private per-user temporary folder).
 void SetDir(int which, const WStr& path);
 
+// The project folder: relative asset names are looked up in it (after the open scene's
+// folder), as are the file names of full-path assets that no longer exist. Until one is set it
+// is the working folder the process started in (fixed at the first question). Setting it also
+// makes its "scenes" subfolder the scenes folder (APP_SCENE_DIR).
+void SetProjectFolder(const WStr& path);
+// Trailing separators are dropped when a folder is set.
+const WStr& GetProjectFolder();
+
 namespace test {
 // Makes the scene empty and the scene state as at start-up (modes, file path, folders kept).
 void ResetSceneForTest();

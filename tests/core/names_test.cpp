@@ -59,3 +59,25 @@ INSTANTIATE_TEST_SUITE_P(Names, RemoveNamePrefixTest,
                                            PrefixCase{L"A_B", L"A_B_C", 0, L"C"}));
 
 } // namespace
+
+namespace {
+
+// Every file gives a helper a name, also a folder or a file whose name begins with ".".
+TEST(TorvaneNameForFile, GivesEveryPathAName) {
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"C:\\Scenes\\city.block.max", L"city"},
+        {L"city.max", L"city"},
+        {L"/scenes/lib/", L"lib"},
+        {L"C:\\Scenes\\lib\\\\", L"lib"},
+        {L"/scenes/.hidden.max", L".hidden"},
+        {L".hidden", L".hidden"},
+        {L"..a.b.max", L"..a"},
+        {L"...", L"..."},
+        {L"/", L"Torvane"},
+        {L"", L"Torvane"},
+    };
+    for (const auto& [path, name] : cases)
+        EXPECT_EQ(TorvaneNameForFile(WStr(path)).str(), name) << ::testing::PrintToString(path);
+}
+
+} // namespace

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/classids.h"
 #include "core/names.h"
+#include "sdk/assetuser.h"
 #include "sdk/derivedobject.h"
 #include "sdk/interface.h"
 #include "sdk/object.h"
@@ -54,6 +56,8 @@ protected:
         return out;
     }
 
+    INode* Find(const wchar_t* name) { return ip->GetINodeByName(name); }
+
     Interface* ip = GetCOREInterface();
 };
 
@@ -96,6 +100,45 @@ TEST_F(NodeCollectTest, PruneDropsNodesNoLongerInTheScene) {
     ip->DeleteNode(c);
     PruneNodeTab(&list);
     EXPECT_THAT(Names(list), IsEmpty());
+}
+
+// The listed nodes of the scene in the order of the scene walk, each once, whatever order the
+// list has; a node below another root is left out. New nodes below old ones, old nodes between
+// new ones and parents met from the end of long child lists all take their walk order.
+TEST_F(NodeCollectTest, ListedNodesInTheOrderOfTheSceneWalk) {
+    for (int i = 0; i < 40; ++i)
+        Dummy((L"old" + std::to_wstring(i)).c_str());
+    INode* oldParent = Dummy(L"OldParent");
+    Dummy(L"OldChild", oldParent);
+    INode* a = Dummy(L"A");
+    INode* a1 = Dummy(L"A1", a);
+    INode* between = Dummy(L"Between", a1);
+    INode* a1a = Dummy(L"A1a", between);
+    INode* underOld = Dummy(L"UnderOld", oldParent);
+    INode* b = Dummy(L"B");
+    INode* b1 = Dummy(L"B1", b);
+    INode* gone = Dummy(L"Gone");
+    ip->GetRootNode()->AttachChild(Find(L"old3"), FALSE); // an old node moved behind the others
+    INode* root = ip->GetRootNode();
+    ASSERT_TRUE(root->AddNewXRefFile(
+        MaxSDK::AssetManagement::AssetUser(L"C:/entry.max", MaxSDK::AssetManagement::kXRefAsset),
+        FALSE, TRUE));
+    INode* elsewhere = Dummy(L"Elsewhere");
+    root->GetXRefTree(root->GetXRefFileCount() - 1)->AttachChild(elsewhere, FALSE);
+    ip->DeleteNode(gone);
+
+    INodeTab listed;
+    for (INode* n : {b1, a1a, elsewhere, underOld, b, a, a1a, a1, Find(L"old3")})
+        listed.Append(1, &n);
+    const std::unordered_set<INode*> wanted(listed.Addr(0), listed.Addr(0) + listed.Count());
+    std::vector<std::wstring> walked;
+    const INodeTab all = CollectDescendants(root);
+    for (int i = 0; i < all.Count(); ++i)
+        if (wanted.contains(all[i])) walked.push_back(all[i]->GetName());
+    EXPECT_EQ(Names(OrderAsInScene(listed)), walked);
+    EXPECT_THAT(Names(OrderAsInScene(listed)),
+                ElementsAre(L"UnderOld", L"A", L"A1", L"A1a", L"B", L"B1", L"old3"));
+    EXPECT_EQ(OrderAsInScene(INodeTab()).Count(), 0);
 }
 
 TEST_F(NodeCollectTest, UniqueHelperNameCountsPastTakenNames) {

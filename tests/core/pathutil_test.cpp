@@ -2,7 +2,13 @@
 
 #include "core/pathutil.h"
 
+#include "sdk/tempdir.h"
+#include "sdk/textconv.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <ostream>
 #include <string>
@@ -92,6 +98,49 @@ TEST(FileUrl, SlashesAndEncodesTheUtf8Bytes) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FileUrl(WStr(c.path)).str(), c.url) << ::testing::PrintToString(c.path);
+}
+
+} // namespace
+
+namespace {
+
+TEST(IsRelativePath, RootsDrivesAndSharesAreNot) {
+    for (const wchar_t* path : {L"a.max", L"../lib/a.max", L"lib\\a.max", L""})
+        EXPECT_TRUE(IsRelativePath(WStr(path))) << ::testing::PrintToString(path);
+    for (const wchar_t* path : {L"/a.max", L"\\a.max", L"C:\\a.max", L"c:/a.max", L"\\\\srv\\a"})
+        EXPECT_FALSE(IsRelativePath(WStr(path))) << ::testing::PrintToString(path);
+}
+
+// Two spellings of one file are one file: through a linked folder, "..", a relative form; a
+// file that does not exist yet by the place it names; different files are not.
+TEST(IsSameFile, ComparesWhatThePathsReachNotTheirText) {
+    namespace fs = std::filesystem;
+    // The folder's name is UTF-8 on disk ("caf\u00e9"), as every name the host writes.
+    const std::string rootText = host::ToUtf8(host::PrivateTempDir()) + "/same-file-caf\xC3\xA9";
+    const fs::path root(rootText);
+    fs::remove_all(root);
+    fs::create_directories(root / "real");
+    fs::create_directory_symlink(root / "real", root / "alias");
+    std::ofstream(root / "real" / "d.max") << "d";
+    std::ofstream(root / "real" / "e.max") << "e";
+    const auto path = [&](const std::wstring& rest) {
+        return WStr(host::FromUtf8(rootText) + rest);
+    };
+    EXPECT_TRUE(IsSameFile(path(L"/real/d.max"), path(L"/alias/d.max")));
+    EXPECT_TRUE(IsSameFile(path(L"/real/d.max"), path(L"/alias/../real/./d.max")));
+    EXPECT_TRUE(IsSameFile(path(L"/real/d.max"), path(L"\\alias\\d.max")));
+    EXPECT_FALSE(IsSameFile(path(L"/real/d.max"), path(L"/alias/e.max")));
+    EXPECT_TRUE(IsSameFile(path(L"/real/new.max"), path(L"/alias/new.max"))) << "not there yet";
+    EXPECT_FALSE(IsSameFile(path(L"/real/new.max"), path(L"/alias/old.max")));
+    EXPECT_FALSE(IsSameFile(WStr(), WStr()));
+    const fs::path before = fs::current_path();
+    fs::current_path(root / "real");
+    EXPECT_TRUE(IsSameFile(WStr(L"d.max"), path(L"/alias/d.max"))) << "a relative form";
+    fs::current_path(before);
+    EXPECT_TRUE(IsExistingFile(path(L"/alias/d.max")));
+    EXPECT_FALSE(IsExistingFile(path(L"/alias")));
+    EXPECT_EQ(LexicallyNormalPath(WStr(L"/a/b/../c/./d.max")).str(), L"/a/c/d.max");
+    fs::remove_all(root);
 }
 
 } // namespace

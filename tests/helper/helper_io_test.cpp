@@ -193,6 +193,58 @@ TEST_F(HelperIOTest, AnEmptyHelperSavesItsCountsOnly) {
     EXPECT_EQ(loaded->NumRefs(), 2);
 }
 
+// The references a load found nested come back from the scene file (a shot that keeps the
+// content and does not reload still knows them); bad settings are a load error.
+TEST_F(HelperIOTest, NestedReferencesComeBackAfterEveryOtherChunk) {
+    TorvanesHelper* helper = NewHelper(L"Ref");
+    NestedReference entry;
+    entry.FileName = WStr(L"inner.max");
+    entry.ProxyFileName = WStr(L"");
+    entry.NodeName = WStr(L"inner");
+    entry.Settings = {{kHelperActive, 1}, {kHelperOverlay, 0}, {kHelperPersistReloadType, 2}};
+    entry.Files = {WStr(L"/p/lib/inner.max"), WStr(L"/p/lib/deeper.max")};
+    entry.CarriesChanges = true;
+    entry.NodeNames = {WStr(L"InnerBox"), WStr(L"InnerDummy")};
+    NestedReference bare;
+    bare.FileName = WStr(L"over.max");
+    helper->EditNestedReferences() = {entry, bare};
+    const auto bytes = SaveBytes(helper);
+    const ChunkList chunks = TopChunks(bytes);
+    ASSERT_EQ(chunks.size(), 9u);
+    EXPECT_EQ(chunks[6].first, 0x0025);
+    EXPECT_EQ(chunks[7].first, 0x0028);
+    EXPECT_EQ(chunks[8].first, 0x0028);
+
+    TorvanesHelper* loaded = Loading();
+    ASSERT_EQ(LoadBytes(loaded, bytes), IO_OK);
+    const std::vector<NestedReference>& back = loaded->GetNestedReferences();
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].FileName, entry.FileName);
+    EXPECT_EQ(back[0].NodeName, entry.NodeName);
+    EXPECT_EQ(back[0].Settings, entry.Settings);
+    EXPECT_EQ(back[0].Files, entry.Files);
+    EXPECT_TRUE(back[0].CarriesChanges);
+    EXPECT_EQ(back[0].NodeNames, entry.NodeNames);
+    EXPECT_EQ(back[1].FileName, WStr(L"over.max"));
+    EXPECT_FALSE(back[1].CarriesChanges);
+    EXPECT_EQ(loaded->GetNestedFiles(), entry.Files);
+
+    for (const ULONG size : {3u, 6u, 65u * 8u}) {
+        SCOPED_TRACE(size);
+        std::vector<std::uint8_t> settings(size, 0);
+        Chunks c;
+        const auto bad = c.Float(0x0000, 10701.0f)
+                             .Begin(0x0028)
+                             .Text(0x0000, L"inner.max")
+                             .Raw(0x0003, settings.data(), size)
+                             .End()
+                             .Take();
+        TorvanesHelper* broken = Loading();
+        EXPECT_EQ(LoadBytes(broken, bad), IO_ERROR);
+        EXPECT_TRUE(broken->GetNestedReferences().empty());
+    }
+}
+
 // Corrupt data is a load error, and the name lists read so far are gone again.
 TEST_F(HelperIOTest, CorruptDataIsALoadErrorThatKeepsNoNames) {
     const auto renamedStart = [](Chunks& c) -> Chunks& {

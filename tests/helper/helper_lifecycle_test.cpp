@@ -124,21 +124,33 @@ TEST_F(HelperLifecycleTest, GroupChangesReachTheNodesDependentsAtTheIdlePoint) {
     host::ProcessEvents();
     EXPECT_EQ(watch.heard, 1);
 
-    // Every helper has its own callback; a helper that goes takes its callback along.
-    NewHelper(L"Other");
+    // One watch serves every helper: a change is heard once, however many helpers there are,
+    // while any helper is left.
+    INode* otherNode = nullptr;
+    NewHelper(L"Other", &otherNode);
     box->SetGroupHead(FALSE);
     host::ProcessEvents();
-    EXPECT_EQ(watch.heard, 3);
+    EXPECT_EQ(watch.heard, 2);
     ip->DeleteNode(helperNode);
     box->SetGroupHead(TRUE);
     host::ProcessEvents();
-    EXPECT_EQ(watch.heard, 4);
+    EXPECT_EQ(watch.heard, 3);
 
     // A node deleted before the idle point is passed over.
     box->SetGroupHead(FALSE);
     INode* gone = Dummy(L"gone");
     gone->SetGroupHead(TRUE);
     ip->DeleteNode(gone);
+    host::ProcessEvents();
+    EXPECT_EQ(watch.heard, 4);
+
+    // The last helper takes the watch along; the next helper brings it back.
+    ip->DeleteNode(otherNode);
+    box->SetGroupHead(TRUE);
+    host::ProcessEvents();
+    EXPECT_EQ(watch.heard, 4);
+    NewHelper(L"Again");
+    box->SetGroupHead(FALSE);
     host::ProcessEvents();
     EXPECT_EQ(watch.heard, 5);
 }

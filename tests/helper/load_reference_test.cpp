@@ -200,7 +200,7 @@ TEST_F(LoadReference, AnUnreadableFileStillCountsAsLoadedAndNamesTheFile) {
     WriteGarbage(L"changing.max");
     ClearNotifications();
     listener.clear();
-    EXPECT_EQ(::LoadReference(helper), 1);
+    EXPECT_EQ(::LoadReference(helper), 0) << "the load did not bring the file";
     EXPECT_EQ(helper->IsLoaded(), 1);
     // The load completes, and what the user sees last names the file.
     EXPECT_EQ(host::test::PromptLine(),

@@ -169,6 +169,27 @@ TEST_F(UnloadReferenceTest, ALocalChildStaysInTheScene) {
     EXPECT_EQ(CountNodes(L"Box"), 0);
     ASSERT_EQ(CountNodes(L"LocalChild"), 1);
     EXPECT_TRUE(child->GetParentNode()->IsRootNode());
+    EXPECT_EQ(child->GetNodeTM(0).GetTrans(), Point3(10.0f, 20.0f, 30.0f))
+        << "where it stood below the box";
+}
+
+TEST_F(UnloadReferenceTest, ALocalChildMovedWhileTheNodeIsAwayIsLinkedBackWhereItStands) {
+    TorvanesHelper* helper = LoadBoxes();
+    INode* child = Dummy(L"LocalChild", Find(L"Box"));
+    RefNode* record = GetRefNodeOf(Find(L"Box"));
+    record->SetOverrideFlags(OvrChildren, TRUE, FALSE);
+    INode* none = nullptr;
+    record->Children.Append(1, &none);
+    record->ReplaceReference(record->FirstOwnRef() + 2, child);
+
+    UnloadReference(helper);
+    Matrix3 moved;
+    moved.SetTrans(Point3(15.0f, 20.0f, 30.0f));
+    child->SetNodeTM(0, moved);
+    ASSERT_EQ(LoadReference(helper), 1);
+    EXPECT_EQ(child->GetParentNode(), Find(L"Box"));
+    EXPECT_EQ(child->GetNodeTM(0).GetTrans(), Point3(15.0f, 20.0f, 30.0f));
+    EXPECT_EQ(record->HeldAtWorldPlace, 0) << "nothing waits any more";
 }
 
 TEST_F(UnloadReferenceTest, AChildLinkedWithoutTheLinkNotificationIsRecordedAndComesBack) {

@@ -306,7 +306,9 @@ Family Biped() {
          "", Points({{1, 2, 3}, {4, 5, 6}}), Points({{20, 0, 30}, {7, 8, 9}, {10, 11, 12}})},
         {"bip.mixer", master + ".mixerMode", master + ".mixerMode = {V}", "", Bools({true, false}),
          Bools({false})},
-        {"bip.layer", "biped.getCurrentLayer (N \"Bip001\")",
+        // The host settles the current layer at the idle point after a load: it is read there.
+        {"bip.layer",
+         "(redrawViews(); windows.processPostedMessages(); biped.getCurrentLayer (N \"Bip001\"))",
          "biped.setCurrentLayer (N \"Bip001\") {V}", "", Ints({2, 3}), Ints({0})},
         {"bip.twist", master + ".twistLinks", master + ".twistLinks = {V}", "",
          Bools({true, false}), Bools({false})},

@@ -297,6 +297,40 @@ TEST_F(RecordChunks, TheNodeOrdinalIsKeptWhileKnown) {
     EXPECT_EQ(cutShort->GetNodeOrdinal(), -1);
 }
 
+// What waits at the root at its world place is kept in a chunk written only while something
+// waits; files without it (older ones among them) wait with places relative to the parent.
+TEST_F(RecordChunks, WhatWaitsAtItsWorldPlaceIsKeptWhileItWaits) {
+    auto* held = Keep(new RefNode(FALSE));
+    held->HeldAtWorldPlace = RefNode::kHeldNode | RefNode::kHeldChildren;
+    const auto saved = ChunkList(SaveBytes(held));
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved.back().first, 0x0031);
+    EXPECT_EQ(saved.back().second, 1u);
+    auto* none = Keep(new RefNode(FALSE));
+    for (const auto& [id, length] : ChunkList(SaveBytes(none)))
+        EXPECT_NE(id, 0x0031);
+
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        int expected;
+    } cases[] = {
+        {"written", SaveBytes(held), RefNode::kHeldNode | RefNode::kHeldChildren},
+        {"nothing waits", SaveBytes(none), 0},
+        {"older file", Bytes({{0x0008, {0x41, 0, 0, 0}}}), 0},
+        {"unknown bits", Bytes({{0x0031, {0xF2}}}), RefNode::kHeldChildren},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* loaded = Keep(new RefNode(TRUE));
+        ASSERT_EQ(LoadBytes(loaded, c.bytes), IO_OK);
+        EXPECT_EQ(loaded->HeldAtWorldPlace, c.expected);
+    }
+    auto* cutShort = Keep(new RefNode(TRUE));
+    EXPECT_EQ(LoadBytes(cutShort, Bytes({{0x0031, {}}})), IO_ERROR);
+    EXPECT_EQ(cutShort->HeldAtWorldPlace, 0);
+}
+
 TEST_F(RecordChunks, OlderFilesLoseRepeatedSelectionSets) {
     const auto sets = Join({Int32(3), Int32(3), Int32(5), Int32(3)});
     struct Case {

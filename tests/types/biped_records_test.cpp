@@ -522,7 +522,8 @@ TEST_F(BipedRecordsTest, AfterOverrideSetsTheUnkeyedPartsOfTheRootPose) {
         {"turn unkeyed", {1, 1, 0}, 0, true, true, false},
         {"vertical unkeyed", {0, 1, 1}, 0, true, false, true},
         {"horizontal unkeyed", {1, 0, 1}, 0, true, false, true},
-        {"mixer on", {0, 0, 0}, BMODE_MIXER, true, false, false},
+        // The pose goes under the mixer, which stays on.
+        {"mixer on", {0, 0, 0}, BMODE_MIXER, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -541,6 +542,7 @@ TEST_F(BipedRecordsTest, AfterOverrideSetsTheUnkeyedPartsOfTheRootPose) {
         EXPECT_EQ(record->TestOverriddenFlag(REFANIM_TOGGLED) != 0, c.toggledAfter);
         EXPECT_EQ(master->GetBipedRot(0, root).Equals(storedRot, 1e-3f), c.rotSet);
         EXPECT_EQ(Near(master->GetBipedPos(0, root), storedPos), c.posSet);
+        EXPECT_EQ(master->GetActiveModes(), c.modes);
     }
 }
 

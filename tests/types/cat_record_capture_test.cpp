@@ -132,18 +132,47 @@ TEST_F(CATRecordCaptureTest, LayerChangesFoundByACollectMakeTheLayersAndModeAnOv
     }
 }
 
-TEST_F(CATRecordCaptureTest, ASecondLayerChangeOnlyRecollects) {
+// Each capture takes the layers anew, with what of them is the user's: a second rename is
+// the one kept, an added layer is the user's own, and layers back as the file has them are no
+// override any more.
+TEST_F(CATRecordCaptureTest, EachCaptureTakesTheLayersWithWhatIsTheUsers) {
     rig->layers[0]->name = WStr(L"One");
     record->Collect(nullptr);
     ASSERT_EQ(Bits(), CAT_PARAM_LAYERS | CAT_PARAM_CATMODE);
     rig->layers[0]->name = WStr(L"Two");
     record->Collect(nullptr);
     EXPECT_EQ(std::wstring(record->Layer(0).name.data()), L"Two");
+    EXPECT_EQ(record->Layer(0).fileIndex, 0);
+    EXPECT_EQ(record->Layer(0).changed, CAT_LAYER_NAME);
+    EXPECT_EQ(record->Layer(1).changed, 0);
     rig->AddLayer(L"Three", L"Absolute");
     rig->Send(REFMSG_SUBANIM_STRUCTURE_CHANGED);
-    EXPECT_EQ(record->NumLayers(), 2) << "compared no more; taken again at the next collect";
+    ASSERT_EQ(record->NumLayers(), 3) << "a structure change is taken at once";
+    EXPECT_EQ(record->Layer(2).fileIndex, -1) << "the user's layer";
+    rig->control->layerRoot->RemoveSub(2);
+    rig->layers.pop_back();
+    rig->layers[0]->name = WStr(L"Base");
     record->Collect(nullptr);
-    EXPECT_EQ(record->NumLayers(), 3);
+    EXPECT_EQ(record->NumLayers(), 2);
+    EXPECT_EQ(Bits() & CAT_PARAM_LAYERS, 0) << "the file's layers again: nothing to put back";
+}
+
+// The edit that first marked the record Modified is undone after a later rename was taken: the
+// next capture marks the record again, so that the rename is put back.
+TEST_F(CATRecordCaptureTest, UndoingTheEditThatMarkedTheRecordLeavesALaterChangeKept) {
+    theHold.Begin();
+    rig->units = 2.5f;
+    rig->Send(REFMSG_CHANGE);
+    theHold.Accept(L"units");
+    ASSERT_TRUE(Modified());
+    rig->layers[0]->name = WStr(L"Mine");
+    record->Collect(nullptr);
+    ASSERT_NE(Bits() & CAT_PARAM_LAYERS, 0);
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(Bits() & CAT_PARAM_UNITS, 0) << "the units edit undone";
+    record->Collect(nullptr);
+    EXPECT_TRUE(Modified()) << "the rename is still the user's";
+    EXPECT_NE(Bits() & CAT_PARAM_LAYERS, 0);
 }
 
 TEST_F(CATRecordCaptureTest, SingleValuesFollowTheChangeRule) {

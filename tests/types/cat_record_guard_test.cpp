@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "cat_rig_fixture.h"
 #include "core/EmptyController.h"
@@ -233,6 +235,182 @@ TEST_F(CATRecordGuardTest, AWatchEndsWithItsRecord) {
     standalone->DeleteThis();
     EXPECT_EQ(host::test::RegisteredNotificationCount(NOTIFY_NODE_RENAMED), before + 2);
     created->SetName(L"Renamed"); // no call into the freed record (ASan)
+}
+
+// Two rigs referenced: the records share one watch, and each hears what happens to its own rig
+// as it did with a watch of its own.
+class CATTwoRigsTest : public CATRecordGuardTest {
+protected:
+    void SetUp() override {
+        CATRecordGuardTest::SetUp();
+        second = std::make_unique<FakeRig>(ip, L"Rig002");
+        for (const wchar_t* name : {L"Spine2", L"Head2", L"Arm2"})
+            AddBone(*second, name);
+        helper->AddRefNode(second->node);
+        for (RefAnimCAT* r : ListOfRecords())
+            if (r->GetAnim() == second->control) secondRecord = r;
+        ASSERT_NE(secondRecord, nullptr);
+        host::ProcessEvents();
+        host::test::ClearToolCallLog();
+    }
+    void TearDown() override {
+        second.reset();
+        CATRecordGuardTest::TearDown();
+    }
+    INode* AddBone(FakeRig& to, const wchar_t* name) {
+        INode* bone =
+            ip->CreateObjectNode(static_cast<Object*>(ip->CreateInstance(
+                                     SCLASS_GEOMOBJECT, Class_ID(0x2e6a0c09, 0x43d5c9c0))),
+                                 name);
+        to.rigNodes.Append(1, &bone);
+        return bone;
+    }
+    // Takes the rig's last node out of the rig and the scene.
+    void DropLastNode(FakeRig& from) {
+        INode* node = from.rigNodes[from.rigNodes.Count() - 1];
+        from.rigNodes.Delete(from.rigNodes.Count() - 1, 1);
+        ip->DeleteNode(node);
+    }
+    std::pair<int, int> Counts(RefAnimCAT* r) { return {r->rigNodeCount, r->boneCount}; }
+
+    std::unique_ptr<FakeRig> second;
+    RefAnimCAT* secondRecord = nullptr;
+};
+
+TEST_F(CATTwoRigsTest, EachRecordGuardsItsOwnRigAtTheIdlePoint) {
+    ASSERT_EQ(Counts(record), std::make_pair(2, 2));
+    ASSERT_EQ(Counts(secondRecord), std::make_pair(3, 3));
+    enum Change { BoneToSecond, BonesToBoth, DropFromFirst, PlainNode, BoneAndDeletion };
+    const struct {
+        const char* name;
+        Change change;
+        int refusals;
+        std::pair<int, int> first, second;
+    } cases[] = {
+        {"a bone added to the second rig", BoneToSecond, 1, {2, 2}, {3, 3}},
+        {"a bone added to each rig", BonesToBoth, 2, {2, 2}, {3, 3}},
+        {"an unselected bone deleted from the first rig", DropFromFirst, 0, {1, 1}, {3, 3}},
+        {"a plain node added", PlainNode, 0, {2, 2}, {3, 3}},
+        // Nodes added and deleted before one idle point run the guard once for each.
+        {"a bone added and a node deleted", BoneAndDeletion, 2, {2, 2}, {3, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ip->SetQuietMode(TRUE);
+        ip->ClearNodeSelection();
+        switch (c.change) {
+        case BoneToSecond:
+            AddBone(*second, L"Tail2");
+            break;
+        case BonesToBoth:
+            AddBone(*rig, L"Tail");
+            AddBone(*second, L"Tail2");
+            break;
+        case DropFromFirst:
+            DropLastNode(*rig);
+            break;
+        case PlainNode:
+            ip->CreateObjectNode(host::NewDummyObject(), L"Plain");
+            break;
+        case BoneAndDeletion:
+            AddBone(*second, L"Tail2");
+            ip->DeleteNode(Dummy(L"Passing"));
+            break;
+        }
+        EXPECT_EQ(Refusals(), 0) << "not inside the host call";
+        host::ProcessEvents();
+        EXPECT_EQ(Refusals(), c.refusals);
+        EXPECT_EQ(Counts(record), c.first);
+        EXPECT_EQ(Counts(secondRecord), c.second);
+    }
+}
+
+TEST_F(CATTwoRigsTest, NodeEventsDuringAnOperationAreIgnored) {
+    ip->SetQuietMode(TRUE);
+    AddBone(*rig, L"Tail");
+    DropLastNode(*second);
+    for (int state : {OpLoad, OpUnload}) {
+        SetOperationState(state);
+        host::ProcessEvents();
+        SetOperationState(OpIdle);
+        EXPECT_EQ(Refusals(), 0);
+        EXPECT_EQ(Counts(record), std::make_pair(2, 2));
+        EXPECT_EQ(Counts(secondRecord), std::make_pair(3, 3));
+    }
+    host::ProcessEvents();
+    EXPECT_EQ(Refusals(), 0) << "the events were delivered during the operation";
+}
+
+TEST_F(CATTwoRigsTest, ANodeCATCreatesIsWatchedByTheRecordOfItsRig) {
+    INode* forSecond =
+        ip->CreateObjectNode(new NewNodeObject(new NewNodeControl(second->node)), L"CATNew");
+    EXPECT_EQ(record->NumRenameWatches(), 0);
+    ASSERT_EQ(secondRecord->NumRenameWatches(), 1);
+    INode* forFirst =
+        ip->CreateObjectNode(new NewNodeObject(new NewNodeControl(rig->node)), L"CATNew2");
+    ASSERT_EQ(record->NumRenameWatches(), 1);
+    forSecond->SetName(L"Rig002 Tail");
+    EXPECT_EQ(secondRecord->NumRenameWatches(), 0);
+    EXPECT_EQ(record->NumRenameWatches(), 1);
+    forFirst->SetName(L"Rig001 Tail");
+    EXPECT_EQ(record->NumRenameWatches(), 0);
+    for (INode* node : {forSecond, forFirst}) {
+        RefNode* refNode = GetRefNodeOf(node);
+        ASSERT_NE(refNode, nullptr);
+        EXPECT_EQ(std::wstring(refNode->GetName().data()), std::wstring(node->GetName()));
+    }
+}
+
+TEST_F(CATTwoRigsTest, TheRecordsShareOneWatch) {
+    const int created = host::test::RegisteredNotificationCount(NOTIFY_NODE_CREATED);
+    const int deleted = host::test::RegisteredNotificationCount(NOTIFY_SCENE_POST_DELETED_NODE);
+    auto* third = new RefAnimCAT();
+    EXPECT_EQ(host::test::RegisteredNotificationCount(NOTIFY_NODE_CREATED), created);
+    EXPECT_EQ(host::test::RegisteredNotificationCount(NOTIFY_SCENE_POST_DELETED_NODE), deleted);
+    third->DeleteThis();
+    EXPECT_EQ(host::test::RegisteredNotificationCount(NOTIFY_NODE_CREATED), created);
+    AddBone(*second, L"Tail2");
+    host::ProcessEvents();
+    EXPECT_EQ(Refusals(), 1) << "the watch stays while records live";
+}
+
+// On undo, adds a node to a rig: the node comes while the hold restores.
+class AddNodeOnUndo : public RestoreObj {
+public:
+    explicit AddNodeOnUndo(std::function<void()> add) : add_(std::move(add)) {}
+    void Restore(int) override { add_(); }
+    void Redo() override {}
+    WStr Description() override { return WStr(L"AddNodeOnUndo"); }
+
+private:
+    std::function<void()> add_;
+};
+
+TEST_F(CATTwoRigsTest, EveryRecordHearsWhetherTheLastNodeCameFromAnUndo) {
+    ip->SetQuietMode(TRUE);
+    theHold.Begin();
+    theHold.Put(new AddNodeOnUndo([this] {
+        AddBone(*second, L"Tail2");
+        ip->CreateObjectNode(new NewNodeObject(new NewNodeControl(second->node)), L"CATNew");
+    }));
+    theHold.Accept(L"test");
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(record->holdRestoring, 1);
+    EXPECT_EQ(secondRecord->holdRestoring, 1);
+    EXPECT_EQ(secondRecord->NumRenameWatches(), 0) << "no watch on a node an undo brings";
+    host::ProcessEvents();
+    EXPECT_EQ(Refusals(), 0) << "an undo's bone is taken";
+    EXPECT_EQ(Counts(secondRecord), std::make_pair(4, 4));
+
+    ip->DeleteNode(Dummy(L"Passing"));
+    EXPECT_EQ(record->holdRestoring, 0);
+    EXPECT_EQ(secondRecord->holdRestoring, 0);
+    host::ProcessEvents();
+    AddBone(*second, L"Tail3");
+    host::ProcessEvents();
+    EXPECT_EQ(Refusals(), 1) << "a bone of the user's is refused again";
 }
 
 TEST_F(CATRecordGuardTest, FootprintsHoldPlaceholdersDuringAnUnloadAndComeBackAfterAnOverride) {

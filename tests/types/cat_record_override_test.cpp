@@ -116,7 +116,10 @@ TEST_F(CATRecordOverrideTest, AnUnchangedRecordTakesTheReloadedRigAsItIs) {
     EXPECT_EQ(record->overrideDone, 1);
 }
 
-TEST_F(CATRecordOverrideTest, StoredLayersAreRebuiltWithTheirSettingsAndBranches) {
+// The user's layers go into the reloaded rig's: the file's layer (renamed by the file) stays
+// with the file's name, the user's two layers are inserted after it with their settings, and the
+// selected and solo layers name the same layers as before.
+TEST_F(CATRecordOverrideTest, TheUsersLayersGoIntoTheReloadedOnesWithTheirSettingsAndBranches) {
     LayerState& local = before->AddLayer(L"Local", L"Relative Local");
     local.enabled = false;
     local.color = Color(0.25f, 0.5f, 1.0f);
@@ -131,32 +134,66 @@ TEST_F(CATRecordOverrideTest, StoredLayersAreRebuiltWithTheirSettingsAndBranches
     record->CollectLayers(before->control);
     record->SetOverriddenFlag(REFANIM_MODIFIED, TRUE, FALSE);
     record->overriddenParams = CAT_PARAM_LAYERS;
+    ASSERT_EQ(record->Layer(0).fileIndex, 0);
+    ASSERT_EQ(record->Layer(1).fileIndex, -1);
     ASSERT_EQ(record->Layer(2).numSubLayers, 3);
     ASSERT_EQ(record->Layer(2).notWeldedBranches.size(), 2u);
 
     Reload();
 
-    EXPECT_EQ(AfterSets(L"RemoveLayer"), std::vector<std::wstring>({L"RemoveLayer=0"}));
-    EXPECT_EQ(AfterSets(L"AppendLayer"),
-              std::vector<std::wstring>(
-                  {L"AppendLayer=Base", L"AppendLayer=Local", L"AppendLayer=Walk"}));
+    EXPECT_TRUE(AfterSets(L"RemoveLayer").empty()) << "the file's layer stays";
+    EXPECT_TRUE(AfterSets(L"LayerName").empty()) << "the user did not rename it";
+    EXPECT_EQ(AfterSets(L"InsertLayer"),
+              std::vector<std::wstring>({L"InsertLayer=Local", L"InsertLayer=Walk"}));
     ASSERT_EQ(after->layers.size(), 3u);
+    EXPECT_EQ(std::wstring(after->layers[0]->name.data()), L"FileLayer");
     EXPECT_EQ(std::wstring(after->layers[1]->method.data()), L"Relative Local");
     EXPECT_FALSE(after->layers[1]->enabled);
     EXPECT_EQ(after->layers[1]->color.b, 1.0f);
     EXPECT_TRUE(after->layers[1]->removeDisp);
     EXPECT_TRUE(after->layers[1]->transformNodeOn);
-    LayerState& rebuilt = *after->layers[2];
-    EXPECT_EQ(rebuilt.subLayerAdds, 2) << "one sub-layer less than stored";
-    EXPECT_TRUE(rebuilt.stepMasks);
-    EXPECT_EQ(rebuilt.motion->block->GetInt(24), 2);
-    ASSERT_EQ(rebuilt.branchFiles.size(), 1u);
-    EXPECT_EQ(rebuilt.branchFiles[0], CATBranchFileBytes(record->Layer(2).notWeldedBranches));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(rebuilt.branchPaths[0])))
+    LayerState& inserted = *after->layers[2];
+    EXPECT_EQ(inserted.subLayers->NumSubs(), 3) << "sub-layers added up to the stored count";
+    EXPECT_TRUE(inserted.stepMasks);
+    EXPECT_EQ(inserted.motion->block->GetInt(24), 2);
+    ASSERT_EQ(inserted.branchFiles.size(), 1u);
+    EXPECT_EQ(inserted.branchFiles[0], CATBranchFileBytes(record->Layer(2).notWeldedBranches));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(inserted.branchPaths[0])))
         << "the branch file is gone once read";
     EXPECT_TRUE(after->layers[0]->branchFiles.empty()) << "no file for a layer without paths";
     EXPECT_EQ(after->indexA, 2);
     EXPECT_EQ(after->indexB, 1);
+    ASSERT_EQ(record->NumLayers(), 3) << "taken again from the reloaded rig";
+    EXPECT_EQ(record->Layer(0).fileIndex, 0);
+    EXPECT_EQ(record->Layer(1).fileIndex, -1);
+    EXPECT_EQ(record->Layer(2).fileIndex, -1);
+}
+
+// The file's layers found again in its next version by name and place: a layer the user
+// removed stays away, a renamed one keeps the user's name, and the file's new layer comes in
+// before the user's own, which goes last as it was.
+TEST_F(CATRecordOverrideTest, TheFilesNewLayersComeInBesideTheUsersRemovalsAndRenames) {
+    before->AddLayer(L"Motion", L"Absolute");
+    before->AddLayer(L"Spare", L"Absolute");
+    record->SetAnim(before->control);
+    before->layers[0]->name = WStr(L"Renamed");
+    before->layers.pop_back();
+    before->control->layerRoot->RemoveSub(2);
+    before->AddLayer(L"LocalB", L"Absolute");
+    record->Collect(nullptr);
+    ASSERT_NE(record->overriddenParams & CAT_PARAM_LAYERS, 0);
+
+    after = std::make_unique<FakeRig>(ip, L"Rig001");
+    for (const wchar_t* name : {L"Base", L"Motion", L"Spare", L"FileB"})
+        after->AddLayer(name, L"Absolute");
+    after->layers[1]->color = Color(0.0f, 1.0f, 0.0f);
+    Reload();
+    std::vector<std::wstring> names;
+    for (const auto& layer : after->layers)
+        names.push_back(layer->name.data());
+    EXPECT_EQ(names, std::vector<std::wstring>({L"Renamed", L"Motion", L"FileB", L"LocalB"}));
+    EXPECT_EQ(after->layers[1]->color.g, 1.0f) << "the file's change to a layer the user left";
+    EXPECT_EQ(AfterSets(L"RemoveLayer"), std::vector<std::wstring>({L"RemoveLayer=2"}));
 }
 
 TEST_F(CATRecordOverrideTest, ParametersWithTheirBitsAreWrittenBackTheOthersCaptured) {

@@ -1,5 +1,7 @@
 #include "cat_rig_fixture.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "sdk/crt.h"
@@ -89,6 +91,22 @@ void Part::RemoveSub(int i) {
         subs_.push_back(nullptr);
         ReplaceReference(NumSubs() - 1, t);
     }
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+}
+
+void Part::MoveLastSubTo(int i) {
+    const int last = NumSubs() - 1;
+    if (i < 0 || i >= last) return;
+    std::vector<ReferenceTarget*> order(subs_.begin(), subs_.end());
+    std::vector<std::wstring> names(names_.begin(), names_.end());
+    std::rotate(order.begin() + i, order.end() - 1, order.end());
+    std::rotate(names.begin() + i, names.end() - 1, names.end());
+    // The slots from i are emptied without freeing what they held, then filled again.
+    for (int k = last; k >= i; --k)
+        ReplaceReference(k, nullptr, FALSE);
+    for (int k = i; k <= last; ++k)
+        ReplaceReference(k, order[static_cast<std::size_t>(k)]);
+    names_ = std::move(names);
     NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
 }
 
@@ -367,6 +385,21 @@ void FakeRig::Wire() {
         AddLayer((*p)[0].tstr->data(), text.c_str());
         return FPValue::Bool(TRUE);
     };
+    l[cat::kInsertLayer] = [this, note](FPParams* p) {
+        note(L"InsertLayer", p);
+        const std::wstring method = (*p)[2].s ? (*p)[2].s : L"";
+        const std::wstring text = method == L"RelativeLocal"   ? L"Relative Local"
+                                  : method == L"RelativeWorld" ? L"Relative World"
+                                                               : method;
+        const int at = (*p)[1].i;
+        if (at < 0 || at > static_cast<int>(layers.size())) return FPValue::Bool(FALSE);
+        AddLayer((*p)[0].tstr->data(), text.c_str());
+        auto moved = std::move(layers.back());
+        layers.pop_back();
+        layers.insert(layers.begin() + at, std::move(moved));
+        control->layerRoot->MoveLastSubTo(at);
+        return FPValue::Bool(TRUE);
+    };
     l[cat::kRemoveLayer] = [this, note](FPParams* p) {
         note(L"RemoveLayer", p);
         const int i = (*p)[0].i;
@@ -427,6 +460,11 @@ void FakeRig::WireLayer(LayerState& layerRef) {
     };
     auto& c = layer->part->Fns(cat::kControlInterface).fns;
     c[cat::kGetLayerName] = [layer](FPParams*) { return FPValue::TStr(layer->name); };
+    c[cat::kSetLayerName] = [layer, note](FPParams* p) {
+        note(L"LayerName", p);
+        layer->name = *(*p)[0].tstr;
+        return FPValue();
+    };
     c[cat::kGetLayerColor] = [layer](FPParams*) {
         return FPValue::Copy(TYPE_COLOR_BV, layer->color);
     };

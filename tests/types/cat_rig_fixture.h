@@ -58,6 +58,8 @@ public:
 
     void AddSub(const wchar_t* name, ReferenceTarget* target);
     void RemoveSub(int i);
+    // Moves the last sub-animatable to place i (0 to the count less one).
+    void MoveLastSubTo(int i);
     // The interface of that id, made on first use.
     FakeInterface& Fns(Interface_ID id);
 

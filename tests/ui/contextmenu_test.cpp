@@ -207,6 +207,40 @@ TEST_F(ContextMenu, RevealPassesThePathAsOneArgument) {
     EXPECT_EQ(reveals[0].arguments, std::vector<std::wstring>{spaced});
 }
 
+// A relative name is the file the reference found beside the shot, whatever the host's working
+// folder holds: Open, Open in New Session and Reveal all act on that file.
+TEST_F(ContextMenu, FileEntriesActOnTheFileTheReferenceFound) {
+    namespace fs = std::filesystem;
+    const fs::path shots = fs::path(files.town).parent_path() / "shots";
+    const fs::path empty = fs::path(files.town).parent_path() / "empty project";
+    fs::create_directories(shots);
+    fs::create_directories(empty);
+    fs::copy_file(files.town, shots / "near.max", fs::copy_options::overwrite_existing);
+    const std::wstring found = (shots / "near.max").wstring();
+    const WStr project = host::GetProjectFolder();
+    host::SetProjectFolder(WStr(empty.wstring()));
+    ASSERT_TRUE(ip->SaveToFile((shots / "shot.max").wstring().c_str()));
+    INode* ref = AddRef({.name = L"near", .fileName = L"near.max", .active = 0});
+    Open();
+    SelectOnly(ref);
+    RightClick(L"&File/&Reveal in Explorer");
+    const auto reveals = host::test::UiRequests(RequestKind::RevealFile);
+    ASSERT_EQ(reveals.size(), 1u);
+    EXPECT_EQ(reveals[0].text, found);
+    RightClick(L"&File/Open in &New 3ds Max Session");
+    const auto starts = host::test::UiRequests(RequestKind::StartProcess);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].arguments, std::vector<std::wstring>{found});
+    scripts->Clear();
+    host::test::QueueMessageBoxAnswer(kNo);
+    RightClick(L"&File/&Open");
+    ASSERT_FALSE(scripts->Texts().empty());
+    EXPECT_EQ(scripts->Texts().front(),
+              L"if (checkForSave()) do loadMaxFile \"" + found + L"\" quiet:false");
+    EXPECT_EQ(std::wstring(ip->GetCurFilePath().data()), found);
+    host::SetProjectFolder(project);
+}
+
 TEST_F(ContextMenu, AnEmptyFileNameOpensStartsAndRevealsNothing) {
     INode* ref = AddRef({.name = L"empty", .active = 0});
     Open();
@@ -254,6 +288,48 @@ TEST_F(ContextMenu, OverwriteRewritesTheFileOnlyAfterYesAndOnlyWhenLoaded) {
     host::test::QueueMessageBoxAnswer(kYes);
     RightClick(L"&File/&Overwrite");
     EXPECT_EQ(Bytes(files.twins), twins) << "an unloaded reference writes nothing";
+}
+
+// A reference holding a nested one whose content the user changed: the Overwrite question and
+// a Save As question say, before anything is written, that the file will take that content as
+// plain nodes; No writes nothing.
+TEST_F(ContextMenu, OverwriteAndSaveAsSayWhenNestedContentBecomesPlainNodes) {
+    const std::filesystem::path folder = std::filesystem::path(files.town).parent_path();
+    const std::wstring mid = (folder / "mid.max").wstring();
+    const std::wstring copy = (folder / "mid copy.max").wstring();
+    const auto literal = [](const std::wstring& path) {
+        return std::wstring(MaxScriptStringLiteral(WStr(path.c_str())).data());
+    };
+    Run(L"resetMaxFile #noPrompt\nBox name:\"Mid\"\nTorvanes.AddTorvane " + literal(files.town) +
+        L"\nsaveMaxFile " + literal(mid) + L"\nresetMaxFile #noPrompt\nok");
+    INode* ref = Load(mid);
+    ASSERT_NE(ContentNamed(ref, L"Tower"), nullptr) << "the nested content";
+    Override(ref);
+    Open();
+    SelectOnly(ref);
+    const std::string before = Bytes(mid);
+    const std::wstring notice = L"\n\nmid: The nested references " + files.town +
+                                L" carry changes that a reference would not keep: the file takes "
+                                L"their content as plain nodes and no longer references them.";
+
+    host::test::QueueMessageBoxAnswer(kNo);
+    RightClick(L"&File/&Overwrite");
+    auto boxes = host::test::UiRequests(RequestKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Are you sure you want to overwrite the selected references?, this "
+                             L"operation can't be undone." +
+                                 notice);
+    EXPECT_EQ(Bytes(mid), before);
+
+    host::test::ClearUi();
+    host::test::QueueSaveFileAnswer(copy);
+    host::test::QueueMessageBoxAnswer(kNo);
+    RightClick(L"&File/&Save As...");
+    boxes = host::test::UiRequests(RequestKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, L"Save Reference As");
+    EXPECT_EQ(boxes[0].text, L"Save the reference as " + copy + L"?" + notice);
+    EXPECT_FALSE(std::filesystem::exists(copy));
 }
 
 TEST_F(ContextMenu, SaveAsAsksWithTheNodesNameAndWritesTheChosenFile) {

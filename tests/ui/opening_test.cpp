@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 
+#include <filesystem>
+
 namespace {
 
 using uitest::ManagerTest;
@@ -212,6 +214,58 @@ INSTANTIATE_TEST_SUITE_P(
                       OperationCase{"DuplicateTorvanes", L"Torvanes.DuplicateTorvanes #(1, 2)", 4},
                       OperationCase{"RemoveAllTorvanes", L"Torvanes.RemoveAllTorvanes()", 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A shot of many references to the same files (one of them with two nodes of one name).
+class ManyReferencesShown : public ManagerTest {
+protected:
+    void SetUp() override {
+        ManagerTest::SetUp();
+        files = MakeReferencedFiles();
+        maxscript::SetGlobal(L"townScene", maxscript::Value::String(files.town));
+        maxscript::SetGlobal(L"twinsScene", maxscript::Value::String(files.twins));
+        // Nodes of one name are the point here: their warning stays away.
+        ip->SetQuietMode(TRUE);
+        Run(L"for i = 1 to 3 do (Torvanes.AddTorvane townScene; Torvanes.AddTorvane twinsScene)");
+        Open();
+        ASSERT_EQ(table->rowCount(), 6);
+    }
+    void TearDown() override {
+        ip->SetQuietMode(FALSE);
+        ManagerTest::TearDown();
+    }
+    uitest::ReferencedFiles files;
+};
+
+// An operation over every reference rebuilds the table once, when it ends, and the table is
+// the one a fresh fill gives.
+TEST_F(ManyReferencesShown, AnOperationOverAllRebuildsTheTableOnceAtItsEnd) {
+    QSignalSpy rebuilds(table->model(), &QAbstractItemModel::rowsInserted);
+    for (const wchar_t* script : {L"Torvanes.ReloadTorvanes #(1, 2, 3, 4, 5, 6)",
+                                  L"Torvanes.ResetTorvanes #(6, 5, 4, 3, 2, 1)"}) {
+        SCOPED_TRACE(QString::fromWCharArray(script).toStdString());
+        rebuilds.clear();
+        Run(script);
+        EXPECT_EQ(rebuilds.count(), 1);
+        EXPECT_EQ(Names(window->rowNodes), Names(HelperNodesInOrder()));
+        EXPECT_EQ(RowTexts(0), Names(HelperNodesInOrder()));
+        EXPECT_EQ(RowTexts(0), (std::vector<std::wstring>{L"town", L"twins", L"town001",
+                                                          L"twins001", L"town002", L"twins002"}));
+    }
+}
+
+// The saved shot opened again loads every reference, and the table lists them all.
+TEST_F(ManyReferencesShown, TheShotOpenedAgainListsEveryReference) {
+    const std::wstring shot =
+        std::filesystem::path(files.town).parent_path().wstring() + L"/shot.max";
+    Run(L"saveMaxFile \"" + shot + L"\"");
+    Run(L"resetMaxFile #noPrompt");
+    EXPECT_EQ(table->rowCount(), 0);
+    Run(L"loadMaxFile \"" + shot + L"\" quiet:true");
+    EXPECT_EQ(Names(window->rowNodes), Names(HelperNodesInOrder()));
+    EXPECT_EQ(RowTexts(0), (std::vector<std::wstring>{L"town", L"twins", L"town001", L"twins001",
+                                                      L"town002", L"twins002"}));
+    EXPECT_EQ(Run(L"(getNodeByName \"Tower\" all:true).count"), L"3");
+}
 
 // Before the first opening there is no window, and nothing makes one (a process of its own).
 TEST_F(ManagerTest, EntryPointsBeforeTheFirstOpeningDoNothing) {

@@ -14,6 +14,7 @@ INode* AddCATBoneNode(INode* catParent, const wchar_t* name, bool segment) {
     if (!obj) return nullptr;
     INode* node = GetCOREInterface()->CreateObjectNode(obj, name);
     if (node) node->SetTMController(control);
+    cat::FillRigNodeLayers(GetCATRigControl(catParent));
     return node;
 }
 
@@ -38,6 +39,7 @@ Control* AddCATHub(INode* catParent, Control* parentHub, const wchar_t* name) {
     const std::wstring nodeName = std::wstring(catParent->GetName()) + name;
     if (INode* node = ip->CreateObjectNode(cat::NewBoneObject(false, hub), nodeName.c_str()))
         node->SetTMController(hub);
+    cat::FillRigNodeLayers(rig);
     return hub;
 }
 

@@ -195,24 +195,34 @@ BaseInterface* PartControl::GetInterface(Interface_ID id) {
     return TweakableAnswers<Control>::GetInterface(id);
 }
 
-void PartControl::GetValue(TimeValue, void* val, Interval&, GetSetMethod method) {
+Matrix3 PartControl::LayersAt(TimeValue t, Interval& valid) {
+    Control* layers = IsRigNode() ? RigLayers(false) : nullptr;
+    if (!layers) return Matrix3();
+    valid &= Interval(t, t);
+    return RigLayersValue(layers, t);
+}
+
+void PartControl::GetValue(TimeValue t, void* val, Interval& valid, GetSetMethod method) {
     auto* m = static_cast<Matrix3*>(val);
-    const Matrix3 value = local_ * setup_;
+    const Matrix3 value = LayersAt(t, valid) * local_ * setup_;
     *m = method == CTRL_RELATIVE ? value * *m : value;
 }
 
-void PartControl::SetValue(TimeValue, void* val, int, GetSetMethod method) {
+void PartControl::SetValue(TimeValue t, void* val, int, GetSetMethod method) {
     const Matrix3& v = *static_cast<const Matrix3*>(val);
-    const Matrix3 value = method == CTRL_RELATIVE ? v * (local_ * setup_) : v;
+    Interval valid = FOREVER;
+    const Matrix3 layers = LayersAt(t, valid);
+    const Matrix3 value = method == CTRL_RELATIVE ? v * (layers * local_ * setup_) : v;
     if (!IsRigNode()) {
         local_ = value;
         NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
         return;
     }
     if (InSetupMode(RigParentNode())) {
-        SetSetupTM(Inverse(local_) * value);
+        SetSetupTM(Inverse(layers * local_) * value);
         return;
     }
+    if (KeyRigLayer(t, value * Inverse(local_ * setup_))) return;
     const Matrix3 local = value * Inverse(setup_);
     PutRestore(
         this, [this, before = local_] { PutLocal(before); }, [this, local] { PutLocal(local); },

@@ -54,6 +54,36 @@ IOResult LoadText(ILoad* iload, WStr& text);
 
 class PartControl;
 
+// A rig node's controller whose animation CAT keeps in the rig's layers: its layer transform (a
+// Transform_Layers controller it holds as a reference) has one PRS controller per layer of the
+// rig. A move in Animation mode is a key,
+// at the time of the move, on the controller of the rig's selected layer; the layers' values
+// multiplied in order place the node on its setup pose. The layers follow the rig's: a layer
+// inserted or removed inserts or removes its controller on every node of the rig.
+class RigLayered {
+public:
+    virtual ~RigLayered() = default;
+    // The layer transform; with make, made when missing and filled up to the rig's layers.
+    Control* RigLayers(bool make);
+    // Keys the rig's selected layer at t so that the rig layers' value becomes wanted; false
+    // (nothing keyed) when the rig has no layers.
+    bool KeyRigLayer(TimeValue t, const Matrix3& wanted);
+
+protected:
+    virtual Control* HeldRigLayers() = 0;
+    virtual void HoldRigLayers(Control* layers) = 0;
+    // The CATParent node of the node's rig, or null.
+    virtual INode* RigLayersParent() = 0;
+};
+
+// The rig layers' value at t (the identity without layers).
+Matrix3 RigLayersValue(Control* layers, TimeValue t);
+// Makes or fills the layer transform of every node of the rig.
+void FillRigNodeLayers(Control* rig);
+// Inserts (or erases) the rig layer at index on every node of the rig that holds its layers.
+void InsertRigNodeLayer(Control* rig, int index);
+void EraseRigNodeLayer(Control* rig, int index);
+
 // The controller transform interface (CATNodeControlFPInterface) of a rig node's controller:
 // its setup matrix, get (8) and set (9).
 class SetupMixin : public FPMixinInterface {
@@ -74,12 +104,12 @@ void DescribeSetup(FPInterfaceDesc& d);
 //
 // The controller of a rig node (a hub, an IK target, the marker, a new CAT node) keeps the
 // node's pose as CAT keeps it: a move in Setup mode changes the controller's setup matrix, which
-// the controller transform interface publishes (SetupTM); a move in Animation mode goes, in CAT,
-// to the selected layer's controller, which the stand-in does not model: it keeps that move as
-// the local transform, an offset on the setup matrix. The node's transform is the local
-// transform times the setup matrix. A rig node's moves and setup changes are undoable and send
-// REFMSG_CHANGE.
-class PartControl : public TweakableAnswers<Control> {
+// the controller transform interface publishes (SetupTM); a move in Animation mode is a key on
+// the selected layer's controller (RigLayered). The node's transform is the rig layers' value
+// times the local transform (an offset that scenes of earlier versions keep, and that a move in
+// Animation mode sets on a node of no rig layers) times the setup matrix. A rig node's moves and
+// setup changes are undoable and send REFMSG_CHANGE.
+class PartControl : public TweakableAnswers<Control>, public RigLayered {
 public:
     PartControl(BOOL leaf = FALSE, BOOL canCopy = TRUE)
         : TweakableAnswers(leaf, canCopy), setupMixin_(this) {}
@@ -96,6 +126,16 @@ public:
     // The descriptor of the controller transform interface of a rig node's class.
     virtual FPInterfaceDesc* SetupDesc() { return nullptr; }
 
+    // A rig node's layer transform is its sub-animatable 0, "Layers".
+    int NumSubs() override { return RigLayersRef() < 0 ? 0 : 1; }
+    Animatable* SubAnim(int i) override {
+        return i == 0 && RigLayersRef() >= 0 ? rigLayers_ : nullptr;
+    }
+    WStr SubAnimName(int i, bool) override {
+        return i == 0 && RigLayersRef() >= 0 ? WStr(L"Layers") : WStr();
+    }
+    int SubNumToRefNum(int subNum) override { return subNum == 0 ? RigLayersRef() : -1; }
+
     // Subclasses save their own chunks after these and call LoadPart for each chunk id they do
     // not know.
     IOResult Save(ISave* isave) override;
@@ -105,8 +145,22 @@ protected:
     // Whether the controller is a rig node's, and the CATParent node of its rig.
     virtual bool IsRigNode() { return false; }
     virtual INode* RigParentNode() { return nullptr; }
+    // A rig node's class holds its layer transform as the reference RigLayersRef() and
+    // sub-animatable 0 ("Layers"); -1: none.
+    virtual int RigLayersRef() { return -1; }
+    Control* HeldRigLayers() override { return rigLayers_; }
+    void HoldRigLayers(Control* layers) override {
+        if (RigLayersRef() < 0) return;
+        ReplaceReference(RigLayersRef(), layers);
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+    }
+    // The reference (RigLayersRef) that subclasses' SetReference gives rigLayers_.
+    Control* rigLayers_ = nullptr;
+    INode* RigLayersParent() override { return IsRigNode() ? RigParentNode() : nullptr; }
     virtual IOResult SaveMore(ISave*) { return IO_OK; }
     virtual IOResult LoadChunk(ILoad*, USHORT) { return IO_OK; }
+    // The rig layers' value at t (the identity for a node without them).
+    Matrix3 LayersAt(TimeValue t, Interval& valid);
     void CopyPartTo(PartControl* copy) const {
         copy->local_ = local_;
         copy->setup_ = setup_;

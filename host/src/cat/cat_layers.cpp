@@ -60,7 +60,11 @@ public:
     }
     int NumParamBlocks() override { return 1; }
 
-    int Append(const WStr& name, int method) {
+    int Append(const WStr& name, int method) { return Insert(name, NumLayers(), method); }
+    // A new layer at index (0 to the count), which becomes the selected layer; -1 when none
+    // could be made.
+    int Insert(const WStr& name, int index, int method) {
+        if (index < 0 || index > NumLayers()) return -1;
         Interface* ip = GetCOREInterface();
         auto* layer = static_cast<Control*>(
             static_cast<Animatable*>(ip->CreateInstance(SCLASS_CTRL_MATRIX3, CAT_LAYER_CLASS_ID)));
@@ -69,15 +73,21 @@ public:
         pb->SetValue(CATLAYER_PARAM_NAME, 0, name.data());
         pb->SetValue(CATLAYER_PARAM_METHOD, 0, method);
         if (method == kCATMotion) layer->ReplaceReference(4, NewCATMotionData(RigAbove(this)));
-        const int index = NumLayers();
+        Control* rig = RigAbove(this);
+        FillRigNodeLayers(rig);
         InsertRecorded(this, index + 1, layer);
+        InsertRigNodeLayer(rig, index);
+        FillRigNodeLayers(rig); // the nodes that held no layers yet
         if (IParamBlock2* block = Block()) block->SetValue(CATROOT_PARAM_SELECTED, 0, index);
         NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
         return index;
     }
     bool Remove(int index) {
         if (index < 0 || index >= NumLayers()) return false;
+        Control* rig = RigAbove(this);
+        FillRigNodeLayers(rig);
         EraseRecorded(this, index + 1);
+        EraseRigNodeLayer(rig, index);
         if (IParamBlock2* block = Block()) {
             const int selected = block->GetInt(CATROOT_PARAM_SELECTED);
             if (selected >= NumLayers())
@@ -111,6 +121,14 @@ FPStatus RootMixin::_dispatch_fn(FunctionID fid, TimeValue, FPValue& result, FPP
         const int index = owner_->Append(name, kind);
         if (index < 0) return FPS_FAIL;
         result = FPValue::Index(index);
+        return FPS_OK;
+    }
+    case CATROOT_FN_INSERT_LAYER: {
+        if (!TextArg(p, 0, name) || !IntArg(p, 1, i) || !TextArg(p, 2, method)) return FPS_FAIL;
+        const int kind = ParseLayerMethod(method);
+        const bool inserted =
+            kind >= 0 && owner_->NumLayers() < kMaxLayers && owner_->Insert(name, i, kind) >= 0;
+        result = FPValue::Bool(inserted ? TRUE : FALSE);
         return FPS_OK;
     }
     case CATROOT_FN_REMOVE_LAYER:
@@ -450,6 +468,9 @@ FPInterfaceDesc* MotionDesc() {
 void DescribeLayerRoot(FPInterfaceDesc& d) {
     d.AppendFunction(FPFunctionDef(CATROOT_FN_APPEND_LAYER, L"AppendLayer", TYPE_INDEX,
                                    {{L"name", TYPE_TSTR_BV}, {L"method", TYPE_NAME}}));
+    d.AppendFunction(
+        FPFunctionDef(CATROOT_FN_INSERT_LAYER, L"InsertLayer", TYPE_BOOL,
+                      {{L"name", TYPE_TSTR_BV}, {L"index", TYPE_INDEX}, {L"method", TYPE_NAME}}));
     d.AppendFunction(FPFunctionDef(CATROOT_FN_REMOVE_LAYER, L"RemoveLayer", TYPE_VOID,
                                    {{L"index", TYPE_INDEX}}));
     d.AppendFunction(FPFunctionDef(CATROOT_FN_GET_SELECTED, L"getSelectedLayer", TYPE_INDEX));
@@ -512,6 +533,12 @@ Control* LayerAt(Control* root, int index) {
 int NumLayers(Control* root) {
     auto* r = dynamic_cast<LayerRoot*>(root);
     return r ? r->NumLayers() : 0;
+}
+
+int SelectedLayer(Control* root) {
+    auto* r = dynamic_cast<LayerRoot*>(root);
+    IParamBlock2* block = r ? r->Block() : nullptr;
+    return block ? block->GetInt(CATROOT_PARAM_SELECTED) : -1;
 }
 
 void NotifyMarker(Control* rig, RefMessage message) {

@@ -21,6 +21,7 @@
 #include "sdk/notifycodes.h"
 #include "src/cat/cat_parts.h"
 #include "src/classes/builtin_class.h"
+#include "src/controllers/layer_control.h"
 
 namespace host::cat {
 namespace {
@@ -76,6 +77,7 @@ private:
     Hub* owner_;
 };
 
+// A hub's rig layers are its reference 1.
 class Hub : public BlockPart {
 public:
     Hub() : control_(this) {}
@@ -87,11 +89,26 @@ public:
         return BlockPart::GetInterface(id);
     }
     FPInterfaceDesc* SetupDesc() override { return HubSetupDesc(); }
-    RefTargetHandle Clone(RemapDir& remap) override { return CloneBlockPart<Hub>(remap); }
+    int NumRefs() override { return 2; }
+    RefTargetHandle GetReference(int i) override {
+        return i == 1 ? rigLayers_ : BlockPart::GetReference(i);
+    }
+    RefTargetHandle Clone(RemapDir& remap) override {
+        auto* copy = static_cast<Hub*>(CloneBlockPart<Hub>(remap));
+        copy->ReplaceReference(1, remap.CloneRef(rigLayers_));
+        return copy;
+    }
 
 protected:
     bool IsRigNode() override { return true; }
     INode* RigParentNode() override { return CATParentNodeOf(this); }
+    int RigLayersRef() override { return 1; }
+    void SetReference(int i, RefTargetHandle target) override {
+        if (i == 1)
+            rigLayers_ = dynamic_cast<Control*>(target);
+        else
+            BlockPart::SetReference(i, target);
+    }
 
 private:
     HubControlMixin control_;
@@ -276,25 +293,33 @@ public:
         }
         return nullptr;
     }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int i) override { return i == 0 ? layers_ : nullptr; }
-    int NumSubs() override { return 1; }
-    Animatable* SubAnim(int i) override { return i == 0 ? layers_ : nullptr; }
-    WStr SubAnimName(int i, bool) override { return i == 0 ? WStr(L"Layers") : WStr(); }
-    int SubNumToRefNum(int subNum) override { return subNum == 0 ? 0 : -1; }
+    int NumRefs() override { return 2; }
+    RefTargetHandle GetReference(int i) override {
+        return i == 0 ? layers_ : i == 1 ? rigLayers_ : nullptr;
+    }
+    int NumSubs() override { return 2; }
+    Animatable* SubAnim(int i) override { return i == 0 ? layers_ : i == 1 ? rigLayers_ : nullptr; }
+    WStr SubAnimName(int i, bool) override {
+        return i == 0 ? WStr(L"Layers") : i == 1 ? WStr(L"RigLayers") : WStr();
+    }
+    int SubNumToRefNum(int subNum) override { return subNum == 0 || subNum == 1 ? subNum : -1; }
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new IKTargetControl;
         CopyPartTo(copy);
         remap.AddEntry(this, copy);
         copy->ReplaceReference(0, remap.CloneRef(layers_));
+        copy->ReplaceReference(1, remap.CloneRef(rigLayers_));
         BaseClone(this, copy, remap);
         return copy;
     }
 
 protected:
     bool IsRigNode() override { return true; }
+    // Its own layers (the footsteps) are reference 0, the rig's reference 1.
+    int RigLayersRef() override { return 1; }
     void SetReference(int i, RefTargetHandle target) override {
         if (i == 0) layers_ = dynamic_cast<Control*>(target);
+        if (i == 1) rigLayers_ = dynamic_cast<Control*>(target);
     }
 
 private:
@@ -528,8 +553,17 @@ INode* CreateIKTarget(Control* limb) {
             pb->SetValue(CATFOOTSTEPS_PARAM_NODES, 0, print, i);
         }
     }
+    // The rig's layers come with the target, before the limb names it.
     auto* control = static_cast<IKTargetControl*>(NewControl(CAT_IKTARGET_CONTROL_CLASS_ID));
     control->ReplaceReference(0, layers);
+    Control* rig = RigAbove(limb);
+    const int rigLayers = rig ? NumLayers(dynamic_cast<Control*>(rig->SubAnim(2))) : 0;
+    if (rigLayers > 0) {
+        Control* own = NewTransformLayers();
+        for (int i = 0; i < rigLayers; ++i)
+            own->AssignController(NewControl(PRS_CONTROL_CLASS_ID), own->NumSubs());
+        control->ReplaceReference(1, own);
+    }
     INode* target = NewHelperNode(WStr((base + L"IKTarget").c_str()), control);
     l->Block()->SetValue(CATLIMB_PARAM_IKTARGET, 0, target);
     return target;

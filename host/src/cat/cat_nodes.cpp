@@ -35,19 +35,25 @@ private:
     Class_ID id_;
 };
 
-// A rig node's controller that names the rig's parent node as its reference 0.
+// A rig node's controller that names the rig's parent node as its reference 0; its rig layers
+// are reference 1.
 class ParentedControl : public PartControl {
 public:
     ~ParentedControl() override { LeaveRig(this); }
     INode* Parent() { return parent_; }
     void SetParent(INode* node) { ReplaceReference(0, node); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int i) override { return i == 0 ? parent_ : nullptr; }
+    int NumRefs() override { return 2; }
+    RefTargetHandle GetReference(int i) override {
+        if (i == 0) return parent_;
+        return i == 1 ? rigLayers_ : nullptr;
+    }
 
 protected:
     bool IsRigNode() override { return true; }
     INode* RigParentNode() override { return parent_; }
+    int RigLayersRef() override { return 1; }
     void SetReference(int i, RefTargetHandle target) override {
+        if (i == 1) rigLayers_ = dynamic_cast<Control*>(target);
         if (i != 0) return;
         parent_ =
             target && target->SuperClassID() == SCLASS_NODE ? static_cast<INode*>(target) : nullptr;
@@ -57,6 +63,7 @@ protected:
         CopyPartTo(copy);
         remap.AddEntry(this, copy);
         copy->ReplaceReference(0, parent_); // a cloned rig gives the copy its own at Backpatch
+        copy->ReplaceReference(1, remap.CloneRef(rigLayers_));
         BaseClone(this, copy, remap);
     }
 

@@ -96,6 +96,14 @@ public:
         return settings_ && settings_->ID() == id ? settings_ : nullptr;
     }
 
+    // Once the whole file is read, every node of the rig holds its rig layers (scenes of earlier
+    // versions kept none).
+    IOResult Load(ILoad* iload) override {
+        const IOResult res = PartControl::Load(iload);
+        if (res == IO_OK) iload->RegisterPostLoadCallback(new FillLayersAfterLoad(this));
+        return res;
+    }
+
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new RigControl;
         CopyPartTo(copy);
@@ -134,6 +142,7 @@ public:
         if (!node) return nullptr;
         node->SetTMController(control);
         node->SetName((base + L"Extra").c_str());
+        FillRigNodeLayers(this);
         return node;
     }
 
@@ -164,6 +173,19 @@ protected:
     }
 
 private:
+    class FillLayersAfterLoad : public PostLoadCallback {
+    public:
+        explicit FillLayersAfterLoad(RigControl* rig) : rig_(rig), serial_(rig->HostSerial()) {}
+        void proc(ILoad*) override {
+            if (IsLive(rig_, serial_)) FillRigNodeLayers(rig_);
+            delete this;
+        }
+
+    private:
+        RigControl* rig_;
+        std::uint64_t serial_;
+    };
+
     Control* hub_ = nullptr;
     IParamBlock2* settings_ = nullptr;
     Control* root_ = nullptr;

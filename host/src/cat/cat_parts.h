@@ -20,6 +20,8 @@ int ParseLayerMethod(const WStr& text);
 int AppendLayer(Control* root, const WStr& name, int method);
 Control* LayerAt(Control* root, int index);
 int NumLayers(Control* root);
+// The selected layer's index (-1 for none or another controller).
+int SelectedLayer(Control* root);
 void NotifyMarker(Control* rig, RefMessage message);
 // Appends the layer-root interface's functions and properties to a descriptor.
 void DescribeLayerRoot(FPInterfaceDesc& d);

@@ -10,6 +10,10 @@
 // from the limb; every key, and every animation file loaded, also sends part 0 from the
 // animation (the master's reference 0). A mode switch and a change of the mixer send PART_ALL
 // from the master only: limbs keep their master's messages to themselves.
+//
+// Undo: a pose edit or key of a controller, a mode switch, the current layer and the switches
+// put a restore object on the hold while it holds. Undo and redo send what the edit sent; the
+// current layer and the switches, which send nothing when set, send PART_ALL from the master.
 
 #include <algorithm>
 #include <cstring>
@@ -26,6 +30,7 @@
 #include "src/classes/builtin_class.h"
 #include "src/controllers/bipedfile.h"
 #include "src/controllers/keyed_control.h"
+#include "src/scene/lambdarestore.h"
 
 namespace host {
 namespace {
@@ -228,6 +233,8 @@ public:
     void SetValue(TimeValue t, void* val, int, GetSetMethod method) override {
         const Matrix3& v = *static_cast<const Matrix3*>(val);
         const Matrix3 next = method == CTRL_RELATIVE ? v * LocalAt(t) : v;
+        const Matrix3 local = local_;
+        Keys keys = keys_;
         if (IsAnimating() || !keys_.empty()) {
             const bool added = !IsKeyAtTime(t);
             PutKey(t, next);
@@ -235,6 +242,7 @@ public:
         } else {
             local_ = next;
         }
+        HoldState(local, std::move(keys));
         NotifyDependents(FOREVER, kControllerChangePart, REFMSG_CHANGE);
     }
 
@@ -247,16 +255,21 @@ public:
     }
     void DeleteKeys() override {
         if (keys_.empty()) return;
+        const Matrix3 local = local_;
+        Keys keys = keys_;
         local_ = LocalAt(0);
         keys_.clear();
         KeyAdded();
+        HoldState(local, std::move(keys));
         NotifyDependents(FOREVER, kControllerChangePart, REFMSG_CHANGE);
     }
     // A key at t holding the value there; nothing when there is one.
     void AddKey(TimeValue t) {
         if (IsKeyAtTime(t)) return;
+        Keys keys = keys_;
         PutKey(t, LocalAt(t));
         KeyAdded();
+        HoldState(local_, std::move(keys));
     }
 
     const Matrix3& Local() const { return local_; }
@@ -341,6 +354,27 @@ protected:
     }
 
 private:
+    // While holding, an undo record that brings back the state before (local, keys) and a redo
+    // to the state now; each sends what the edit sent: the key message when the keys differ,
+    // and the pose message.
+    void HoldState(const Matrix3& local, Keys keys) {
+        if (!theHold.Holding()) return;
+        PutRestore(
+            this, [this, local, keys] { RestoreState(local, keys); },
+            [this, after = local_, afterKeys = keys_] { RestoreState(after, afterKeys); },
+            L"Biped Pose");
+    }
+    void RestoreState(const Matrix3& local, const Keys& keys) {
+        const bool keysChanged =
+            keys.size() != keys_.size() ||
+            !std::equal(keys.begin(), keys.end(), keys_.begin(), [](const auto& a, const auto& b) {
+                return a.first == b.first && a.second == b.second;
+            });
+        local_ = local;
+        keys_ = keys;
+        if (keysChanged) KeyAdded();
+        NotifyDependents(FOREVER, kControllerChangePart, REFMSG_CHANGE);
+    }
     void PutKey(TimeValue t, const Matrix3& m) {
         for (auto& k : keys_)
             if (k.first == t) {
@@ -482,11 +516,15 @@ public:
                      BOOL, Tab<SaveSubAnimInfo>*, Tab<INode*>*) override;
     IMixer* GetMixer() override { return mixer_.get(); }
     int GetCurrentLayer() override { return layer_; }
-    void SetCurrentLayer(int layer) override { layer_ = layer; }
+    void SetCurrentLayer(int layer) override { SetSetting(layer_, layer, L"Biped Layer"); }
     BOOL GetTwistLinks() override { return twistLinks_; }
-    void SetTwistLinks(BOOL on) override { twistLinks_ = on ? TRUE : FALSE; }
+    void SetTwistLinks(BOOL on) override {
+        SetSetting(twistLinks_, on ? TRUE : FALSE, L"Biped Twist Links");
+    }
     BOOL GetShowBones() override { return showBones_; }
-    void SetShowBones(BOOL on) override { showBones_ = on ? TRUE : FALSE; }
+    void SetShowBones(BOOL on) override {
+        SetSetting(showBones_, on ? TRUE : FALSE, L"Biped Show Bones");
+    }
 
     BipedMixer& Mixer() {
         if (!mixer_) mixer_ = std::make_unique<BipedMixer>(this);
@@ -542,10 +580,30 @@ protected:
 
 private:
     void SetModes(DWORD modes, int redraw) {
+        const DWORD before = modes_;
+        PutModes(modes);
+        if (modes != before)
+            PutRestore(
+                this, [this, before] { PutModes(before); }, [this, modes] { PutModes(modes); },
+                L"Biped Mode");
+        if (redraw) GetCOREInterface()->RedrawViews(GetCOREInterface()->GetTime());
+    }
+    void PutModes(DWORD modes) {
         if (modes & BMODE_MIXER) Mixer();
         modes_ = modes;
         NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-        if (redraw) GetCOREInterface()->RedrawViews(GetCOREInterface()->GetTime());
+    }
+    // A setting changes without a message; its undo and redo tell the master's dependents.
+    template <class T> void SetSetting(T& field, T value, const wchar_t* description) {
+        const T before = field;
+        field = value;
+        if (before == value) return;
+        const auto put = [this, &field](T v) {
+            field = v;
+            NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+        };
+        PutRestore(
+            this, [put, before] { put(before); }, [put, value] { put(value); }, description);
     }
     bool IsRigNode(INode* node);
     void KeyNode(INode* node, TimeValue t) {

@@ -1,8 +1,9 @@
 // The CAT bone controller: a transform controller holding the bone's setup matrix and name, a
-// local transform, and the rig's parent node as reference 0. The bone's pose is kept as CAT keeps
-// it: a move in Setup mode changes the setup matrix; one in Animation mode (which CAT puts into
-// the rig's layers, not modelled here) the local transform, an offset on the setup matrix. The
-// controller joins its rig's node list while it names the rig's parent node.
+// local transform, the rig's parent node as reference 0 and the bone's rig layers as reference 1
+// (sub-animatable 0, "Layers"). The bone's pose is kept as CAT keeps it: a move in Setup mode
+// changes the setup matrix; one in Animation mode is a key on the rig's selected layer
+// (cat::RigLayered), or, for a bone of no rig layers, the local transform, an offset on the setup
+// matrix. The controller joins its rig's node list while it names the rig's parent node.
 
 #include "sdk/catbone.h"
 
@@ -26,7 +27,7 @@ constexpr USHORT kBoneNameChunk = 0x0120;
 FPInterfaceDesc* ControlDesc();
 FPInterfaceDesc* TransformDesc();
 
-class CATBoneControl : public Control {
+class CATBoneControl : public Control, public cat::RigLayered {
 public:
     CATBoneControl() : control_(this), transform_(this) {}
     ~CATBoneControl() override { cat::LeaveRig(this); }
@@ -44,18 +45,21 @@ public:
         return Control::GetInterface(id);
     }
 
-    void GetValue(TimeValue, void* val, Interval&, GetSetMethod method) override {
+    void GetValue(TimeValue t, void* val, Interval& valid, GetSetMethod method) override {
         auto* m = static_cast<Matrix3*>(val);
-        const Matrix3 value = local_ * setup_;
+        const Matrix3 value = LayersAt(t, valid) * local_ * setup_;
         *m = method == CTRL_RELATIVE ? value * *m : value;
     }
-    void SetValue(TimeValue, void* val, int, GetSetMethod method) override {
+    void SetValue(TimeValue t, void* val, int, GetSetMethod method) override {
         const Matrix3& v = *static_cast<const Matrix3*>(val);
-        const Matrix3 value = method == CTRL_RELATIVE ? v * (local_ * setup_) : v;
+        Interval valid = FOREVER;
+        const Matrix3 layers = LayersAt(t, valid);
+        const Matrix3 value = method == CTRL_RELATIVE ? v * (layers * local_ * setup_) : v;
         if (cat::InSetupMode(catParent_)) {
-            SetSetupTM(Inverse(local_) * value);
+            SetSetupTM(Inverse(layers * local_) * value);
             return;
         }
+        if (KeyRigLayer(t, value * Inverse(local_ * setup_))) return;
         const Matrix3 local = value * Inverse(setup_);
         PutRestore(
             this, [this, before = local_] { PutLocal(before); }, [this, local] { PutLocal(local); },
@@ -63,14 +67,22 @@ public:
         PutLocal(local);
     }
 
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int i) override { return i == 0 ? catParent_ : nullptr; }
+    int NumRefs() override { return 2; }
+    RefTargetHandle GetReference(int i) override {
+        if (i == 0) return catParent_;
+        return i == 1 ? layers_ : nullptr;
+    }
+    int NumSubs() override { return 1; }
+    Animatable* SubAnim(int i) override { return i == 0 ? layers_ : nullptr; }
+    WStr SubAnimName(int i, bool) override { return i == 0 ? WStr(L"Layers") : WStr(); }
+    int SubNumToRefNum(int subNum) override { return subNum == 0 ? 1 : -1; }
 
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new CATBoneControl();
         copy->local_ = local_;
         copy->setup_ = setup_;
         copy->name_ = name_;
+        copy->ReplaceReference(1, remap.CloneRef(layers_));
         // A rig cloned with the bone gets its own parent node at Backpatch.
         copy->ReplaceReference(0, catParent_);
         BaseClone(this, copy, remap);
@@ -135,10 +147,22 @@ public:
 
 protected:
     void SetReference(int i, RefTargetHandle target) override {
+        if (i == 1) layers_ = dynamic_cast<Control*>(target);
         if (i != 0) return;
         catParent_ =
             target && target->SuperClassID() == SCLASS_NODE ? static_cast<INode*>(target) : nullptr;
         cat::JoinRig(this, catParent_);
+    }
+    Control* HeldRigLayers() override { return layers_; }
+    void HoldRigLayers(Control* layers) override {
+        ReplaceReference(1, layers);
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+    }
+    INode* RigLayersParent() override { return catParent_; }
+    Matrix3 LayersAt(TimeValue t, Interval& valid) {
+        if (!layers_) return Matrix3();
+        valid &= Interval(t, t);
+        return cat::RigLayersValue(layers_, t);
     }
 
 private:
@@ -204,6 +228,7 @@ private:
     Matrix3 setup_;
     WStr name_;
     INode* catParent_ = nullptr;
+    Control* layers_ = nullptr;
     ControlInterface control_;
     TransformInterface transform_;
 };

@@ -8,6 +8,7 @@
 #include "src/classes/builtin_class.h"
 #include "src/classes/slot_restore.h"
 #include "src/controllers/keyed_control.h"
+#include "src/controllers/layer_control.h"
 
 namespace host {
 namespace {
@@ -210,4 +211,27 @@ ParamBlockDesc2 theFloatBlockTableParams(0, L"parameters", 0, &theFloatBlockTabl
                                          });
 
 } // namespace
+
+Control* NewTransformLayers() {
+    return new LayerControl(SCLASS_CTRL_MATRIX3, kTransformLayers);
+}
+
+bool InsertControllerLayer(Control* layers, int index, Control* layer) {
+    auto* list = dynamic_cast<LayerControl*>(layers);
+    if (!list || !layer || index < 0 || index > list->NumRefs()) return false;
+    InsertRecorded(list, index, layer);
+    list->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+    return true;
+}
+
+bool EraseControllerLayer(Control* layers, int index) {
+    auto* list = dynamic_cast<LayerControl*>(layers);
+    if (!list || index < 0 || index >= list->NumRefs()) return false;
+    const std::uint64_t serial = list->HostSerial();
+    EraseRecorded(list, index);
+    if (IsLive(list, serial))
+        list->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+    return true;
+}
+
 } // namespace host

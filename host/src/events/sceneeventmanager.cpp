@@ -32,9 +32,16 @@ struct PendingHandles {
     bool Empty() const { return order.empty(); }
     std::size_t Size() const { return order.size(); }
     bool Has(ULONG handle) const { return known.count(handle) != 0; }
+    // Clearing touches every bucket: an empty set is left alone, and the buckets a large batch
+    // grew go with it, so that the deliveries after a scene's worth of events stay as cheap as
+    // the events they carry.
     void Clear() {
         order.clear();
-        known.clear();
+        if (known.empty()) return;
+        if (known.bucket_count() > kKeptBuckets)
+            std::unordered_set<ULONG>().swap(known);
+        else
+            known.clear();
     }
     // Drops the handles for which drop answers true, keeping the others' order.
     template <class Drop> void RemoveIf(Drop drop) {
@@ -44,6 +51,9 @@ struct PendingHandles {
             return true;
         });
     }
+
+private:
+    static constexpr std::size_t kKeptBuckets = 1024;
 };
 
 // Past this many handles gathered for a callback without an idle point (a script that reloads

@@ -190,7 +190,13 @@ BOOL Merge(const std::wstring& file, std::vector<std::uint8_t>* bytes, std::wstr
             return Fail(L"Cannot merge scene file", file, error);
         nodes = reader.Merge(files::MergeOptions{mrgList, dupAction, dupMtlAction});
     }
-    files::MaybeFail(test::FileOperation::Merge, test::FaultPoint::AfterContent);
+    try {
+        files::MaybeFail(test::FileOperation::Merge, test::FaultPoint::AfterContent);
+    } catch (...) {
+        // Nodes that entered the scene were announced, as the host does while it adds them.
+        AnnounceNodes(nodes);
+        throw;
+    }
     ClearUndoBuffer();
     GetCOREInterface()->SetSaveRequiredFlag(TRUE);
     LastError() = WStr();

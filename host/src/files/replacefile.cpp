@@ -8,6 +8,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <system_error>
+
+#include "sdk/filetime.h"
+#include "sdk/textconv.h"
 
 namespace host::files {
 namespace {
@@ -112,6 +116,7 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
@@ -134,23 +139,37 @@ bool ReplaceFile(const fs::path& target, const std::vector<std::uint8_t>& bytes,
         error = L"the file is read-only";
         return false;
     }
+    // What the system said, for the user: "the file cannot be written: No space left on device".
+    const auto failed = [&error](int code) {
+        if (code != 0)
+            error =
+                L"the file cannot be written: " + FromUtf8(std::system_category().message(code));
+        return false;
+    };
+    std::error_code ec;
+    if (fs::is_directory(target, ec)) return failed(EISDIR);
+    if (IsFileHeldAgainstReplace(target.c_str())) {
+        error = std::wstring(L"the file cannot be written: ") + kSharingViolationText;
+        return false;
+    }
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
     RemoveLeftovers(folder, TemporaryPrefix(target));
 
     fs::path temp;
     Descriptor fd(CreateTemporary(target, temp));
-    if (fd.get() < 0) return false;
+    if (fd.get() < 0) return failed(errno);
     // A replaced file keeps its permissions.
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(fd.get(), old.st_mode & 07777);
     // The lock lasts until the rename is done, so no clean-up takes the file meanwhile.
     if (!WriteAll(fd.get(), bytes) || ::rename(temp.c_str(), target.c_str()) != 0) {
+        const int code = errno;
         ::unlink(temp.c_str());
-        return false;
+        return failed(code);
     }
-    if (!fd.Close()) return false;
+    if (!fd.Close()) return failed(errno);
     error.clear();
     return true;
 }

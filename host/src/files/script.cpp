@@ -4,11 +4,18 @@
 
 #include "script.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
-#include <set>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "maxscript/maxscript.h"
 #include "sdk/interface.h"
+#include "sdk/notify.h"
+#include "sdk/notifycodes.h"
 #include "sdk/paths.h"
 #include "sdk/scenefile.h"
 #include "sdk/scenehost.h"
@@ -44,6 +51,68 @@ Value LoadMaxFile(const Args& args) {
     args.ExpectCount(1);
     return Value::Bool(LoadSceneFile(ScriptPath(args[0]).c_str()) != FALSE);
 }
+
+// The nodes created while it lives (67 for each node a merge adds, also those of merges that
+// handlers run meanwhile), listed as the scene lists them at the end: parents before children,
+// children in their order. The cost follows those nodes, not the scene.
+class CreatedNodeLog {
+public:
+    CreatedNodeLog() { RegisterNotification(&Note, this, NOTIFY_NODE_CREATED); }
+    ~CreatedNodeLog() { UnRegisterNotification(&Note, this, NOTIFY_NODE_CREATED); }
+    CreatedNodeLog(const CreatedNodeLog&) = delete;
+    CreatedNodeLog& operator=(const CreatedNodeLog&) = delete;
+
+    std::vector<INode*> InSceneOrder() const {
+        INode* root = GetCOREInterface()->GetRootNode();
+        std::unordered_set<INode*> wanted;
+        for (auto [node, serial] : created_)
+            if (IsLive(node, serial)) wanted.insert(node);
+        // Each created node of the scene below no other created node starts a subtree; its
+        // place is the path of child indices from the root, each index found from the end of
+        // the parent's children, where added nodes go.
+        std::vector<std::pair<std::vector<int>, INode*>> tops;
+        for (INode* node : wanted) {
+            std::vector<int> path;
+            bool top = true;
+            INode* child = node;
+            INode* up = node->GetParentNode();
+            for (; up; child = up, up = up->GetParentNode()) {
+                if (wanted.contains(up)) top = false;
+                int i = up->NumberOfChildren() - 1;
+                while (i >= 0 && up->GetChildNode(i) != child)
+                    --i;
+                path.push_back(i);
+                if (up->IsRootNode()) break;
+            }
+            if (top && up == root) {
+                std::reverse(path.begin(), path.end());
+                tops.emplace_back(std::move(path), node);
+            }
+        }
+        std::sort(tops.begin(), tops.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<INode*> nodes;
+        for (const auto& [path, top] : tops) {
+            std::vector<INode*> pending{top};
+            while (!pending.empty()) {
+                INode* n = pending.back();
+                pending.pop_back();
+                if (wanted.contains(n)) nodes.push_back(n);
+                for (int i = n->NumberOfChildren() - 1; i >= 0; --i)
+                    pending.push_back(n->GetChildNode(i));
+            }
+        }
+        return nodes;
+    }
+
+private:
+    static void Note(void* param, NotifyInfo* info) {
+        auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
+        if (node)
+            static_cast<CreatedNodeLog*>(param)->created_.emplace_back(node, node->HostSerial());
+    }
+    std::vector<std::pair<INode*, std::uint64_t>> created_;
+};
 
 // mergeMaxFile <file> [<names>] [#select] [duplicate action] [material action] [reparent
 // action] [#noRedraw] [mergedNodes:<array>] [quiet:]
@@ -88,14 +157,13 @@ Value MergeMaxFile(const Args& args) {
     const Value* mergedNodes = args.keywords.Find(L"mergedNodes");
     if (mergedNodes && !mergedNodes->IsArray())
         maxscript::ThrowConversionError(*mergedNodes, L"Array");
-    std::set<INode*> before;
-    for (INode* n : script::SceneNodes())
-        before.insert(n);
+    std::optional<CreatedNodeLog> created;
+    if (mergedNodes) created.emplace();
     const BOOL merged = MergeSceneFile(ScriptPath(args[0]).c_str(), TRUE, select, FALSE, dupAction,
                                        byName ? &names : nullptr, mtlAction);
     if (merged && mergedNodes)
-        for (INode* n : script::SceneNodes())
-            if (!before.count(n)) mergedNodes->AsArray().push_back(script::Wrap(n));
+        for (INode* n : created->InSceneOrder())
+            mergedNodes->AsArray().push_back(script::Wrap(n));
     return Value::Bool(merged != FALSE);
 }
 

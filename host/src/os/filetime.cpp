@@ -13,6 +13,9 @@ namespace {
 
 struct FileHandle {
     int fd;
+    dev_t device;
+    ino_t inode;
+    DWORD shareMode;
 };
 
 // The open handles, so that a stray or closed handle is refused instead of dereferenced.
@@ -28,7 +31,7 @@ FileHandle* Lookup(HANDLE handle) {
 
 } // namespace
 
-HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD /*shareMode*/, void* /*security*/,
+HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, void* /*security*/,
                    DWORD disposition, DWORD /*flags*/, HANDLE /*templateFile*/) {
     if (!path || !*path || access != GENERIC_READ || disposition != OPEN_EXISTING)
         return INVALID_HANDLE_VALUE;
@@ -40,7 +43,7 @@ HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD /*shareMode*/, void*
         ::close(fd);
         return INVALID_HANDLE_VALUE;
     }
-    auto* file = new FileHandle{fd};
+    auto* file = new FileHandle{fd, st.st_dev, st.st_ino, shareMode};
     OpenHandles().insert(file);
     return file;
 }
@@ -72,6 +75,16 @@ std::uint64_t FileTimeTicks(const struct timespec& unixTime) {
     if (seconds < 0) return 0;
     return static_cast<std::uint64_t>(seconds) * 10'000'000u +
            static_cast<std::uint64_t>(unixTime.tv_nsec) / 100u;
+}
+
+bool IsFileHeldAgainstReplace(const char* nativePath) {
+    struct stat st {};
+    if (!nativePath || ::stat(nativePath, &st) != 0) return false;
+    for (const FileHandle* file : OpenHandles())
+        if (file->device == st.st_dev && file->inode == st.st_ino &&
+            (file->shareMode & FILE_SHARE_DELETE) == 0)
+            return true;
+    return false;
 }
 
 std::uint64_t FileLastWriteTime(std::wstring_view path) {

@@ -6,6 +6,7 @@
 #include "sdk/assetuser.h"
 #include "sdk/interface.h"
 #include "sdk/paths.h"
+#include "sdk/scenehost.h"
 #include "sdk/textconv.h"
 
 namespace MaxSDK::AssetManagement {
@@ -35,15 +36,25 @@ public:
 
 } // namespace
 
+// As the host resolves assets: a full path as given; a relative name beside the open scene,
+// then in the project folder and its scenes folder, never the working folder as such; a full
+// path that no longer exists by its file name in those same folders (a project moved as a
+// whole finds its files again).
 WStr AssetUser::GetFullFilePath() const {
     if (fileName_.isNull()) return WStr();
     std::filesystem::path name = Normalised(fileName_);
-    std::vector<std::filesystem::path> candidates{name};
-    if (name.is_relative()) {
+    std::vector<std::filesystem::path> candidates;
+    std::filesystem::path looked = name;
+    if (name.is_absolute()) {
+        candidates.push_back(name);
+        looked = name.filename();
+    }
+    if (!looked.empty() && looked.is_relative()) {
         Interface* ip = GetCOREInterface();
         const WStr& scene = ip->GetCurFilePath();
-        if (!scene.isNull()) candidates.push_back(Normalised(scene).parent_path() / name);
-        candidates.push_back(Normalised(WStr(ip->GetDir(APP_SCENE_DIR))) / name);
+        if (!scene.isNull()) candidates.push_back(Normalised(scene).parent_path() / looked);
+        candidates.push_back(Normalised(host::GetProjectFolder()) / looked);
+        candidates.push_back(Normalised(WStr(ip->GetDir(APP_SCENE_DIR))) / looked);
     }
     for (const auto& c : candidates)
         if (IsFile(c)) {

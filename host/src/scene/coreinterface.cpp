@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "sdk/classdesc.h"
+#include "sdk/paths.h"
 #include "sdk/tempdir.h"
+#include "sdk/textconv.h"
 #include "sdk/ui.h"
 #include "src/layers/layersinternal.h"
 #include "src/scene/reflist.h"
@@ -129,11 +131,34 @@ ILayerManager* CoreInterface::GetLayerManager() {
     return &SceneLayers();
 }
 
-void SetDir(int which, const WStr& path) {
+namespace {
+
+WStr WithoutTrailingSeparators(const WStr& path) {
     std::wstring p = path.str();
     while (p.size() > 1 && (p.back() == L'/' || p.back() == L'\\'))
         p.pop_back();
-    SceneState::Get().dirs[which] = WStr(p);
+    return WStr(p);
+}
+
+} // namespace
+
+void SetDir(int which, const WStr& path) {
+    SceneState::Get().dirs[which] = WithoutTrailingSeparators(path);
+}
+
+void SetProjectFolder(const WStr& path) {
+    const WStr folder = WithoutTrailingSeparators(path);
+    SceneState::Get().projectFolder = folder;
+    SetDir(APP_SCENE_DIR, WStr(PathJoin(folder.str(), L"scenes")));
+}
+
+const WStr& GetProjectFolder() {
+    WStr& folder = SceneState::Get().projectFolder;
+    if (folder.isNull()) {
+        std::error_code ec;
+        folder = WStr(FromUtf8(std::filesystem::current_path(ec).string()));
+    }
+    return folder;
 }
 
 void SetCurFilePath(const WStr& path) {

@@ -36,7 +36,7 @@ void DeleteSceneNode(SceneNode* node, bool keepChildPosition, bool notify) {
     for (SceneNode* child : children)
         child->Relink(parent, -1, keepChildPosition);
 
-    int index = node->UnlinkRaw();
+    const int index = UnlinkBatch::Active() ? node->UnlinkInBatch() : node->UnlinkRaw();
     PutRestore(
         node, [node, parent, index] { node->LinkRaw(parent, index); },
         [node] { node->UnlinkRaw(); }, L"Delete");
@@ -57,7 +57,9 @@ void CoreInterface::DeleteNode(INode* node, BOOL keepChildPosition, BOOL) {
 
 void CoreInterface::DeleteNodes(INodeTab& nodes, bool keepChildTM, bool, bool) {
     // Handlers of the pre-deletion notification may delete or change other nodes of the
-    // batch: each node is checked when its turn comes.
+    // batch: each node is checked when its turn comes. The nodes leave their parents' lists in
+    // one pass.
+    UnlinkBatch unlinks;
     std::vector<std::pair<SceneNode*, std::uint64_t>> batch;
     for (int i = 0; i < nodes.Count(); ++i)
         if (nodes[i]) batch.emplace_back(AsSceneNode(nodes[i]), nodes[i]->HostSerial());

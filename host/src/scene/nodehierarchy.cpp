@@ -1,6 +1,9 @@
 // Linking nodes: parents, children and the undo of links.
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "sdk/control.h"
 #include "sdk/notify.h"
@@ -28,26 +31,93 @@ bool SceneNode::HasAncestor(const SceneNode* node) const {
     return false;
 }
 
-void SceneNode::LinkRaw(SceneNode* parent, int index) {
+std::size_t SceneNode::SlotOf(const SceneNode* child) const {
+    if (child->slot_ < children_.size() && children_[child->slot_] == child) return child->slot_;
+    return static_cast<std::size_t>(std::find(children_.begin(), children_.end(), child) -
+                                    children_.begin());
+}
+
+void SceneNode::SettleChildren() const {
+    std::erase(children_, nullptr);
+    emptySlots_.clear();
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        children_[i]->slot_ = i;
+}
+
+int SceneNode::LinkRaw(SceneNode* parent, int index) {
     parent_ = parent;
     auto& siblings = parent->children_;
-    if (index < 0 || index > static_cast<int>(siblings.size()))
+    // An append keeps the empty slots of a batch where they are: all of them come before it.
+    if (index >= 0) parent->Children();
+    if (index < 0 || index > static_cast<int>(siblings.size())) {
+        slot_ = siblings.size();
         siblings.push_back(this);
-    else
-        siblings.insert(siblings.begin() + index, this);
+        return static_cast<int>(slot_ - parent->emptySlots_.size());
+    }
+    slot_ = static_cast<std::size_t>(index);
+    siblings.insert(siblings.begin() + index, this);
+    return index;
 }
 
 int SceneNode::UnlinkRaw() {
     if (!parent_) return -1;
-    auto& siblings = parent_->children_;
-    auto it = std::find(siblings.begin(), siblings.end(), this);
+    const auto& siblings = parent_->Children();
+    const std::size_t at = parent_->SlotOf(this);
     int index = -1;
-    if (it != siblings.end()) {
-        index = static_cast<int>(it - siblings.begin());
-        siblings.erase(it);
+    if (at < siblings.size()) {
+        index = static_cast<int>(at);
+        parent_->children_.erase(parent_->children_.begin() + index);
     }
     parent_ = nullptr;
     return index;
+}
+
+namespace {
+
+struct UnlinkBatchState {
+    int depth = 0;
+    // The parents that got empty slots, with their serials (a parent may go meanwhile).
+    std::vector<std::pair<SceneNode*, std::uint64_t>> parents;
+};
+
+UnlinkBatchState& BatchState() {
+    static auto* state = new UnlinkBatchState();
+    return *state;
+}
+
+} // namespace
+
+UnlinkBatch::UnlinkBatch() {
+    ++BatchState().depth;
+}
+
+UnlinkBatch::~UnlinkBatch() {
+    UnlinkBatchState& state = BatchState();
+    if (--state.depth > 0) return;
+    std::vector<std::pair<SceneNode*, std::uint64_t>> parents;
+    parents.swap(state.parents);
+    for (auto [parent, serial] : parents)
+        if (IsLive(parent, serial)) parent->Children();
+}
+
+bool UnlinkBatch::Active() {
+    return BatchState().depth > 0;
+}
+
+int SceneNode::UnlinkInBatch() {
+    if (!parent_) return -1;
+    SceneNode* parent = parent_;
+    const std::size_t at = parent->SlotOf(this);
+    if (at == parent->children_.size()) return UnlinkRaw();
+    // The index among the children that are left: the slot less the empty slots before it.
+    std::vector<std::size_t>& empty = parent->emptySlots_;
+    if (empty.empty()) BatchState().parents.emplace_back(parent, parent->HostSerial());
+    const auto place = std::upper_bound(empty.begin(), empty.end(), at);
+    const std::size_t before = static_cast<std::size_t>(place - empty.begin());
+    empty.insert(place, at);
+    parent->children_[at] = nullptr;
+    parent_ = nullptr;
+    return static_cast<int>(at - before);
 }
 
 void SceneNode::Relink(SceneNode* parent, int index, bool keepWorld) {
@@ -60,10 +130,7 @@ void SceneNode::Relink(SceneNode* parent, int index, bool keepWorld) {
     const Matrix3 oldParentTM = GetParentTM(t);
     SceneNode* oldParent = parent_;
     int oldIndex = UnlinkRaw();
-    LinkRaw(parent, index);
-    int newIndex =
-        static_cast<int>(std::find(parent->children_.begin(), parent->children_.end(), this) -
-                         parent->children_.begin());
+    int newIndex = LinkRaw(parent, index);
     auto link = [this](SceneNode* p, int i) {
         UnlinkRaw();
         if (p) LinkRaw(p, i);

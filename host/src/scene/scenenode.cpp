@@ -23,7 +23,7 @@ SceneNode::~SceneNode() {
     if (inScene_) SceneState::Get().Leave(this);
     if (parent_) UnlinkRaw();
     for (SceneNode* c : children_)
-        c->parent_ = nullptr;
+        if (c) c->parent_ = nullptr;
     children_.clear();
     delete interfaces_;
 }

@@ -49,7 +49,7 @@ public:
 
     INode* GetParentNode() override { return parent_; }
     BOOL IsRootNode() override { return kind_ != Kind::Ordinary; }
-    int NumberOfChildren() override { return static_cast<int>(children_.size()); }
+    int NumberOfChildren() override { return static_cast<int>(Children().size()); }
     INode* GetChildNode(int i) override;
     void AttachChild(INode* child, int keepTM = 1) override;
     void Detach(TimeValue t, int keepTM = 1) override;
@@ -199,17 +199,24 @@ public:
     // Sets the name of a node that is not yet in the scene (no message, no notification).
     void SetNameRaw(const WStr& name) { name_ = name; }
     SceneNode* Parent() const { return parent_; }
-    const std::vector<SceneNode*>& Children() const { return children_; }
+    const std::vector<SceneNode*>& Children() const {
+        if (!emptySlots_.empty()) SettleChildren();
+        return children_;
+    }
     // The root of the tree the node hangs in (itself for a root); null for an unlinked node.
     SceneNode* TreeRoot();
     // Whether node is this node or one of its ancestors.
     bool HasAncestor(const SceneNode* node) const;
     // Links under parent at child index (the end when out of range) without undo, message or
-    // notification; the node must be unlinked.
-    void LinkRaw(SceneNode* parent, int index = -1);
+    // notification; the node must be unlinked. Answers the index it got.
+    int LinkRaw(SceneNode* parent, int index = -1);
     // Unlinks from the parent without undo, message or notification; answers the index the
     // node had among its parent's children (-1 when it had no parent).
     int UnlinkRaw();
+    // As UnlinkRaw, while an UnlinkBatch lives: the parent's list keeps an empty slot where the
+    // node was until the batch ends or the list is next read, so that unlinking many children of
+    // one parent costs one pass over its list instead of one per child.
+    int UnlinkInBatch();
     // Re-links under parent (index -1: last) as an undoable step; the transform relative to the
     // parent is kept unless keepWorld, which keeps the world transform. Broadcasts
     // NOTIFY_NODE_LINKED.
@@ -288,7 +295,17 @@ private:
     ULONG handle_ = 0;
     bool inScene_ = false;
     SceneNode* parent_ = nullptr;
-    std::vector<SceneNode*> children_;
+    // The children in order. Within an UnlinkBatch it may hold empty slots (null) of children
+    // unlinked since, listed in emptySlots_ in ascending order. Whatever reads or changes the
+    // list settles it first (SettleChildren), except UnlinkInBatch and an append at the end.
+    mutable std::vector<SceneNode*> children_;
+    mutable std::vector<std::size_t> emptySlots_;
+    // Where the node stood in its parent's list when last placed (a hint, checked before use).
+    mutable std::size_t slot_ = 0;
+    // Drops the empty slots in one pass and refreshes the children's slot hints.
+    void SettleChildren() const;
+    // Index of child in children_ (the hint first), or the list's size when it is not there.
+    std::size_t SlotOf(const SceneNode* child) const;
 
     Control* tmControl_ = nullptr;
     Object* object_ = nullptr; // pipeline top
@@ -327,5 +344,16 @@ private:
 inline SceneNode* AsSceneNode(INode* node) {
     return static_cast<SceneNode*>(node);
 }
+
+// While one lives, the scene's node deletions unlink through SceneNode::UnlinkInBatch; when the
+// outermost ends, the lists of the parents it touched are settled. Batches nest.
+class UnlinkBatch {
+public:
+    UnlinkBatch();
+    ~UnlinkBatch();
+    UnlinkBatch(const UnlinkBatch&) = delete;
+    UnlinkBatch& operator=(const UnlinkBatch&) = delete;
+    static bool Active();
+};
 
 } // namespace host

@@ -58,6 +58,8 @@ public:
     WStr filePath;
     WStr fileName;
     std::map<int, WStr> dirs;
+    // Empty until set or first asked for (then the working folder).
+    WStr projectFolder;
 
     // Marks the scene as changed (the save-required flag).
     void Changed() { saveRequired = true; }

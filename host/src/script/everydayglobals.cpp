@@ -12,6 +12,8 @@
 #include "sdk/interface.h"
 #include "sdk/mtl.h"
 #include "sdk/namedsel.h"
+#include "sdk/paths.h"
+#include "sdk/scenehost.h"
 #include "src/classes/script_color.h"
 #include "src/script/everydayglobals.h"
 #include "src/script/geomvalues.h"
@@ -201,10 +203,23 @@ void InstallPathConfigGlobal() {
                 [](const Positional& args, const Keywords&) {
                     return Value::String(WithoutTrailingSlash(Slashed(args[0].ToString())));
                 })
-        .Method(L"isAbsolutePath", 1, [](const Positional& args, const Keywords&) {
-            const std::wstring path = Slashed(args[0].ToString());
-            const bool drive = path.size() >= 3 && path[1] == L':' && path[2] == L'/';
-            return Value::Bool(drive || (!path.empty() && path[0] == L'/'));
+        .Method(L"isAbsolutePath", 1,
+                [](const Positional& args, const Keywords&) {
+                    const std::wstring path = Slashed(args[0].ToString());
+                    const bool drive = path.size() >= 3 && path[1] == L':' && path[2] == L'/';
+                    return Value::Bool(drive || (!path.empty() && path[0] == L'/'));
+                })
+        .Method(L"getCurrentProjectFolder", 0,
+                [](const Positional&, const Keywords&) {
+                    return Value::String(host::GetProjectFolder().str());
+                })
+        // An existing folder becomes the project folder (and its "scenes" subfolder the scenes
+        // folder); another answers false and changes nothing.
+        .Method(L"setCurrentProjectFolder", 1, [](const Positional& args, const Keywords&) {
+            const std::wstring folder = WithoutTrailingSlash(Slashed(args[0].ToString()));
+            if (!host::DirectoryExists(folder)) return Value::Bool(false);
+            host::SetProjectFolder(WStr(folder));
+            return Value::Bool(true);
         });
     SetSceneGlobal(L"pathConfig", Value::Object(paths));
 }

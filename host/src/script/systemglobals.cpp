@@ -63,7 +63,8 @@ void InstallSysInfo() {
         .Property(L"currentdir",
                   [] {
                       std::error_code ec;
-                      return Value::String(Folder(std::filesystem::current_path(ec).wstring()));
+                      return Value::String(
+                          Folder(host::FromUtf8(std::filesystem::current_path(ec).string())));
                   })
         .Property(L"cpucount", [] {
             return Value::Integer(

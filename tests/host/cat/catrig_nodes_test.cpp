@@ -159,7 +159,7 @@ TEST_F(CATRigNodesTest, ALimbHearsItsTargetsDeletionAndItsUndo) {
 }
 
 // CAT keeps a rig node's pose in Setup mode as its controller's setup value (SetupTM); in
-// Animation mode a move goes to the rig's layers, which the stand-in does not model.
+// Animation mode a move goes to the rig's layers (see below).
 TEST_F(CATRigNodesTest, AMoveInSetupModeIsTheControllersSetupValue) {
     Control* arm = static_cast<Control*>(Limb(1));
     Call(arm, CAT_LIMB_INTERFACE, CATLIMB_FN_CREATE_IKTARGET);
@@ -195,6 +195,93 @@ TEST_F(CATRigNodesTest, AMoveInSetupModeIsTheControllersSetupValue) {
         EXPECT_EQ(node->GetNodeTM(0).GetTrans(), Point3(4, 5, 6));
         EXPECT_EQ(SetupTrans(control), Point3(1, 2, 3));
     }
+}
+
+// The controller of each rig layer on a rig node: the layer transform's (sub-animatable
+// "Layers", an IK target's "RigLayers") layer i.
+Control* RigLayerOf(INode* node, int i) {
+    Control* control = node->GetTMController();
+    for (int s = 0; s < control->NumSubs(); ++s) {
+        const std::wstring name = control->SubAnimName(s).data();
+        Animatable* layers = control->SubAnim(s);
+        if (layers && (name == L"RigLayers" || (name == L"Layers" && s + 1 == control->NumSubs())))
+            return i < layers->NumSubs() ? dynamic_cast<Control*>(layers->SubAnim(i)) : nullptr;
+    }
+    return nullptr;
+}
+
+int PositionKeys(INode* node, int layer) {
+    Control* c = RigLayerOf(node, layer);
+    Control* pos = c ? c->GetPositionController() : nullptr;
+    return pos ? pos->NumKeys() : -1;
+}
+
+// In Animation mode CAT keys a move into the rig's selected layer: every rig node holds one
+// controller per layer of the rig, and a move sets a key, at the time of the move, on the
+// selected layer's. Inserting and removing a layer of the rig inserts and removes its
+// controller on every node; all of it is undoable, and a scene file keeps it.
+TEST_F(CATRigNodesTest, AMoveInAnimationModeIsAKeyOnTheSelectedLayer) {
+    Control* arm = static_cast<Control*>(Limb(1));
+    Call(arm, CAT_LIMB_INTERFACE, CATLIMB_FN_CREATE_IKTARGET);
+    Call(rig, CAT_RIG_INTERFACE, CATRIG_FN_CREATE_EXTRA_NODE);
+    SetCATMode(1);
+    const std::vector<const wchar_t*> names = {L"RigRArm1",        L"RigPelvis", L"RigLLegIKTarget",
+                                               L"RigRArmIKTarget", L"RigMarker", L"RigExtra"};
+    Call(rig, CAT_LAYER_ROOT_INTERFACE, CATROOT_FN_SET_SELECTED, {FPValue::Index(0)});
+    for (const wchar_t* name : names) {
+        SCOPED_TRACE(std::string(name, name + std::wcslen(name)));
+        INode* node = ip->GetINodeByName(name);
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(RigLayerOf(node, 1), nullptr) << "a controller per layer of the rig";
+        EXPECT_EQ(RigLayerOf(node, 2), nullptr);
+        const Point3 setup = SetupTrans(node->GetTMController());
+        theHold.Begin();
+        MoveTo(node, Point3(4, 5, 6));
+        theHold.Accept(L"move");
+        EXPECT_EQ(node->GetNodeTM(0).GetTrans(), Point3(4, 5, 6));
+        EXPECT_EQ(SetupTrans(node->GetTMController()), setup) << "the setup value stays";
+        EXPECT_EQ(PositionKeys(node, 0), 1) << "a key on the selected layer";
+        EXPECT_EQ(PositionKeys(node, 1), 0);
+        ASSERT_TRUE(host::Undo());
+        EXPECT_EQ(PositionKeys(node, 0), 0) << "the key undone";
+        EXPECT_NE(node->GetNodeTM(0).GetTrans(), Point3(4, 5, 6));
+        ASSERT_TRUE(host::Redo());
+        EXPECT_EQ(node->GetNodeTM(0).GetTrans(), Point3(4, 5, 6));
+    }
+    INode* bone = ip->GetINodeByName(L"RigRArm1");
+    Control* root = static_cast<Control*>(rig->SubAnim(2));
+    theHold.Begin();
+    Call(root, CAT_LAYER_ROOT_INTERFACE, CATROOT_FN_INSERT_LAYER,
+         {FPValue::String(L"First"), FPValue::Index(0), FPValue::NameText(L"absolute")});
+    theHold.Accept(L"insert");
+    ASSERT_NE(RigLayerOf(bone, 2), nullptr) << "a controller for the new layer";
+    EXPECT_EQ(PositionKeys(bone, 1), 1) << "the keyed layer's controller moved with its layer";
+    EXPECT_EQ(bone->GetNodeTM(0).GetTrans(), Point3(4, 5, 6));
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(RigLayerOf(bone, 2), nullptr);
+    EXPECT_EQ(PositionKeys(bone, 0), 1);
+
+    // A scene file keeps the keys; a rig node that holds no layers (as scenes of earlier
+    // versions kept it) gets them when the file is read.
+    bone->GetTMController()->ReplaceReference(1, nullptr);
+    EXPECT_EQ(RigLayerOf(bone, 0), nullptr);
+    const std::wstring file = PathOf(L"layers.max");
+    ASSERT_TRUE(ip->SaveToFile(file.c_str()));
+    ip->ResetScene(TRUE);
+    ASSERT_TRUE(ip->LoadFromFile(file.c_str()));
+    INode* pelvis = ip->GetINodeByName(L"RigPelvis");
+    EXPECT_EQ(pelvis->GetNodeTM(0).GetTrans(), Point3(4, 5, 6));
+    EXPECT_EQ(PositionKeys(pelvis, 0), 1);
+    INode* loaded = ip->GetINodeByName(L"RigRArm1");
+    ASSERT_NE(RigLayerOf(loaded, 1), nullptr);
+    EXPECT_EQ(RigLayerOf(loaded, 2), nullptr);
+
+    // Removing the keyed layer takes its key from every node.
+    Control* loadedRoot =
+        static_cast<Control*>(host::GetCATRigControl(ip->GetINodeByName(L"Rig"))->SubAnim(2));
+    Call(loadedRoot, CAT_LAYER_ROOT_INTERFACE, CATROOT_FN_REMOVE_LAYER, {FPValue::Index(0)});
+    EXPECT_EQ(PositionKeys(pelvis, 0), 0);
+    EXPECT_NE(pelvis->GetNodeTM(0).GetTrans(), Point3(4, 5, 6));
 }
 
 // The CATParent's transform is no layered value: its rig controller keeps it in a transform

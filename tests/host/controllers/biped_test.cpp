@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host/files/scenefiles.h"
 #include "sdk/biped.h"
 #include "sdk/control.h"
+#include "sdk/hold.h"
 #include "sdk/inode.h"
+#include "sdk/refmessages.h"
 
 namespace {
 
@@ -24,6 +31,25 @@ bool Near(const Point3& a, const Point3& b) {
     return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f &&
            std::fabs(a.z - b.z) < 1e-3f;
 }
+
+// The change messages one target sends, with their parts.
+class ChangeLog : public ReferenceMaker {
+public:
+    explicit ChangeLog(ReferenceTarget* t) { ReplaceReference(0, t); }
+    ~ChangeLog() override { DeleteAllRefs(); }
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int) override { return target; }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& part, RefMessage m,
+                               BOOL) override {
+        if (m == REFMSG_CHANGE) parts.push_back(part);
+        return REF_STOP;
+    }
+    ReferenceTarget* target = nullptr;
+    std::vector<PartID> parts;
+
+protected:
+    void SetReference(int, RefTargetHandle t) override { target = t; }
+};
 
 class BipedTest : public SceneFileTest {
 protected:
@@ -143,6 +169,73 @@ TEST_F(BipedTest, ASavedRigComesBackWithItsModesWhenOpenedAndMerged) {
         EXPECT_EQ(WStr(foot->GetName()), WStr(L"Bip001 L Foot"));
         EXPECT_TRUE(Near(foot->GetNodeTM(0).GetTrans(), Point3(4.0f, 5.0f, 6.0f)));
     }
+}
+
+// Each edit a user makes of a rig is one undo step: undo brings back the value before, redo
+// the value after, and both tell the controller's dependents with the part the edit sends (the
+// layer and the switches, silent when set, with PART_ALL from the master).
+TEST_F(BipedTest, EditsOfTheRigAreUndoneAndRedoneWithTheirMessage) {
+    MakeRig();
+    INode* prop = ip->GetINodeByName(L"Bip001 Prop1");
+    ASSERT_NE(prop, nullptr);
+    struct Case {
+        const char* what;
+        INode* node; // the node whose controller sends the message
+        std::function<void()> edit;
+        std::function<std::wstring()> read;
+        PartID part;
+    };
+    auto pos = [](INode* n) {
+        const Point3 p = n->GetNodeTM(0).GetTrans();
+        return std::to_wstring(std::lround(p.x)) + L"," + std::to_wstring(std::lround(p.y)) + L"," +
+               std::to_wstring(std::lround(p.z));
+    };
+    constexpr PartID kPosePart = 0;
+    auto keys = [](INode* n) { return std::to_wstring(n->GetTMController()->NumKeys()); };
+    const std::vector<Case> cases = {
+        {"twist links", root, [&] { master->SetTwistLinks(TRUE); },
+         [&] { return std::to_wstring(master->GetTwistLinks()); }, PART_ALL},
+        {"show bones", root, [&] { master->SetShowBones(TRUE); },
+         [&] { return std::to_wstring(master->GetShowBones()); }, PART_ALL},
+        {"current layer", root, [&] { master->SetCurrentLayer(3); },
+         [&] { return std::to_wstring(master->GetCurrentLayer()); }, PART_ALL},
+        {"mixer mode", root, [&] { master->BeginModes(BMODE_MIXER, 0); },
+         [&] { return std::to_wstring(master->GetActiveModes()); }, PART_ALL},
+        {"root position", root,
+         [&] { master->SetBipedPos(Point3(1.0f, 2.0f, 3.0f), 0, root, FALSE); },
+         [&] { return pos(root); }, kPosePart},
+        {"prop position", prop,
+         [&] { master->SetBipedPos(Point3(7.0f, 8.0f, 9.0f), 0, prop, FALSE); },
+         [&] { return pos(prop); }, kPosePart},
+        {"prop key", prop, [&] { master->SetBipedPos(Point3(4.0f, 4.0f, 4.0f), 0, prop, TRUE); },
+         [&] { return pos(prop) + L" keys " + keys(prop); }, PART_ALL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring before = c.read();
+        theHold.Begin();
+        c.edit();
+        theHold.Accept(L"Edit");
+        const std::wstring after = c.read();
+        ASSERT_NE(after, before) << "the edit changes the rig";
+        ChangeLog log(c.node->GetTMController());
+        ASSERT_TRUE(host::Undo());
+        EXPECT_EQ(c.read(), before);
+        EXPECT_NE(std::find(log.parts.begin(), log.parts.end(), c.part), log.parts.end())
+            << "undo tells the dependents";
+        log.parts.clear();
+        ASSERT_TRUE(host::Redo());
+        EXPECT_EQ(c.read(), after);
+        EXPECT_NE(std::find(log.parts.begin(), log.parts.end(), c.part), log.parts.end())
+            << "redo tells the dependents";
+    }
+    // The next undo takes back the edit before, not one of the rig's.
+    EXPECT_EQ(master->GetTwistLinks(), TRUE);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(master->GetTwistLinks(), FALSE);
+    EXPECT_EQ(master->GetCurrentLayer(), 0);
+    EXPECT_EQ(master->GetActiveModes(), 0u);
 }
 
 } // namespace

@@ -96,7 +96,9 @@ TEST_F(FileFaultTest, AMergeFailsBeforeReadingOrWithItsContentInTheScene) {
     EXPECT_EQ(Thrown([&] { ip->MergeFromFile(path.c_str(), TRUE); }),
               "host: Injected merge failure");
     EXPECT_NE(ip->GetINodeByName(L"merged"), nullptr);
-    EXPECT_TRUE(Logged({NOTIFY_NODE_CREATED, NOTIFY_FILE_POST_MERGE}).empty());
+    // The nodes that entered the scene were announced; the merge itself never ended.
+    EXPECT_EQ(Logged({NOTIFY_NODE_CREATED, NOTIFY_FILE_POST_MERGE}),
+              (std::vector<int>{NOTIFY_NODE_CREATED}));
     EXPECT_EQ(host::test::PendingFileFaultCount(), 0);
 }
 

@@ -5,14 +5,18 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include "host/files/scenefiles.h"
+#include "sdk/filetime.h"
 #include "sdk/paths.h"
 #include "sdk/scenefile.h"
+#include "sdk/textconv.h"
 #include "src/files/replacefile.h"
 
 namespace {
@@ -81,6 +85,70 @@ TEST_F(SavingThroughATemporaryFile, AReadOnlyFileIsRefusedAndLeftAsItWas) {
     EXPECT_EQ(fs::status(Native(path)).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                   fs::perms::others_read);
+}
+
+// A save that fails names the system's reason: a folder in the way, a folder that is missing
+// or not writable, a file larger than the system lets the process write (as a full disk).
+TEST_F(SavingThroughATemporaryFile, AFailedSaveNamesTheSystemsReason) {
+    MakeNode(L"n");
+    const auto reason = [](int code) {
+        return L"the file cannot be written: " +
+               std::wstring(host::FromUtf8(std::system_category().message(code)));
+    };
+    const auto failsWith = [&](const std::wstring& path, int code) {
+        EXPECT_FALSE(ip->SaveToFile(path.c_str())) << path;
+        const std::wstring error = host::LastSceneFileError().str();
+        EXPECT_NE(error.find(reason(code)), std::wstring::npos) << error;
+    };
+    const std::wstring folder = PathOf(L"folder.max");
+    fs::create_directory(Native(folder));
+    failsWith(folder, EISDIR);
+    failsWith(PathOf(L"missing/scene.max"), ENOENT);
+
+    // Larger than the limit: the system's "File too large", as a full disk gives its own.
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 64;
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    failsWith(PathOf(L"large.max"), EFBIG);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(fs::exists(Native(PathOf(L"large.max"))));
+
+    // A folder the user may not write to (a privileged process may write anywhere).
+    if (::geteuid() != 0) {
+        const std::wstring locked = PathOf(L"locked");
+        fs::create_directory(Native(locked));
+        fs::permissions(Native(locked), fs::perms::owner_read | fs::perms::owner_exec);
+        failsWith(locked + L"/scene.max", EACCES);
+        fs::permissions(Native(locked), fs::perms::owner_all);
+    }
+}
+
+// As on Windows: a file held open without sharing its deletion is neither replaced nor
+// deleted while the handle is open; a handle that shares it holds nothing back.
+TEST_F(SavingThroughATemporaryFile, AFileHeldWithoutSharingIsNotReplaced) {
+    const std::wstring path = PathOf(L"held.max");
+    WriteText(Native(path), "old content");
+    MakeNode(L"n");
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(ip->SaveToFile(path.c_str()));
+    EXPECT_NE(host::LastSceneFileError().str().find(host::kSharingViolationText),
+              std::wstring::npos)
+        << host::LastSceneFileError().data();
+    std::ifstream in(Native(path), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old content");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"held.max"});
+    HANDLE shared = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(shared, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(held));
+    EXPECT_TRUE(ip->SaveToFile(path.c_str())) << "a handle that shares the deletion holds nothing";
+    EXPECT_TRUE(CloseHandle(shared));
 }
 
 TEST_F(SavingThroughATemporaryFile, TheNextSaveRemovesWhatAKilledSaveOfTheSameNameLeft) {

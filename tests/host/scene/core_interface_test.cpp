@@ -7,6 +7,7 @@
 #include "host/scene/scenetest.h"
 #include "sdk/assetuser.h"
 #include "sdk/notifycodes.h"
+#include "sdk/scenehost.h"
 #include "sdk/tempdir.h"
 #include "sdk/ui.h"
 
@@ -160,6 +161,54 @@ TEST_F(CoreInterfaceTest, AssetsResolveAsGivenThenNextToTheSceneFile) {
     EXPECT_TRUE(absolute.GetFullFilePath(full));
     std::filesystem::remove_all(dir);
     EXPECT_FALSE(absolute.GetFullFilePath(full));
+}
+
+// As the host's asset resolution: a relative name beside the open scene, then in the project
+// folder, then in its scenes folder, never in the working folder first; a full path that no
+// longer exists by its file name in the same places (a project moved as a whole).
+TEST_F(CoreInterfaceTest, AssetsAreLookedForBesideTheSceneThenInTheProject) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(host::PrivateTempDir()) / "lookup";
+    fs::remove_all(root);
+    const fs::path work = root / "work";
+    const fs::path project = root / "project";
+    const fs::path shots = project / "scenes" / "shots";
+    fs::create_directories(work);
+    fs::create_directories(shots);
+    fs::create_directories(project / "lib");
+    for (const fs::path& p : {work / "prop.max", project / "prop.max", shots / "prop.max",
+                              project / "scenes" / "only.max", project / "lib" / "rel.max"})
+        std::ofstream(p) << "x";
+    const fs::path oldWorking = fs::current_path();
+    const WStr oldProject = host::GetProjectFolder();
+    const WStr oldScenes(ip->GetDir(APP_SCENE_DIR));
+    fs::current_path(work);
+    host::SetProjectFolder(WStr(project.wstring()));
+    const auto resolved = [](const std::wstring& name) {
+        return std::wstring(IAssetManager::GetInstance()
+                                ->GetAsset(name.c_str(), kXRefAsset)
+                                .GetFullFilePath()
+                                .data());
+    };
+
+    EXPECT_EQ(std::wstring(ip->GetDir(APP_SCENE_DIR)), (project / "scenes").wstring());
+    EXPECT_EQ(resolved(L"prop.max"), (project / "prop.max").wstring()) << "no scene: the project";
+    EXPECT_EQ(resolved(L"only.max"), (project / "scenes" / "only.max").wstring());
+    host::SetCurFilePath(shots / "shot.max");
+    EXPECT_EQ(resolved(L"prop.max"), (shots / "prop.max").wstring()) << "beside the scene";
+    EXPECT_EQ(resolved(L"../../lib/rel.max"), (project / "lib" / "rel.max").wstring());
+    const std::wstring gone = (root / "gone" / "prop.max").wstring();
+    EXPECT_EQ(resolved(gone), (shots / "prop.max").wstring()) << "a lost full path, by its name";
+    fs::remove(shots / "prop.max");
+    EXPECT_EQ(resolved(L"prop.max"), (project / "prop.max").wstring()) << "then the project";
+    EXPECT_EQ(resolved(gone), (project / "prop.max").wstring());
+    EXPECT_EQ(resolved((root / "gone" / "nothing.max").wstring()), L"");
+
+    host::SetCurFilePath(WStr());
+    fs::current_path(oldWorking);
+    host::SetProjectFolder(oldProject);
+    host::SetDir(APP_SCENE_DIR, oldScenes);
+    fs::remove_all(root);
 }
 
 // A name read from a damaged scene file may hold characters without a UTF-8 form (a lone

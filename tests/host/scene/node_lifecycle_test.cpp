@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "host/scene/scenetest.h"
 #include "sdk/notifycodes.h"
@@ -90,6 +92,87 @@ TEST_F(NodeLifecycleTest, DeletionSendsPreAndPostAroundEachNodeAndSurvivesReentr
               (std::vector<std::wstring>{L"68 a", L"68 b", L"69 b", L"69 a", L"68 c2", L"69 c"}));
     EXPECT_EQ(ip->GetRootNode()->NumberOfChildren(), 0);
     EXPECT_EQ(ip->GetINodeByName(L"c2"), nullptr);
+}
+
+// The scene's nodes depth first, each with its children in brackets: "a(b,c) d".
+std::wstring Hierarchy(INode* node) {
+    std::wstring out;
+    for (int i = 0; i < node->NumberOfChildren(); ++i) {
+        INode* child = node->GetChildNode(i);
+        if (!out.empty()) out += L' ';
+        out += child->GetName();
+        if (child->NumberOfChildren() > 0) out += L'(' + Hierarchy(child) + L')';
+    }
+    return out;
+}
+
+TEST_F(NodeLifecycleTest, ABatchDeletionLeavesTheHierarchyAsDeletingOneByOneDoes) {
+    // Twelve nodes under the root; p5 has three children, p9 one.
+    const struct {
+        const char* name;
+        std::vector<const wchar_t*> deleted;
+    } cases[] = {
+        {"front first", {L"n0", L"n1", L"n2", L"n3", L"n4"}},
+        {"back first", {L"n11", L"n10", L"n8", L"n7", L"n6"}},
+        {"out of order", {L"n3", L"n8", L"n0", L"n11", L"n6", L"n1"}},
+        {"a parent before its children", {L"n1", L"p5", L"c5a", L"n6", L"c5c"}},
+        {"children of one parent", {L"c5b", L"c5a", L"c5c", L"n2"}},
+        {"every node",
+         {L"n0", L"n1", L"n2", L"n3", L"n4", L"p5", L"c5a", L"c5b", L"c5c", L"n6", L"n7", L"n8",
+          L"p9", L"c9", L"n10", L"n11"}},
+    };
+    struct Outcome {
+        std::wstring after, undone, redone;
+        std::vector<std::wstring> seen; // the root's children as each pre-deletion handler saw
+    };
+    // watch: a handler reads the hierarchy before each node goes.
+    auto run = [&](const std::vector<const wchar_t*>& deleted, bool batch, bool watch) {
+        host::test::ResetSceneForTest();
+        for (int i = 0; i < 12; ++i) {
+            const std::wstring name = (i == 5 || i == 9 ? L"p" : L"n") + std::to_wstring(i);
+            INode* node = MakeNode(name.c_str());
+            if (i == 5)
+                for (const wchar_t* child : {L"c5a", L"c5b", L"c5c"})
+                    MakeNode(child, node);
+            if (i == 9) MakeNode(L"c9", node);
+        }
+        Outcome outcome;
+        OnNotify pre(NOTIFY_SCENE_PRE_DELETED_NODE, [&](void* p) {
+            if (watch)
+                outcome.seen.push_back(static_cast<INode*>(p)->GetName() + std::wstring(L": ") +
+                                       Hierarchy(ip->GetRootNode()));
+        });
+        INodeTab nodes;
+        for (const wchar_t* name : deleted)
+            nodes.AppendNode(ip->GetINodeByName(name));
+        Undoable([&] {
+            if (batch)
+                GetCOREInterface9()->DeleteNodes(nodes);
+            else
+                for (int i = 0; i < nodes.Count(); ++i)
+                    ip->DeleteNode(nodes[i]);
+        });
+        outcome.after = Hierarchy(ip->GetRootNode());
+        EXPECT_TRUE(host::Undo());
+        outcome.undone = Hierarchy(ip->GetRootNode());
+        EXPECT_TRUE(host::Redo());
+        outcome.redone = Hierarchy(ip->GetRootNode());
+        return outcome;
+    };
+    const std::wstring whole = L"n0 n1 n2 n3 n4 p5(c5a c5b c5c) n6 n7 n8 p9(c9) n10 n11";
+    for (const auto& c : cases)
+        for (bool watch : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (watch ? ", watched" : ""));
+            const Outcome single = run(c.deleted, false, watch);
+            const Outcome batched = run(c.deleted, true, watch);
+            EXPECT_EQ(batched.after, single.after);
+            EXPECT_EQ(batched.seen, single.seen);
+            EXPECT_EQ(batched.undone, whole);
+            EXPECT_EQ(single.undone, whole);
+            EXPECT_EQ(batched.redone, single.after);
+        }
+    // What one order leaves, written out.
+    EXPECT_EQ(run(cases[3].deleted, true, false).after, L"n0 n2 n3 n4 n7 n8 p9(c9) n10 n11 c5b");
 }
 
 TEST_F(NodeLifecycleTest, DependentsHearTargetDeletedBeforeTheirReferenceIsNulled) {

@@ -1,0 +1,59 @@
+#include "helper/nestedrefs.h"
+
+#include "helper/TorvanesHelper.h"
+#include "helper/referencefile.h"
+#include "records/RefMaterial.h"
+#include "records/RefNode.h"
+#include "sdk/assetuser.h"
+#include "sdk/iparamb2.h"
+
+namespace {
+
+// The settings a written nested reference takes over.
+constexpr ParamID kNestedSettings[] = {
+    kHelperActive,           kHelperUseProxyInViewport,
+    kHelperUseProxyInRender, kHelperUseNamePrefix,
+    kHelperPersistRef,       kHelperPersistReloadType,
+    kHelperOverlay,          kHelperHideDuplicatedNamesWarning,
+};
+
+bool HoldsChanges(TorvanesHelper* helper) {
+    if (helper->GetNodesToDelete().Count() > 0) return true;
+    for (int i = 0; i < helper->NumRefNodes(); ++i)
+        if (RefNode* record = helper->GetRefNode(i); record && record->HasOverrides()) return true;
+    for (int j = 0; j < helper->NumRefMaterials(); ++j)
+        if (RefMaterial* record = helper->GetRefMaterial(j); record && record->HasOverrides())
+            return true;
+    return false;
+}
+
+} // namespace
+
+NestedReference NoteNestedReference(TorvanesHelper* nested, const WStr& holderPath) {
+    NestedReference entry;
+    entry.NodeName = nested->GetNodeName();
+    if (IParamBlock2* block = nested->GetBlock()) {
+        entry.FileName = block->GetAssetUser(kHelperFileName).GetFileName();
+        entry.ProxyFileName = block->GetAssetUser(kHelperProxyFileName).GetFileName();
+        for (const ParamID id : kNestedSettings)
+            entry.Settings.emplace_back(id, block->GetInt(id, 0));
+        for (const ParamID id : {kHelperFileName, kHelperProxyFileName}) {
+            const WStr path = ResolveReferencedFileFrom(block->GetAssetUser(id), holderPath);
+            if (!path.isNull()) entry.Files.push_back(path);
+        }
+    }
+    for (const WStr& deeper : nested->GetNestedFiles())
+        entry.Files.push_back(deeper);
+    entry.CarriesChanges = HoldsChanges(nested);
+    const Tab<INode*> nodes = nested->GetNodes();
+    for (int i = 0; i < nodes.Count(); ++i)
+        if (nodes[i] && nodes[i]->GetName()) entry.NodeNames.emplace_back(nodes[i]->GetName());
+    return entry;
+}
+
+std::vector<WStr> TorvanesHelper::GetNestedFiles() const {
+    std::vector<WStr> files;
+    for (const NestedReference& entry : NestedReferences)
+        files.insert(files.end(), entry.Files.begin(), entry.Files.end());
+    return files;
+}

@@ -1,0 +1,254 @@
+// The node record's part in links that cross the reference's edge: what goes to the root when
+// the node leaves, what waits for a place that a load has not settled yet, and where a node will
+// be once the records have linked it (the circle test of a recorded parent).
+
+#include "records/RefNodeLinks.h"
+
+#include <cstdint>
+#include <unordered_set>
+
+#include "core/codes.h"
+#include "core/dependents.h"
+#include "core/opstate.h"
+#include "helper/TorvanesHelper.h"
+#include "records/RefNode.h"
+#include "sdk/animatable.h"
+#include "sdk/control.h"
+#include "sdk/interface.h"
+#include "sdk/notify.h"
+
+namespace {
+
+LinksKeptRelative* innermostScope = nullptr;
+
+// The records whose links wait for a place that the operation under way has not settled yet.
+struct WaitingRecord {
+    RefNode* record;
+    std::uint64_t serial;
+};
+std::vector<WaitingRecord> waitingRecords;
+bool retryRegistered = false;
+bool retrying = false;
+
+// What a record's links look like: a retry that changes it made progress.
+struct LinkState {
+    INode* parent;
+    BYTE held;
+    bool operator==(const LinkState&) const = default;
+};
+
+LinkState StateOf(RefNode* record) {
+    INode* node = record->GetNode();
+    return {node ? node->GetParentNode() : nullptr, record->HeldAtWorldPlace};
+}
+
+// At the end of the operation: the waiting records try again, as long as one of them gets
+// further (one settled place lets the next one go).
+void RetryWaitingLinks(void*, NotifyInfo*) {
+    UnRegisterNotification(&RetryWaitingLinks, nullptr, OperationEndNotification);
+    retryRegistered = false;
+    std::vector<WaitingRecord> waiting;
+    waiting.swap(waitingRecords);
+    retrying = true;
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (const WaitingRecord& entry : waiting) {
+            if (!host::IsLive(entry.record, entry.serial)) continue;
+            const LinkState before = StateOf(entry.record);
+            entry.record->LinkWhatWaits();
+            progress = progress || !(StateOf(entry.record) == before);
+        }
+    }
+    retrying = false;
+    waitingRecords.clear();
+}
+
+} // namespace
+
+AnimateOff::AnimateOff() : was_(host::IsAnimating()) {
+    host::SetAnimating(false);
+}
+
+AnimateOff::~AnimateOff() {
+    host::SetAnimating(was_);
+}
+
+LinksKeptRelative::LinksKeptRelative() : outer_(innermostScope) {
+    innermostScope = this;
+}
+
+LinksKeptRelative::~LinksKeptRelative() {
+    innermostScope = outer_;
+}
+
+bool LinksKeptRelative::IsOpen() {
+    return innermostScope != nullptr;
+}
+
+void LinksKeptRelative::Note(const Released& released) {
+    if (innermostScope) innermostScope->released_.push_back(released);
+}
+
+INode* FindUnboundDescendant(INode* node, const WStr& name) {
+    if (!node) return nullptr;
+    for (int c = 0; c < node->NumberOfChildren(); ++c) {
+        INode* child = node->GetChildNode(c);
+        if (!child) continue;
+        if (!GetRefNodeOf(child) && WStr(child->GetName()) == name) return child;
+        if (INode* below = FindUnboundDescendant(child, name)) return below;
+    }
+    return nullptr;
+}
+
+void RefNode::ReleaseLinkedNodes(TimeValue t) {
+    INode* node = GetNode();
+    if (!node) return;
+    // A node whose own place is provisional gives none in the world: what is below it keeps
+    // its place relative to it.
+    const bool world = !LinksKeptRelative::IsOpen() && !HasProvisionalPlace();
+    AnimateOff still;
+    auto release = [&](INode* child, RefNode* record, bool localChild) {
+        if (!world)
+            LinksKeptRelative::Note({child->GetHandle(), child->GetNodeTM(t), record, localChild});
+        child->Detach(t, world ? 1 : 0);
+    };
+    if (OverriddenFlags & OvrChildren) {
+        for (int i = 0; i < Children.Count(); ++i) {
+            INode* child = Children[i];
+            if (!child || child->GetParentNode() != node) continue;
+            release(child, this, true);
+            if (world) HeldAtWorldPlace |= kHeldChildren;
+        }
+    }
+    // The nodes of other references below it: their records hold the link.
+    for (int c = node->NumberOfChildren() - 1; c >= 0; --c) {
+        INode* child = node->GetChildNode(c);
+        RefNode* record = child ? GetRefNodeOf(child) : nullptr;
+        if (!record || record->GetHelper() == Helper) continue;
+        release(child, record, false);
+        if (world && record->Parent == this) record->HeldAtWorldPlace |= kHeldNode;
+    }
+}
+
+void RefNode::AdoptChild(INode* child) {
+    if (!child) return;
+    for (int i = 0; i < Children.Count(); ++i)
+        if (Children[i] == child) return;
+    if (!(OverriddenFlags & OvrChildren)) SetOverrideFlags(OvrChildren, TRUE, FALSE);
+    INode* empty = nullptr;
+    const int at = Children.Append(1, &empty);
+    ReplaceReference(ChildRef(at), child);
+}
+
+void RefNode::RecordParent(ReferenceTarget* parent) {
+    ReplaceReference(FirstOwnRef() + 1, parent);
+}
+
+void RefNode::WaitForSettledPlace() {
+    if (retrying) return;
+    for (const WaitingRecord& entry : waitingRecords)
+        if (entry.record == this && entry.serial == HostSerial()) return;
+    waitingRecords.push_back({this, HostSerial()});
+    if (retryRegistered) return;
+    RegisterNotification(&RetryWaitingLinks, nullptr, OperationEndNotification);
+    retryRegistered = true;
+}
+
+void RefNode::LinkWhatWaits() {
+    if (!GetNode()) return;
+    if ((OverriddenFlags & OvrParent) && Parent) ApplyOverrideParent();
+    if ((OverriddenFlags & OvrChildren) && (HeldAtWorldPlace & kHeldChildren))
+        ApplyOverrideChildren();
+}
+
+// ---- Where a node will be --------------------------------------------------------------------
+
+RefNode* RefNode::RecordAboutToTake(INode* merged) {
+    if (RefNode* record = GetRefNodeOf(merged)) return record;
+    if (!Helper) return nullptr;
+    const WStr name(merged->GetName());
+    for (int i = 0; i < Helper->NumRefNodes(); ++i) {
+        RefNode* record = Helper->GetRefNode(i);
+        if (record && !record->GetNode() && record->NodeName == name) return record;
+    }
+    return nullptr;
+}
+
+bool RefNode::WouldCloseCircle(RefNode* record, INode* at) {
+    INode* node = GetNode();
+    // The node's own override in a load: what hangs below it is the file's, merged with it, and
+    // the records of this reference that have no node yet are about to take some of it.
+    const bool fresh = Busy && GetOperationState() == OpLoad;
+    auto isBelowNode = [node](INode* n) {
+        for (INode* above = n ? n->GetParentNode() : nullptr; above; above = above->GetParentNode())
+            if (above == node) return true;
+        return false;
+    };
+    // Each node above is taken where it will be: below its recorded parent when its record has
+    // one, else where the file (or the user, for the scene's own nodes) has it. A node that this
+    // load has not bound yet stands where the file has it, below this node or elsewhere.
+    std::unordered_set<const void*> seen;
+    for (;;) {
+        if (!record && at) record = GetRefNodeOf(at);
+        if (!record && at && fresh && isBelowNode(at)) record = RecordAboutToTake(at);
+        if (!at && record) at = record->GetNode();
+        // A circle above that does not pass through this node is none of its concern.
+        if (!seen.insert(record ? static_cast<const void*>(record) : at).second) return false;
+        if (!at && record && fresh && record->GetHelper() == Helper &&
+            !(record->OverriddenFlags & OvrParent))
+            at = FindUnboundDescendant(node, record->NodeName);
+        if (at && at == node) return true;
+        if (record && (record->OverriddenFlags & OvrParent)) {
+            ReferenceTarget* above = record->Parent;
+            if (!above) return false;
+            if (above->SuperClassID() == SCLASS_NODE) {
+                at = static_cast<INode*>(above);
+                record = nullptr;
+            } else {
+                record = dynamic_cast<RefNode*>(above);
+                at = nullptr;
+                if (!record) return false;
+            }
+            continue;
+        }
+        at = at ? at->GetParentNode() : nullptr;
+        record = nullptr;
+        if (!at || at->IsRootNode()) return false;
+    }
+}
+
+bool RefNode::WaitsBelowRecordedNode(INode* local) {
+    // The records that list the node as a child depend on it.
+    DependentIterator it(local);
+    while (ReferenceMaker* d = it.Next()) {
+        auto* record =
+            d->SuperClassID() == REFBASE_SUPERCLASS_ID ? dynamic_cast<RefNode*>(d) : nullptr;
+        if (!record || (record->HeldAtWorldPlace & kHeldChildren) ||
+            !(record->OverriddenFlags & OvrChildren))
+            continue;
+        for (int i = 0; i < record->Children.Count(); ++i)
+            if (record->Children[i] == local) return true;
+    }
+    return false;
+}
+
+bool RefNode::HasProvisionalPlace() {
+    // Up the scene from the node: a node that is not yet below its recorded parent (away, or
+    // not linked to it yet) puts everything below it at a place that is not its own.
+    for (INode* at = GetNode(); at && !at->IsRootNode(); at = at->GetParentNode()) {
+        RefNode* record = GetRefNodeOf(at);
+        // Waiting at the root at its world place: a place of its own.
+        if (record && (record->HeldAtWorldPlace & kHeldNode)) return false;
+        if (!record && at->GetParentNode()->IsRootNode() && WaitsBelowRecordedNode(at)) return true;
+        if (!record || !(record->OverriddenFlags & OvrParent) || !record->Parent ||
+            record->ParentRefused)
+            continue;
+        INode* parent = nullptr;
+        if (record->Parent->SuperClassID() == SCLASS_NODE)
+            parent = static_cast<INode*>(record->Parent);
+        else if (auto* parentRecord = dynamic_cast<RefNode*>(record->Parent))
+            parent = parentRecord->GetNode();
+        if (!parent || at->GetParentNode() != parent) return true;
+    }
+    return false;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Links that cross a reference's edge: the user's own nodes linked below a referenced node, and
+// the nodes of other references linked there. While the referenced node is away they wait at
+// the root at their place in the world, and they are linked to it again where they stand when
+// it comes back. A reload or a reset brings the node back within one operation: through it they
+// keep their place relative to the node, and follow it where the file moved it.
+
+#include <vector>
+
+#include "sdk/inode.h"
+#include "sdk/matrix3.h"
+#include "sdk/wstr.h"
+
+class RefNode;
+
+// Animate mode off for a scope, as it was again however the scope ends: a link kept at its
+// world place is a change of place, never a key.
+class AnimateOff {
+public:
+    AnimateOff();
+    ~AnimateOff();
+    AnimateOff(const AnimateOff&) = delete;
+    AnimateOff& operator=(const AnimateOff&) = delete;
+
+private:
+    bool was_;
+};
+
+// While one is open, nodes released from a referenced node keep their place relative to it (its
+// controller untouched) instead of their place in the world: the reload or reset that opens it
+// links them to the node again within the same operation. The scope lists them, so that those
+// whose node did not come back are put at their place in the world afterwards.
+class LinksKeptRelative {
+public:
+    // A node released from a referenced node: the user's child of record's node (a local
+    // child), or the node of record itself (another reference's node).
+    struct Released {
+        ULONG handle = 0;
+        Matrix3 world;
+        RefNode* record = nullptr;
+        bool localChild = false;
+    };
+
+    LinksKeptRelative();
+    ~LinksKeptRelative();
+    LinksKeptRelative(const LinksKeptRelative&) = delete;
+    LinksKeptRelative& operator=(const LinksKeptRelative&) = delete;
+    static bool IsOpen();
+    // Notes a release in the innermost open scope.
+    static void Note(const Released& released);
+    const std::vector<Released>& ReleasedNodes() const { return released_; }
+
+private:
+    LinksKeptRelative* outer_;
+    std::vector<Released> released_;
+};
+
+// The first node below node (depth first) of that name that no record holds yet: during a load,
+// the merged node that a record of that merged name is about to take.
+INode* FindUnboundDescendant(INode* node, const WStr& name);
