@@ -653,7 +653,8 @@ private:
         return true;
     }
 
-    // Saved with the references merged, for another process to open (as a render node would).
+    // Saved with the references merged, for another process to open (as a render node would);
+    // quiet, as a batch save is, so a reference left out is named in the listener only.
     bool MergedSave(Step& step) {
         step.merged = true;
         step.save.file = "merged" + std::to_string(step.number) + ".max";
@@ -666,7 +667,7 @@ private:
         step.script = "Torvanes.SaveTorvanesAsMerged = true\n"
                       "mergedSaved = saveMaxFile " +
                       Quote(step.save.file) +
-                      "\nTorvanes.SaveTorvanesAsMerged = false\n"
+                      " quiet:true\nTorvanes.SaveTorvanesAsMerged = false\n"
                       "check mergedSaved \"the merged save\"";
         return true;
     }

@@ -42,13 +42,37 @@ std::wstring ScriptPath(const Value& v) {
     return path;
 }
 
+// `quiet:true` runs the call in the host's quiet mode: whatever it or a handler of its
+// notifications would ask or show goes to the listener only, and the mode is restored after.
+class QuietForCall {
+public:
+    explicit QuietForCall(const Args& args)
+        : was_(GetCOREInterface()->GetQuietMode(FALSE)),
+          quiet_(args.keywords.Get(L"quiet", Value::Bool(false)).ToBool()) {
+        if (quiet_) GetCOREInterface()->SetQuietMode(TRUE);
+    }
+    ~QuietForCall() {
+        if (quiet_) GetCOREInterface()->SetQuietMode(was_);
+    }
+    QuietForCall(const QuietForCall&) = delete;
+    QuietForCall& operator=(const QuietForCall&) = delete;
+
+private:
+    BOOL was_;
+    bool quiet_;
+};
+
+// saveMaxFile <file> [quiet:]
 Value SaveMaxFile(const Args& args) {
     args.ExpectCount(1);
+    const QuietForCall quiet(args);
     return Value::Bool(SaveSceneFile(ScriptPath(args[0]).c_str()) != FALSE);
 }
 
+// loadMaxFile <file> [quiet:]
 Value LoadMaxFile(const Args& args) {
     args.ExpectCount(1);
+    const QuietForCall quiet(args);
     return Value::Bool(LoadSceneFile(ScriptPath(args[0]).c_str()) != FALSE);
 }
 
