@@ -10,6 +10,7 @@
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
 #include "refanim/RefAnim.h"
+#include "sdk/control.h"
 #include "sdk/mxs.h"
 
 namespace {
@@ -35,16 +36,40 @@ void PrintUnplacedLine(const WStr& text) {
     the_listener->edit_stream->flush();
 }
 
+// The merged stack's modifier names of the node, world space and object space.
+std::vector<WStr> MergedModifierNamesOf(INode* node) {
+    std::vector<WStr> merged;
+    for (IDerivedObject* d = node ? AsDerivedObject(node->GetObjOrWSMRef()) : nullptr; d;
+         d = AsDerivedObject(d->GetObjRef()))
+        for (int i = 0; i < d->NumModifiers(); ++i)
+            if (Modifier* mod = d->GetModifier(i)) merged.push_back(MergedModifierNames::Of(mod));
+    return merged;
+}
+
+// A record's track as the user knows it: the levels of its path, the pseudo levels by what they
+// stand for ("TM/Position" is "Transform/Position").
+WStr TrackName(RefAnim& record) {
+    WStr name;
+    for (int i = 0; i < record.GetPathSize(); ++i) {
+        WStr item = record.GetPathItem(i);
+        if (item == WStr(LoadResourceString(IDS_PATH_TM)))
+            item = L"Transform";
+        else if (item == WStr(LoadResourceString(IDS_PATH_BO)))
+            item = L"Object";
+        else if (item == WStr(LoadResourceString(IDS_PATH_MODS)))
+            item = L"Modifiers";
+        if (i > 0) name += L"/";
+        name += item;
+    }
+    return name;
+}
+
 } // namespace
 
 void ReportUnplacedModifierChanges(RefNode& record, INode* node) {
     if (!node) return;
     // The names the file gave the merged stack's modifiers, world space and object space.
-    std::vector<WStr> merged;
-    for (IDerivedObject* d = AsDerivedObject(node->GetObjOrWSMRef()); d;
-         d = AsDerivedObject(d->GetObjRef()))
-        for (int i = 0; i < d->NumModifiers(); ++i)
-            if (Modifier* mod = d->GetModifier(i)) merged.push_back(MergedModifierNames::Of(mod));
+    const std::vector<WStr> merged = MergedModifierNamesOf(node);
 
     std::vector<WStr> unplaced;
     // Names of the user's own modifiers, and the user's names of renamed ones: the records
@@ -102,4 +127,30 @@ void ReportUnplacedMaterials(TorvanesHelper* helper, const Tab<Mtl*>& loaded) {
         PrintUnplacedLine(WStr(L"Torvanes: the reference ") + ReferenceName(helper) +
                           L" has no material " + name +
                           L" any more: its local changes were not applied");
+}
+
+void ReportUnkeptTrack(RefAnim& record, UnkeptTrack why) {
+    Animatable* anim = record.GetAnim();
+    if (!anim || !anim->GetInterface(I_CONTROL) ||
+        !record.TestOverriddenFlag(REFANIM_MODIFIED | REFANIM_REPLACED) || record.GetPathSize() < 1)
+        return;
+    INode* node = record.GetOwnerNodeData();
+    const WStr modsName(LoadResourceString(IDS_PATH_MODS));
+    if (why == UnkeptTrack::NoPlace && node && record.GetPathSize() >= 2 &&
+        record.GetPathItem(0) == modsName &&
+        !Holds(MergedModifierNamesOf(node), record.GetPathItem(1)))
+        return;
+    RefBase* owner = record.GetOwner();
+    WStr where;
+    if (node)
+        where = node->GetName();
+    else if (auto* material = dynamic_cast<RefMaterial*>(owner))
+        where = material->GetMaterialName();
+    else
+        where = L"-";
+    PrintUnplacedLine(
+        WStr(L"Torvanes: the reference ") + ReferenceName(owner ? owner->GetHelper() : nullptr) +
+        L" cannot keep the local animation of the track " + TrackName(record) + L" on " + where +
+        (why == UnkeptTrack::OtherKind ? L": the file gave the track a controller of another kind"
+                                       : L": the file no longer has the track there"));
 }

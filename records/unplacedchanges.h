@@ -8,6 +8,7 @@
 #include "sdk/mtl.h"
 #include "sdk/tab.h"
 
+class RefAnim;
 class RefNode;
 class TorvanesHelper;
 
@@ -20,3 +21,14 @@ void ReportUnplacedModifierChanges(RefNode& record, INode* node);
 // the records' own in their place): one line for each record with local changes that found no
 // material of its name.
 void ReportUnplacedMaterials(TorvanesHelper* helper, const Tab<Mtl*>& loaded);
+
+// Why a record's track could not be kept: the path no longer leads to a track, or the file's
+// controller there is of another kind that the user's controller cannot replace.
+enum class UnkeptTrack { NoPlace, OtherKind };
+
+// One line for a record whose animation of a track the user changed (a controller the record
+// keeps as Modified or Replaced) finds no place at a load, naming the reference, the node (or
+// material) and the track. Records of anything but a controller, records without the user's
+// changes, and records below a modifier whose name the file no longer has (reported with the
+// modifier) say nothing.
+void ReportUnkeptTrack(RefAnim& record, UnkeptTrack why);

@@ -163,6 +163,9 @@ public:
                              Tab<int>* numbers);
     // After the new content came: re-applies the record's overrides (overridable).
     virtual void Override(Animatable* root);
+    // Whether the level above the record's own resolves from root to a controller (a plain
+    // record whose path has two levels or more).
+    bool HasParentTrack(Animatable* root);
     // Moves outside references from the old animatable onto a when the LocDep bit is set
     // (overridable).
     virtual void OverrideLocDep(Animatable* a);

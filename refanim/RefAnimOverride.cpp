@@ -1,11 +1,14 @@
 // Collect before the referenced content leaves the scene, and the base override after it came
 // back: a record without overrides follows the reloaded animatable; a Replaced one puts its own
 // animatable back into the reloaded place; a Modified one moves the reloaded animatable's
-// dependents onto its own, or copies its values into a reloaded controller.
+// dependents onto its own, or copies its values into a reloaded controller, or, where the file
+// gave the track a controller of another kind, puts its own controller in the file's place.
+// A user's track that finds no place is named in the listener.
 
 #include "core/modstack.h"
 #include "core/stringtable.h"
 #include "records/RefBase.h"
+#include "records/unplacedchanges.h"
 #include "refanim/RefAnim.h"
 #include "refanim/classifier.h"
 #include "refanim/overridesteps.h"
@@ -100,7 +103,15 @@ void RefAnim::Override(Animatable* root) {
     int index = -1;
     int tabIndex = -1;
     Tab<int> numbers;
-    if (!GetAnimByPath(root, &found, &parent, &index, &tabIndex, &numbers)) return;
+    if (!GetAnimByPath(root, &found, &parent, &index, &tabIndex, &numbers)) {
+        // The file's track is gone from below its parent controller (the file gave the parent
+        // a controller of another kind, a list, or took the track out of a list): the user's
+        // animation of it finds no place. A record of anything else, or of a track whose parent
+        // level is not there either (an item other records bring back), says nothing.
+        if (TestOverriddenFlag(REFANIM_MODIFIED | REFANIM_REPLACED) && HasParentTrack(root))
+            ReportUnkeptTrack(*this, UnkeptTrack::NoPlace);
+        return;
+    }
     if (found == Anim) {
         PathByNumber = numbers;
         return;
@@ -129,7 +140,19 @@ void RefAnim::Override(Animatable* root) {
         step = OverrideInParent(*this, place);
     }
     if (step == OverrideStep::Generic) {
-        if (!IsSameKindAs(found, parent)) return;
+        if (!IsSameKindAs(found, parent)) {
+            // The file gave the track a controller of another kind: the user's whole
+            // controller takes the file's place, as every other track the user changed keeps
+            // the user's controller.
+            if (replaced || !KeepOwnController(*this, place)) {
+                if (Anim && found && Anim->ClassID() != found->ClassID())
+                    ReportUnkeptTrack(*this, UnkeptTrack::OtherKind);
+                return;
+            }
+            step = OverrideStep::Finish;
+        }
+    }
+    if (step == OverrideStep::Generic) {
         Control* target = ControlOf(found);
         Control* source = ControlOf(Anim);
         if (target && source) target->Copy(source);
@@ -139,6 +162,42 @@ void RefAnim::Override(Animatable* root) {
     if (step != OverrideStep::Finish) return;
     PathByNumber = numbers;
     LastOperation = IDS_STEP_REFANIM_DEFAULT_OVERRIDE;
+}
+
+bool RefAnim::HasParentTrack(Animatable* root) {
+    if (ClassID().PartA() != static_cast<ULONG>(kTypeCode) || Path.Count() < 2) return false;
+    NamePath names = Path;
+    names.Delete(names.Count() - 1, 1);
+    Tab<int> hints;
+    for (int i = 0; i < names.Count(); ++i) {
+        int hint = i < PathByNumber.Count() ? PathByNumber[i] : 0;
+        hints.Append(1, &hint);
+    }
+    Animatable* found = nullptr;
+    Animatable* parent = nullptr;
+    int index = -1;
+    int tabIndex = -1;
+    Tab<int> numbers;
+    return ResolvePath(root, names, hints, &found, &parent, &index, &tabIndex, &numbers) &&
+           IsController(found);
+}
+
+bool KeepOwnController(RefAnim& record, const OverridePlace& place) {
+    Animatable* p = place.parent;
+    Animatable* f = place.found;
+    Animatable* anim = record.GetAnim();
+    const int i = place.subIndex;
+    if (!p || !f || !IsController(anim) || !IsController(f) ||
+        anim->SuperClassID() != f->SuperClassID() || anim->ClassID() == f->ClassID() || i < 0 ||
+        i >= p->NumSubs())
+        return false;
+    const int ri = p->SubNumToRefNum(i);
+    auto* maker = p->IsRefMaker() ? static_cast<ReferenceMaker*>(p) : nullptr;
+    if (ri < 0 || !maker || ri >= maker->NumRefs() || maker->GetReference(ri) != f ||
+        !maker->MayTransferReference(ri) || !p->CanAssignController(i))
+        return false;
+    record.ReplaceRefAndNotify(maker, static_cast<ReferenceTarget*>(anim), ri);
+    return true;
 }
 
 BOOL RefAnim::IsSameKindAs(Animatable* anim, Animatable* parent) {

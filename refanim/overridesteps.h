@@ -30,3 +30,7 @@ OverrideStep OverrideInBlock1(RefAnim& record, const OverridePlace& place);
 OverrideStep OverrideInBlock2(RefAnim& record, const OverridePlace& place);
 // Any other parent.
 OverrideStep OverrideInParent(RefAnim& record, const OverridePlace& place);
+// The record's own controller takes the place of the reloaded one, of another kind but of the
+// same superclass, where the parent holds it as a reference that may be handed over and takes
+// a controller there; answers whether it did.
+bool KeepOwnController(RefAnim& record, const OverridePlace& place);

@@ -6,9 +6,11 @@
 #include "core/codes.h"
 #include "core/opstate.h"
 #include "core/windowutil.h"
+#include "helper/TorvanesHelper.h"
 #include "helper/bracket.h"
 #include "sdk/mxs.h"
 #include "sdk/notify.h"
+#include "sdk/notifycodes.h"
 
 TorvanesQtManager* ManagerWindow = nullptr;
 
@@ -59,6 +61,12 @@ void RefreshIfVisible(void*, NotifyInfo*) {
         return;
     }
     ManagerWindow->PopulateReferences();
+}
+
+void RefreshOnHelperRenamed(void*, NotifyInfo* info) {
+    if (!info || !info->callParam) return;
+    const auto* rename = static_cast<const NotifyNodeRename*>(info->callParam);
+    if (rename->node && GetTorvanesHelperOf(rename->node)) RefreshIfVisible();
 }
 
 void SaveGeometryOnNotify(void*, NotifyInfo*) {

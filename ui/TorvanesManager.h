@@ -22,6 +22,9 @@ maxscript::Value OpenTorvanesManager(const maxscript::Args& args);
 // notification callback (registered while the window is shown); the plug-in calls it directly
 // without arguments.
 void RefreshIfVisible(void* param = nullptr, NotifyInfo* info = nullptr);
+// The host's node-renamed notification: refreshes the visible window when the renamed node is a
+// reference helper (the table shows helpers by name); other renames change nothing shown.
+void RefreshOnHelperRenamed(void* param, NotifyInfo* info);
 // The host's shut-down notification: stores the window's geometry (a minimized one keeps what
 // was stored before).
 void SaveGeometryOnNotify(void* param, NotifyInfo* info);

@@ -244,6 +244,9 @@ void TorvanesQtManager::setupUi() {
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setAlternatingRowColors(false);
+    // One line per row: a wrapped path would show its first line, the folders, and hide the
+    // file name.
+    table->setWordWrap(false);
     table->verticalHeader()->setVisible(false);
     table->verticalHeader()->setDefaultSectionSize(Scaled(19));
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -329,6 +332,7 @@ void TorvanesQtManager::unregisterNotifications() {
     if (!notificationsRegistered) return;
     for (const int code : kRefreshCodes)
         UnRegisterNotification(&RefreshIfVisible, nullptr, code);
+    UnRegisterNotification(&RefreshOnHelperRenamed, nullptr, NOTIFY_NODE_RENAMED);
     UnRegisterNotification(&SaveGeometryOnNotify, nullptr, NOTIFY_SYSTEM_SHUTDOWN);
     notificationsRegistered = false;
 }
@@ -349,6 +353,7 @@ void TorvanesQtManager::showEvent(QShowEvent* event) {
     if (!notificationsRegistered) {
         for (const int code : kRefreshCodes)
             RegisterNotification(&RefreshIfVisible, nullptr, code);
+        RegisterNotification(&RefreshOnHelperRenamed, nullptr, NOTIFY_NODE_RENAMED);
         RegisterNotification(&SaveGeometryOnNotify, nullptr, NOTIFY_SYSTEM_SHUTDOWN);
         notificationsRegistered = true;
     }

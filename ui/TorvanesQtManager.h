@@ -152,6 +152,9 @@ public:
     QComboBox* comboReloadType = nullptr;
     QTableWidget* table = nullptr;
     std::vector<INode*> rowNodes;
+    // The host handles of the nodes selected in the table as it last stood: a rebuild scrolls a
+    // row that has come to be selected since into view.
+    std::vector<ULONG> shownSelection;
     bool updatingControls = false;
     bool writingSelection = false;
 };

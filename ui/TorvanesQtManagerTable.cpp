@@ -13,8 +13,11 @@
 
 #include <QAction>
 #include <QItemSelectionModel>
+
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -53,6 +56,29 @@ private:
     bool saved_;
 };
 
+// A rebuilt table keeps the place it was scrolled to. A row that has come to be selected is
+// scrolled into view (the first of them); otherwise, when none of the selected rows is in sight,
+// the first selected row is.
+void TableKeepPlaceAndSelectionInSight(QTableWidget* table, int scrolled, int firstNewlySelected) {
+    // The scroll range follows the new rows now rather than at the next paint.
+    table->doItemsLayout();
+    table->verticalScrollBar()->setValue(scrolled);
+    if (firstNewlySelected >= 0) {
+        table->scrollTo(table->model()->index(firstNewlySelected, 0),
+                        QAbstractItemView::EnsureVisible);
+        return;
+    }
+    const QModelIndexList selected = table->selectionModel()->selectedRows(0);
+    if (selected.isEmpty()) return;
+    const QRect visible = table->viewport()->rect();
+    for (const QModelIndex& index : selected)
+        if (visible.contains(table->visualRect(index))) return;
+    QModelIndex first = selected.front();
+    for (const QModelIndex& index : selected)
+        if (index.row() < first.row()) first = index;
+    table->scrollTo(first, QAbstractItemView::EnsureVisible);
+}
+
 } // namespace
 
 void TorvanesQtManager::collectHelperNodes(INode* node, std::vector<INode*>& out) {
@@ -82,6 +108,8 @@ std::vector<TorvanesHelper*> TorvanesQtManager::getSelectedHelpers() {
 void TorvanesQtManager::PopulateReferences() {
     if (!table || writingSelection) return;
     QItemSelectionModel* selection = table->selectionModel();
+    const int scrolled = table->verticalScrollBar()->value();
+    int firstNewlySelected = -1;
     {
         FlagGuard updating(updatingControls);
         const bool tableBlocked = table->blockSignals(true);
@@ -117,13 +145,17 @@ void TorvanesQtManager::PopulateReferences() {
                     item->setToolTip(texts[column]);
                 table->setItem(row, column, item);
             }
-            if (selected)
-                selection->select(table->model()->index(row, 0),
-                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            if (!selected) continue;
+            selection->select(table->model()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            if (firstNewlySelected < 0 && std::find(shownSelection.begin(), shownSelection.end(),
+                                                    node->GetHandle()) == shownSelection.end())
+                firstNewlySelected = row;
         }
         selection->blockSignals(selectionBlocked);
         table->blockSignals(tableBlocked);
     }
+    TableKeepPlaceAndSelectionInSight(table, scrolled, firstNewlySelected);
     OnSelectionChanged();
 }
 
@@ -144,7 +176,11 @@ void TorvanesQtManager::OnSelectionChanged() {
         }
         theHold.Accept(LoadResourceString(IDS_UNDO_TORVANE_SELECTION_CHANGE));
     }
-    const bool any = !getSelectedNodes().empty();
+    const std::vector<INode*> selectedNodes = getSelectedNodes();
+    shownSelection.clear();
+    for (INode* node : selectedNodes)
+        shownSelection.push_back(node->GetHandle());
+    const bool any = !selectedNodes.empty();
     for (QToolButton* button :
          {buttonReload, buttonRemove, buttonReset, buttonDuplicate, buttonMerge})
         if (button) button->setEnabled(any);

@@ -1,9 +1,11 @@
 #include "app/session.h"
 
+#include "maxscript/ini_file.h"
 #include "maxscript/maxscript.h"
 #include "qt/qtbridge.h"
 #include "qt/windowimage.h"
 #include "sdk/fpscript.h"
+#include "sdk/hold.h"
 #include "sdk/interface.h"
 #include "sdk/plugin.h"
 #include "sdk/sceneevents.h"
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -68,6 +71,18 @@ bool PrepareFreshWork(const std::filesystem::path& dir) {
     return true;
 }
 
+// The "Undo levels" preference, where the host's INI file keeps it ([Scene Undo] Levels).
+void ReadUndoLevels() {
+    const std::optional<std::wstring> levels =
+        maxscript::detail::ReadIniValue(maxscript::GetMaxIniFile(), L"Scene Undo", L"Levels");
+    if (!levels) return;
+    try {
+        host::SetUndoLevels(std::stoi(*levels));
+    } catch (const std::exception&) {
+        // Not a number: the default stays.
+    }
+}
+
 bool StartUp(const host::HostOptions& options) {
     if (!options.freshWorkDir.empty() && !PrepareFreshWork(options.freshWorkDir)) return false;
     if (!options.workDir.empty()) {
@@ -80,6 +95,7 @@ bool StartUp(const host::HostOptions& options) {
         }
     }
     if (!options.iniFile.empty()) maxscript::SetMaxIniFile(options.iniFile);
+    ReadUndoLevels();
     // Every dialog and message box is printed where the listener prints, as it closes.
     host::ui::SetPrinter(
         [](const std::wstring& text) { maxscript::Listener().puts(text + L"\n"); });

@@ -3,6 +3,7 @@
 #include "qt/safetynet.h"
 #include "sdk/tempdir.h"
 #include "sdk/textconv.h"
+#include "src/events/nodeevents.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -58,6 +59,16 @@ void EnsureRuntimeDir() {
     }
 }
 
+// The host's idle point (after a script, a listener input, `windows.processPostedMessages`)
+// is where its message loop would run: the windows' posted events are handled there, the
+// deferred deletions too, so that a session of scripts without a visible event loop does not
+// keep them all day.
+void ProcessWindowEvents() {
+    if (!QCoreApplication::instance()) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace
 
 void SetGuiMode(bool gui) {
@@ -81,6 +92,8 @@ QApplication* Application() {
     argCount = offscreen ? 3 : 1;
     if (offscreen) previousHandler = qInstallMessageHandler(&MessageHandler);
     bridge.application = new QApplication(argCount, arguments);
+    static const bool idleHookAdded = (host::detail::AddIdleHook(ProcessWindowEvents), true);
+    (void)idleHookAdded;
     // The host decides when it ends, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
     if (!bridge.gui) InstallSafetyNet(bridge.application);

@@ -89,6 +89,33 @@ public:
     virtual BOOL SetRotationController(Control* c) { return FALSE; }
     virtual BOOL SetScaleController(Control* c) { return FALSE; }
 
+    // The node this transform (or position, rotation) controller drives gets a new parent: oldP
+    // and newP are the old and the new parent's world transforms at time t, tm the node's world
+    // transform there. The controller changes its value, and all its keys, so that the node
+    // keeps its place in the world (keyframe controllers keep it at every frame while neither
+    // parent moves). By default the new local transform is set at time t.
+    virtual void ChangeParents(TimeValue t, const Matrix3& oldP, const Matrix3& newP,
+                               const Matrix3& tm) {
+        Matrix3 local = tm * Inverse(newP);
+        switch (SuperClassID()) {
+        case SCLASS_CTRL_MATRIX3:
+            SetValue(t, &local, 1, CTRL_ABSOLUTE);
+            break;
+        case SCLASS_CTRL_POSITION: {
+            Point3 p = local.GetTrans();
+            SetValue(t, &p, 1, CTRL_ABSOLUTE);
+            break;
+        }
+        case SCLASS_CTRL_ROTATION: {
+            Quat q(local);
+            SetValue(t, &q, 1, CTRL_ABSOLUTE);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
     void* GetInterface(ULONG id) override {
         return id == I_CONTROL ? static_cast<void*>(this) : ReferenceTarget::GetInterface(id);
     }
@@ -96,9 +123,11 @@ public:
 
 namespace host {
 
-// Animate mode: while on, SetValue on a keyed controller sets a key at the time given. While
-// off, a controller without keys stores one constant value; one with keys sets (or adds) the
-// key at that time.
+// Animate mode (the Auto Key button, MAXScript's `animate on`): while on, SetValue on a keyed
+// controller sets a key at the time given, and a parameter block gives an animatable parameter
+// without a controller a default one to key. While off, a controller without keys stores one
+// constant value; one with keys applies the change equally to all its keys (the animation is
+// offset by the difference at the time given).
 bool IsAnimating();
 void SetAnimating(bool on);
 

@@ -59,6 +59,12 @@ void ClearUndoBuffer();
 // Undoes / redoes one entry; false when there is none or a step is open.
 bool Undo();
 bool Redo();
+// The host's "Undo levels" preference (20 unless set; never below 0): the undo list keeps that
+// many entries, and an accepted step beyond them drops the oldest (its restore objects'
+// destructors run, as when the buffer is cleared). Lowering it drops the oldest at once.
+constexpr int kDefaultUndoLevels = 20;
+void SetUndoLevels(int levels);
+int GetUndoLevels();
 
 namespace test {
 bool Undo();

@@ -28,7 +28,8 @@ void BroadcastNotification(int code, void* callParam);
 
 namespace host::test {
 
-// Every code broadcast since the last clear, in order (nested broadcasts where they began).
+// The codes broadcast since the last clear, in order (nested broadcasts where they began): the
+// latest ones only, at least the last 4,096 (a long session drops the older ones).
 const std::vector<int>& NotificationLog();
 void ClearNotificationLog();
 

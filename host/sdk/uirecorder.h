@@ -222,6 +222,8 @@ int UnansweredCount();
 // Queued answers not taken yet, all kinds together.
 int PendingAnswerCount();
 
+// The requests since the last clear, oldest first: the latest ones only, at least the last 512
+// (a long session drops the older ones as new ones come).
 const std::vector<ui::Request>& UiLog();
 std::vector<ui::Request> UiRequests(ui::RequestKind kind);
 

@@ -2,11 +2,13 @@
 // recorder's queues, and starts or opens nothing.
 #include "qt/qtbridge.h"
 #include "qt/qtseams.h"
+#include "sdk/sceneevents.h"
 #include "sdk/uirecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QPointer>
@@ -126,6 +128,27 @@ TEST_F(Seams, OutsideCallsAreRecordedWithTheirArgumentLists) {
     EXPECT_EQ(log[1].text, L"https://example.org/docs");
     EXPECT_EQ(log[2].kind, RequestKind::RevealFile);
     EXPECT_EQ(log[2].arguments, std::vector<std::wstring>{L"/s/a b.max"});
+}
+
+} // namespace
+
+namespace {
+
+// The host's idle point runs the windows' posted events, the deferred deletions among them, as
+// its message loop would: a session of scripts, with no event loop of its own, keeps none of
+// them.
+TEST(IdlePoint, HandlesTheWindowsPostedEvents) {
+    host::qt::Application();
+    QPointer<QObject> closed = new QObject;
+    closed->deleteLater();
+    bool called = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&called] { called = true; }, Qt::QueuedConnection);
+    ASSERT_FALSE(closed.isNull());
+    ASSERT_FALSE(called);
+    host::ProcessEvents();
+    EXPECT_TRUE(closed.isNull()) << "deleted at the idle point";
+    EXPECT_TRUE(called);
 }
 
 } // namespace

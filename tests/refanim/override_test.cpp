@@ -339,6 +339,46 @@ TEST_F(OverrideTest, AModifiedRecordUnderAListControllerRenamesItsEntry) {
     EXPECT_EQ(list->renamed[0], (std::pair<int, std::wstring>{1, L"second"}));
 }
 
+// The file gave the track the user keyed a controller of another kind (a position list): the
+// user's controller takes the list's place, as a track the user changed keeps the user's whole
+// controller. Where the parent would not hand the list over, the keys wait and the listener
+// names the track.
+TEST_F(OverrideTest, AModifiedTrackKeepsItsControllerWhenTheFileChangesItsKind) {
+    INode* oldNode = Merged(L"old");
+    SetPosition(PositionOf(oldNode), 5.0f);
+    Control* edited = PositionOf(oldNode);
+    RefAnim* r = PositionRecord(oldNode, REFANIM_MODIFIED);
+    INode* newNode = Merged(L"new");
+    auto* list = static_cast<Control*>(static_cast<Animatable*>(
+        host::CreateInstance(SCLASS_CTRL_POSITION, Class_ID(0x4B4B1002, 0))));
+    ASSERT_TRUE(newNode->GetTMController()->SetPositionController(list));
+    ::testing::internal::CaptureStdout();
+    r->Override(newNode);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "kept: nothing to say";
+    EXPECT_EQ(PositionOf(newNode), edited) << "the user's controller in the list's place";
+    EXPECT_EQ(XOf(PositionOf(newNode)), 5.0f);
+    EXPECT_EQ(r->GetAnim(), edited);
+    EXPECT_EQ(r->GetLastOperation(), 120);
+
+    auto* parent = new TestAnim(SCLASS_REFMAKER, Class_ID(0x7e57, 32));
+    parent->Slots(1);
+    parent->mayTransfer = FALSE;
+    auto* other = static_cast<Control*>(static_cast<Animatable*>(
+        host::CreateInstance(SCLASS_CTRL_POSITION, Class_ID(0x4B4B1002, 0))));
+    parent->Hold(0, other);
+    RefAnim* held = NewRecord({L"Sub 0"}, {1}, REFANIM_MODIFIED);
+    held->SetAnim(edited);
+    owner->Add(held);
+    ::testing::internal::CaptureStdout();
+    held->Override(parent);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find(
+                  "cannot keep the local animation of the track Sub 0 on -: the file gave the "
+                  "track a controller of another kind"),
+              std::string::npos);
+    EXPECT_EQ(parent->SubAnim(0), other) << "the parent keeps the file's list";
+    EXPECT_EQ(held->GetAnim(), edited) << "the record keeps the user's keys";
+}
+
 TEST_F(OverrideTest, TheGenericStepCopiesValuesIntoAControllerThatCannotMove) {
     auto* parent = new TestAnim(SCLASS_REFMAKER, Class_ID(0x7e57, 31));
     parent->Slots(1);

@@ -209,6 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
     Operations, SceneOperations,
     ::testing::Values(OperationCase{"AddTorvane", L"Torvanes.AddTorvane townScene", 3},
                       OperationCase{"NodeDeleted", L"delete (getNodeByName \"corner\")", 1},
+                      OperationCase{"HelperRenamed", L"(getNodeByName \"corner\").name = \"yard\"",
+                                    2},
                       OperationCase{"DuplicateTorvanes", L"Torvanes.DuplicateTorvanes #(1, 2)", 4},
                       OperationCase{"RemoveAllTorvanes", L"Torvanes.RemoveAllTorvanes()", 0}),
     [](const auto& info) { return std::string(info.param.name); });

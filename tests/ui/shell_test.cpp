@@ -373,7 +373,7 @@ TEST_F(ManagerTest, CloseWritesTheGeometryInOrderAndAMinimizedWindowWritesNothin
 
 TEST_F(ManagerTest, ShowingRegistersTheNotificationsOnceAndHidingUnregistersThem) {
     const int codes[] = {NOTIFY_SYSTEM_POST_NEW, NOTIFY_SYSTEM_POST_RESET, NOTIFY_FILE_POST_MERGE,
-                         NOTIFY_FILE_POST_OPEN, NOTIFY_SYSTEM_SHUTDOWN};
+                         NOTIFY_FILE_POST_OPEN,  NOTIFY_NODE_RENAMED,      NOTIFY_SYSTEM_SHUTDOWN};
     const auto counts = [&] {
         std::vector<int> n;
         for (int code : codes)

@@ -8,16 +8,22 @@
 #include "sdk/modifier.h"
 #include "sdk/standardclasses.h"
 #include "sdk/superclasses.h"
+#include "ui/NoHoverDelegate.h"
 #include "ui/TorvanesManager.h"
 #include "ui/TorvanesQtManager.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
@@ -265,6 +271,185 @@ TEST_F(ReferenceTable, PathsElideInTheMiddleAndShowWholeAsTooltip) {
     QApplication::sendEvent(table->viewport(), &help);
     EXPECT_EQ(QToolTip::text(), QString::fromStdWString(deep));
     QToolTip::hideText();
+}
+
+// A paint device that keeps the texts painted on it, as the painter hands them over.
+class TextRecordingEngine : public QPaintEngine {
+public:
+    TextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
+    }
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawRects(const QRect*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawLines(const QLine*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    void drawEllipse(const QRect&) override {}
+    void drawPoints(const QPointF*, int) override {}
+    void drawPoints(const QPoint*, int) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { text += item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+    QString text;
+};
+
+class TextRecordingDevice : public QPaintDevice {
+public:
+    explicit TextRecordingDevice(QSize size) : size_(size) {}
+    ~TextRecordingDevice() override = default;
+    QPaintEngine* paintEngine() const override { return &engine; }
+    mutable TextRecordingEngine engine;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    QSize size_;
+};
+
+// The text a cell shows, as the table paints it.
+QString PaintedText(QTableWidget* table, int row, int column) {
+    const QRect cell = table->visualRect(table->model()->index(row, column));
+    TextRecordingDevice device(cell.size());
+    table->viewport()->render(&device, QPoint(), QRegion(cell));
+    return device.engine.text;
+}
+
+// A path wider than its cell shows the file's own name: the folders give way in the middle.
+TEST_F(ReferenceTable, ANarrowPathCellShowsTheFileName) {
+    const std::wstring deep = L"C:/projects/city/district_north/blocks/2024/final/street_lamp.max";
+    const std::wstring deepProxy = L"C:/projects/city/district_north/proxies/street_lamp_proxy.max";
+    AddRef({.name = L"far", .fileName = deep.c_str(), .proxyFileName = deepProxy.c_str()});
+    Open();
+    const int farRow = 5;
+    ASSERT_EQ(RowTexts(0)[farRow], L"far");
+    for (const int width : {200, 300}) {
+        table->setColumnWidth(kFileNameColumn, width);
+        table->setColumnWidth(kProxyFileNameColumn, width);
+        table->scrollToItem(table->item(farRow, kFileNameColumn));
+        for (const auto& [column, name] :
+             {std::pair{kFileNameColumn, QStringLiteral("street_lamp.max")},
+              std::pair{kProxyFileNameColumn, QStringLiteral("street_lamp_proxy.max")}}) {
+            const QString shown = PaintedText(table, farRow, column);
+            EXPECT_TRUE(shown.endsWith(QLatin1Char('/') + name))
+                << width << ": " << shown.toStdString();
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("C:/"))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        }
+    }
+    // A name that fits is shown whole.
+    table->scrollToTop();
+    EXPECT_EQ(PaintedText(table, 0, kFileNameColumn), QStringLiteral("C:/refs/street.max"));
+}
+
+// The path's folders give way first; the file name only when it alone is too wide.
+TEST(PathElision, KeepsTheFileNameWholeWhileItFits) {
+    const QFontMetrics metrics{QFont()};
+    const QString file = QStringLiteral("street_lamp.max");
+    const int fileWidth = metrics.horizontalAdvance(file);
+    for (const QString& path :
+         {QStringLiteral("C:/projects/city/district_north/blocks/final/street_lamp.max"),
+          QStringLiteral("C:\\projects\\city\\district_north\\blocks\\street_lamp.max")}) {
+        const QString separator = path.mid(2, 1);
+        EXPECT_EQ(ElidePathKeepingFileName(path, metrics, metrics.horizontalAdvance(path)), path);
+        for (const int width :
+             {fileWidth * 3, fileWidth + metrics.horizontalAdvance(QStringLiteral("C:/.../"))}) {
+            const QString shown = ElidePathKeepingFileName(path, metrics, width);
+            EXPECT_TRUE(shown.endsWith(separator + file)) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+            EXPECT_LE(metrics.horizontalAdvance(shown), width) << shown.toStdString();
+        }
+        const QString narrow = ElidePathKeepingFileName(path, metrics, fileWidth * 2 / 3);
+        EXPECT_FALSE(narrow.contains(separator)) << narrow.toStdString();
+        EXPECT_TRUE(narrow.startsWith(QStringLiteral("st")) &&
+                    narrow.endsWith(QStringLiteral("max")))
+            << narrow.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(narrow), fileWidth * 2 / 3);
+    }
+    EXPECT_EQ(ElidePathKeepingFileName(QString(), metrics, 10), QString());
+}
+
+// A long table: a selected row beyond the part in view is scrolled into it, and a rebuild keeps
+// the place the user scrolled to while a selected row is in sight.
+class LongTable : public ManagerTest {
+protected:
+    void SetUp() override {
+        ManagerTest::SetUp();
+        files = MakeReferencedFiles();
+        maxscript::SetGlobal(L"townScene", maxscript::Value::String(files.town));
+        for (int i = 0; i < kRows; ++i) {
+            const std::wstring name = L"ref" + std::to_wstring(i);
+            rows.push_back(AddRef({.name = name.c_str(), .fileName = L"C:/refs/shot.max"}));
+        }
+        Open();
+        window->resize(700, 420);
+        table->doItemsLayout();
+        ASSERT_EQ(table->rowCount(), kRows);
+        table->scrollToTop();
+        ASSERT_FALSE(InSight(kRows - 1)) << "the table must be longer than its view";
+    }
+    bool InSight(int row) {
+        return table->viewport()->rect().contains(table->visualRect(table->model()->index(row, 0)));
+    }
+    static constexpr int kRows = 80;
+    std::vector<INode*> rows;
+    uitest::ReferencedFiles files;
+};
+
+TEST_F(LongTable, ASelectedRowBelowTheViewIsScrolledIntoIt) {
+    // Selected by a script.
+    Run(L"(getNodeByName \"ref0\").SelectedInManager = false");
+    Run(L"(getNodeByName \"ref70\").SelectedInManager = true");
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{70}));
+    EXPECT_TRUE(InSight(70));
+    // Opened again with the selection at the end.
+    window->hide();
+    table->scrollToTop();
+    Open();
+    EXPECT_TRUE(InSight(70));
+    // A new reference is added at the end, selected.
+    Run(L"Torvanes.AddTorvane townScene");
+    const std::vector<int> selected = SelectedRows();
+    ASSERT_FALSE(selected.empty());
+    EXPECT_TRUE(InSight(selected.back())) << selected.back();
+}
+
+TEST_F(LongTable, ARebuildKeepsThePlaceWhileTheSelectionIsInSight) {
+    table->scrollToBottom();
+    ClickRow(kRows - 2);
+    const int scrolled = table->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    WriteParam(rows[3], kHelperOverlay, 1); // a rebuild
+    EXPECT_EQ(table->verticalScrollBar()->value(), scrolled);
+    EXPECT_TRUE(InSight(kRows - 2));
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{kRows - 2}));
 }
 
 } // namespace

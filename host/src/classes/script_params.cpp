@@ -6,9 +6,11 @@
 #include <variant>
 
 #include "maxscript/maxscript.h"
+#include "sdk/control.h"
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
 #include "src/classes/script_color.h"
+#include "src/script/registry.h"
 
 namespace host::script {
 
@@ -187,11 +189,53 @@ void SetTable(const ParamRef& p, const Value& v) {
     }
 }
 
+// "<parameter>.<part>": the track behind an animatable parameter (`$b.modifiers[1].angle.
+// controller`, `m.diffuse.keys`); nullopt when the name is no such path.
+struct TrackPart {
+    ParamRef param;
+    std::wstring part;
+};
+
+std::optional<TrackPart> FindTrackPart(ReferenceTarget* t, const std::wstring& name) {
+    const std::size_t dot = name.find(L'.');
+    if (dot == std::wstring::npos) return std::nullopt;
+    auto found = FindParam(t, name.substr(0, dot));
+    if (!found || ParamIsTable(found->type)) return std::nullopt;
+    const ParamDef& def = found->pb->GetParamDef(found->id);
+    if (!(def.flags & P_ANIMATABLE)) return std::nullopt;
+    return TrackPart{*found, name.substr(dot + 1)};
+}
+
+std::optional<Value> GetTrackPart(const TrackPart& track) {
+    Control* c = track.param.pb->GetController(track.param.id, 0);
+    if (SameName(track.part, L"controller") || SameName(track.part, L"track"))
+        return c ? Wrap(c) : Value();
+    if (!c) {
+        // A parameter not animated yet has no keys.
+        if (SameName(track.part, L"keys")) return Value();
+        if (SameName(track.part, L"isAnimated")) return Value::Bool(false);
+        return std::nullopt;
+    }
+    return ProvidedGet(c, track.part);
+}
+
+// `<parameter>.controller = <controller>`: the parameter takes the controller, which starts
+// from the parameter's value.
+bool SetTrackPart(const TrackPart& track, const Value& v) {
+    if (!SameName(track.part, L"controller") && !SameName(track.part, L"track")) return false;
+    ReferenceTarget* target = Unwrap(v, L"controller");
+    auto* c = target ? static_cast<Control*>(target->GetInterface(I_CONTROL)) : nullptr;
+    if (!c || !track.param.pb->SetController(track.param.id, 0, c, TRUE))
+        maxscript::ThrowConversionError(v, L"a controller of the parameter's kind");
+    return true;
+}
+
 } // namespace
 
 Provider ParamBlockProvider() {
     Provider p;
     p.get = [](ReferenceTarget* t, const std::wstring& name) -> std::optional<Value> {
+        if (auto track = FindTrackPart(t, name)) return GetTrackPart(*track);
         auto found = FindParam(t, name);
         if (!found) return std::nullopt;
         if (!ParamIsTable(found->type)) return GetItem(*found, 0);
@@ -201,6 +245,7 @@ Provider ParamBlockProvider() {
         return Value::Array(std::move(items));
     };
     p.set = [](ReferenceTarget* t, const std::wstring& name, const Value& v) {
+        if (auto track = FindTrackPart(t, name)) return SetTrackPart(*track, v);
         auto found = FindParam(t, name);
         if (!found) return false;
         if (!ParamIsTable(found->type)) {

@@ -1,6 +1,8 @@
 // The keyed leaf controllers among the host's default classes: float, point3, point4,
 // position, rotation and scale.
 
+#include <type_traits>
+
 #include "src/classes/builtin_class.h"
 #include "src/controllers/keyed_control.h"
 
@@ -22,11 +24,25 @@ protected:
 };
 
 // Position, rotation and scale controllers read relative into a Matrix3: their local
-// transform is multiplied in on the left.
+// transform is multiplied in on the left. A new parent moves the value and every key by the
+// change of parent space at the time of the link: positions and rotations follow it, a scale
+// stays.
 template <class T, SClass_ID SC, Matrix3 (*ToMatrix)(const T&)>
 class TransformPartControl : public LeafControl<T, SC> {
 public:
     using LeafControl<T, SC>::LeafControl;
+
+    void ChangeParents(TimeValue t, const Matrix3& oldP, const Matrix3& newP,
+                       const Matrix3&) override {
+        const Matrix3 change = oldP * Inverse(newP);
+        if constexpr (std::is_same_v<T, Point3>) {
+            this->MapValues(t, [&change](TimeValue, const Point3& p) { return p * change; });
+        } else if constexpr (std::is_same_v<T, Quat>) {
+            const Matrix3 turn = TurnOf(change);
+            this->MapValues(
+                t, [&turn](TimeValue, const Quat& q) { return Quat(RotationMatrix(q) * turn); });
+        }
+    }
 
 protected:
     KeyedControl<T>* MakeEmpty() override {

@@ -4,7 +4,10 @@
 // changed through IEulerControl). A rotation set as a whole is split into the three angles;
 // each angle keeps its own keys.
 
+#include <array>
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "sdk/eulerorder.h"
 #include "src/classes/builtin_class.h"
@@ -87,6 +90,53 @@ public:
             angles[i] = Nearest(angles[i], current[i]);
             if (subs_[i]) subs_[i]->SetValue(t, &angles[i], commit, CTRL_ABSOLUTE);
         }
+    }
+
+    // Each angle track keeps its keys: the rotation at each key's time (the constant's at time
+    // t) follows the change of parent space, and the angle takes its part of it.
+    void ChangeParents(TimeValue t, const Matrix3& oldP, const Matrix3& newP,
+                       const Matrix3&) override {
+        const Matrix3 turn = TurnOf(oldP * Inverse(newP));
+        const auto turned = [this, &turn](TimeValue at) {
+            float angles[3] = {0, 0, 0};
+            Interval valid = FOREVER;
+            for (int i = 0; i < 3; ++i)
+                if (subs_[i]) subs_[i]->GetValue(at, &angles[i], valid, CTRL_ABSOLUTE);
+            Quat q;
+            EulerToQuat(angles, q, order_);
+            const Quat next(RotationMatrix(q) * turn);
+            std::array<float, 3> result{};
+            QuatToEuler(next, result.data(), order_);
+            for (int i = 0; i < 3; ++i)
+                result[static_cast<std::size_t>(i)] =
+                    Nearest(result[static_cast<std::size_t>(i)], angles[i]);
+            return result;
+        };
+        // Every new angle is worked out from the rotation as it stands, before any is written.
+        struct Plan {
+            KeyedControl<float>* track;
+            std::map<TimeValue, float> values;
+        };
+        std::vector<Plan> plans;
+        std::vector<std::pair<Control*, float>> others; // set at time t
+        for (int i = 0; i < 3; ++i) {
+            auto* track = dynamic_cast<KeyedControl<float>*>(subs_[i]);
+            if (!track) {
+                if (subs_[i]) others.emplace_back(subs_[i], turned(t)[static_cast<std::size_t>(i)]);
+                continue;
+            }
+            Plan plan{track, {}};
+            plan.values[t] = turned(t)[static_cast<std::size_t>(i)];
+            for (int k = 0; k < track->NumKeys(); ++k) {
+                const TimeValue at = track->GetKeyTime(k);
+                plan.values[at] = turned(at)[static_cast<std::size_t>(i)];
+            }
+            plans.push_back(std::move(plan));
+        }
+        for (Plan& plan : plans)
+            plan.track->MapValues(t, [&plan](TimeValue at, float) { return plan.values[at]; });
+        for (auto& [track, angle] : others)
+            track->SetValue(t, &angle, 1, CTRL_ABSOLUTE);
     }
 
     // From another Euler controller: its angle tracks; from any other rotation controller: its

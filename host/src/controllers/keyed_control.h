@@ -73,6 +73,11 @@ public:
         KeyState<T> next = state_;
         if (next.keys.empty() && !IsAnimating()) {
             next.constant = v;
+        } else if (!IsAnimating()) {
+            // Outside animate mode the change applies equally to every key.
+            const T from = ValueAt(t, valid);
+            for (auto& key : next.keys)
+                key.second = KeyTraits<T>::Offset(key.second, from, v);
         } else {
             // Animating a constant keeps the constant as the key at time 0.
             if (next.keys.empty() && t != 0) next.keys.emplace_back(0, next.constant);
@@ -90,6 +95,16 @@ public:
         KeyState<T> next;
         Interval valid = FOREVER;
         from->GetValue(0, &next.constant, valid, CTRL_ABSOLUTE);
+        Change(std::move(next));
+    }
+
+    // Gives the constant and every key the value f answers for it (with the key's time; the
+    // constant's with constantTime), as one change.
+    template <class F> void MapValues(TimeValue constantTime, F f) {
+        KeyState<T> next = state_;
+        next.constant = f(constantTime, next.constant);
+        for (auto& [time, value] : next.keys)
+            value = f(time, value);
         Change(std::move(next));
     }
 

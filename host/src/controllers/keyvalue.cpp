@@ -24,4 +24,15 @@ Matrix3 ScaleValueMatrix(const ScaleValue& sv) {
     return Inverse(axes) * ScaleMatrix(sv.s) * axes;
 }
 
+Matrix3 TurnOf(const Matrix3& m) {
+    Matrix3 turn = m;
+    for (int i = 0; i < 3; ++i) {
+        const Point3 axis = m.GetRow(i);
+        const float length = axis.Length();
+        if (length > 0.0f) turn.SetRow(i, axis / length);
+    }
+    turn.SetTrans(Point3(0.0f, 0.0f, 0.0f));
+    return turn;
+}
+
 } // namespace host

@@ -1,6 +1,8 @@
 // The position/rotation/scale transform controller: three sub-controllers held as references
 // 0, 1 and 2, combined into the local transform scale * rotation * translation.
 
+#include <cmath>
+
 #include "src/classes/builtin_class.h"
 #include "src/controllers/keyed_control.h"
 #include "src/controllers/three_sub_control.h"
@@ -50,6 +52,25 @@ public:
         if (subs_[kPos]) subs_[kPos]->SetValue(t, &pos, commit, CTRL_ABSOLUTE);
         if (subs_[kRot]) subs_[kRot]->SetValue(t, &rot, commit, CTRL_ABSOLUTE);
         if (subs_[kScale]) subs_[kScale]->SetValue(t, &scale, commit, CTRL_ABSOLUTE);
+    }
+
+    // Position and rotation follow the change of parent space with all their keys; the scale
+    // changes only where the new parent space scales otherwise (by the ratio at time t).
+    void ChangeParents(TimeValue t, const Matrix3& oldP, const Matrix3& newP,
+                       const Matrix3& tm) override {
+        if (subs_[kPos]) subs_[kPos]->ChangeParents(t, oldP, newP, tm);
+        if (subs_[kRot]) subs_[kRot]->ChangeParents(t, oldP, newP, tm);
+        if (!subs_[kScale]) return;
+        const Matrix3 local = tm * Inverse(newP);
+        ScaleValue next(
+            Point3(local.GetRow(0).Length(), local.GetRow(1).Length(), local.GetRow(2).Length()));
+        ScaleValue current;
+        Interval valid = FOREVER;
+        subs_[kScale]->GetValue(t, &current, valid, CTRL_ABSOLUTE);
+        constexpr float kSame = 1e-5f;
+        const Point3 d = next.s - current.s;
+        if (std::abs(d.x) > kSame || std::abs(d.y) > kSame || std::abs(d.z) > kSame)
+            subs_[kScale]->SetValue(t, &next, 1, CTRL_ABSOLUTE);
     }
 
     void Copy(Control* from) override {

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "sdk/interface.h"
 #include "sdk/sceneevents.h"
 #include "sdk/timer.h"
 #include "src/events/nodeevents.h"
@@ -30,6 +31,7 @@ struct PendingHandles {
     }
     bool Empty() const { return order.empty(); }
     std::size_t Size() const { return order.size(); }
+    bool Has(ULONG handle) const { return known.count(handle) != 0; }
     // Clearing touches every bucket: an empty set is left alone, and the buckets a large batch
     // grew go with it, so that the deliveries after a scene's worth of events stay as cheap as
     // the events they carry.
@@ -41,10 +43,22 @@ struct PendingHandles {
         else
             known.clear();
     }
+    // Drops the handles for which drop answers true, keeping the others' order.
+    template <class Drop> void RemoveIf(Drop drop) {
+        std::erase_if(order, [&](ULONG handle) {
+            if (!drop(handle)) return false;
+            known.erase(handle);
+            return true;
+        });
+    }
 
 private:
     static constexpr std::size_t kKeptBuckets = 1024;
 };
+
+// Past this many handles gathered for a callback without an idle point (a script that reloads
+// all day), the ones that no longer tell the callback anything go (see Trim).
+constexpr std::size_t kPendingLimit = 4096;
 
 struct Registration {
     INodeEventCallback* callback = nullptr;
@@ -52,10 +66,34 @@ struct Registration {
     std::chrono::nanoseconds delay{0};
     std::array<PendingHandles, kKinds> pending;
     std::chrono::nanoseconds firstGathered{0};
+    std::size_t trimAt = kPendingLimit;
 
     bool Empty() const {
         return std::all_of(pending.begin(), pending.end(),
                            [](const PendingHandles& p) { return p.Empty(); });
+    }
+    std::size_t Size() const {
+        std::size_t n = 0;
+        for (const auto& handles : pending)
+            n += handles.Size();
+        return n;
+    }
+    // Keeps what was gathered bounded while no idle point comes: a node that came and went
+    // since the callback last heard is dropped from all its kinds (the callback never heard of
+    // it), and a node gone since is dropped from the kinds other than its deletion. Below the
+    // limit every event waits as gathered.
+    void Trim() {
+        auto& added = pending[static_cast<std::size_t>(NodeEvent::Added)];
+        auto& deleted = pending[static_cast<std::size_t>(NodeEvent::Deleted)];
+        const auto gone = [](ULONG handle) {
+            return GetCOREInterface()->GetINodeByHandle(handle) == nullptr;
+        };
+        deleted.RemoveIf([&](ULONG handle) { return added.Has(handle) && gone(handle); });
+        for (std::size_t kind = 0; kind < kKinds; ++kind)
+            if (kind != static_cast<std::size_t>(NodeEvent::Deleted)) pending[kind].RemoveIf(gone);
+        // What is left is live (or deletions the callback must hear of): the next trim waits
+        // until as much again has gathered.
+        trimAt = std::max(kPendingLimit, 2 * Size());
     }
 };
 
@@ -99,6 +137,7 @@ public:
             // The clock is read only for a delay: a test's fake clock steps on every reading.
             if (r.Empty() && r.delay.count() > 0) r.firstGathered = ClockNow();
             r.pending[static_cast<std::size_t>(kind)].Add(handle);
+            if (r.Size() > r.trimAt) r.Trim();
         }
     }
 

@@ -49,6 +49,9 @@ struct CodeEntries {
     }
 };
 
+// The broadcast log keeps the latest codes, at least half of this many.
+constexpr std::size_t kLogLimit = 8192;
+
 struct Registry {
     std::unordered_map<int, CodeEntries> byCode;
     std::vector<int> log;
@@ -94,6 +97,10 @@ int UnRegisterNotification(NOTIFYPROC fn, void* param, int code) {
 
 void BroadcastNotification(int code, void* callParam) {
     Registry& registry = TheRegistry();
+    // Once the log holds kLogLimit codes, the older half goes.
+    if (registry.log.size() >= kLogLimit)
+        registry.log.erase(registry.log.begin(),
+                           registry.log.begin() + static_cast<std::ptrdiff_t>(kLogLimit / 2));
     registry.log.push_back(code);
     auto found = registry.byCode.find(code);
     if (found == registry.byCode.end()) return;

@@ -301,8 +301,7 @@ Control* IParamBlock2::GetController(ParamID id, int tabIndex) {
     return item ? item->ctrl : nullptr;
 }
 
-namespace {
-// The value kinds a controller can drive and the controller superclass that drives them.
+namespace host {
 SClass_ID ControllerSuperClassFor(std::size_t kind) {
     switch (kind) {
     case 1:
@@ -316,15 +315,15 @@ SClass_ID ControllerSuperClassFor(std::size_t kind) {
         return 0;
     }
 }
-} // namespace
+} // namespace host
 
 BOOL IParamBlock2::SetController(ParamID id, int tabIndex, Control* c, BOOL preserveValue) {
     const ParamDef& def = GetParamDef(id);
     const std::size_t kind = ValueKindOf(def.type);
     const int ref = GetRefNum(id, tabIndex);
-    if (StorageOf(def) != ParamStorage::Plain || ref < 0 || !ControllerSuperClassFor(kind))
+    if (StorageOf(def) != ParamStorage::Plain || ref < 0 || !host::ControllerSuperClassFor(kind))
         return FALSE;
-    if (c && c->SuperClassID() != ControllerSuperClassFor(kind)) return FALSE;
+    if (c && c->SuperClassID() != host::ControllerSuperClassFor(kind)) return FALSE;
     ParamValue current;
     Interval valid = FOREVER;
     Impl::GetPlain(*this, id, 0, kind, current, valid, tabIndex);
@@ -364,6 +363,9 @@ BOOL IParamBlock2::SetController(ParamID id, int tabIndex, Control* c, BOOL pres
                 theHold.Put(new host::ParamValueRestore(this, id, tabIndex, before, current));
         }
     }
+    if (!IsLive(this, serial)) return TRUE;
+    // The item's sub-animatable is now the controller (or, removed, no longer one).
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
     if (IsLive(this, serial)) Impl::Touch(*this, id, tabIndex);
     return TRUE;
 }

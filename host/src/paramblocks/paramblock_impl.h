@@ -29,6 +29,8 @@ bool TakesReferences(const ParamDef& def);
 std::size_t ValueKindOf(int type);
 // The descriptor's default for one item, converted to the parameter's value kind.
 ParamValue DefaultItemValue(const ParamDef& def);
+// The controller superclass that drives a value kind; 0 for kinds no controller drives.
+SClass_ID ControllerSuperClassFor(std::size_t kind);
 
 } // namespace host
 

@@ -203,6 +203,17 @@ BOOL IParamBlock2::Impl::SetPlain(IParamBlock2& pb, ParamID id, TimeValue t, Par
     ParamItem* item = Item(pb, id, tab);
     if (!item) return FALSE;
     const std::uint64_t serial = pb.HostSerial();
+    // In animate mode an animatable parameter without a controller gets the default one,
+    // holding the value it had, to take the key.
+    if (!item->ctrl && host::IsAnimating() && (def.flags & P_ANIMATABLE) && Controllable(kind)) {
+        host::SetAnimating(false);
+        pb.SetController(id, tab, host::NewDefaultController(host::ControllerSuperClassFor(kind)),
+                         TRUE);
+        host::SetAnimating(true);
+        if (!IsLive(&pb, serial)) return TRUE;
+        item = Item(pb, id, tab);
+        if (!item) return FALSE;
+    }
     const bool viaController = item->ctrl && Controllable(kind);
     if (viaController) {
         WriteController(item->ctrl, kind, t, v);

@@ -20,8 +20,11 @@ namespace {
 class NodeCreateRestore : public RestoreObj {
 public:
     NodeCreateRestore(SceneNode* node, int holderSlot)
-        : node_(node), serial_(node->HostSerial()), holderSlot_(holderSlot) {}
+        : node_(node), serial_(node->HostSerial()), holderSlot_(holderSlot) {
+        SceneState::Get().CreationRecordMade();
+    }
     ~NodeCreateRestore() override {
+        SceneState::Get().CreationRecordGone();
         if (!Live() || node_->InScene() || node_->IsParked()) return;
         theHold.Suspend();
         node_->DeleteMe();

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "sdk/control.h"
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
 #include "src/scene/lambdarestore.h"
@@ -126,6 +127,7 @@ void SceneNode::Relink(SceneNode* parent, int index, bool keepWorld) {
     if (parent->HasAncestor(this)) return;
     TimeValue t = SceneState::Get().time;
     Matrix3 world = GetNodeTM(t);
+    const Matrix3 oldParentTM = GetParentTM(t);
     SceneNode* oldParent = parent_;
     int oldIndex = UnlinkRaw();
     int newIndex = LinkRaw(parent, index);
@@ -138,9 +140,27 @@ void SceneNode::Relink(SceneNode* parent, int index, bool keepWorld) {
     PutRestore(
         this, [link, oldParent, oldIndex] { link(oldParent, oldIndex); },
         [link, parent, newIndex] { link(parent, newIndex); }, L"Link");
-    if (keepWorld) SetNodeTM(t, world);
+    if (keepWorld) KeepWorldUnderNewParent(t, oldParentTM, world);
     BroadcastNotification(NOTIFY_NODE_LINKED, static_cast<INode*>(this));
     if (inScene_) SceneState::Get().Changed();
+}
+
+void SceneNode::KeepWorldUnderNewParent(TimeValue t, const Matrix3& oldParentTM,
+                                        const Matrix3& world) {
+    if (!tmControl_) {
+        SetLocalTM(world * Inverse(GetParentTM(t)));
+        return;
+    }
+    // A link is no animation: no key is set, in animate mode either.
+    const bool animating = IsAnimating();
+    SetAnimating(false);
+    try {
+        tmControl_->ChangeParents(t, oldParentTM, GetParentTM(t), world);
+    } catch (...) {
+        SetAnimating(animating);
+        throw;
+    }
+    SetAnimating(animating);
 }
 
 void SceneNode::AttachChild(INode* child, int keepTM) {

@@ -1,7 +1,5 @@
 #include "src/scene/reflist.h"
 
-#include <algorithm>
-
 namespace host {
 
 RefList::RefList(SClass_ID sclass, Class_ID cls, const wchar_t* className, bool keepsSlots)
@@ -12,7 +10,10 @@ RefTargetHandle RefList::GetReference(int i) {
 }
 
 void RefList::SetReference(int i, RefTargetHandle target) {
-    if (i >= 0 && i < NumRefs()) slots_[static_cast<std::size_t>(i)] = target;
+    if (i < 0 || i >= NumRefs()) return;
+    ReferenceTarget*& slot = slots_[static_cast<std::size_t>(i)];
+    live_ += (target ? 1 : 0) - (slot ? 1 : 0);
+    slot = target;
 }
 
 int RefList::Append(ReferenceTarget* target) {
@@ -42,11 +43,6 @@ void RefList::Clear() {
     for (int i = 0; i < NumRefs(); ++i)
         RestoreReference(this, i, nullptr);
     slots_.clear();
-}
-
-int RefList::CountNonNull() const {
-    return static_cast<int>(std::count_if(slots_.begin(), slots_.end(),
-                                          [](ReferenceTarget* t) { return t != nullptr; }));
 }
 
 } // namespace host

@@ -1,8 +1,8 @@
 #pragma once
 // A reference target that holds a growing list of other targets by reference: the scene node
-// holder and the scene's render-effects list. Slots are never reused or moved while the undo
-// buffer may restore them (a deleted target leaves a null slot); Compact drops null slots when
-// the undo buffer is empty.
+// holder and the scene's render-effects list. Slots are never reused or moved while an undo
+// record may restore one by its number (a deleted target leaves a null slot); Compact drops the
+// null slots when none can (the scene compacts its node holder then, see SceneState::Enter).
 
 #include <vector>
 
@@ -36,7 +36,7 @@ public:
     void Compact();
     // Drops every reference (without undo records) and every slot.
     void Clear();
-    int CountNonNull() const;
+    int CountNonNull() const { return live_; }
 
 protected:
     void SetReference(int i, RefTargetHandle target) override;
@@ -47,6 +47,7 @@ private:
     WStr className_;
     bool keepsSlots_;
     std::vector<ReferenceTarget*> slots_;
+    int live_ = 0; // slots that hold a target
 };
 
 } // namespace host

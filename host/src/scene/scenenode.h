@@ -221,6 +221,9 @@ public:
     // parent is kept unless keepWorld, which keeps the world transform. Broadcasts
     // NOTIFY_NODE_LINKED.
     void Relink(SceneNode* parent, int index, bool keepWorld);
+    // After a re-link: the node's world transform at time t stays world; its transform
+    // controller changes its value and keys for the change of parent space (no key is set).
+    void KeepWorldUnderNewParent(TimeValue t, const Matrix3& oldParentTM, const Matrix3& world);
     void SetSelectedFlag(bool on) { selected_ = on; }
     // The stored local transform (relative to the parent) used when there is no controller.
     const Matrix3& LocalTM() const { return localTM_; }

@@ -33,7 +33,12 @@ int SceneState::Enter(SceneNode* node, bool addToHolder) {
     byHandle_[node->GetHandle()] = node;
     byName_.emplace(node->GetName(), node);
     detail::NoteNodeEvent(detail::NodeEvent::Added, node->GetHandle());
-    return addToHolder ? holder_->Append(node) : -1;
+    if (!addToHolder) return -1;
+    constexpr int kSpareSlots = 64;
+    if (creationRecords_ == 0 &&
+        holder_->NumRefs() - holder_->CountNonNull() > holder_->CountNonNull() + kSpareSlots)
+        holder_->Compact();
+    return holder_->Append(node);
 }
 
 void SceneState::Leave(SceneNode* node) {

@@ -27,8 +27,13 @@ public:
     // ---- Membership ---------------------------------------------------------------------------
     // Enters a node into the scene: a handle (a fresh one unless it has one already), the
     // name index and, with addToHolder, a new slot of the scene node holder. No undo record,
-    // no notification. Answers the holder slot made (-1 without one).
+    // no notification. Answers the holder slot made (-1 without one). The holder drops its empty
+    // slots first when they outnumber the filled ones and no creation record holds a slot
+    // number, so that a long session of deletions and creations keeps it small.
     int Enter(SceneNode* node, bool addToHolder = true);
+    // The creation undo records alive, each holding the number of its node's holder slot.
+    void CreationRecordMade() { ++creationRecords_; }
+    void CreationRecordGone() { --creationRecords_; }
     // Takes a node out of the scene's indexes (handle and name); the holder keeps its slot
     // (the reference graph nulls it when the node is deleted).
     void Leave(SceneNode* node);
@@ -66,6 +71,7 @@ private:
     RefList* holder_;
     RefList* effects_;
     ULONG nextHandle_ = 1;
+    int creationRecords_ = 0;
     std::unordered_map<ULONG, SceneNode*> byHandle_;
     std::unordered_multimap<std::wstring, SceneNode*> byName_;
     std::vector<SceneNode*> selection_;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <numbers>
 
+#include "sdk/control.h"
 #include "sdk/interface.h"
 #include "sdk/nodeinterfaces.h"
 #include "sdk/objectproperties.h"
@@ -115,17 +116,31 @@ Point3 LocalScale(INode* n, TimeValue t) {
     return Point3(local.GetRow(0).Length(), local.GetRow(1).Length(), local.GetRow(2).Length());
 }
 
+// Only the rotation track changes (in animate mode only it gets a key), as when the user
+// rotates the node; without a rotation track the whole transform is set.
 void SetRotation(INode* n, const Value& v) {
     const TimeValue t = Now();
     Quat q = ToRotation(v);
     Matrix3 world = n->GetNodeTM(t);
     Matrix3 next = ScaleMatrix(LocalScale(n, t)) * QuatToMatrix(q) * TransMatrix(world.GetTrans());
-    n->SetNodeTM(t, next);
+    Control* tmc = n->GetTMController();
+    Control* rotation = tmc ? tmc->GetRotationController() : nullptr;
+    if (!rotation) return n->SetNodeTM(t, next);
+    Quat local(next * Inverse(n->GetParentTM(t)));
+    rotation->SetValue(t, &local, 1, CTRL_ABSOLUTE);
 }
 
+// Only the scale track changes, as when the user scales the node; without a scale track the
+// whole transform is set.
 void SetScale(INode* n, const Value& v) {
     const TimeValue t = Now();
     Point3 s = ToPoint3(v);
+    Control* tmc = n->GetTMController();
+    if (Control* scale = tmc ? tmc->GetScaleController() : nullptr) {
+        ScaleValue next(s);
+        scale->SetValue(t, &next, 1, CTRL_ABSOLUTE);
+        return;
+    }
     Matrix3 parent = n->GetParentTM(t);
     Matrix3 local = n->GetNodeTM(t) * Inverse(parent);
     Matrix3 next = ScaleMatrix(s) * QuatToMatrix(Quat(local)) * TransMatrix(local.GetTrans());

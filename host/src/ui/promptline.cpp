@@ -18,6 +18,10 @@ struct TempPrompt {
     std::chrono::nanoseconds until;
 };
 
+// The stack keeps the latest prompts: a caller that pushes without popping (a prompt shown
+// after each load) does not grow it all day; past this depth the oldest goes.
+constexpr std::size_t kPromptDepth = 64;
+
 struct PromptLine {
     std::vector<std::wstring> stack;
     std::optional<TempPrompt> temp;
@@ -50,7 +54,9 @@ using host::ui::detail::Record;
 using host::ui::detail::ThePromptLine;
 
 void PushPrompt(const wchar_t* text) {
-    ThePromptLine().stack.push_back(text ? text : L"");
+    auto& stack = ThePromptLine().stack;
+    if (stack.size() >= host::ui::detail::kPromptDepth) stack.erase(stack.begin());
+    stack.push_back(text ? text : L"");
     Record({.kind = RequestKind::Prompt, .text = ThePromptLine().stack.back()});
 }
 

@@ -9,8 +9,12 @@ namespace host::ui::detail {
 
 namespace {
 
+// The log keeps the latest requests: once it holds kLogLimit, the older half goes.
+constexpr std::size_t kLogLimit = 1024;
+
 struct State {
     std::vector<Request> log;
+    std::size_t firstIndex = 0; // the index Record gave log.front()
     std::deque<int> messageBoxAnswers;
     std::deque<DialogAnswer> dialogAnswers;
     std::deque<OpenFileAnswer> openFileAnswers;
@@ -58,13 +62,25 @@ template <class T> std::optional<T> TakeFront(std::deque<T>& queue) {
 } // namespace
 
 std::size_t Record(Request request) {
-    auto& log = TheState().log;
-    log.push_back(std::move(request));
-    return log.size() - 1;
+    State& s = TheState();
+    if (s.log.size() >= kLogLimit) {
+        const std::size_t dropped = kLogLimit / 2;
+        s.log.erase(s.log.begin(), s.log.begin() + static_cast<std::ptrdiff_t>(dropped));
+        s.firstIndex += dropped;
+    }
+    s.log.push_back(std::move(request));
+    return s.firstIndex + s.log.size() - 1;
 }
 
 Request& At(std::size_t index) {
-    return TheState().log.at(index);
+    State& s = TheState();
+    if (index < s.firstIndex) {
+        // A request still open while hundreds of newer ones came and pushed it out of the log:
+        // it finishes on a copy of its own.
+        static Request* dropped = new Request;
+        return *dropped;
+    }
+    return s.log.at(index - s.firstIndex);
 }
 
 std::optional<int> TakeMessageBoxAnswer() {

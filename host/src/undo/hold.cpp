@@ -38,6 +38,7 @@ void Hold::Accept(const wchar_t* label) {
     if (!objects.empty()) {
         host::DiscardEntries(std::exchange(s.redo, {}));
         s.undo.push_back({label ? label : L"", std::move(objects)});
+        host::TrimUndoLevels();
     }
     host::DiscardObjects(std::move(discarded));
 }

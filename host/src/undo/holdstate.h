@@ -26,6 +26,7 @@ struct HoldState {
     std::vector<UndoEntry> undo; // back = next to undo
     std::vector<UndoEntry> redo; // back = next to redo
     std::uint64_t clearCount = 0;
+    int levels = kDefaultUndoLevels; // the undo list's length at most
 };
 
 // The holder's state; never freed, so that what the buffer holds at exit stays reachable and
@@ -36,5 +37,7 @@ HoldState& GetHoldState();
 // parked again.
 void DiscardObjects(std::vector<RestoreObj*> objects);
 void DiscardEntries(std::vector<UndoEntry> entries);
+// Drops the oldest undo entries beyond the levels kept.
+void TrimUndoLevels();
 
 } // namespace host

@@ -1,5 +1,6 @@
 // Undo and redo of accepted steps, and clearing of the buffer.
 
+#include <iterator>
 #include <utility>
 
 #include "sdk/hold.h"
@@ -18,6 +19,25 @@ void DiscardObjects(std::vector<RestoreObj*> objects) {
 void DiscardEntries(std::vector<UndoEntry> entries) {
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
         DiscardObjects(std::move(it->objects));
+}
+
+void TrimUndoLevels() {
+    HoldState& s = GetHoldState();
+    if (static_cast<int>(s.undo.size()) <= s.levels) return;
+    const auto excess = static_cast<std::ptrdiff_t>(s.undo.size()) - s.levels;
+    std::vector<UndoEntry> oldest(std::make_move_iterator(s.undo.begin()),
+                                  std::make_move_iterator(s.undo.begin() + excess));
+    s.undo.erase(s.undo.begin(), s.undo.begin() + excess);
+    DiscardEntries(std::move(oldest));
+}
+
+void SetUndoLevels(int levels) {
+    GetHoldState().levels = levels < 0 ? 0 : levels;
+    TrimUndoLevels();
+}
+
+int GetUndoLevels() {
+    return GetHoldState().levels;
 }
 
 void ClearUndoBuffer() {

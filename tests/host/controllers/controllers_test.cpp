@@ -133,11 +133,21 @@ TEST_F(ControllerTest, AnimateModeSetsKeysThatInterpolate) {
     c->GetValue(500, &out, valid);
     EXPECT_EQ(out, end);
     host::SetAnimating(false);
+    // Outside animate mode a change moves every key by the same amount, keyed there or not.
     Point3 moved(9, 9, 9);
     c->SetValue(100, &moved);
-    EXPECT_EQ(c->NumKeys(), 2) << "a keyed controller replaces the key at that time";
+    EXPECT_EQ(c->NumKeys(), 2) << "no key is added";
     c->GetValue(100, &out, valid);
     EXPECT_EQ(out, moved);
+    c->GetValue(0, &out, valid);
+    EXPECT_EQ(out, start + (moved - end));
+    Point3 between(0, 0, 0);
+    c->GetValue(50, &out, valid);
+    const Point3 offset = between - out;
+    c->SetValue(50, &between);
+    EXPECT_EQ(c->NumKeys(), 2);
+    c->GetValue(100, &out, valid);
+    EXPECT_EQ(out, moved + offset);
     c->DeleteKeyAtTime(0);
     EXPECT_EQ(c->NumKeys(), 1);
     EXPECT_FALSE(c->IsKeyAtTime(0));
@@ -176,6 +186,27 @@ TEST_F(ControllerTest, TCBRotationKeysBlendAlongTheShorterArc) {
     Interval valid = FOREVER;
     c->GetValue(50, &half, valid);
     EXPECT_TRUE(half.Equals(Quat(AngAxis(Point3(0, 0, 1), 0.5f)), 1e-5f));
+    c->DeleteMe();
+}
+
+TEST_F(ControllerTest, OutsideAnimateModeARotationTurnsEveryKey) {
+    Control* c = Make(SCLASS_CTRL_ROTATION, ROTATION_CONTROL_CLASS_ID);
+    host::SetAnimating(true);
+    Quat a;
+    c->SetValue(0, &a);
+    Quat b(AngAxis(Point3(0, 0, 1), 1.0f));
+    c->SetValue(100, &b);
+    host::SetAnimating(false);
+    // At frame 100 the rotation turns on by a further 0.5 about z: so does the key at 0.
+    Quat further(AngAxis(Point3(0, 0, 1), 1.5f));
+    c->SetValue(100, &further);
+    EXPECT_EQ(c->NumKeys(), 2);
+    Quat out;
+    Interval valid = FOREVER;
+    c->GetValue(0, &out, valid);
+    EXPECT_TRUE(out.Equals(Quat(AngAxis(Point3(0, 0, 1), 0.5f)), 1e-5f));
+    c->GetValue(100, &out, valid);
+    EXPECT_TRUE(out.Equals(further, 1e-5f));
     c->DeleteMe();
 }
 

@@ -1,6 +1,7 @@
 // The scene event manager: node events gathered per callback and delivered only at the idle
 // point, with de-duplicated handles, polling, delay and re-entrant callbacks.
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -221,6 +222,44 @@ TEST_F(SceneEventsTest, ClearingTheSceneDropsGatheredEvents) {
     host::test::ResetSceneForTest();
     host::ProcessEvents();
     EXPECT_TRUE(rec.log.empty());
+}
+
+// A script that reloads all day reaches no idle point: what is gathered for a callback stays
+// bounded. Past a few thousand handles, nodes that came and went unheard are dropped from both
+// kinds, and nodes gone since from the kinds other than their deletion; every living node and
+// every deletion of a node the callback heard of still arrive.
+TEST_F(SceneEventsTest, EventsGatheredWithoutAnIdlePointStayBounded) {
+    INode* kept = MakeNode(L"kept");
+    INode* heard = MakeNode(L"heard");
+    Register(rec);
+    host::ProcessEvents();
+    rec.log.clear();
+    const std::wstring heardHandle = H(heard);
+    ip->DeleteNode(heard);
+    int most = 0;
+    for (int round = 0; round < 3000; ++round) {
+        INode* passing = MakeNode(L"passing");
+        passing->SetGroupHead(TRUE);
+        ip->DeleteNode(passing);
+        most = std::max(most, host::test::PendingSceneEventCount());
+    }
+    kept->SetGroupHead(TRUE);
+    INode* last = MakeNode(L"last");
+    EXPECT_LE(most, 4096 + 4) << "bounded while no idle point comes";
+    host::ProcessEvents();
+    // Of the passing nodes only those gathered since the last trim are left; the living nodes
+    // and the deletion the callback must hear are there.
+    ASSERT_EQ(rec.log.size(), 5u);
+    const auto endsWith = [](const std::wstring& text, const std::wstring& end) {
+        return text.size() >= end.size() &&
+               text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    EXPECT_EQ(rec.log[1].rfind(L"added ", 0), 0u);
+    EXPECT_TRUE(endsWith(rec.log[1], L" " + H(last)));
+    EXPECT_EQ(rec.log[2].rfind(L"deleted " + heardHandle + L" ", 0), 0u);
+    EXPECT_EQ(rec.log[3].rfind(L"groupChanged ", 0), 0u);
+    EXPECT_TRUE(endsWith(rec.log[3], L" " + H(kept)));
+    EXPECT_LT(std::count(rec.log[1].begin(), rec.log[1].end(), L' '), 4096);
 }
 
 } // namespace

@@ -250,3 +250,25 @@ TEST(NotificationLog, RenderEntryAnnouncesStartThenEnd) {
 }
 
 } // namespace
+
+namespace {
+
+// A long session broadcasts without end: the log keeps the latest codes only, at least 4,096 of
+// them, in order, and what a test reads right after its own clear is whole.
+TEST(NotificationLogBound, KeepsTheLatestCodesOverALongSession) {
+    host::test::ClearNotificationLog();
+    for (int i = 0; i < 50000; ++i)
+        BroadcastNotification(kCode + i % 2);
+    const std::vector<int>& log = host::test::NotificationLog();
+    EXPECT_GE(log.size(), 4096u);
+    EXPECT_LE(log.size(), 8192u);
+    EXPECT_EQ(log.back(), kOtherCode);
+    for (std::size_t i = 1; i < log.size(); ++i)
+        ASSERT_NE(log[i], log[i - 1]) << "the codes stay in order at " << i;
+    host::test::ClearNotificationLog();
+    BroadcastNotification(kCode);
+    EXPECT_EQ(host::test::NotificationLog(), std::vector<int>{kCode});
+    host::test::ClearNotificationLog();
+}
+
+} // namespace

@@ -300,6 +300,53 @@ TEST_F(ParamBlockTest, ControllersCarryAnimatableValues) {
     EXPECT_FALSE(pb->SetController(kCount, 0, host::NewDefaultController(SCLASS_CTRL_POINT3)));
 }
 
+// A controller assigned or removed changes the block's sub-animatable tree: dependents hear it.
+TEST_F(ParamBlockTest, AssigningOrRemovingAControllerChangesTheSubAnimatableStructure) {
+    Listen();
+    const auto structureMessages = [this] {
+        int n = 0;
+        for (const Heard& h : listener->heard)
+            n += h.message == REFMSG_SUBANIM_STRUCTURE_CHANGED ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(pb->SetController(kWidth, 0, host::NewDefaultController(SCLASS_CTRL_FLOAT)));
+    EXPECT_EQ(structureMessages(), 1);
+    ASSERT_TRUE(pb->RemoveController(kWidth));
+    EXPECT_EQ(structureMessages(), 2);
+    EXPECT_FALSE(pb->SetController(kCount, 0, host::NewDefaultController(SCLASS_CTRL_FLOAT)));
+    EXPECT_EQ(structureMessages(), 2) << "a refused controller changes nothing";
+}
+
+// In animate mode an animatable parameter without a controller gets the default one to key: the
+// first key holds the value it had; undo takes controller and keys away together.
+TEST_F(ParamBlockTest, AnimateModeGivesAnAnimatableParameterAControllerToKey) {
+    theHold.Begin();
+    host::SetAnimating(true);
+    pb->SetValue(kWidth, 100, 30.0f);
+    pb->SetValue(kColour, 100, Color(0, 0, 1));
+    pb->SetValue(kCount, 100, 7);
+    host::SetAnimating(false);
+    theHold.Accept(L"animate");
+    Control* width = pb->GetController(kWidth);
+    ASSERT_NE(width, nullptr);
+    EXPECT_EQ(width->SuperClassID(), SCLASS_CTRL_FLOAT);
+    EXPECT_EQ(width->NumKeys(), 2);
+    EXPECT_EQ(pb->GetFloat(kWidth, 0), 10.0f);
+    EXPECT_EQ(pb->GetFloat(kWidth, 50), 20.0f);
+    ASSERT_NE(pb->GetController(kColour), nullptr);
+    EXPECT_EQ(pb->GetController(kColour)->SuperClassID(), SCLASS_CTRL_POINT3);
+    EXPECT_EQ(pb->GetColor(kColour, 50), Color(0.5f, 0, 0.5f));
+    EXPECT_EQ(pb->GetController(kCount), nullptr) << "not animatable: a plain value";
+    EXPECT_EQ(pb->GetInt(kCount, 0), 7);
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(pb->GetController(kWidth), nullptr);
+    EXPECT_EQ(pb->GetController(kColour), nullptr);
+    EXPECT_EQ(pb->GetFloat(kWidth, 100), 10.0f);
+    ASSERT_TRUE(host::Redo());
+    ASSERT_NE(pb->GetController(kWidth), nullptr);
+    EXPECT_EQ(pb->GetFloat(kWidth, 100), 30.0f);
+}
+
 TEST_F(ParamBlockTest, AssignControllerThroughTheSubAnimatableNumber) {
     Control* c = host::NewDefaultController(SCLASS_CTRL_FLOAT);
     ASSERT_TRUE(pb->AssignController(c, 3)) << "sub 3 is weights item 1";

@@ -1,6 +1,7 @@
 // Creating and deleting scene nodes: notifications, references to deleted nodes, children,
 // undo, and the scene node holder.
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -277,6 +278,37 @@ TEST_F(NodeLifecycleTest, SceneNodeHolderFollowsTheNodeSetForTheWholeProcess) {
     EXPECT_EQ(host::GetSceneNodeHolder(), holder);
     EXPECT_EQ(holder->NumRefs(), 0);
     EXPECT_EQ(FindHolder(MakeNode(L"after reset")), holder);
+}
+
+// A session of deletions and creations keeps the holder small: its empty slots go when a new
+// node comes and no creation record holds a slot number; while one does, the slots stay where
+// they are and the creation's undo and redo still find theirs.
+TEST_F(NodeLifecycleTest, TheHolderDropsItsEmptySlotsWhenNoCreationRecordHoldsOne) {
+    ReferenceTarget* holder = host::GetSceneNodeHolder();
+    INode* kept = MakeNode(L"kept");
+    int most = 0;
+    for (int i = 0; i < 1000; ++i) {
+        ip->DeleteNode(MakeNode(L"passing"));
+        most = std::max(most, holder->NumRefs());
+    }
+    EXPECT_LE(most, 2 + 2 * 1 + 64);
+    EXPECT_EQ(HeldNodes(holder), (std::vector<ReferenceTarget*>{kept}));
+
+    INode* created = nullptr;
+    Undoable([&] { created = MakeNode(L"undoable"); });
+    const std::uint64_t serial = created->HostSerial();
+    for (int i = 0; i < 200; ++i)
+        ip->DeleteNode(MakeNode(L"passing"));
+    EXPECT_GT(holder->NumRefs(), 200) << "no slot moves while the creation can be undone";
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(HeldNodes(holder), (std::vector<ReferenceTarget*>{kept}));
+    ASSERT_TRUE(host::Redo());
+    ASSERT_TRUE(host::IsLive(created, serial));
+    EXPECT_EQ(HeldNodes(holder), (std::vector<ReferenceTarget*>{kept, created}));
+    host::ClearUndoBuffer();
+    MakeNode(L"after");
+    EXPECT_LE(holder->NumRefs(), 3 + 64);
+    EXPECT_EQ(HeldNodes(holder).size(), 3u);
 }
 
 TEST_F(NodeLifecycleTest, MovingANodesReferencesLeavesBothNodesInTheScene) {

@@ -53,3 +53,34 @@ TEST_F(UiTest, ScaleFactorAndColoursAreFixedUnlessSet) {
 }
 
 } // namespace
+
+namespace {
+
+// A long session shows a prompt after every load and never pops it: the log keeps the latest
+// requests (at least 512, in order) and the prompt stack the latest 64 prompts.
+TEST_F(UiTest, TheLogAndThePromptStackStayBoundedOverALongSession) {
+    constexpr int kPrompts = 5000;
+    for (int i = 0; i < 100; ++i) // what earlier tests left
+        PopPrompt();
+    for (int i = 0; i < kPrompts; ++i)
+        PushPrompt((L"p" + std::to_wstring(i)).c_str());
+    const auto& log = host::test::UiLog();
+    EXPECT_GE(log.size(), 512u);
+    EXPECT_LE(log.size(), 1024u);
+    EXPECT_EQ(log.back().text, L"p4999");
+    EXPECT_EQ(log.front().text, L"p" + std::to_wstring(kPrompts - static_cast<int>(log.size())));
+    EXPECT_EQ(host::test::PromptLine(), L"p4999");
+    for (int i = 0; i < 63; ++i)
+        PopPrompt();
+    EXPECT_EQ(host::test::PromptLine(), L"p4936");
+    PopPrompt();
+    EXPECT_EQ(host::test::PromptLine(), L"") << "the stack kept the latest 64";
+    // A request after a clear starts the log afresh.
+    host::test::ClearUi();
+    PushPrompt(L"fresh");
+    ASSERT_EQ(host::test::UiLog().size(), 1u);
+    EXPECT_EQ(host::test::UiLog().front().text, L"fresh");
+    PopPrompt();
+}
+
+} // namespace

@@ -82,6 +82,51 @@ TEST_F(HoldTest, EntriesAreUndoneNewestFirstWithTheirLabels) {
     EXPECT_EQ(host::test::RedoLabel(0), L"three");
 }
 
+// The "Undo levels" preference (20 by default): the undo list keeps exactly that many entries;
+// each step beyond it drops the oldest, whose restore objects are deleted then. Lowering the
+// preference drops the oldest at once.
+TEST_F(HoldTest, UndoKeepsTheLevelsOfThePreferenceAndDropsTheOldestFirst) {
+    ASSERT_EQ(host::GetUndoLevels(), host::kDefaultUndoLevels);
+    ASSERT_EQ(host::kDefaultUndoLevels, 20);
+    const auto step = [this](int i) {
+        theHold.Begin();
+        Put("s" + std::to_string(i));
+        theHold.Accept((L"step " + std::to_wstring(i)).c_str());
+    };
+    for (int i = 1; i <= 20; ++i)
+        step(i);
+    EXPECT_EQ(host::test::UndoEntryCount(), 20);
+    Take();
+    step(21);
+    EXPECT_EQ(Take(), (Lines{"endhold s21", "delete s1"})) << "the oldest goes first";
+    for (int i = 22; i <= 25; ++i)
+        step(i);
+    EXPECT_EQ(host::test::UndoEntryCount(), 20);
+    EXPECT_EQ(host::test::UndoLabel(0), L"step 25");
+    EXPECT_EQ(host::test::UndoLabel(19), L"step 6");
+
+    host::SetUndoLevels(3);
+    EXPECT_EQ(host::test::UndoEntryCount(), 3);
+    EXPECT_EQ(host::test::UndoLabel(2), L"step 23");
+    Take();
+    // Undone entries wait for redo; a new step still keeps three.
+    ASSERT_TRUE(host::test::Undo());
+    step(26);
+    EXPECT_EQ(host::test::UndoEntryCount(), 3);
+    EXPECT_EQ(host::test::UndoLabel(2), L"step 23");
+    EXPECT_EQ(host::test::RedoEntryCount(), 0);
+    step(27);
+    EXPECT_EQ(host::test::UndoLabel(2), L"step 24");
+
+    host::SetUndoLevels(0);
+    EXPECT_EQ(host::test::UndoEntryCount(), 0);
+    step(28);
+    EXPECT_EQ(host::test::UndoEntryCount(), 0) << "no levels: nothing to undo";
+    host::SetUndoLevels(-5);
+    EXPECT_EQ(host::GetUndoLevels(), 0);
+    host::SetUndoLevels(host::kDefaultUndoLevels);
+}
+
 TEST_F(HoldTest, InnerAcceptMergesIntoTheOuterStep) {
     theHold.Begin();
     Put("outer");
