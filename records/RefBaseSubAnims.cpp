@@ -376,9 +376,9 @@ void RefBase::MatchSubAnimTree(SubAnimSnapshot::Node node, Animatable* parent, c
             Animatable* child = GetPathSubAnim(anim, parent, i, name, pseudoIndex);
             const WalkPath childPath = path.Plus(name, i);
             if (container && child && i < node.NumNames() && !(node.Name(i) == name)) {
-                // A place named otherwise holds a new attribute, as an inserted one is: the
-                // snapshot names (not by the freed attribute) one whose addition was undone
-                // where the re-match did not go on the undo system.
+                // An attribute under another name than the snapshot's is a new one, as an
+                // inserted one is (the snapshot knows the place by its name: the attribute it
+                // held may be freed).
                 if (IsNotKstudioMatData(child))
                     AppendRefAnim(CreateRefAnim(kCustAttribCode, child, childPath.NameTab(),
                                                 childPath.NumberTab(), REFANIM_ADDED));
