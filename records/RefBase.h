@@ -190,6 +190,11 @@ public:
     static void OnSubAnimsChanged(void* param, NotifyInfo* info);
     // The snapshot root; none before the first snapshot.
     SubAnimSnapshot::Node GetSubAnimTree() const { return SubAnimTree.Root(); }
+    // Every record not marked Removed whose numbers begin with prefix + [from] gets to at
+    // that level.
+    void RenumberRefAnims(const std::vector<int>& prefix, int from, int to);
+    // Puts back a snapshot kept for undo and redo.
+    void RestoreSubAnimTree(const SubAnimSnapshot& kept) { SubAnimTree.Assign(kept); }
 
     // ---- Passes ------------------------------------------------------------------------------
     void CollectRefAnims();
@@ -264,9 +269,6 @@ protected:
                                 const WalkPath& path, int pseudoIndex, int live);
     void MatchRemovedAttribute(SubAnimSnapshot::Node node, Animatable* parent, const WalkPath& path,
                                int pseudoIndex, int live);
-    // Every record not marked Removed whose numbers begin with prefix + [from] gets to at
-    // that level.
-    void RenumberRefAnims(const std::vector<int>& prefix, int from, int to);
     void AddRefAnimsForSubTreeAt(Animatable* anim, Animatable* parent, const WalkPath& path,
                                  BOOL removeFirst, BOOL allowEmpty);
     void FreeSubAnimTree();
@@ -292,6 +294,8 @@ protected:
     int Busy = 0;
     int RebuildPending = 0;
     int ResyncPending = 0;
+    // Set by a re-match that changed the records of a custom-attribute container.
+    bool AttributesRematched = false;
 };
 
 // The record attached to anim (by its property), whatever its class; null when it has none.

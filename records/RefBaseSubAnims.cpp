@@ -12,8 +12,10 @@
 #include "refanim/classifier.h"
 #include "refanim/pathview.h"
 #include "sdk/custattrib.h"
+#include "sdk/hold.h"
 #include "sdk/superclasses.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -168,6 +170,31 @@ private:
     const RefBase* saved_;
 };
 
+// The undo record of a re-match that changed a custom-attribute container's records. Undo and
+// redo of an attribute's addition or removal send the record no message, while the records
+// themselves go back on the undo system: the snapshot goes back with them, so that the next
+// re-match compares the live container with what the records hold.
+class SnapshotRestore : public RestoreObj {
+public:
+    SnapshotRestore(RefBase* record, SubAnimSnapshot before)
+        : record_(record), serial_(record->HostSerial()), before_(std::move(before)) {}
+    void SetAfter(const SubAnimSnapshot& after) { after_.Assign(after); }
+    void Restore(int) override {
+        if (host::IsLive(record_, serial_)) record_->RestoreSubAnimTree(before_);
+    }
+    void Redo() override {
+        if (host::IsLive(record_, serial_)) record_->RestoreSubAnimTree(after_);
+    }
+    int Size() override { return 64; }
+    WStr Description() override { return WStr(L"Record snapshot"); }
+
+private:
+    RefBase* record_;
+    std::uint64_t serial_;
+    SubAnimSnapshot before_;
+    SubAnimSnapshot after_;
+};
+
 } // namespace
 
 // ---- Paths -------------------------------------------------------------------------------------
@@ -313,10 +340,21 @@ void RefBase::ResyncSubAnims() {
     {
         OperationStateScope state(OpRebuildSubAnims);
         ResyncPending = 0;
+        AttributesRematched = false;
         const SubAnimSnapshot::Node root = SubAnimTree.Root();
         if (root.Anim() && root.Anim() == GetRootAnim())
             MatchSubAnimTree(root, nullptr, WalkPath(), -1);
+        std::unique_ptr<SnapshotRestore> restore;
+        if (AttributesRematched && theHold.Holding()) {
+            SubAnimSnapshot before;
+            before.Assign(SubAnimTree);
+            restore = std::make_unique<SnapshotRestore>(this, std::move(before));
+        }
         RefreshSubAnimTree();
+        if (restore) {
+            restore->SetAfter(SubAnimTree);
+            theHold.Put(restore.release());
+        }
     }
 }
 
@@ -338,12 +376,13 @@ void RefBase::MatchSubAnimTree(SubAnimSnapshot::Node node, Animatable* parent, c
             Animatable* child = GetPathSubAnim(anim, parent, i, name, pseudoIndex);
             const WalkPath childPath = path.Plus(name, i);
             if (container && child && i < node.NumNames() && !(node.Name(i) == name)) {
-                // No message tells the record that an attribute's addition was undone, so its
-                // place stays in the snapshot (by a name, not by the freed attribute): an
-                // attribute there under another name is a new one, as an inserted one is.
+                // An attribute under another name than the snapshot's is a new one, as an
+                // inserted one is (the snapshot knows the place by its name: the attribute it
+                // held may be freed).
                 if (IsNotKstudioMatData(child))
                     AppendRefAnim(CreateRefAnim(kCustAttribCode, child, childPath.NameTab(),
                                                 childPath.NumberTab(), REFANIM_ADDED));
+                AttributesRematched = true;
             } else if (child == anim) {
                 MatchSubAnimTree(snap, anim, childPath, i - 1);
             } else if (snap.Anim() == child) {
@@ -359,6 +398,7 @@ void RefBase::MatchSubAnimTree(SubAnimSnapshot::Node node, Animatable* parent, c
                     AppendRefAnim(CreateRefAnim(kCustAttribCode, first, attribPath.NameTab(),
                                                 attribPath.NumberTab(), REFANIM_ADDED));
                 }
+                AttributesRematched = true;
             } else {
                 AddRefAnimsForSubTreeAt(child, anim, childPath, TRUE, TRUE);
             }
@@ -367,6 +407,7 @@ void RefBase::MatchSubAnimTree(SubAnimSnapshot::Node node, Animatable* parent, c
     }
 
     if (IsCustAttribContainer(anim)) {
+        AttributesRematched = true;
         if (live == stored + 1)
             MatchInsertedAttribute(node, parent, path, pseudoIndex, live);
         else if (live == stored - 1)

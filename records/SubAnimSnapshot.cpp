@@ -125,3 +125,8 @@ void SubAnimSnapshot::CopyFrom(SubAnimSnapshot& built) {
     names_ = std::move(built.names_);
     built.Clear();
 }
+
+void SubAnimSnapshot::Assign(const SubAnimSnapshot& other) {
+    places_ = other.places_;
+    names_ = other.names_;
+}

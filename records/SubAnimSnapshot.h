@@ -82,6 +82,8 @@ public:
     // Takes over the places of built (with room for exactly them when this snapshot has too
     // little) and leaves built empty with its storage.
     void CopyFrom(SubAnimSnapshot& built);
+    // Takes a copy of other's places (a snapshot kept for undo).
+    void Assign(const SubAnimSnapshot& other);
 
 private:
     struct Place {

@@ -60,22 +60,43 @@ void ListItemMatch::Pair() {
         }
 
         // 2. Between two ordered pairs: gone names with new names, in order (renamed items).
+        // New items are put in front of a list or appended to it: before the first ordered
+        // pair the gone names pair from the last one back, so that the new names left over
+        // are the first ones; elsewhere from the first one on.
         const std::unordered_set<std::wstring> namesBefore = NamesOf(before_);
         const std::unordered_set<std::wstring> namesNow = NamesOf(now_);
+        auto gone = [&](std::size_t i) {
+            return paired_[i] < 0 && !namesNow.count(before_[i].data());
+        };
+        auto fresh = [&](std::size_t j) { return !taken[j] && !namesBefore.count(now_[j].data()); };
+        const bool anchored = !ordered.empty();
         ordered.emplace_back(n, m);
         std::size_t fromBefore = 0;
         std::size_t fromNow = 0;
+        bool first = true;
         for (const auto& [endBefore, endNow] : ordered) {
-            std::size_t j = fromNow;
-            for (std::size_t i = fromBefore; i < endBefore; ++i) {
-                if (paired_[i] >= 0 || namesNow.count(before_[i].data())) continue;
-                while (j < endNow && (taken[j] || namesBefore.count(now_[j].data())))
-                    ++j;
-                if (j == endNow) break;
-                pair(i, j);
+            if (anchored && first) {
+                std::size_t j = endNow;
+                for (std::size_t i = endBefore; i-- > 0;) {
+                    if (!gone(i)) continue;
+                    while (j > 0 && !fresh(j - 1))
+                        --j;
+                    if (j == 0) break;
+                    pair(i, --j);
+                }
+            } else {
+                std::size_t j = fromNow;
+                for (std::size_t i = fromBefore; i < endBefore; ++i) {
+                    if (!gone(i)) continue;
+                    while (j < endNow && !fresh(j))
+                        ++j;
+                    if (j == endNow) break;
+                    pair(i, j);
+                }
             }
             fromBefore = endBefore + 1;
             fromNow = endNow + 1;
+            first = false;
         }
     }
 

@@ -3,8 +3,10 @@
 // it is now, so that an item recorded by its name and position is found again after the list
 // changed around it. Items keep their order where they can: the most names that stay in the
 // same order are paired first; between two such pairs, an item whose name is gone pairs in order
-// with an item whose name is new (the item was renamed); an item still left pairs with the
-// nearest item of its name (the item was moved). An item that pairs with nothing is gone.
+// with an item whose name is new (the item was renamed), counted from the pair behind them when
+// they stand before the first pair (new items go in front of a list or at its end); an item
+// still left pairs with the nearest item of its name (the item was moved). An item that pairs
+// with nothing is gone.
 //
 // An identity that the list before does not hold (no list before, or another name at that
 // position) is searched in the list now by name alone: at its position, else at the nearest

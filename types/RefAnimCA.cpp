@@ -3,10 +3,13 @@
 #include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
+#include "records/RefBase.h"
 #include "refanim/pathview.h"
 #include "sdk/custattrib.h"
 #include "sdk/refmessages.h"
 #include "sdk/superclasses.h"
+
+#include <vector>
 
 namespace {
 
@@ -98,9 +101,20 @@ void RefAnimCA::Override(Animatable* root) {
     CAPlace place = ResolveCAPath(root);
     const int levels = place.numbers.Count();
     if (TestOverriddenFlag(REFANIM_REMOVED)) {
-        // The attribute found by name goes, wherever the reloaded file put it.
-        if (place.container && place.attribute && !IsPathDuplicate(place.attribute, place.numbers))
-            place.container->RemoveCustAttrib(place.numbers[levels - 1] - 1);
+        // The attribute found by name goes, wherever the reloaded file put it; the records of
+        // the attributes behind it move up one place with them.
+        if (place.container && place.attribute &&
+            !IsPathDuplicate(place.attribute, place.numbers)) {
+            const int removed = place.numbers[levels - 1];
+            const int count = place.container->GetNumCustAttribs();
+            place.container->RemoveCustAttrib(removed - 1);
+            if (RefBase* owner = GetOwner()) {
+                const std::vector<int> prefix(place.numbers.Addr(0),
+                                              place.numbers.Addr(0) + (levels - 1));
+                for (int m = removed; m < count; ++m)
+                    owner->RenumberRefAnims(prefix, m + 1, m);
+            }
+        }
     } else if (TestOverriddenFlag(REFANIM_ADDED)) {
         if (!Anim || levels < 2) return;
         if (!place.container) {

@@ -301,7 +301,12 @@ RefResult RefAnimListCtrl::NotifyRefChanged(const Interval&, RefTargetHandle hTa
                                             PartID& partID, RefMessage message, BOOL) {
     if (GetOperationState() != OpIdle) return REF_STOP;
     if (IsUndoingOrRedoing()) {
-        if (hTarget == Anim && Anim && message == REFMSG_SUBANIM_STRUCTURE_CHANGED)
+        // An insertion or a deletion undone or redone is no edit: the record's undo record
+        // puts the tables back, and the host's records put back the inserted controllers'
+        // references where the tables keep them.
+        IListControl* list = List();
+        if (hTarget == Anim && list && message == REFMSG_SUBANIM_STRUCTURE_CHANGED &&
+            list->GetListCount() == static_cast<int>(Tables.monitored.size()))
             RecordListRenames();
         return REF_STOP;
     }

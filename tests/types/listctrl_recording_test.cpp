@@ -230,6 +230,13 @@ TEST_F(ListRecordingTest, InsertionsAndDeletionsAreUndoneWithTheirTablesAndPaths
     EXPECT_EQ(deleted, "R[] D[A(0)] A[N(2)] M[B,N:0/-,C,D]");
     EXPECT_EQ(Below(), (std::vector<std::string>{"1A", "1B", "3C", "4D"}))
         << "the dropped record is kept while undo can bring it back";
+    auto ownsBelowA = [&] {
+        const Tab<RefAnim*> records = owner->GetRefAnims();
+        for (int i = 0; i < records.Count(); ++i)
+            if (records[i] == below[0]) return true;
+        return false;
+    };
+    EXPECT_FALSE(ownsBelowA());
 
     ASSERT_TRUE(host::Undo());
     EXPECT_EQ(Describe(record), inserted);
@@ -242,9 +249,29 @@ TEST_F(ListRecordingTest, InsertionsAndDeletionsAreUndoneWithTheirTablesAndPaths
     ASSERT_TRUE(host::Redo());
     EXPECT_EQ(Describe(record), inserted);
     EXPECT_EQ(record->GetReference(2), ListOf(list)->GetSubCtrl(2)) << "the added controller";
+    EXPECT_TRUE(ownsBelowA());
     ASSERT_TRUE(host::Redo());
     EXPECT_EQ(Describe(record), deleted);
-    EXPECT_EQ(Below(), (std::vector<std::string>{"x", "1B", "3C", "4D"}));
+    EXPECT_EQ(Below(), (std::vector<std::string>{"1A", "1B", "3C", "4D"}));
+    EXPECT_FALSE(ownsBelowA()) << "dropped again, kept while undo can bring it back";
+}
+
+TEST_F(ListRecordingTest, ARedoneDeletionOfAnInsertedItemKeepsTheNextOnesController) {
+    Track(kABCD);
+    theHold.Begin();
+    InsertBefore(2, L"N");
+    InsertBefore(3, L"O");
+    theHold.Accept(L"insert");
+    theHold.Begin();
+    Delete(2);
+    theHold.Accept(L"delete");
+    const std::string deleted = Describe(record);
+    EXPECT_EQ(deleted, "R[] D[] A[O(2)] M[A,B,O:0/-,C,D]");
+    ASSERT_TRUE(host::Undo());
+    ASSERT_TRUE(host::Redo());
+    EXPECT_EQ(Describe(record), deleted);
+    EXPECT_EQ(record->GetReference(2), ListOf(list)->GetSubCtrl(2)) << "O's controller";
+    EXPECT_EQ(Reload(kABCD), (std::vector<std::wstring>{L"A", L"B", L"O", L"C", L"D"}));
 }
 
 TEST_F(ListRecordingTest, ARenameIsUndoneAndRedoneWithItsRecord) {
