@@ -534,7 +534,8 @@ private:
     // transform at the current time.
     void RefuseParent(INode* parent);
     // Whether linking the node below its recorded parent (record's node, or the node at) closes
-    // a circle, each node above taken where its own record will put it.
+    // a circle, each node above taken where its own record will put it: a node whose recorded
+    // parent was refused stays where it stands, so a circle costs one link only.
     bool WouldCloseCircle(RefNode* record, INode* at);
     // The record that holds merged, or during a load the record of this reference that is
     // about to take it (one of its name without a node).

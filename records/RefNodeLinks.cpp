@@ -198,7 +198,9 @@ bool RefNode::WouldCloseCircle(RefNode* record, INode* at) {
             !(record->OverriddenFlags & OvrParent))
             at = FindUnboundDescendant(node, record->NodeName);
         if (at && at == node) return true;
-        if (record && (record->OverriddenFlags & OvrParent)) {
+        // A node whose recorded parent was refused stays where it stands.
+        const bool refused = record && record->ParentRefused && record->GetNode();
+        if (record && (record->OverriddenFlags & OvrParent) && !refused) {
             ReferenceTarget* above = record->Parent;
             if (!above) return false;
             if (above->SuperClassID() == SCLASS_NODE) {
