@@ -542,7 +542,9 @@ private:
     RefNode* RecordAboutToTake(INode* merged);
     void KeepMergedPlace();
     // The place noted by a reset of the parenting alone, given back under the file's parent.
-    void KeepPlaceAfterParentReset();
+    // A place below a parent that the load has not put into the scene yet waits for the end of
+    // the operation while mayWait; without that parent then, the node stays as it is.
+    void KeepPlaceAfterParentReset(bool mayWait);
 
     // The node's world transform as the load merged it, before the overrides were applied.
     Matrix3 MergedWorldTM;
@@ -551,9 +553,16 @@ private:
     // Set while the override links a node held at its world place, after its transform.
     bool TransformsApplied = false;
     // A reset of the parenting alone: the node's world transform when it was reset, which the
-    // next override gives back once the node is under the file's parent (not saved).
+    // next override gives back once the node is under the file's parent (not saved). Reset while
+    // the node was away, its place is the one its transform, local to the recorded parent it
+    // had, gives it below that parent where the load puts it (ParentBeforeReset), or at the
+    // root for a node that waited there at its world place (PlaceBelowParentBeforeReset with
+    // no parent).
     Matrix3 PlaceBeforeParentReset;
     bool KeepsPlaceAfterParentReset = false;
+    bool PlaceBelowParentBeforeReset = false;
+    ReferenceTarget* ParentBeforeReset = nullptr;
+    std::uint64_t ParentBeforeResetSerial = 0;
 
 public:
     // ---- Data (the names the collect, apply and monitor code share) -------------------------

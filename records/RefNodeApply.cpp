@@ -92,7 +92,7 @@ void RefNode::Override() {
         OverrideModifiers();
         // A refused parent holds back the transform overrides (HoldsBackOverride).
         RefBase::Override();
-        if (KeepsPlaceAfterParentReset) KeepPlaceAfterParentReset();
+        if (KeepsPlaceAfterParentReset) KeepPlaceAfterParentReset(true);
         // A node held at its place in the world is there once its transform is: it is linked
         // only now.
         if ((HeldAtWorldPlace & kHeldNode) && (OverriddenFlags & OvrParent)) {
@@ -203,12 +203,40 @@ void RefNode::RefuseParent(INode* parent) {
     if (!Busy) KeepMergedPlace();
 }
 
-void RefNode::KeepPlaceAfterParentReset() {
-    KeepsPlaceAfterParentReset = false;
+void RefNode::KeepPlaceAfterParentReset(bool mayWait) {
     INode* node = GetNode();
     if (!node) return;
+    const TimeValue t = GetCOREInterface()->GetTime();
+    Matrix3 place = PlaceBeforeParentReset;
+    if (PlaceBelowParentBeforeReset) {
+        INode* parent = nullptr;
+        RefNode* parentRecord = nullptr;
+        if (ParentBeforeReset && host::IsLive(ParentBeforeReset, ParentBeforeResetSerial)) {
+            if (ParentBeforeReset->SuperClassID() == SCLASS_NODE)
+                parent = static_cast<INode*>(ParentBeforeReset);
+            else if ((parentRecord = dynamic_cast<RefNode*>(ParentBeforeReset)) != nullptr)
+                parent = parentRecord->GetNode();
+        }
+        if (ParentBeforeReset && !parent) {
+            // A parent of this reference that the load binds after this record.
+            if (mayWait && parentRecord && parentRecord->GetHelper() == Helper &&
+                GetOperationState() == OpLoad) {
+                WaitForSettledPlace();
+                return;
+            }
+            KeepsPlaceAfterParentReset = false;
+            return;
+        }
+        // The transform the overrides gave the node is local to that parent (to the root for
+        // one that waited at its world place).
+        place = node->GetNodeTM(t) * Inverse(node->GetParentTM(t));
+        if (parent) place = place * parent->GetNodeTM(t);
+    }
+    KeepsPlaceAfterParentReset = false;
+    PlaceBelowParentBeforeReset = false;
+    ParentBeforeReset = nullptr;
     AnimateOff still;
-    node->SetNodeTM(GetCOREInterface()->GetTime(), PlaceBeforeParentReset);
+    node->SetNodeTM(t, place);
 }
 
 void RefNode::KeepMergedPlace() {

@@ -156,6 +156,7 @@ void RefNode::WaitForSettledPlace() {
 
 void RefNode::LinkWhatWaits() {
     if (!GetNode()) return;
+    if (KeepsPlaceAfterParentReset) KeepPlaceAfterParentReset(false);
     if ((OverriddenFlags & OvrParent) && Parent) ApplyOverrideParent();
     if ((OverriddenFlags & OvrChildren) && (HeldAtWorldPlace & kHeldChildren))
         ApplyOverrideChildren();

@@ -135,12 +135,19 @@ void RefNode::Reset(DWORD mask) {
 
     if (mask & kResetParenting) {
         // The transform override, local to the user's parent, stays: the node keeps its place
-        // in the world under the file's parent (the next override gives it back).
+        // in the world under the file's parent (the next override gives it back). A node away
+        // has no place now: it gets the one its transform gives it below that parent.
         INode* node = GetNode();
-        KeepsPlaceAfterParentReset =
-            node && (OverriddenFlags & OvrParent) && !(mask & kResetTransform);
-        if (KeepsPlaceAfterParentReset)
+        KeepsPlaceAfterParentReset = (OverriddenFlags & OvrParent) && !(mask & kResetTransform);
+        PlaceBelowParentBeforeReset = KeepsPlaceAfterParentReset && !node;
+        ParentBeforeReset = nullptr;
+        if (KeepsPlaceAfterParentReset && node)
             PlaceBeforeParentReset = node->GetNodeTM(GetCOREInterface()->GetTime());
+        // One that waited at the root at its world place has a world transform.
+        if (PlaceBelowParentBeforeReset && Parent && !(HeldAtWorldPlace & kHeldNode)) {
+            ParentBeforeReset = Parent;
+            ParentBeforeResetSerial = Parent->HostSerial();
+        }
         SetOverrideFlags(OvrParent, FALSE, TRUE);
         DeleteReference(base + 1);
         SetOverrideFlags(OvrChildren, FALSE, TRUE);
