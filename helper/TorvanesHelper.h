@@ -196,6 +196,10 @@ public:
     // ---- State the operations read and write --------------------------------------------------
     int IsLoaded() const { return Loaded; }
     void SetLoaded(int loaded) { Loaded = loaded; }
+    // Whether the scene file that brought the helper in was saved while it was not loaded: the
+    // scene holds none of its content, even with Persist in Scene on.
+    bool WasSavedUnloaded() const { return SavedUnloaded; }
+    void ForgetSavedUnloaded() { SavedUnloaded = false; }
     const FILETIME& GetFileTime() const { return FileTime; }
     void SetFileTime(const FILETIME& time) { FileTime = time; }
     int GetNestedProxySwap() const { return NestedProxySwap; }
@@ -254,6 +258,7 @@ private:
     int PrefixApplied = 0;
     FILETIME FileTime{};
     int Loaded = 0;
+    bool SavedUnloaded = false;
     int NestedProxySwap = 0;
     Tab<RenamedLayer*> RenamedLayers;
     Tab<RefAnim*> RefAnims;

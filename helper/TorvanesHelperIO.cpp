@@ -32,6 +32,8 @@ enum HelperChunk : USHORT {
     kFileTimeChunk = 0x0027,
     // One per nested reference of the last load; only when there are any.
     kNestedReferenceChunk = 0x0028,
+    // int32 1; only for a helper saved while not loaded.
+    kSavedUnloadedChunk = 0x0029,
 };
 // Inside kNestedReferenceChunk, by id, each at most once but the files and node names.
 enum NestedChunk : USHORT {
@@ -205,6 +207,9 @@ IOResult TorvanesHelper::Save(ISave* isave) {
         result = WriteNameChunk(isave, kRefLayerChunk, RefLayers[k]->Name);
     for (std::size_t e = 0; result == IO_OK && e < NestedReferences.size(); ++e)
         result = WriteNestedReference(isave, NestedReferences[e]);
+    const std::int32_t unloaded = 1;
+    if (result == IO_OK && !Loaded)
+        result = WriteChunk(isave, kSavedUnloadedChunk, &unloaded, sizeof(unloaded));
     return result;
 }
 
@@ -292,6 +297,9 @@ IOResult TorvanesHelper::Load(ILoad* iload) {
         }
         case kFileTimeChunk:
             result = iload->Read(&FileTime, sizeof(FileTime), nullptr);
+            break;
+        case kSavedUnloadedChunk:
+            SavedUnloaded = true;
             break;
         case kNestedReferenceChunk: {
             NestedReference entry;

@@ -61,7 +61,11 @@ void ProcessPendingHelpers(void* param, NotifyInfo* info) {
 void DecideOnFileOpen(TorvanesHelper* helper) {
     IParamBlock2* block = helper->GetBlock();
     if (!block) return;
-    if (!block->GetInt(kHelperPersistRef, 0)) {
+    // Saved while not loaded, a reference kept in the scene left none of its content there:
+    // it loads as one that is not kept.
+    const bool savedUnloaded = helper->WasSavedUnloaded();
+    helper->ForgetSavedUnloaded();
+    if (!block->GetInt(kHelperPersistRef, 0) || savedUnloaded) {
         if (ShouldLoad(helper)) LoadReference(helper);
         return;
     }
