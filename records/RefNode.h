@@ -545,6 +545,7 @@ private:
     // A place below a parent that the load has not put into the scene yet waits for the end of
     // the operation while mayWait; without that parent then, the node stays as it is.
     void KeepPlaceAfterParentReset(bool mayWait);
+    void ForgetPlaceBeforeParentReset();
 
     // The node's world transform as the load merged it, before the overrides were applied.
     Matrix3 MergedWorldTM;

@@ -224,7 +224,8 @@ void RefNode::KeepPlaceAfterParentReset(bool mayWait) {
                 WaitForSettledPlace();
                 return;
             }
-            KeepsPlaceAfterParentReset = false;
+            // That parent is not in the scene: the node stays as the overrides put it.
+            ForgetPlaceBeforeParentReset();
             return;
         }
         // The transform the overrides gave the node is local to that parent (to the root for
@@ -232,11 +233,15 @@ void RefNode::KeepPlaceAfterParentReset(bool mayWait) {
         place = node->GetNodeTM(t) * Inverse(node->GetParentTM(t));
         if (parent) place = place * parent->GetNodeTM(t);
     }
+    ForgetPlaceBeforeParentReset();
+    AnimateOff still;
+    node->SetNodeTM(t, place);
+}
+
+void RefNode::ForgetPlaceBeforeParentReset() {
     KeepsPlaceAfterParentReset = false;
     PlaceBelowParentBeforeReset = false;
     ParentBeforeReset = nullptr;
-    AnimateOff still;
-    node->SetNodeTM(t, place);
 }
 
 void RefNode::KeepMergedPlace() {
