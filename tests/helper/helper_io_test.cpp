@@ -151,7 +151,8 @@ TEST_F(HelperIOTest, EveryChunkInItsOrderAndBack) {
                                            {0x0006, renamed2},
                                            {0x0025, 4},
                                            {0x0026, text(L"Walls")},
-                                           {0x0026, text(L"Roof")}}));
+                                           {0x0026, text(L"Roof")},
+                                           {0x0029, 4}}));
     // The first chunk holds the stamp, and a renamed layer its three parts in order.
     host::ChunkReader in(bytes);
     ASSERT_EQ(in.OpenChunk(), IO_OK);
@@ -163,6 +164,8 @@ TEST_F(HelperIOTest, EveryChunkInItsOrderAndBack) {
     ASSERT_EQ(LoadBytes(loaded, bytes), IO_OK);
     EXPECT_EQ(loaded->NumRefNodes(), 3);
     EXPECT_EQ(loaded->NumRefMaterials(), 1);
+    // The helper was never loaded, so the scene holds none of its content.
+    EXPECT_TRUE(loaded->WasSavedUnloaded());
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(loaded->GetRefNode(i), nullptr);
     EXPECT_EQ(Names(loaded->GetNodesToDelete()), (std::vector<std::wstring>{L"gone", L"old"}));
@@ -180,6 +183,7 @@ TEST_F(HelperIOTest, EveryChunkInItsOrderAndBack) {
 
 TEST_F(HelperIOTest, AnEmptyHelperSavesItsCountsOnly) {
     TorvanesHelper* helper = NewHelper(L"Ref");
+    helper->SetLoaded(1);
     const auto bytes = SaveBytes(helper);
     EXPECT_EQ(TopChunks(bytes), (ChunkList{{0x0000, 4},
                                            {0x0027, 8},
@@ -208,6 +212,7 @@ TEST_F(HelperIOTest, NestedReferencesComeBackAfterEveryOtherChunk) {
     NestedReference bare;
     bare.FileName = WStr(L"over.max");
     helper->EditNestedReferences() = {entry, bare};
+    helper->SetLoaded(1);
     const auto bytes = SaveBytes(helper);
     const ChunkList chunks = TopChunks(bytes);
     ASSERT_EQ(chunks.size(), 9u);
