@@ -13,11 +13,8 @@
 // events, the node holder's slots, undo levels), so the growth stays below 1 KB per operation.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <string>
 
 #include "core/scriptliteral.h"
@@ -29,43 +26,7 @@
 #include "sdk/tempdir.h"
 #include "support/torvanes_plugin.h"
 
-// ---- Live heap bytes of the whole process ----------------------------------------------------
-
-namespace {
-std::atomic<long long> g_liveBytes{0};
-
-void* Allocate(std::size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    g_liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-    return p;
-}
-
-void Release(void* p) noexcept {
-    if (!p) return;
-    g_liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-    std::free(p);
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-    Release(p);
-}
-void operator delete[](void* p) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    Release(p);
-}
+#include "live_bytes.h"
 
 namespace {
 
@@ -129,10 +90,10 @@ void Measure(benchmark::State& state, bool reload) {
     Session();
     MakeShot(state);
     Run(Rounds(kWarmUp, reload), state);
-    const long long before = g_liveBytes.load();
+    const long long before = benchheap::LiveBytes();
     for (auto _ : state)
         Run(Rounds(kRounds, reload), state);
-    const long long after = g_liveBytes.load();
+    const long long after = benchheap::LiveBytes();
     state.counters["live_heap_before"] = double(before);
     state.counters["live_heap_after"] = double(after);
     state.counters["grown_bytes_per_op"] = double(after - before) / kRounds;

@@ -27,7 +27,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -44,29 +43,14 @@
 #include "sdk/scenehost.h"
 #include "sdk/standardclasses.h"
 #include "sdk/tempdir.h"
-#include "support/torvanes_plugin.h"
+#include "workflow.h"
 
 namespace {
 
 constexpr int kNodesPerFile = 12;
 
-Interface13* Core() {
-    return GetCOREInterface13();
-}
-
-template <class T> T* Make(SClass_ID sclass, Class_ID id) {
-    return static_cast<T*>(static_cast<Animatable*>(Core()->CreateInstance(sclass, id)));
-}
-
-void LoadPluginOnce() {
-    static const bool loaded = [] {
-        const bool ok = testsupport::LoadTorvanesOnce().loaded;
-        // No dialog waits for an answer.
-        Core()->SetQuietMode(TRUE);
-        return ok;
-    }();
-    if (!loaded) std::abort();
-}
+using benchflow::Core;
+using benchflow::Make;
 
 std::wstring NodeName(int file, int i) {
     return L"r" + std::to_wstring(file) + L"_node" + std::to_wstring(i);
@@ -78,44 +62,38 @@ std::wstring TempPath(const std::wstring& name) {
 
 // Referenced file number k, written once.
 std::wstring ReferencedFile(int k) {
-    static std::map<int, std::wstring> files;
-    if (auto it = files.find(k); it != files.end()) return it->second;
-    host::test::ResetSceneForTest();
-    const std::wstring tag = L"r" + std::to_wstring(k);
-    auto* painted = Make<Mtl>(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
-    painted->SetName((tag + L"_painted").c_str());
-    auto* map = Make<Texmap>(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID);
-    map->GetParamBlock(0)->SetValue(BITMAPTEX_FILENAME, 0, (L"maps/" + tag + L".png").c_str());
-    painted->SetSubTexmap(ID_DI, map);
-    auto* plain = Make<Mtl>(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
-    plain->SetName((tag + L"_plain").c_str());
-    INode* parent = nullptr;
-    for (int i = 0; i < kNodesPerFile; ++i) {
-        auto* box = Make<Object>(SCLASS_GEOMOBJECT, BOX_CLASS_ID);
-        box->GetParamBlock(0)->SetValue(BOX_LENGTH, 0, 1.0f + float(i));
-        Object* top = box;
-        if (i % 4 == 1) {
-            IDerivedObject* derived = CreateDerivedObject(box);
-            auto* bend = Make<Modifier>(SCLASS_OSMODIFIER, BEND_CLASS_ID);
-            bend->GetParamBlock(0)->SetValue(BEND_ANGLE, 0, float(10 * i));
-            derived->AddModifier(bend);
-            top = derived;
+    return benchflow::WrittenOnce(TempPath(L"file" + std::to_wstring(k)), [k] {
+        const std::wstring tag = L"r" + std::to_wstring(k);
+        auto* painted = Make<Mtl>(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
+        painted->SetName((tag + L"_painted").c_str());
+        auto* map = Make<Texmap>(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID);
+        map->GetParamBlock(0)->SetValue(BITMAPTEX_FILENAME, 0, (L"maps/" + tag + L".png").c_str());
+        painted->SetSubTexmap(ID_DI, map);
+        auto* plain = Make<Mtl>(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
+        plain->SetName((tag + L"_plain").c_str());
+        INode* parent = nullptr;
+        for (int i = 0; i < kNodesPerFile; ++i) {
+            auto* box = Make<Object>(SCLASS_GEOMOBJECT, BOX_CLASS_ID);
+            box->GetParamBlock(0)->SetValue(BOX_LENGTH, 0, 1.0f + float(i));
+            Object* top = box;
+            if (i % 4 == 1) {
+                IDerivedObject* derived = CreateDerivedObject(box);
+                auto* bend = Make<Modifier>(SCLASS_OSMODIFIER, BEND_CLASS_ID);
+                bend->GetParamBlock(0)->SetValue(BEND_ANGLE, 0, float(10 * i));
+                derived->AddModifier(bend);
+                top = derived;
+            }
+            INode* node = Core()->CreateObjectNode(top, NodeName(k, i).c_str());
+            node->SetMtl(i % 2 ? painted : plain);
+            Matrix3 tm;
+            tm.SetTrans(Point3(float(i), float(k), 0));
+            node->SetNodeTM(0, tm);
+            if (i % 6 == 0)
+                parent = node;
+            else
+                parent->AttachChild(node, FALSE);
         }
-        INode* node = Core()->CreateObjectNode(top, NodeName(k, i).c_str());
-        node->SetMtl(i % 2 ? painted : plain);
-        Matrix3 tm;
-        tm.SetTrans(Point3(float(i), float(k), 0));
-        node->SetNodeTM(0, tm);
-        if (i % 6 == 0)
-            parent = node;
-        else
-            parent->AttachChild(node, FALSE);
-    }
-    const std::wstring path = TempPath(L"file" + std::to_wstring(k));
-    if (!Core()->SaveToFile(path.c_str())) std::abort();
-    host::test::ResetSceneForTest();
-    files[k] = path;
-    return path;
+    });
 }
 
 // The timed work of each case, never inlined nor folded with an identical one, so that
@@ -156,14 +134,14 @@ TorvanesHelper* HelperOf(INode* node) {
 }
 
 // The one fixture of every case: r referenced files, the scene emptied before and after.
-class ManyReferencesBench : public benchmark::Fixture {
+class ManyReferencesBench : public benchflow::CaseFixture<ManyReferencesBench> {
 public:
-    using Case = void (ManyReferencesBench::*)(benchmark::State&);
-    ManyReferencesBench(const char* name, Case body) : body_(body) { SetName(name); }
+    using CaseFixture::CaseFixture;
 
     void SetUp(benchmark::State& state) override {
-        LoadPluginOnce();
+        benchflow::LoadPluginOnce();
         refs_ = static_cast<int>(state.range(0));
+        items_ = refs_;
         files_.clear();
         for (int k = 0; k < refs_; ++k)
             files_.push_back(ReferencedFile(k));
@@ -177,12 +155,9 @@ public:
 
     void HostMerge(benchmark::State& state) {
         MergeAll(); // the allocator warmed as for the other cases
-        for (auto _ : state) {
-            state.PauseTiming();
-            host::test::ResetSceneForTest();
-            state.ResumeTiming();
+        benchflow::EachFromEmptyScene(state, [&] {
             if (!MeasuredHostMerge(files_)) state.SkipWithError("merge failed");
-        }
+        });
     }
 
     void HostSave(benchmark::State& state) {
@@ -201,12 +176,9 @@ public:
     }
 
     void Add(benchmark::State& state) {
-        for (auto _ : state) {
-            state.PauseTiming();
-            host::test::ResetSceneForTest();
-            state.ResumeTiming();
+        benchflow::EachFromEmptyScene(state, [&] {
             if (MeasuredAdd(files_) != refs_) state.SkipWithError("add failed");
-        }
+        });
         if (Core()->GetINodeByName(NodeName(refs_ - 1, kNodesPerFile - 1).c_str()) == nullptr)
             state.SkipWithError("content missing");
     }
@@ -249,12 +221,6 @@ public:
         if (!OverridesInPlace()) state.SkipWithError("overrides lost");
     }
 
-protected:
-    void BenchmarkCase(benchmark::State& state) override {
-        items_ = refs_;
-        (this->*body_)(state);
-    }
-
 private:
     // Outside the counted functions.
     void MergeAll() {
@@ -265,12 +231,9 @@ private:
     // Each open starts from an empty scene, as the user's would after a reset.
     void OpenEach(benchmark::State& state, const std::wstring& path,
                   bool (*open)(const std::wstring&)) {
-        for (auto _ : state) {
-            state.PauseTiming();
-            host::test::ResetSceneForTest();
-            state.ResumeTiming();
+        benchflow::EachFromEmptyScene(state, [&] {
             if (!open(path)) state.SkipWithError("open failed");
-        }
+        });
     }
 
     void ReloadAllEach(benchmark::State& state) {
@@ -309,7 +272,6 @@ private:
         return true;
     }
 
-    Case body_;
     int refs_ = 0;
     int items_ = 0;
     std::vector<std::wstring> files_;
@@ -334,11 +296,6 @@ int main(int argc, char** argv) {
         {"ManyRefsReloadAllManagerOpen", &ManyReferencesBench::ReloadAllManagerOpen},
     };
     for (const auto& [name, body] : cases)
-        benchmark::internal::RegisterBenchmarkInternal(new ManyReferencesBench(name, body))
-            ->Apply(Sizes);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        ManyReferencesBench::Register(name, body)->Apply(Sizes);
+    return benchflow::RunBenchmarks(argc, argv);
 }

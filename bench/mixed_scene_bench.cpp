@@ -19,8 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 #include "helper/TorvanesHelper.h"
@@ -31,13 +31,11 @@
 #include "sdk/sceneevents.h"
 #include "sdk/scenehost.h"
 #include "sdk/tempdir.h"
-#include "support/torvanes_plugin.h"
+#include "workflow.h"
 
 namespace {
 
-Interface13* Core() {
-    return GetCOREInterface13();
-}
+using benchflow::Core;
 
 [[gnu::noinline]] bool MeasuredMerge(const wchar_t* file) {
     return Core()->MergeFromFile(file, TRUE) != FALSE;
@@ -50,15 +48,6 @@ Interface13* Core() {
 }
 [[gnu::noinline]] void MeasuredIdle() {
     host::ProcessEvents();
-}
-
-void LoadPluginOnce() {
-    static const bool loaded = [] {
-        const bool ok = testsupport::LoadTorvanesOnce().loaded;
-        Core()->SetQuietMode(TRUE);
-        return ok;
-    }();
-    if (!loaded) std::abort();
 }
 
 // Runs a script; a failing one ends the program (the figures would mean nothing).
@@ -145,18 +134,13 @@ bool ScriptAnswersTrue(const std::wstring& script) {
 
 // The referenced file of u units, written once per size.
 std::wstring ReferencedFile(int units) {
-    static std::map<int, std::wstring> files;
-    if (auto it = files.find(units); it != files.end()) return it->second;
-    host::test::ResetSceneForTest();
-    for (int k = 1; k <= units; ++k)
-        RunScript(ForUnit(kUnit, k));
-    if (Core()->GetRootNode()->NumberOfChildren() == 0) std::abort();
     const std::wstring path =
         host::PrivateTempDir() + L"/mixed_scene_bench_" + std::to_wstring(units) + L".max";
-    if (!Core()->SaveToFile(path.c_str())) std::abort();
-    host::test::ResetSceneForTest();
-    files[units] = path;
-    return path;
+    return benchflow::WrittenOnce(path, [units] {
+        for (int k = 1; k <= units; ++k)
+            RunScript(ForUnit(kUnit, k));
+        if (Core()->GetRootNode()->NumberOfChildren() == 0) std::abort();
+    });
 }
 
 int CountNodes(INode* node) {
@@ -166,13 +150,12 @@ int CountNodes(INode* node) {
     return n;
 }
 
-class MixedSceneBench : public benchmark::Fixture {
+class MixedSceneBench : public benchflow::CaseFixture<MixedSceneBench> {
 public:
-    using Case = void (MixedSceneBench::*)(benchmark::State&);
-    MixedSceneBench(const char* name, Case body) : body_(body) { SetName(name); }
+    using CaseFixture::CaseFixture;
 
     void SetUp(benchmark::State& state) override {
-        LoadPluginOnce();
+        benchflow::LoadPluginOnce();
         units_ = static_cast<int>(state.range(0));
         file_ = ReferencedFile(units_);
         host::test::ResetSceneForTest();
@@ -186,12 +169,9 @@ public:
         Merge();
         state.counters["nodes_per_unit"] =
             double(CountNodes(Core()->GetRootNode())) / double(units_);
-        for (auto _ : state) {
-            state.PauseTiming();
-            host::test::ResetSceneForTest();
-            state.ResumeTiming();
+        benchflow::EachFromEmptyScene(state, [&] {
             if (!MeasuredMerge(file_.c_str())) state.SkipWithError("merge failed");
-        }
+        });
     }
 
     void Load(benchmark::State& state) {
@@ -224,20 +204,12 @@ public:
         if (!EditsInPlace()) state.SkipWithError("overrides lost");
     }
 
-protected:
-    void BenchmarkCase(benchmark::State& state) override { (this->*body_)(state); }
-
 private:
     bool Merge() { return Core()->MergeFromFile(file_.c_str(), TRUE) != FALSE; }
 
     TorvanesHelper* MakeShot() {
         host::test::ResetSceneForTest();
-        auto* helper = static_cast<TorvanesHelper*>(static_cast<Animatable*>(
-            Core()->CreateInstance(SCLASS_HELPER, TORVANESHELPER_CLASS_ID)));
-        Core()->CreateObjectNode(helper, L"Ref");
-        helper->SetAccessorEnabled(0);
-        helper->GetBlock()->SetValue(kHelperFileName, 0, file_.c_str());
-        helper->SetAccessorEnabled(1);
+        TorvanesHelper* helper = benchflow::NewReferenceHelper(file_);
         if (LoadReference(helper) != 1) std::abort();
         for (int k = 1; k <= units_; ++k)
             RunScript(ForUnit(kUnitEdits, k));
@@ -250,7 +222,6 @@ private:
         return true;
     }
 
-    Case body_;
     int units_ = 0;
     std::wstring file_;
 };
@@ -269,14 +240,10 @@ int main(int argc, char** argv) {
         {"MixedReloadIdle", &MixedSceneBench::ReloadIdle},
     };
     for (const auto& [name, body] : cases) {
-        auto* b = benchmark::internal::RegisterBenchmarkInternal(new MixedSceneBench(name, body));
+        auto* b = MixedSceneBench::Register(name, body);
         b->Apply(Units);
         // Every iteration pays an untimed reload: a few are enough.
         if (body == &MixedSceneBench::ReloadIdle) b->Iterations(3);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchflow::RunBenchmarks(argc, argv);
 }

@@ -24,20 +24,18 @@
 // instructions alone under callgrind.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <sys/resource.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <new>
 #include <string>
+#include <vector>
 
 #include "helper/TorvanesHelper.h"
 #include "helper/loadreference.h"
+#include "live_bytes.h"
 #include "sdk/derivedobject.h"
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
@@ -45,57 +43,12 @@
 #include "sdk/scenehost.h"
 #include "sdk/standardclasses.h"
 #include "sdk/tempdir.h"
-#include "support/torvanes_plugin.h"
-
-// ---- Live heap bytes of the whole process ----------------------------------------------------
-
-namespace {
-std::atomic<long long> g_liveBytes{0};
-std::atomic<long long> g_peakBytes{0};
-
-void* Allocate(std::size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    const auto bytes = static_cast<long long>(malloc_usable_size(p));
-    const long long live = g_liveBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-    long long peak = g_peakBytes.load(std::memory_order_relaxed);
-    while (live > peak &&
-           !g_peakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-    }
-    return p;
-}
-
-void Release(void* p) noexcept {
-    if (!p) return;
-    g_liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-    std::free(p);
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-    Release(p);
-}
-void operator delete[](void* p) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    Release(p);
-}
+#include "workflow.h"
 
 namespace {
 
-Interface13* Core() {
-    return GetCOREInterface13();
-}
+using benchflow::Core;
+using benchflow::Make;
 
 // The timed work of the cases that bench/instructions.sh counts; never inlined, so that
 // callgrind can collect inside them alone.
@@ -107,20 +60,6 @@ Interface13* Core() {
 }
 [[gnu::noinline]] int MeasuredReload(TorvanesHelper* helper) {
     return helper->Reload();
-}
-
-template <class T> T* Make(SClass_ID sclass, Class_ID id) {
-    return static_cast<T*>(static_cast<Animatable*>(Core()->CreateInstance(sclass, id)));
-}
-
-void LoadPluginOnce() {
-    static const bool loaded = [] {
-        const bool ok = testsupport::LoadTorvanesOnce().loaded;
-        // No dialog waits for an answer.
-        Core()->SetQuietMode(TRUE);
-        return ok;
-    }();
-    if (!loaded) std::abort();
 }
 
 std::wstring NodeName(int i) {
@@ -135,43 +74,38 @@ bool IsOverridden(int i) {
 
 // The referenced file of n nodes, written once per size.
 std::wstring ReferencedFile(int n) {
-    static std::map<int, std::wstring> files;
-    if (auto it = files.find(n); it != files.end()) return it->second;
-    host::test::ResetSceneForTest();
-    std::vector<Mtl*> materials;
-    for (int m = 0; m < n / 10; ++m) {
-        auto* mtl = Make<Mtl>(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
-        mtl->SetName((L"mat" + std::to_wstring(m)).c_str());
-        auto* map = Make<Texmap>(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID);
-        map->GetParamBlock(0)->SetValue(BITMAPTEX_FILENAME, 0,
-                                        (L"maps/m" + std::to_wstring(m) + L".png").c_str());
-        mtl->SetSubTexmap(ID_DI, map);
-        materials.push_back(mtl);
-    }
-    INode* parent = nullptr;
-    for (int i = 0; i < n; ++i) {
-        auto* box = Make<Object>(SCLASS_GEOMOBJECT, BOX_CLASS_ID);
-        box->GetParamBlock(0)->SetValue(BOX_LENGTH, 0, 1.0f + float(i % 100));
-        IDerivedObject* derived = CreateDerivedObject(box);
-        auto* bend = Make<Modifier>(SCLASS_OSMODIFIER, BEND_CLASS_ID);
-        bend->GetParamBlock(0)->SetValue(BEND_ANGLE, 0, float(i % 90));
-        derived->AddModifier(bend);
-        INode* node = Core()->CreateObjectNode(derived, NodeName(i).c_str());
-        node->SetMtl(materials[i % materials.size()]);
-        Matrix3 tm;
-        tm.SetTrans(Point3(float(i), 0, 0));
-        node->SetNodeTM(0, tm);
-        if (i % 10 == 0)
-            parent = node;
-        else
-            parent->AttachChild(node, FALSE);
-    }
     const std::wstring path =
         host::PrivateTempDir() + L"/reference_bench_" + std::to_wstring(n) + L".max";
-    if (!Core()->SaveToFile(path.c_str())) std::abort();
-    host::test::ResetSceneForTest();
-    files[n] = path;
-    return path;
+    return benchflow::WrittenOnce(path, [n] {
+        std::vector<Mtl*> materials;
+        for (int m = 0; m < n / 10; ++m) {
+            auto* mtl = Make<Mtl>(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
+            mtl->SetName((L"mat" + std::to_wstring(m)).c_str());
+            auto* map = Make<Texmap>(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID);
+            map->GetParamBlock(0)->SetValue(BITMAPTEX_FILENAME, 0,
+                                            (L"maps/m" + std::to_wstring(m) + L".png").c_str());
+            mtl->SetSubTexmap(ID_DI, map);
+            materials.push_back(mtl);
+        }
+        INode* parent = nullptr;
+        for (int i = 0; i < n; ++i) {
+            auto* box = Make<Object>(SCLASS_GEOMOBJECT, BOX_CLASS_ID);
+            box->GetParamBlock(0)->SetValue(BOX_LENGTH, 0, 1.0f + float(i % 100));
+            IDerivedObject* derived = CreateDerivedObject(box);
+            auto* bend = Make<Modifier>(SCLASS_OSMODIFIER, BEND_CLASS_ID);
+            bend->GetParamBlock(0)->SetValue(BEND_ANGLE, 0, float(i % 90));
+            derived->AddModifier(bend);
+            INode* node = Core()->CreateObjectNode(derived, NodeName(i).c_str());
+            node->SetMtl(materials[i % materials.size()]);
+            Matrix3 tm;
+            tm.SetTrans(Point3(float(i), 0, 0));
+            node->SetNodeTM(0, tm);
+            if (i % 10 == 0)
+                parent = node;
+            else
+                parent->AttachChild(node, FALSE);
+        }
+    });
 }
 
 std::wstring ShotFile(int n) {
@@ -180,21 +114,20 @@ std::wstring ShotFile(int n) {
 
 // The one fixture of every case: the referenced file of the case's size, the scene emptied
 // before and after.
-class ReferenceBench : public benchmark::Fixture {
+class ReferenceBench : public benchflow::CaseFixture<ReferenceBench> {
 public:
-    using Case = void (ReferenceBench::*)(benchmark::State&);
-    ReferenceBench(const char* name, Case body) : body_(body) { SetName(name); }
+    using CaseFixture::CaseFixture;
 
     void SetUp(benchmark::State& state) override {
-        LoadPluginOnce();
+        benchflow::LoadPluginOnce();
         n_ = static_cast<int>(state.range(0));
         file_ = ReferencedFile(n_);
         host::test::ResetSceneForTest();
-        g_peakBytes.store(g_liveBytes.load());
+        benchheap::StartPeak();
     }
     void TearDown(benchmark::State& state) override {
         state.SetItemsProcessed(state.iterations() * n_);
-        state.counters["peak_heap_bytes"] = double(g_peakBytes.load());
+        state.counters["peak_heap_bytes"] = double(benchheap::PeakBytes());
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         state.counters["max_rss_bytes"] = double(usage.ru_maxrss) * 1024.0;
@@ -203,12 +136,9 @@ public:
 
     void BareMerge(benchmark::State& state) {
         Merge(); // the allocator warmed as for the other cases
-        for (auto _ : state) {
-            state.PauseTiming();
-            host::test::ResetSceneForTest();
-            state.ResumeTiming();
+        benchflow::EachFromEmptyScene(state, [&] {
             if (!MeasuredMerge(file_.c_str())) state.SkipWithError("merge failed");
-        }
+        });
     }
 
     void Load(benchmark::State& state) {
@@ -241,25 +171,13 @@ public:
         if (!OverridesInPlace()) state.SkipWithError("overrides lost");
     }
 
-protected:
-    void BenchmarkCase(benchmark::State& state) override { (this->*body_)(state); }
-
 private:
     bool Merge() { return Core()->MergeFromFile(file_.c_str(), TRUE) != FALSE; }
-
-    TorvanesHelper* NewHelper() {
-        auto* helper = Make<TorvanesHelper>(SCLASS_HELPER, TORVANESHELPER_CLASS_ID);
-        Core()->CreateObjectNode(helper, L"Ref");
-        helper->SetAccessorEnabled(0);
-        helper->GetBlock()->SetValue(kHelperFileName, 0, file_.c_str());
-        helper->SetAccessorEnabled(1);
-        return helper;
-    }
 
     // The reference loaded, and one node in ten overridden.
     TorvanesHelper* MakeShot() {
         host::test::ResetSceneForTest();
-        TorvanesHelper* helper = NewHelper();
+        TorvanesHelper* helper = benchflow::NewReferenceHelper(file_);
         if (LoadReference(helper) != 1) std::abort();
         Mtl* paint = Make<Mtl>(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
         paint->SetName(L"ShotPaint");
@@ -303,20 +221,19 @@ private:
         host::test::ResetSceneForTest();
         Merge();
         host::test::ResetSceneForTest();
-        long long before = g_liveBytes.load();
+        long long before = benchheap::LiveBytes();
         Merge();
-        const long long content = g_liveBytes.load() - before;
+        const long long content = benchheap::LiveBytes() - before;
         host::test::ResetSceneForTest();
-        TorvanesHelper* helper = NewHelper();
-        before = g_liveBytes.load();
+        TorvanesHelper* helper = benchflow::NewReferenceHelper(file_);
+        before = benchheap::LiveBytes();
         if (LoadReference(helper) != 1) std::abort();
-        const long long records = g_liveBytes.load() - before - content;
+        const long long records = benchheap::LiveBytes() - before - content;
         state.counters["content_bytes_per_node"] = double(content) / n_;
         state.counters["record_bytes_per_node"] = double(records) / n_;
         host::test::ResetSceneForTest();
     }
 
-    Case body_;
     int n_ = 0;
     std::wstring file_;
 };
@@ -338,13 +255,11 @@ void Register(bool cityScene) {
         {"ReferenceSave", &ReferenceBench::Save},
     };
     for (const auto& [name, body] : cases)
-        benchmark::internal::RegisterBenchmarkInternal(new ReferenceBench(name, body))
-            ->Apply(Sizes);
+        ReferenceBench::Register(name, body)->Apply(Sizes);
     if (!cityScene) return;
     for (const auto& [name, body] : cases)
         if (std::strcmp(name, "ReferenceBareMerge") == 0 || std::strcmp(name, "ReferenceLoad") == 0)
-            benchmark::internal::RegisterBenchmarkInternal(new ReferenceBench(name, body))
-                ->Apply(CityScene);
+            ReferenceBench::Register(name, body)->Apply(CityScene);
 }
 
 // Whether the command line's filter names the city-scene size.
@@ -361,9 +276,5 @@ bool FilterNamesCityScene(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     Register(FilterNamesCityScene(argc, argv));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchflow::RunBenchmarks(argc, argv);
 }
