@@ -11,6 +11,7 @@
 #include "sdk/classdesc.h"
 #include "sdk/control.h"
 #include "sdk/pfobject.h"
+#include "support/message_listener.h"
 
 #include <functional>
 #include <stdexcept>
@@ -55,26 +56,7 @@ private:
     std::vector<ReferenceTarget*> refs_;
 };
 
-// Hears the messages its target sends.
-class Listener : public ReferenceMaker {
-public:
-    explicit Listener(ReferenceTarget* t) { ReplaceReference(0, t); }
-    ~Listener() override { DeleteAllRefs(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return target_; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& part, RefMessage m,
-                               BOOL) override {
-        heard.emplace_back(m, part);
-        return REF_STOP;
-    }
-    std::vector<std::pair<RefMessage, PartID>> heard;
-
-protected:
-    void SetReference(int, RefTargetHandle t) override { target_ = t; }
-
-private:
-    ReferenceTarget* target_ = nullptr;
-};
+using Listener = testsupport::MessageListener;
 
 class TransferTest : public coretest::SceneFixture {
 protected:

@@ -14,31 +14,13 @@
 #include "sdk/iparamb.h"
 #include "sdk/mtl.h"
 #include "sdk/standardclasses.h"
+#include "support/message_listener.h"
 #include "testanims.h"
 
 namespace refanimtest {
 namespace {
 
-// Logs the messages that reach it from one target.
-class Watcher : public ReferenceMaker {
-public:
-    explicit Watcher(ReferenceTarget* t) { ReplaceReference(0, t); }
-    ~Watcher() override { DeleteAllRefs(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return target; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& part, RefMessage m,
-                               BOOL) override {
-        messages.push_back(m);
-        parts.push_back(part);
-        return REF_SUCCEED;
-    }
-    ReferenceTarget* target = nullptr;
-    std::vector<RefMessage> messages;
-    std::vector<PartID> parts;
-
-protected:
-    void SetReference(int, RefTargetHandle t) override { target = t; }
-};
+using Watcher = testsupport::MessageListener;
 
 Control* PositionOf(INode* node) {
     return node->GetTMController()->GetPositionController();
@@ -201,7 +183,7 @@ TEST_F(OverrideTest, AReplacedRecordPutsItsControllerBack) {
     Watcher watcher(newNode->GetTMController());
     r->Override(newNode);
     EXPECT_EQ(PositionOf(newNode), own);
-    EXPECT_EQ(watcher.messages,
+    EXPECT_EQ(watcher.Messages(),
               (std::vector<RefMessage>{REFMSG_SUBANIM_STRUCTURE_CHANGED, REFMSG_CHANGE}))
         << "through the controller the PRS passes its notifications on";
 }
@@ -729,10 +711,10 @@ TEST_F(OverrideTest, TransferRefsMovesSubAnimatablesFirstAndSparesTheExcluded) {
     EXPECT_EQ(first.GetReference(0), newParent);
     EXPECT_EQ(spared.GetReference(0), oldParent);
     // The sub-animatable's messages passed on by the new parent, then the parent's own.
-    EXPECT_EQ(watcher.messages,
+    EXPECT_EQ(watcher.Messages(),
               (std::vector<RefMessage>{REFMSG_SUBANIM_STRUCTURE_CHANGED, REFMSG_CHANGE,
                                        REFMSG_SUBANIM_STRUCTURE_CHANGED, REFMSG_CHANGE}));
-    EXPECT_EQ(watcher.parts, (std::vector<PartID>(4, PART_ALL)));
+    EXPECT_EQ(watcher.Parts(), (std::vector<PartID>(4, PART_ALL)));
     const std::uint64_t oldSerial = oldParent->HostSerial();
     EXPECT_TRUE(host::IsLive(oldParent, oldSerial)) << "the spared maker still holds it";
 
@@ -776,7 +758,7 @@ TEST_F(OverrideTest, ReplaceRefAndNotify) {
     r->ReplaceRefAndNotify(&maker, target, 0);
     EXPECT_EQ(maker.GetReference(0), target);
     EXPECT_FALSE(host::IsLive(old, oldSerial)) << "nothing else held it";
-    EXPECT_EQ(watcher.messages,
+    EXPECT_EQ(watcher.Messages(),
               (std::vector<RefMessage>{REFMSG_SUBANIM_STRUCTURE_CHANGED, REFMSG_CHANGE}));
     maker.Slots(0);
     r->MaybeAutoDelete();

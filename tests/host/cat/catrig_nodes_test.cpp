@@ -11,20 +11,20 @@
 #include <vector>
 
 #include "host/files/scenefiles.h"
-#include "host/refs/message_listener.h"
 #include "sdk/catrig.h"
 #include "sdk/hold.h"
 #include "sdk/inode.h"
 #include "sdk/iparamb2.h"
 #include "sdk/refmessages.h"
 #include "support/fpcall.h"
+#include "support/message_listener.h"
 
 namespace {
 
 using testsupport::Call;
 
 using filetest::SceneFileTest;
-using reftest::MessageListener;
+using testsupport::MessageListener;
 
 Point3 SetupTrans(Animatable* controller) {
     const FPValue v = Call(controller, CAT_CONTROLLER_TM_INTERFACE, CATTM_FN_GET_SETUPTM);
@@ -147,7 +147,7 @@ TEST_F(CATRigNodesTest, ALimbHearsItsTargetsDeletionAndItsUndo) {
         theHold.Accept(L"delete");
         EXPECT_EQ(Call(arm, CAT_LIMB_INTERFACE, r.get).n, nullptr);
         EXPECT_EQ(onArm.Count(REFMSG_CHANGE), 1) << "the limb tells of the change";
-        onArm.messages.clear();
+        onArm.Clear();
         ASSERT_TRUE(host::Undo());
         EXPECT_EQ(Call(arm, CAT_LIMB_INTERFACE, r.get).n, r.node);
         EXPECT_GE(onArm.Count(REFMSG_CHANGE), 1) << "and of its undo";

@@ -10,7 +10,6 @@
 #include <functional>
 
 #include "host/files/scenefiles.h"
-#include "host/refs/message_listener.h"
 #include "sdk/catrig.h"
 #include "sdk/crt.h"
 #include "sdk/hold.h"
@@ -22,6 +21,7 @@
 #include "sdk/refmessages.h"
 #include "sdk/tempdir.h"
 #include "support/fpcall.h"
+#include "support/message_listener.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ using testsupport::Call;
 using testsupport::Iface;
 
 using filetest::SceneFileTest;
-using reftest::MessageListener;
+using testsupport::MessageListener;
 
 std::wstring Text(const FPValue& v) {
     return (v.type == TYPE_TSTR_BV || v.type == TYPE_TSTR) && v.tstr ? v.tstr->data() : L"?";

@@ -17,6 +17,7 @@
 #include "sdk/hold.h"
 #include "sdk/inode.h"
 #include "sdk/refmessages.h"
+#include "support/message_listener.h"
 
 namespace {
 
@@ -32,24 +33,7 @@ bool Near(const Point3& a, const Point3& b) {
            std::fabs(a.z - b.z) < 1e-3f;
 }
 
-// The change messages one target sends, with their parts.
-class ChangeLog : public ReferenceMaker {
-public:
-    explicit ChangeLog(ReferenceTarget* t) { ReplaceReference(0, t); }
-    ~ChangeLog() override { DeleteAllRefs(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return target; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& part, RefMessage m,
-                               BOOL) override {
-        if (m == REFMSG_CHANGE) parts.push_back(part);
-        return REF_STOP;
-    }
-    ReferenceTarget* target = nullptr;
-    std::vector<PartID> parts;
-
-protected:
-    void SetReference(int, RefTargetHandle t) override { target = t; }
-};
+using ChangeLog = testsupport::MessageListener;
 
 class BipedTest : public SceneFileTest {
 protected:
@@ -221,13 +205,11 @@ TEST_F(BipedTest, EditsOfTheRigAreUndoneAndRedoneWithTheirMessage) {
         ChangeLog log(c.node->GetTMController());
         ASSERT_TRUE(host::Undo());
         EXPECT_EQ(c.read(), before);
-        EXPECT_NE(std::find(log.parts.begin(), log.parts.end(), c.part), log.parts.end())
-            << "undo tells the dependents";
-        log.parts.clear();
+        EXPECT_TRUE(log.Heard(REFMSG_CHANGE, c.part)) << "undo tells the dependents";
+        log.Clear();
         ASSERT_TRUE(host::Redo());
         EXPECT_EQ(c.read(), after);
-        EXPECT_NE(std::find(log.parts.begin(), log.parts.end(), c.part), log.parts.end())
-            << "redo tells the dependents";
+        EXPECT_TRUE(log.Heard(REFMSG_CHANGE, c.part)) << "redo tells the dependents";
     }
     // The next undo takes back the edit before, not one of the rig's.
     EXPECT_EQ(master->GetTwistLinks(), TRUE);

@@ -4,17 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "host/files/scenefiles.h"
-#include "host/refs/message_listener.h"
 #include "sdk/catbone.h"
 #include "sdk/hold.h"
 #include "sdk/inode.h"
 #include "sdk/matrix3.h"
 #include "sdk/refmessages.h"
+#include "support/message_listener.h"
 
 namespace {
 
 using filetest::SceneFileTest;
-using reftest::MessageListener;
+using testsupport::MessageListener;
 
 Matrix3 Moved(float x) {
     Matrix3 m;

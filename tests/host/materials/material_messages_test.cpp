@@ -16,6 +16,7 @@
 #include "sdk/realworldmapsize.h"
 #include "sdk/textobject.h"
 #include "sdk/texturedisplay.h"
+#include "support/message_listener.h"
 
 namespace {
 
@@ -24,28 +25,7 @@ template <class T> T* Make(SClass_ID sc, Class_ID id) {
     return cd ? dynamic_cast<T*>(static_cast<Animatable*>(cd->Create(FALSE))) : nullptr;
 }
 
-class Watcher : public ReferenceMaker {
-public:
-    explicit Watcher(ReferenceTarget* t) { ReplaceReference(0, t); }
-    ~Watcher() override { DeleteAllRefs(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return target; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& part, RefMessage m,
-                               BOOL) override {
-        messages.push_back(m);
-        parts.push_back(part);
-        return REF_SUCCEED;
-    }
-    int Count(RefMessage m) const {
-        return static_cast<int>(std::count(messages.begin(), messages.end(), m));
-    }
-    ReferenceTarget* target = nullptr;
-    std::vector<RefMessage> messages;
-    std::vector<PartID> parts;
-
-protected:
-    void SetReference(int, RefTargetHandle t) override { target = t; }
-};
+using Watcher = testsupport::MessageListener;
 
 class MaterialMessages : public ::testing::Test {
 protected:
@@ -82,8 +62,8 @@ TEST_F(MaterialMessages, TextureDisplayShowsAMapAndIsLogged) {
     Watcher w(m);
     GetCOREInterface()->ActivateTexture(map, m, 0);
     EXPECT_EQ(m->GetActiveTexmap(), map);
-    ASSERT_EQ(w.parts.size(), 1u);
-    EXPECT_EQ(w.parts[0], PART_MTL_ACTIVE_TEXMAP);
+    ASSERT_EQ(w.Parts().size(), 1u);
+    EXPECT_EQ(w.Parts()[0], PART_MTL_ACTIVE_TEXMAP);
     // Another map than the shown one is not taken away; null maps do nothing.
     auto* other = Make<Texmap>(SCLASS_TEXMAP, CHECKER_TEXMAP_CLASS_ID);
     GetCOREInterface()->DeActivateTexture(other, m, -1);
@@ -210,12 +190,12 @@ TEST_P(TextShapeSetting, SendsPartThreeAndIsUndoneWithTheMessageAgain) {
     GetParam().change(text);
     theHold.Accept(L"Text");
     EXPECT_TRUE(GetParam().changed(text));
-    ASSERT_EQ(w.parts.size(), 1u);
-    EXPECT_EQ(w.parts[0], PartID(3));
+    ASSERT_EQ(w.Parts().size(), 1u);
+    EXPECT_EQ(w.Parts()[0], PartID(3));
     ASSERT_TRUE(host::Undo());
     EXPECT_FALSE(GetParam().changed(text));
-    ASSERT_EQ(w.parts.size(), 2u);
-    EXPECT_EQ(w.parts[1], PartID(3));
+    ASSERT_EQ(w.Parts().size(), 2u);
+    EXPECT_EQ(w.Parts()[1], PartID(3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, TextShapeSetting, ::testing::ValuesIn(kTextCases),
@@ -229,7 +209,7 @@ TEST_F(MaterialMessages, ARefusingFontKeepsTheTextButArialNeverRefuses) {
     host::SetFontRefusesText(L"Arial", true);
     Watcher w(shape);
     EXPECT_FALSE(text->ChangeText(L"abc"));
-    EXPECT_TRUE(w.messages.empty());
+    EXPECT_TRUE(w.Messages().empty());
     EXPECT_EQ(text->GetString(), WStr(L"Text"));
     text->ChangeFont(L"Arial", 0);
     EXPECT_TRUE(text->ChangeText(L"abc"));
@@ -251,8 +231,8 @@ TEST_F(MaterialMessages, RealWorldMapSizeSwitchesSendPartTwo) {
         Watcher w(shape);
         shape->SetUsePhysicalScaleUVs(TRUE);
         EXPECT_TRUE(shape->GetUsePhysicalScaleUVs());
-        ASSERT_EQ(w.parts.size(), 1u);
-        EXPECT_EQ(w.parts[0], PartID(2));
+        ASSERT_EQ(w.Parts().size(), 1u);
+        EXPECT_EQ(w.Parts()[0], PartID(2));
     }
     for (Animatable* a : {geometry, modifier}) {
         auto* fpi = dynamic_cast<FPInterface*>(a->GetInterface(RWMS_INTERFACE_ID));
@@ -267,8 +247,8 @@ TEST_F(MaterialMessages, RealWorldMapSizeSwitchesSendPartTwo) {
         FPValue result;
         EXPECT_EQ(fpi->Invoke(1, result), FPS_OK);
         EXPECT_TRUE(result.b);
-        ASSERT_EQ(w.parts.size(), 1u);
-        EXPECT_EQ(w.parts[0], PartID(2));
+        ASSERT_EQ(w.Parts().size(), 1u);
+        EXPECT_EQ(w.Parts()[0], PartID(2));
     }
 }
 

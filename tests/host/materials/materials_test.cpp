@@ -8,6 +8,7 @@
 #include "sdk/hold.h"
 #include "sdk/iparamb2.h"
 #include "sdk/mtl.h"
+#include "support/message_listener.h"
 
 namespace {
 
@@ -22,25 +23,7 @@ Texmap* NewBitmap() {
     return Make<Texmap>(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID);
 }
 
-class Watcher : public ReferenceMaker {
-public:
-    explicit Watcher(ReferenceTarget* t) { ReplaceReference(0, t); }
-    ~Watcher() override { DeleteAllRefs(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return target; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& part, RefMessage m,
-                               BOOL) override {
-        messages.push_back(m);
-        parts.push_back(part);
-        return REF_SUCCEED;
-    }
-    ReferenceTarget* target = nullptr;
-    std::vector<RefMessage> messages;
-    std::vector<PartID> parts;
-
-protected:
-    void SetReference(int, RefTargetHandle t) override { target = t; }
-};
+using Watcher = testsupport::MessageListener;
 
 class MaterialTest : public ::testing::Test {
 protected:
@@ -63,12 +46,12 @@ TEST_F(MaterialTest, RenameSendsNameChangeAndIsUndoable) {
     m->SetName(L"Brick");
     theHold.Accept(L"rename");
     EXPECT_EQ(m->GetName(), WStr(L"Brick"));
-    ASSERT_EQ(w.messages.size(), 1u);
-    EXPECT_EQ(w.messages[0], REFMSG_NODE_NAMECHANGE);
+    ASSERT_EQ(w.Messages().size(), 1u);
+    EXPECT_EQ(w.Messages()[0], REFMSG_NODE_NAMECHANGE);
     const WStr before = m->GetName();
     ASSERT_TRUE(host::Undo());
     EXPECT_NE(m->GetName(), before);
-    EXPECT_EQ(w.messages.size(), 2u) << "the undone rename is announced too";
+    EXPECT_EQ(w.Messages().size(), 2u) << "the undone rename is announced too";
     ASSERT_TRUE(host::Redo());
     EXPECT_EQ(m->GetName(), WStr(L"Brick"));
 }
@@ -102,11 +85,11 @@ TEST_F(MaterialTest, TheMapSlotIsAReferenceOfTheBlock) {
     IParamBlock2* pb = m->GetParamBlock(0);
     EXPECT_EQ(pb->GetReference(pb->GetRefNum(STDMTL_DIFFUSE_MAP)), t);
     // The new map in a slot, then the block's change, reach the material's dependents.
-    EXPECT_EQ(w.messages,
+    EXPECT_EQ(w.Messages(),
               (std::vector<RefMessage>{REFMSG_SUBANIM_STRUCTURE_CHANGED, REFMSG_CHANGE}));
     t->GetParamBlock(0)->SetValue(BITMAPTEX_FILENAME, 0, L"x.png");
-    EXPECT_EQ(w.messages.size(), 3u) << "a change inside the map travels up too";
-    EXPECT_EQ(w.messages.back(), REFMSG_CHANGE);
+    EXPECT_EQ(w.Messages().size(), 3u) << "a change inside the map travels up too";
+    EXPECT_EQ(w.Messages().back(), REFMSG_CHANGE);
 }
 
 TEST_F(MaterialTest, TheStandardMaterialHasTheMapSlotsOfItsMapsRollout) {
@@ -160,9 +143,9 @@ TEST_F(MaterialTest, ActiveMapChangeSendsPart64) {
     Watcher w(m);
     m->SetActiveTexmap(t);
     EXPECT_EQ(m->GetActiveTexmap(), t);
-    ASSERT_EQ(w.messages.size(), 1u);
-    EXPECT_EQ(w.messages[0], REFMSG_CHANGE);
-    EXPECT_EQ(w.parts[0], PART_MTL_ACTIVE_TEXMAP);
+    ASSERT_EQ(w.Messages().size(), 1u);
+    EXPECT_EQ(w.Messages()[0], REFMSG_CHANGE);
+    EXPECT_EQ(w.Parts()[0], PART_MTL_ACTIVE_TEXMAP);
     t->DeleteMe();
 }
 
@@ -233,10 +216,10 @@ TEST_F(MaterialTest, EveryLibraryEditSendsStructureChanged) {
         [&] { lib->RemoveAll(); },
     };
     for (const auto& edit : edits) {
-        w.messages.clear();
+        w.Clear();
         edit();
-        ASSERT_FALSE(w.messages.empty());
-        EXPECT_EQ(w.messages.back(), REFMSG_SUBANIM_STRUCTURE_CHANGED);
+        ASSERT_FALSE(w.Messages().empty());
+        EXPECT_EQ(w.Messages().back(), REFMSG_SUBANIM_STRUCTURE_CHANGED);
     }
     EXPECT_EQ(lib->Count(), 0);
 }
@@ -272,12 +255,12 @@ TEST_F(MaterialTest, LibraryEditsUndoWithTheirMessages) {
     lib->Remove(a);
     theHold.Accept(L"remove");
     EXPECT_EQ(lib->Count(), 0);
-    w.messages.clear();
+    w.Clear();
     ASSERT_TRUE(host::Undo());
     ASSERT_EQ(lib->Count(), 1);
     EXPECT_EQ((*lib)[0], a);
-    ASSERT_FALSE(w.messages.empty());
-    EXPECT_EQ(w.messages.back(), REFMSG_SUBANIM_STRUCTURE_CHANGED);
+    ASSERT_FALSE(w.Messages().empty());
+    EXPECT_EQ(w.Messages().back(), REFMSG_SUBANIM_STRUCTURE_CHANGED);
     ASSERT_TRUE(host::Redo());
     EXPECT_EQ(lib->Count(), 0);
 }

@@ -16,6 +16,7 @@
 #include "sdk/mousecreate.h"
 #include "sdk/object.h"
 #include "sdk/viewports.h"
+#include "support/message_listener.h"
 
 namespace {
 
@@ -26,23 +27,7 @@ GenCamera* MakeCamera(const Class_ID& id) {
         static_cast<Animatable*>(host::CreateInstance(SCLASS_CAMERA, id)));
 }
 
-class Heard : public ReferenceMaker {
-public:
-    explicit Heard(ReferenceTarget* t) { ReplaceReference(0, t); }
-    ~Heard() override { DeleteAllRefs(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return target; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& part, RefMessage m,
-                               BOOL) override {
-        if (m == REFMSG_CHANGE) parts.push_back(part);
-        return REF_STOP;
-    }
-    ReferenceTarget* target = nullptr;
-    std::vector<PartID> parts;
-
-protected:
-    void SetReference(int, RefTargetHandle t) override { target = t; }
-};
+using Heard = testsupport::MessageListener;
 
 class CameraTest : public SceneFileTest {
 protected:
@@ -73,17 +58,17 @@ TEST_F(CameraTest, EverySlotIsSetUndoneAndTellsPartThree) {
         for (const GenCameraSlot& s : kGenCameraSlots) {
             SCOPED_TRACE(s.bit);
             EXPECT_EQ(camera->GetCameraSetting(s.bit), 0);
-            heard.parts.clear();
+            heard.Clear();
             theHold.Begin();
             camera->SetCameraSetting(s.bit, 1, 1);
             theHold.Accept(L"setting");
             EXPECT_EQ(camera->GetCameraSetting(s.bit), 1);
-            EXPECT_EQ(heard.parts, (std::vector<PartID>{PART_CAMERA_SETTINGS}));
+            EXPECT_EQ(heard.PartsOf(REFMSG_CHANGE), (std::vector<PartID>{PART_CAMERA_SETTINGS}));
             camera->SetCameraSetting(s.bit, 1);
-            EXPECT_EQ(heard.parts.size(), 1u) << "the same value sends nothing";
+            EXPECT_EQ(heard.PartsOf(REFMSG_CHANGE).size(), 1u) << "the same value sends nothing";
             ASSERT_TRUE(host::Undo());
             EXPECT_EQ(camera->GetCameraSetting(s.bit), 0);
-            EXPECT_EQ(heard.parts.size(), 2u) << "undo tells again";
+            EXPECT_EQ(heard.PartsOf(REFMSG_CHANGE).size(), 2u) << "undo tells again";
             ASSERT_TRUE(host::Redo());
             EXPECT_EQ(camera->GetCameraSetting(s.bit), 1);
         }

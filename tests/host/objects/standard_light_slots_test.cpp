@@ -19,6 +19,7 @@
 #include "sdk/object.h"
 #include "sdk/scenehost.h"
 #include "sdk/trackedclasses.h"
+#include "support/message_listener.h"
 
 namespace {
 
@@ -26,23 +27,7 @@ GenLight* MakeLight(const Class_ID& id) {
     return dynamic_cast<GenLight*>(host::NewStandardLight(id));
 }
 
-class Heard : public ReferenceMaker {
-public:
-    explicit Heard(ReferenceTarget* t) { ReplaceReference(0, t); }
-    ~Heard() override { DeleteAllRefs(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return target; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& part, RefMessage m,
-                               BOOL) override {
-        log.push_back({m, part});
-        return REF_STOP;
-    }
-    ReferenceTarget* target = nullptr;
-    std::vector<std::pair<RefMessage, PartID>> log;
-
-protected:
-    void SetReference(int, RefTargetHandle t) override { target = t; }
-};
+using Heard = testsupport::MessageListener;
 
 class LightSlotsTest : public ::testing::Test {
 protected:
@@ -86,22 +71,22 @@ TEST_F(LightSlotsTest, EverySlotSendsItsPartAndIsUndone) {
         GenLight* light = MakeLight(id);
         ASSERT_NE(light, nullptr);
         EXPECT_EQ(AsGenLight(light), light);
-        Heard heard(light);
+        Heard log(light);
         for (const GenLightSlot& s : kGenLightSlots) {
             SCOPED_TRACE(s.bit);
             const int before = light->GetLightSetting(s.bit);
             const int value = s.kind == GenLightSlotKind::Int ? 7 : (before ? 0 : 1);
-            heard.log.clear();
+            log.Clear();
             theHold.Begin();
             light->SetLightSetting(s.bit, value, 1);
             theHold.Accept(L"setting");
             EXPECT_EQ(light->GetLightSetting(s.bit), value);
             const PartID part = s.bit == 0x0004 ? PART_ALL : PART_LIGHT_SETTINGS;
-            ASSERT_EQ(heard.log.size(), 1u);
-            EXPECT_EQ(heard.log[0], (std::pair<RefMessage, PartID>{REFMSG_CHANGE, part}));
+            ASSERT_EQ(log.heard.size(), 1u);
+            EXPECT_EQ(log.heard[0], (std::pair<RefMessage, PartID>{REFMSG_CHANGE, part}));
             ASSERT_TRUE(host::Undo());
             EXPECT_EQ(light->GetLightSetting(s.bit), before);
-            EXPECT_EQ(heard.log.size(), 2u) << "undo tells again";
+            EXPECT_EQ(log.heard.size(), 2u) << "undo tells again";
         }
         EXPECT_EQ(light->GetLightSetting(0x0001), light->GetUseLight() ? 1 : 0);
         host::ClearUndoBuffer();
@@ -112,14 +97,14 @@ TEST_F(LightSlotsTest, TheProjectorMapIsAReferenceAndItsChangeIsAStructureChange
     GenLight* light = MakeLight(Class_ID(0x1012, 0));
     auto* map = static_cast<Texmap*>(static_cast<Animatable*>(
         GetCOREInterface()->CreateInstance(SCLASS_TEXMAP, CHECKER_TEXMAP_CLASS_ID)));
-    Heard heard(light);
+    Heard log(light);
     theHold.Begin();
     light->SetProjMap(map);
     theHold.Accept(L"map");
     EXPECT_EQ(light->GetProjMap(), map);
     EXPECT_EQ(light->GetReference(1), map);
-    ASSERT_FALSE(heard.log.empty());
-    EXPECT_EQ(heard.log.back().first, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+    ASSERT_FALSE(log.heard.empty());
+    EXPECT_EQ(log.heard.back().first, REFMSG_SUBANIM_STRUCTURE_CHANGED);
     ASSERT_TRUE(host::Undo());
     EXPECT_EQ(light->GetProjMap(), nullptr);
     ASSERT_TRUE(host::Redo());
@@ -163,15 +148,15 @@ TEST_F(LightSlotsTest, TheColourAndMultiplierAreTheBlocksParameters) {
     EXPECT_EQ(light->GetIntensity(0), 1.0f);
     EXPECT_EQ(light->GetRGBColor(0), Point3(1, 1, 1));
 
-    Heard heard(light);
+    Heard log(light);
     theHold.Begin();
     light->SetIntensity(0, 2.5f);
     light->SetRGBColor(0, Point3(1, 0.5f, 0));
     theHold.Accept(L"light");
     EXPECT_EQ(block->GetFloat(1), 2.5f);
     EXPECT_EQ(block->GetPoint3(0), Point3(1, 0.5f, 0));
-    ASSERT_EQ(heard.log.size(), 2u) << "each change passes through the light";
-    EXPECT_EQ(heard.log[0].first, REFMSG_CHANGE);
+    ASSERT_EQ(log.heard.size(), 2u) << "each change passes through the light";
+    EXPECT_EQ(log.heard[0].first, REFMSG_CHANGE);
     ASSERT_TRUE(host::Undo());
     EXPECT_EQ(light->GetIntensity(0), 1.0f);
     EXPECT_EQ(light->GetRGBColor(0), Point3(1, 1, 1));
