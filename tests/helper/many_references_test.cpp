@@ -57,6 +57,13 @@ protected:
         SetShowDuplicatedNamesWarning(1);
         ReferenceTest::TearDown();
     }
+    // A material named name, put in the scene's library, that a new dummy named user wears.
+    Mtl* LibraryMaterial(const wchar_t* name, const wchar_t* user) {
+        Mtl* mtl = Material(name);
+        Dummy(user)->SetMtl(mtl);
+        host::GetSceneMtls()->Add(mtl);
+        return mtl;
+    }
     // "Box" (material "Wood") with the children "Twin" and "Twin" (material "Paint"), and a
     // second top node "Twin".
     WStr TwinsFile() {
@@ -173,13 +180,9 @@ TEST_F(ManyReferences, NestedLoadsEndWithTheContentOfBoth) {
 TEST_F(ManyReferences, TheLibraryKeepsItsUsedMaterialsInOrderThenTakesTheNewOnes) {
     const WStr twins = TwinsFile();
     MtlBaseLib* library = host::GetSceneMtls();
-    Mtl* first = Material(L"Wood");
-    Dummy(L"UsesFirst")->SetMtl(first);
-    library->Add(first);
+    LibraryMaterial(L"Wood", L"UsesFirst");
     library->Add(Material(L"Unused"));
-    Mtl* second = Material(L"Paint");
-    Dummy(L"UsesSecond")->SetMtl(second);
-    library->Add(second);
+    LibraryMaterial(L"Paint", L"UsesSecond");
     TorvanesHelper* a = Loaded(twins, L"A");
     EXPECT_EQ(LibraryNames(), (Names{L"Wood", L"Paint", L"Wood001", L"Paint001"}));
     Loaded(twins, L"B");
@@ -203,9 +206,7 @@ TEST_F(ManyReferences, TheLibraryKeepsItsUsedMaterialsInOrderThenTakesTheNewOnes
 // materials of every level get are given by the outermost load alone.
 TEST_F(ManyReferences, NestedLoadsMeetAnEmptyLibrary) {
     const WStr outer = OuterFile(InnerFile());
-    Mtl* local = Material(L"Wood");
-    Dummy(L"Local")->SetMtl(local);
-    host::GetSceneMtls()->Add(local);
+    LibraryMaterial(L"Wood", L"Local");
     Loaded(outer);
     EXPECT_EQ(LibraryNames(), (Names{L"Wood", L"Wood001", L"Wood002", L"Wood003"}));
     EXPECT_EQ(WStr(Find(L"OuterBox")->GetMtl()->GetName()).str(), L"Wood001");
@@ -216,9 +217,7 @@ TEST_F(ManyReferences, NestedLoadsMeetAnEmptyLibrary) {
 TEST_F(ManyReferences, ALibraryWithAnEmptyEntryKeepsItsUsedMaterials) {
     const WStr twins = TwinsFile();
     MtlBaseLib* library = host::GetSceneMtls();
-    Mtl* used = Material(L"Used");
-    Dummy(L"User")->SetMtl(used);
-    library->Add(used);
+    LibraryMaterial(L"Used", L"User");
     Mtl* gone = Material(L"Gone");
     library->Add(gone);
     library->Add(Material(L"Last"));

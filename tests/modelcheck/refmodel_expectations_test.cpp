@@ -15,6 +15,14 @@ std::string Seen(const Model& m, const std::string& key) {
     return found == v.end() ? "(not there)" : found->second;
 }
 
+// U1, a node of the user's, made and linked to u1Parent, and R3:B1, a node of the nested file,
+// linked to b1Parent.
+void CreateU1AndLink(Model& m, const std::string& u1Parent, const std::string& b1Parent) {
+    m.Create("U1", {100, 0, 0}, "", 150);
+    m.Link("U1", u1Parent);
+    m.Link("R3:B1", b1Parent);
+}
+
 TEST(RefModelExpectations, TheStartingScene) {
     Model m;
     EXPECT_EQ(m.Show().at("count"), "10");
@@ -26,9 +34,7 @@ TEST(RefModelExpectations, TheStartingScene) {
 
 TEST(RefModelExpectations, ALinkedNodeFollowsItsParentThroughAReloadAndAReset) {
     Model m;
-    m.Create("U1", {100, 0, 0}, "", 150);
-    m.Link("U1", "R1:A1");
-    m.Link("R3:B1", "R1:A1");
+    CreateU1AndLink(m, "R1:A1", "R1:A1");
     m.Move("R1:A1", {0, 30, 0});
     EXPECT_EQ(Seen(m, "U1"), "100,10,0<R1:A1#150");
     m.Reset("R1"); // A1 back at the file's place: what is linked to it follows
@@ -44,9 +50,7 @@ TEST(RefModelExpectations, ALinkedNodeFollowsItsParentThroughAReloadAndAReset) {
 
 TEST(RefModelExpectations, WhatIsLinkedToAnUnloadedNodeKeepsItsPlaceAndComesBack) {
     Model m;
-    m.Create("U1", {100, 0, 0}, "", 150);
-    m.Link("U1", "R1:A1");
-    m.Link("R3:B1", "R1:A1");
+    CreateU1AndLink(m, "R1:A1", "R1:A1");
     m.Unload("R1", false);
     EXPECT_EQ(Seen(m, "U1"), "100,0,0<-#150");
     EXPECT_EQ(Seen(m, "R3:B1"), "10,0,0<-#20");
@@ -63,9 +67,7 @@ TEST(RefModelExpectations, WhatIsLinkedToAnUnloadedNodeKeepsItsPlaceAndComesBack
 
 TEST(RefModelExpectations, ARemovedParentLeavesItsChildrenWhereTheyAre) {
     Model m;
-    m.Create("U1", {100, 0, 0}, "", 150);
-    m.Link("U1", "R2:A2");
-    m.Link("R3:B1", "R2:A1");
+    CreateU1AndLink(m, "R2:A2", "R2:A1");
     m.Move("R2:A1", {0, 30, 0});
     m.Remove("R2");
     EXPECT_EQ(Seen(m, "U1"), "100,10,0<-#150");

@@ -58,6 +58,13 @@ public:
         r->SetAnim(m);
         return r;
     }
+    // For each case of a table: a fresh scene, the Morpher built in it and its record.
+    std::pair<Modifier*, RefAnimMorpher*> BuiltAfresh() {
+        TearDown();
+        SetUp();
+        Modifier* m = Built();
+        return {m, Tracking(m)};
+    }
     MaxMorphChannel Ch(Modifier* m, int i) { return MaxMorphModifier(m).GetMorphChannel(i); }
     // The reloaded content: a stand-in item whose sub-animatable "Slot 1" is the Morpher.
     Animatable* Holding(Modifier* m) {
@@ -123,10 +130,7 @@ TEST_F(MorpherRecordTest, StructureAndSettingsChangesAreToldApart) {
     };
     for (const ChannelCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        Modifier* m = Built();
-        RefAnimMorpher* r = Tracking(m);
+        const auto [m, r] = BuiltAfresh();
         c.edit(*this, m);
         if (!r->CheckStructure()) r->CompareSettings();
         EXPECT_EQ(r->GetOverriddenState() & (REFANIM_MODIFIED | REFANIM_TOGGLED), c.state);
@@ -161,10 +165,7 @@ TEST_F(MorpherRecordTest, AnUndoneTargetEditLeavesNoMark) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        Modifier* m = Built();
-        RefAnimMorpher* r = Tracking(m);
+        const auto [m, r] = BuiltAfresh();
         host::ClearUndoBuffer();
         theHold.Begin();
         c.edit(*this, m);
@@ -192,10 +193,7 @@ TEST_F(MorpherRecordTest, AnUndoneSettingsEditLeavesNoMarkAfterACollect) {
     };
     for (const ChannelCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        Modifier* m = Built();
-        RefAnimMorpher* r = Tracking(m);
+        const auto [m, r] = BuiltAfresh();
         const WStr name = r->Name(c.channel);
         const bool active = r->Active(c.channel);
         host::ClearUndoBuffer();

@@ -22,6 +22,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -81,6 +82,19 @@ protected:
         for (int r = 0; r < table->rowCount(); ++r)
             if (window->rowNodes[r] == node) ClickRow(r);
         ASSERT_EQ(SelectedRows().size(), 1u);
+    }
+    // The manager opened with ref alone selected, and the file that Reveal in Explorer asks the
+    // host to show, which must be its one request of the kind.
+    std::optional<host::ui::Request> RevealOf(INode* ref) {
+        Open();
+        SelectOnly(ref);
+        RightClick(L"&File/&Reveal in Explorer");
+        const auto reveals = host::test::UiRequests(RequestKind::RevealFile);
+        if (reveals.size() != 1u) {
+            ADD_FAILURE() << reveals.size() << " requests to reveal a file";
+            return std::nullopt;
+        }
+        return reveals[0];
     }
     uitest::ReferencedFiles files;
 };
@@ -198,13 +212,10 @@ TEST_F(ContextMenu, RevealPassesThePathAsOneArgument) {
     const std::wstring spaced =
         (std::filesystem::path(files.town).parent_path() / L"my town.max").wstring();
     INode* ref = AddRef({.name = L"spaced", .fileName = spaced.c_str(), .active = 0});
-    Open();
-    SelectOnly(ref);
-    RightClick(L"&File/&Reveal in Explorer");
-    const auto reveals = host::test::UiRequests(RequestKind::RevealFile);
-    ASSERT_EQ(reveals.size(), 1u);
-    EXPECT_EQ(reveals[0].text, spaced);
-    EXPECT_EQ(reveals[0].arguments, std::vector<std::wstring>{spaced});
+    const auto reveal = RevealOf(ref);
+    ASSERT_TRUE(reveal);
+    EXPECT_EQ(reveal->text, spaced);
+    EXPECT_EQ(reveal->arguments, std::vector<std::wstring>{spaced});
 }
 
 // A relative name is the file the reference found beside the shot, whatever the host's working
@@ -221,12 +232,9 @@ TEST_F(ContextMenu, FileEntriesActOnTheFileTheReferenceFound) {
     host::SetProjectFolder(WStr(empty.wstring()));
     ASSERT_TRUE(ip->SaveToFile((shots / "shot.max").wstring().c_str()));
     INode* ref = AddRef({.name = L"near", .fileName = L"near.max", .active = 0});
-    Open();
-    SelectOnly(ref);
-    RightClick(L"&File/&Reveal in Explorer");
-    const auto reveals = host::test::UiRequests(RequestKind::RevealFile);
-    ASSERT_EQ(reveals.size(), 1u);
-    EXPECT_EQ(reveals[0].text, found);
+    const auto reveal = RevealOf(ref);
+    ASSERT_TRUE(reveal);
+    EXPECT_EQ(reveal->text, found);
     RightClick(L"&File/Open in &New 3ds Max Session");
     const auto starts = host::test::UiRequests(RequestKind::StartProcess);
     ASSERT_EQ(starts.size(), 1u);

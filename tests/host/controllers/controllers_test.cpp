@@ -41,6 +41,18 @@ protected:
     void SetReference(int, RefTargetHandle t) override { target = t; }
 };
 
+// A TCB rotation with two keys: none at frame 0 and one radian about z at 100.
+Control* RotationKeyedAt0And100() {
+    Control* c = Make(SCLASS_CTRL_ROTATION, ROTATION_CONTROL_CLASS_ID);
+    host::SetAnimating(true);
+    Quat none;
+    c->SetValue(0, &none);
+    Quat turned(AngAxis(Point3(0, 0, 1), 1.0f));
+    c->SetValue(100, &turned);
+    host::SetAnimating(false);
+    return c;
+}
+
 class ControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -175,13 +187,7 @@ TEST_F(ControllerTest, KeyChangesSendTheChangeMessageAndAreUndoable) {
 }
 
 TEST_F(ControllerTest, TCBRotationKeysBlendAlongTheShorterArc) {
-    Control* c = Make(SCLASS_CTRL_ROTATION, ROTATION_CONTROL_CLASS_ID);
-    host::SetAnimating(true);
-    Quat a;
-    c->SetValue(0, &a);
-    Quat b(AngAxis(Point3(0, 0, 1), 1.0f));
-    c->SetValue(100, &b);
-    host::SetAnimating(false);
+    Control* c = RotationKeyedAt0And100();
     Quat half;
     Interval valid = FOREVER;
     c->GetValue(50, &half, valid);
@@ -190,13 +196,7 @@ TEST_F(ControllerTest, TCBRotationKeysBlendAlongTheShorterArc) {
 }
 
 TEST_F(ControllerTest, OutsideAnimateModeARotationTurnsEveryKey) {
-    Control* c = Make(SCLASS_CTRL_ROTATION, ROTATION_CONTROL_CLASS_ID);
-    host::SetAnimating(true);
-    Quat a;
-    c->SetValue(0, &a);
-    Quat b(AngAxis(Point3(0, 0, 1), 1.0f));
-    c->SetValue(100, &b);
-    host::SetAnimating(false);
+    Control* c = RotationKeyedAt0And100();
     // At frame 100 the rotation turns on by a further 0.5 about z: so does the key at 0.
     Quat further(AngAxis(Point3(0, 0, 1), 1.5f));
     c->SetValue(100, &further);
