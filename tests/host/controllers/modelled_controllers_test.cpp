@@ -21,6 +21,7 @@
 #include "sdk/reaction.h"
 #include "sdk/scenehost.h"
 #include "sdk/trackedclasses.h"
+#include "support/message_listener.h"
 
 namespace {
 
@@ -28,24 +29,7 @@ Control* Make(SClass_ID sc, Class_ID id) {
     return dynamic_cast<Control*>(static_cast<Animatable*>(host::CreateInstance(sc, id)));
 }
 
-// Logs the messages that reach it from its one target.
-class Watcher : public ReferenceMaker {
-public:
-    explicit Watcher(ReferenceTarget* t) { ReplaceReference(0, t); }
-    ~Watcher() override { DeleteAllRefs(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return target; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage m,
-                               BOOL) override {
-        log.push_back(m);
-        return REF_STOP;
-    }
-    ReferenceTarget* target = nullptr;
-    std::vector<RefMessage> log;
-
-protected:
-    void SetReference(int, RefTargetHandle t) override { target = t; }
-};
+using Watcher = testsupport::MessageListener;
 
 class ModelledControllerTest : public ::testing::Test {
 protected:
@@ -86,10 +70,10 @@ TEST_F(ModelledControllerTest, EulerAxisOrderIsAnUndoableStructureChangeAndIsSav
     Watcher w(euler);
     Step([&] { EXPECT_TRUE(order->SetOrder(EULERTYPE_ZXY)); });
     EXPECT_EQ(order->GetOrder(), EULERTYPE_ZXY);
-    EXPECT_EQ(w.log, (std::vector<RefMessage>{k258, k80}));
+    EXPECT_EQ(w.Messages(), (std::vector<RefMessage>{k258, k80}));
     EXPECT_FALSE(order->SetOrder(17)) << "no such order";
     EXPECT_TRUE(order->SetOrder(EULERTYPE_ZXY)) << "the same order: nothing sent";
-    EXPECT_EQ(w.log.size(), 2u);
+    EXPECT_EQ(w.Messages().size(), 2u);
 
     Control* loaded = SavedAndLoaded(euler);
     EXPECT_EQ(static_cast<IEulerControl*>(loaded->GetInterface(I_EULERCTRL))->GetOrder(),
@@ -100,7 +84,7 @@ TEST_F(ModelledControllerTest, EulerAxisOrderIsAnUndoableStructureChangeAndIsSav
 
     ASSERT_TRUE(host::Undo());
     EXPECT_EQ(order->GetOrder(), EULERTYPE_XYZ);
-    EXPECT_EQ(w.log.back(), k80) << "undo tells the dependents again";
+    EXPECT_EQ(w.Messages().back(), k80) << "undo tells the dependents again";
     ASSERT_TRUE(host::Redo());
     EXPECT_EQ(order->GetOrder(), EULERTYPE_ZXY);
 
@@ -153,7 +137,7 @@ TEST_F(ModelledControllerTest, ConstraintsCountTheirTargetsThroughTheirOwnInterf
         Step([&] { EXPECT_TRUE(targets->AppendTarget(b, 50.0f)); });
         EXPECT_FALSE(targets->AppendTarget(a, 1.0f)) << "a target once";
         EXPECT_EQ(targets->GetNumTargets(), 2);
-        EXPECT_EQ(w.log, (std::vector<RefMessage>{k258, k80, k258, k80}));
+        EXPECT_EQ(w.Messages(), (std::vector<RefMessage>{k258, k80, k258, k80}));
 
         Control* loaded = SavedAndLoaded(ctrl);
         EXPECT_EQ(loaded->NumRefs(), 2) << "the targets come back as references";
@@ -161,7 +145,7 @@ TEST_F(ModelledControllerTest, ConstraintsCountTheirTargetsThroughTheirOwnInterf
 
         ASSERT_TRUE(host::Undo());
         EXPECT_EQ(targets->GetNumTargets(), 1);
-        EXPECT_EQ(w.log.back(), k80);
+        EXPECT_EQ(w.Messages().back(), k80);
         Step([&] { EXPECT_TRUE(targets->DeleteTarget(0)); });
         EXPECT_EQ(targets->GetNumTargets(), 0);
         EXPECT_FALSE(targets->DeleteTarget(0));
@@ -234,15 +218,15 @@ TEST_F(ModelledControllerTest, ReactionControllersEchoTheirFollowedObject) {
             reactions->Create();
         });
         EXPECT_EQ(set->GetReactionCount(), 2);
-        EXPECT_EQ(onController.log, (std::vector<RefMessage>{k258, k258}));
-        onController.log.clear();
+        EXPECT_EQ(onController.Messages(), (std::vector<RefMessage>{k258, k258}));
+        onController.Clear();
 
         std::vector<RefMessage> heard;
         struct Both : Watcher {
             Both(ReferenceTarget* t, std::vector<RefMessage>* out) : Watcher(t), out_(out) {}
             RefResult NotifyRefChanged(const Interval& i, RefTargetHandle h, PartID& p,
                                        RefMessage m, BOOL b) override {
-                out_->push_back(h == target ? 1 : m);
+                out_->push_back(h == GetReference(0) ? 1 : m);
                 return Watcher::NotifyRefChanged(i, h, p, m, b);
             }
             std::vector<RefMessage>* out_;
@@ -250,7 +234,7 @@ TEST_F(ModelledControllerTest, ReactionControllersEchoTheirFollowedObject) {
         float v = 3.0f;
         followed->SetValue(0, &v);
         EXPECT_EQ(heard, (std::vector<RefMessage>{1}));
-        EXPECT_EQ(onController.log,
+        EXPECT_EQ(onController.Messages(),
                   (std::vector<RefMessage>{REFMSG_REACTION_ECHO, REFMSG_REACTION_ECHO, k80, k80}));
 
         ASSERT_TRUE(host::Undo());
@@ -305,7 +289,7 @@ TEST_F(ModelledControllerTest, LayerControllerMessagesPerEdit) {
         layers->AddLayer(WStr(L"Run"));
         Watcher w(ctrl);
         Step([&] { e.edit(layers); });
-        EXPECT_EQ(w.log, e.sent);
+        EXPECT_EQ(w.Messages(), e.sent);
         if (!e.sent.empty()) {
             ASSERT_TRUE(host::Undo());
             EXPECT_EQ(layers->GetLayerCount(), 2);
@@ -360,17 +344,17 @@ TEST_F(ModelledControllerTest, LinkControllerBlockEditsAndExchangesAndLinks) {
     Watcher onBlock(block);
     Watcher onLink(link);
     block->SetValue(0, 0, 1);
-    EXPECT_EQ(onBlock.log, (std::vector<RefMessage>{k80}));
+    EXPECT_EQ(onBlock.Messages(), (std::vector<RefMessage>{k80}));
 
     auto* targets = dynamic_cast<ILinkTargets*>(link->GetInterface(LINK_CONTROL_INTERFACE));
     ASSERT_NE(targets, nullptr);
     INode* parent = Node(L"Parent");
     Matrix3 at = TransMatrix(Point3(0, 0, 7));
     parent->SetNodeTM(0, at);
-    onLink.log.clear();
+    onLink.Clear();
     Step([&] { EXPECT_TRUE(targets->AddTarget(parent, 10)); });
     EXPECT_EQ(targets->GetNumTargets(), 1);
-    EXPECT_EQ(onLink.log, (std::vector<RefMessage>{k258, k80}));
+    EXPECT_EQ(onLink.Messages(), (std::vector<RefMessage>{k258, k80}));
     Matrix3 m;
     Interval valid = FOREVER;
     link->GetValue(0, &m, valid, CTRL_RELATIVE);
@@ -382,12 +366,12 @@ TEST_F(ModelledControllerTest, LinkControllerBlockEditsAndExchangesAndLinks) {
     EXPECT_EQ(targets->GetNumTargets(), 0);
 
     // Exchanging the block is a structure change.
-    onLink.log.clear();
+    onLink.Clear();
     ReferenceTarget* other = CloneRefHierarchy(block);
     link->ReplaceReference(1, other);
     EXPECT_EQ(link->GetParamBlock(0), other);
-    ASSERT_FALSE(onLink.log.empty());
-    EXPECT_EQ(onLink.log.front(), k258);
+    ASSERT_FALSE(onLink.Messages().empty());
+    EXPECT_EQ(onLink.Messages().front(), k258);
 
     Control* loaded = SavedAndLoaded(link);
     EXPECT_EQ(loaded->NumRefs(), 2);

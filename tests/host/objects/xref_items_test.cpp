@@ -12,6 +12,7 @@
 #include "sdk/fp.h"
 #include "sdk/mtl.h"
 #include "sdk/xref.h"
+#include "support/message_listener.h"
 
 namespace {
 
@@ -25,23 +26,7 @@ FPInterface* Iface(ReferenceTarget* t, Interface_ID id) {
     return dynamic_cast<FPInterface*>(t->GetInterface(id));
 }
 
-class Counter : public ReferenceMaker {
-public:
-    explicit Counter(ReferenceTarget* t) { ReplaceReference(0, t); }
-    ~Counter() override { DeleteAllRefs(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return target; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage m,
-                               BOOL) override {
-        if (m == REFMSG_CHANGE) ++changes;
-        return REF_SUCCEED;
-    }
-    ReferenceTarget* target = nullptr;
-    int changes = 0;
-
-protected:
-    void SetReference(int, RefTargetHandle t) override { target = t; }
-};
+using Counter = testsupport::MessageListener;
 
 struct ItemCase {
     const char* what;
@@ -71,7 +56,7 @@ TEST_P(XRefItems, InterfacesAnswerInDeclarationOrderAndSave) {
     proxy->Invoke(6, &on);
     FPParams local{FPValue::Int(0x30001)};
     third->Invoke(257, &local);
-    EXPECT_EQ(counter->changes, 3);
+    EXPECT_EQ(counter->Count(REFMSG_CHANGE), 3);
     FPValue v;
     main->Invoke(1, v);
     EXPECT_STREQ(v.s, L"lib.max");
@@ -127,7 +112,7 @@ TEST(XRefController, KeepsItsTransformThroughSaveCloneAndCopy) {
     Matrix3 moved;
     moved.SetTrans(Point3(4, 5, 6));
     c->SetValue(0, &moved, 1, CTRL_ABSOLUTE);
-    EXPECT_EQ(counter->changes, 1);
+    EXPECT_EQ(counter->Count(REFMSG_CHANGE), 1);
     FPParams source{FPValue::String(L"rig.max"), FPValue::String(L"Root")};
     Iface(c, XREF_ITEM_INTERFACE)->Invoke(3, &source);
 
@@ -163,7 +148,7 @@ TEST(XRefController, KeepsItsTransformThroughSaveCloneAndCopy) {
     loaded->SetValue(0, &other, 1, CTRL_ABSOLUTE);
     c->Copy(loaded);
     EXPECT_EQ(TransOf(c), Point3(1, 0, 0));
-    EXPECT_EQ(counter->changes, 3) << "each change sends its message";
+    EXPECT_EQ(counter->Count(REFMSG_CHANGE), 3) << "each change sends its message";
     counter.reset();
     copy->DeleteThis();
     loaded->DeleteThis();
