@@ -60,40 +60,44 @@ std::wstring TempPath(const std::wstring& name) {
     return host::PrivateTempDir() + L"/many_references_bench_" + name + L".max";
 }
 
+// The scene of referenced file number k.
+void BuildReferenced(int k) {
+    const std::wstring tag = L"r" + std::to_wstring(k);
+    auto* painted = Make<Mtl>(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
+    painted->SetName((tag + L"_painted").c_str());
+    auto* map = Make<Texmap>(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID);
+    map->GetParamBlock(0)->SetValue(BITMAPTEX_FILENAME, 0, (L"maps/" + tag + L".png").c_str());
+    painted->SetSubTexmap(ID_DI, map);
+    auto* plain = Make<Mtl>(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
+    plain->SetName((tag + L"_plain").c_str());
+    INode* parent = nullptr;
+    for (int i = 0; i < kNodesPerFile; ++i) {
+        auto* box = Make<Object>(SCLASS_GEOMOBJECT, BOX_CLASS_ID);
+        box->GetParamBlock(0)->SetValue(BOX_LENGTH, 0, 1.0f + float(i));
+        Object* top = box;
+        if (i % 4 == 1) {
+            IDerivedObject* derived = CreateDerivedObject(box);
+            auto* bend = Make<Modifier>(SCLASS_OSMODIFIER, BEND_CLASS_ID);
+            bend->GetParamBlock(0)->SetValue(BEND_ANGLE, 0, float(10 * i));
+            derived->AddModifier(bend);
+            top = derived;
+        }
+        INode* node = Core()->CreateObjectNode(top, NodeName(k, i).c_str());
+        node->SetMtl(i % 2 ? painted : plain);
+        Matrix3 tm;
+        tm.SetTrans(Point3(float(i), float(k), 0));
+        node->SetNodeTM(0, tm);
+        if (i % 6 == 0)
+            parent = node;
+        else
+            parent->AttachChild(node, FALSE);
+    }
+}
+
 // Referenced file number k, written once.
 std::wstring ReferencedFile(int k) {
-    return benchflow::WrittenOnce(TempPath(L"file" + std::to_wstring(k)), [k] {
-        const std::wstring tag = L"r" + std::to_wstring(k);
-        auto* painted = Make<Mtl>(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
-        painted->SetName((tag + L"_painted").c_str());
-        auto* map = Make<Texmap>(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID);
-        map->GetParamBlock(0)->SetValue(BITMAPTEX_FILENAME, 0, (L"maps/" + tag + L".png").c_str());
-        painted->SetSubTexmap(ID_DI, map);
-        auto* plain = Make<Mtl>(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
-        plain->SetName((tag + L"_plain").c_str());
-        INode* parent = nullptr;
-        for (int i = 0; i < kNodesPerFile; ++i) {
-            auto* box = Make<Object>(SCLASS_GEOMOBJECT, BOX_CLASS_ID);
-            box->GetParamBlock(0)->SetValue(BOX_LENGTH, 0, 1.0f + float(i));
-            Object* top = box;
-            if (i % 4 == 1) {
-                IDerivedObject* derived = CreateDerivedObject(box);
-                auto* bend = Make<Modifier>(SCLASS_OSMODIFIER, BEND_CLASS_ID);
-                bend->GetParamBlock(0)->SetValue(BEND_ANGLE, 0, float(10 * i));
-                derived->AddModifier(bend);
-                top = derived;
-            }
-            INode* node = Core()->CreateObjectNode(top, NodeName(k, i).c_str());
-            node->SetMtl(i % 2 ? painted : plain);
-            Matrix3 tm;
-            tm.SetTrans(Point3(float(i), float(k), 0));
-            node->SetNodeTM(0, tm);
-            if (i % 6 == 0)
-                parent = node;
-            else
-                parent->AttachChild(node, FALSE);
-        }
-    });
+    return benchflow::WrittenOnce(TempPath(L"file" + std::to_wstring(k)),
+                                  [k] { BuildReferenced(k); });
 }
 
 // The timed work of each case, never inlined nor folded with an identical one, so that

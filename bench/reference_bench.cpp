@@ -72,40 +72,43 @@ bool IsOverridden(int i) {
     return i % 10 == 5;
 }
 
+// The referenced scene of n nodes.
+void BuildReferenced(int n) {
+    std::vector<Mtl*> materials;
+    for (int m = 0; m < n / 10; ++m) {
+        auto* mtl = Make<Mtl>(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
+        mtl->SetName((L"mat" + std::to_wstring(m)).c_str());
+        auto* map = Make<Texmap>(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID);
+        map->GetParamBlock(0)->SetValue(BITMAPTEX_FILENAME, 0,
+                                        (L"maps/m" + std::to_wstring(m) + L".png").c_str());
+        mtl->SetSubTexmap(ID_DI, map);
+        materials.push_back(mtl);
+    }
+    INode* parent = nullptr;
+    for (int i = 0; i < n; ++i) {
+        auto* box = Make<Object>(SCLASS_GEOMOBJECT, BOX_CLASS_ID);
+        box->GetParamBlock(0)->SetValue(BOX_LENGTH, 0, 1.0f + float(i % 100));
+        IDerivedObject* derived = CreateDerivedObject(box);
+        auto* bend = Make<Modifier>(SCLASS_OSMODIFIER, BEND_CLASS_ID);
+        bend->GetParamBlock(0)->SetValue(BEND_ANGLE, 0, float(i % 90));
+        derived->AddModifier(bend);
+        INode* node = Core()->CreateObjectNode(derived, NodeName(i).c_str());
+        node->SetMtl(materials[i % materials.size()]);
+        Matrix3 tm;
+        tm.SetTrans(Point3(float(i), 0, 0));
+        node->SetNodeTM(0, tm);
+        if (i % 10 == 0)
+            parent = node;
+        else
+            parent->AttachChild(node, FALSE);
+    }
+}
+
 // The referenced file of n nodes, written once per size.
 std::wstring ReferencedFile(int n) {
     const std::wstring path =
         host::PrivateTempDir() + L"/reference_bench_" + std::to_wstring(n) + L".max";
-    return benchflow::WrittenOnce(path, [n] {
-        std::vector<Mtl*> materials;
-        for (int m = 0; m < n / 10; ++m) {
-            auto* mtl = Make<Mtl>(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID);
-            mtl->SetName((L"mat" + std::to_wstring(m)).c_str());
-            auto* map = Make<Texmap>(SCLASS_TEXMAP, BITMAP_TEXMAP_CLASS_ID);
-            map->GetParamBlock(0)->SetValue(BITMAPTEX_FILENAME, 0,
-                                            (L"maps/m" + std::to_wstring(m) + L".png").c_str());
-            mtl->SetSubTexmap(ID_DI, map);
-            materials.push_back(mtl);
-        }
-        INode* parent = nullptr;
-        for (int i = 0; i < n; ++i) {
-            auto* box = Make<Object>(SCLASS_GEOMOBJECT, BOX_CLASS_ID);
-            box->GetParamBlock(0)->SetValue(BOX_LENGTH, 0, 1.0f + float(i % 100));
-            IDerivedObject* derived = CreateDerivedObject(box);
-            auto* bend = Make<Modifier>(SCLASS_OSMODIFIER, BEND_CLASS_ID);
-            bend->GetParamBlock(0)->SetValue(BEND_ANGLE, 0, float(i % 90));
-            derived->AddModifier(bend);
-            INode* node = Core()->CreateObjectNode(derived, NodeName(i).c_str());
-            node->SetMtl(materials[i % materials.size()]);
-            Matrix3 tm;
-            tm.SetTrans(Point3(float(i), 0, 0));
-            node->SetNodeTM(0, tm);
-            if (i % 10 == 0)
-                parent = node;
-            else
-                parent->AttachChild(node, FALSE);
-        }
-    });
+    return benchflow::WrittenOnce(path, [n] { BuildReferenced(n); });
 }
 
 std::wstring ShotFile(int n) {
