@@ -142,6 +142,15 @@ void RigControl::GetValue(TimeValue, void* val, Interval&, GetSetMethod) {
 
 namespace {
 
+// The text a layer shows for the blend method a script names ("RelativeLocal" shows as
+// "Relative Local"); no name, no text.
+std::wstring LayerMethodText(const wchar_t* method) {
+    const std::wstring name = method ? method : L"";
+    return name == L"RelativeLocal"   ? L"Relative Local"
+           : name == L"RelativeWorld" ? L"Relative World"
+                                      : name;
+}
+
 // An IK target's transform controller: sub-animatable 0 holds the footprint parts.
 class IKTargetControl : public Control {
 public:
@@ -378,19 +387,13 @@ void FakeRig::Wire() {
     };
     l[cat::kAddLayer] = [this, note](FPParams* p) {
         note(L"AppendLayer", p);
-        const std::wstring method = (*p)[1].s ? (*p)[1].s : L"";
-        const std::wstring text = method == L"RelativeLocal"   ? L"Relative Local"
-                                  : method == L"RelativeWorld" ? L"Relative World"
-                                                               : method;
+        const std::wstring text = LayerMethodText((*p)[1].s);
         AddLayer((*p)[0].tstr->data(), text.c_str());
         return FPValue::Bool(TRUE);
     };
     l[cat::kInsertLayer] = [this, note](FPParams* p) {
         note(L"InsertLayer", p);
-        const std::wstring method = (*p)[2].s ? (*p)[2].s : L"";
-        const std::wstring text = method == L"RelativeLocal"   ? L"Relative Local"
-                                  : method == L"RelativeWorld" ? L"Relative World"
-                                                               : method;
+        const std::wstring text = LayerMethodText((*p)[2].s);
         const int at = (*p)[1].i;
         if (at < 0 || at > static_cast<int>(layers.size())) return FPValue::Bool(FALSE);
         AddLayer((*p)[0].tstr->data(), text.c_str());
