@@ -162,16 +162,21 @@ void RefAnimCAT::MoveLayerRecords(RefBase* owner, const std::vector<CATLayerLeve
 
 RefAnimCAT* RefAnimCAT::OfRig(INode* catParent, TorvanesHelper* helper) {
     if (!catParent) return nullptr;
+    // The node's own record holds the rig's: found among its records, whatever the number of
+    // rigs in the scene.
+    if (RefNode* bound = GetRefNodeOf(catParent)) {
+        const Tab<RefAnim*> own = bound->GetRefAnims();
+        for (int i = 0; i < own.Count(); ++i)
+            if (own[i] && own[i]->ClassID() == kClassID) return static_cast<RefAnimCAT*>(own[i]);
+        return nullptr;
+    }
     Tab<RefAnimCAT*>& records = CATRecordList();
-    RefNode* bound = GetRefNodeOf(catParent);
     const std::wstring parentName = catParent->GetName();
     for (int i = 0; i < records.Count(); ++i) {
         RefAnimCAT* record = records[i];
         RefNode* owner = record ? record->GetOwnerNode() : nullptr;
-        if (!owner) continue;
-        if (bound ? owner == bound
-                  : owner->GetHelper() == helper &&
-                        std::wstring(owner->GetName().data()) == parentName)
+        if (owner && owner->GetHelper() == helper &&
+            std::wstring(owner->GetName().data()) == parentName)
             return record;
     }
     return nullptr;
