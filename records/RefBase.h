@@ -269,6 +269,10 @@ protected:
                                 const WalkPath& path, int pseudoIndex, int live);
     void MatchRemovedAttribute(SubAnimSnapshot::Node node, Animatable* parent, const WalkPath& path,
                                int pseudoIndex, int live);
+    // A CAT rig node's layers with one layer more or one less (RefBaseRigLayers.cpp); false
+    // when the change is another one, left to the re-match of a listed controller.
+    bool MatchRigLayers(SubAnimSnapshot::Node node, Animatable* parent, const WalkPath& path,
+                        int pseudoIndex, int live);
     void AddRefAnimsForSubTreeAt(Animatable* anim, Animatable* parent, const WalkPath& path,
                                  BOOL removeFirst, BOOL allowEmpty);
     void FreeSubAnimTree();

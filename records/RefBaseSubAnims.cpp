@@ -5,6 +5,7 @@
 #include "core/opstate.h"
 #include "core/paramutil.h"
 #include "core/stringtable.h"
+#include "core/typequeries.h"
 #include "core/values.h"
 #include "records/OperationStateScope.h"
 #include "records/RefBase.h"
@@ -415,6 +416,8 @@ void RefBase::MatchSubAnimTree(SubAnimSnapshot::Node node, Animatable* parent, c
         return;
     }
 
+    if (IsCATRigLayers(anim, parent) && MatchRigLayers(node, parent, path, pseudoIndex, live))
+        return;
     if (!IsParamBlockOrListedController(anim)) return;
     for (int i = 1; i < live; ++i) {
         WStr name;

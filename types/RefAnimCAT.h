@@ -28,6 +28,7 @@
 #include "refanim/RefAnim.h"
 #include "sdk/notify.h"
 #include "sdk/sceneevents.h"
+#include "types/CATLayerRecords.h"
 
 class CATNodeCallback;
 struct CATRenameWatch;
@@ -210,6 +211,18 @@ public:
     // Drops the records below the rig's layer stack that scenes of earlier versions hold: the
     // stack is this record's own.
     void DropRecordsBelowLayers(Animatable* rig);
+    // Takes the reloaded rig's layers as the file's and notes where each stored layer stands
+    // among them (the stored layers are the file's as last loaded, in place).
+    void PlaceLayersAsFile(Animatable* rig);
+    // Moves owner's records of the rig layers at levels, once per load, from the stored layer
+    // they stood for to its place after this load's override (nothing before it).
+    void MoveLayerRecords(RefBase* owner, const std::vector<CATLayerLevel>& levels);
+    // The record of the rig whose parent node is catParent in helper: the record of the node's
+    // own record, or, while the node has none, the one whose owner bears its name.
+    static RefAnimCAT* OfRig(INode* catParent, TorvanesHelper* helper);
+    // Marks the record Modified (without undo) so that a load keeps it: the rig nodes hold the
+    // user's animation in the rig's layers, whose records the record places.
+    void KeepForLayerRecords();
     // Rebuilds the rig's layers from the stored ones (a record without the file's layer names).
     void RebuildLayers(Animatable* rig);
     int NumFileLayers() const { return static_cast<int>(fileLayerNames.size()); }
@@ -300,6 +313,12 @@ private:
     std::vector<std::unique_ptr<CATRenameWatch>> renameWatches;
     // Where the record stands in its helper's after-override list, -1 before it waits.
     int waitingAt = -1;
+    // Where each stored layer stands after this load's override (-1: gone), once the override
+    // placed the layers; the records whose rig layer records moved since (by the host's serial).
+    std::vector<int> layerPlaces;
+    bool layersPlaced = false;
+    std::vector<std::pair<RefBase*, std::uint64_t>> movedOwners;
+    void ForgetLayerPlaces();
 
     // The file's layers as last loaded: names (saved), and this session's values, path nodes
     // and selected and solo layers, against which a layer's values count as the user's.

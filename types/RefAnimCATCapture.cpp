@@ -566,6 +566,14 @@ void RefAnimCAT::Collect(Animatable*) {
     }
     if (hasCATMotionLayer || catMotionCountChanged)
         if (RefBase* owner = GetOwner()) owner->SetResyncPending(1);
+    // A load places the records of the root hub's layers that the rig's own record holds.
+    if (Anim) {
+        std::vector<CATLayerLevel> levels;
+        CollectCATLayerLevels(Anim, GetOwnerNodeData(), GetPath(), GetPathByNumber(), levels);
+        for (const CATLayerLevel& level : levels)
+            if (HoldsCATLayerChanges(GetOwner(), level)) KeepForLayerRecords();
+    }
+    ForgetLayerPlaces();
     if (GetOperationState() == OpUnload) overrideDone = 0;
 }
 

@@ -1,10 +1,12 @@
 #include "types/RefAnimCATCtrl.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
+#include "core/typequeries.h"
 #include "core/values.h"
 #include "records/RefNode.h"
 #include "sdk/catbone.h"
@@ -13,9 +15,9 @@
 #include "sdk/fp.h"
 #include "sdk/inode.h"
 #include "sdk/refmessages.h"
+#include "types/CATLayerRecords.h"
 #include "types/RefAnimCAT.h"
 #include "types/typechunks.h"
-#include "core/typequeries.h"
 
 namespace {
 
@@ -104,6 +106,20 @@ void RefAnimCATCtrl::Collect(Animatable*) {
         matrixOverridden = 1;
         MarkModifiedOnce();
     }
+    KeepForLayerRecords();
+}
+
+void RefAnimCATCtrl::KeepForLayerRecords() {
+    std::vector<CATLayerLevel> levels;
+    CollectCATLayerLevels(Anim, GetOwnerNodeData(), GetPath(), GetPathByNumber(), levels);
+    bool holds = false;
+    for (const CATLayerLevel& level : levels)
+        holds = holds || HoldsCATLayerChanges(GetOwner(), level);
+    if (!holds) return;
+    // A load keeps this record and the rig's, which put the layer records in place first.
+    if (!TestOverriddenFlag(REFANIM_MODIFIED)) SetOverriddenFlag(REFANIM_MODIFIED, TRUE, FALSE);
+    if (RefAnimCAT* rig = RefAnimCAT::OfRig(RigParentNode(Anim), GetHelper()))
+        rig->KeepForLayerRecords();
 }
 
 RefResult RefAnimCATCtrl::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
@@ -127,7 +143,18 @@ void RefAnimCATCtrl::Override(Animatable* root) {
         catMatrix = GetCATControllerMatrix(controller);
     }
     RefAnim::SetAnim(controller);
-    ReattachRigRecord();
+    PlaceLayerRecords(static_cast<INode*>(root));
+}
+
+void RefAnimCATCtrl::PlaceLayerRecords(INode* node) {
+    INode* parent = RigParentNode(Anim);
+    RefAnimCAT* rig = RefAnimCAT::OfRig(parent, GetHelper());
+    if (!rig) return;
+    // The rig's layers are put in before the node's layer records are applied.
+    rig->Override(parent);
+    std::vector<CATLayerLevel> levels;
+    CollectCATLayerLevels(Anim, node, GetPath(), GetPathByNumber(), levels);
+    rig->MoveLayerRecords(GetOwner(), levels);
 }
 
 void RefAnimCATCtrl::ReattachRigRecord() {

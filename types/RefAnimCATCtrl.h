@@ -2,9 +2,11 @@
 // The record of the transform controller of one CAT bone (a controller under a node that
 // answers the CAT control interface). It keeps the setup matrix that the controller publishes
 // through the controller transform interface; once a collect finds the matrix changed, the
-// record is Modified and writes the matrix back after each reload. When the rig's parent node
-// has no record of its own, the override also runs the override of the rig record whose owner
-// bears that node's name in the same helper.
+// record is Modified and writes the matrix back after each reload. The override also runs the
+// override of the rig's record, which puts the rig's layers in, and has it move the owner's
+// records of the node's rig layers (which stand for a layer by its number) to the layers'
+// places now. When the rig's parent node has no record of its own, setting the record's
+// controller runs the rig record's override as well.
 
 #include "refanim/RefAnim.h"
 #include "sdk/matrix3.h"
@@ -34,6 +36,13 @@ public:
     // Runs the override of the rig record that handles this bone's rig when the rig's parent
     // node has no record of its own.
     void ReattachRigRecord();
+    // After a reload: runs the override of the rig record first (it puts the rig's layers in
+    // once per load), then has it move the owner's records of the node's rig layers to the
+    // layers' places now, before any of them is applied.
+    void PlaceLayerRecords(INode* node);
+    // When the owner's records of the node's rig layers keep the user's animation: marks this
+    // record and the rig's Modified (without undo), so that a load keeps both to place them.
+    void KeepForLayerRecords();
 
     const Matrix3& GetCATMatrix() const { return catMatrix; }
     int GetMatrixOverridden() const { return matrixOverridden; }

@@ -13,6 +13,7 @@
 #include "core/modstack.h"
 #include "core/stringtable.h"
 #include "records/RefBase.h"
+#include "records/RefNode.h"
 #include "refanim/pathview.h"
 #include "sdk/control.h"
 #include "sdk/crt.h"
@@ -66,6 +67,7 @@ void RefAnimCAT::Override(Animatable* root) {
     Control* rig = static_cast<INode*>(root)->GetTMController();
     if (!rig || rig->ClassID() != cat::kRigControllerClass) return;
     DropRecordsBelowLayers(rig);
+    ForgetLayerPlaces();
     if (TestOverriddenFlag(REFANIM_MODIFIED)) {
         FPInterface* rigInterface = cat::InterfaceOf(rig, cat::kRigInterface);
         if ((overriddenParams & CAT_PARAM_AUXNODE) && rigInterface &&
@@ -78,7 +80,7 @@ void RefAnimCAT::Override(Animatable* root) {
         if (overriddenParams & CAT_PARAM_LAYERS) {
             ApplyLayers(rig);
         } else {
-            TakeFileLayers(rig);
+            PlaceLayersAsFile(rig);
             CollectLayers(rig);
         }
         UpdateLiveLayerCount();
@@ -111,14 +113,77 @@ void RefAnimCAT::Override(Animatable* root) {
         // The reloaded rig's structure is the one to guard from now on.
         CaptureRigStructure(rigInterface, nodes);
     } else {
+        PlaceLayersAsFile(rig);
         SetAnim(rig);
     }
+    // The rig's own records of the root hub's layers, before any of them is applied.
+    std::vector<CATLayerLevel> levels;
+    CollectCATLayerLevels(rig, root, GetPath(), GetPathByNumber(), levels);
+    MoveLayerRecords(GetOwner(), levels);
     if (theHold.Holding()) {
         theHold.Accept(L"CATRef");
         theHold.Begin();
     }
     WaitForAfterOverride();
     overrideDone = 1;
+}
+
+void RefAnimCAT::ForgetLayerPlaces() {
+    layerPlaces.clear();
+    layersPlaced = false;
+    movedOwners.clear();
+}
+
+void RefAnimCAT::PlaceLayersAsFile(Animatable* rig) {
+    const std::vector<WStr> before = fileLayerNames;
+    const bool known = fileLayersKnown;
+    TakeFileLayers(rig);
+    const ListItemMatch match(before, fileLayerNames);
+    layerPlaces.assign(static_cast<std::size_t>(NumLayers()), -1);
+    for (int k = 0; k < NumLayers(); ++k) {
+        const int fileIndex = Layer(k).fileIndex;
+        int& place = layerPlaces[static_cast<std::size_t>(k)];
+        if (!known)
+            place = k < NumFileLayers() ? k : -1;
+        else if (fileIndex >= 0 && fileIndex < static_cast<int>(before.size()))
+            place = match.Find(before[static_cast<std::size_t>(fileIndex)], fileIndex);
+    }
+    layersPlaced = true;
+}
+
+void RefAnimCAT::MoveLayerRecords(RefBase* owner, const std::vector<CATLayerLevel>& levels) {
+    if (!layersPlaced || !owner || levels.empty()) return;
+    for (const auto& [moved, serial] : movedOwners)
+        if (moved == owner && host::IsLive(moved, serial)) return;
+    movedOwners.emplace_back(owner, owner->HostSerial());
+    for (const CATLayerLevel& level : levels)
+        MoveCATLayerRecords(owner, level, layerPlaces);
+}
+
+RefAnimCAT* RefAnimCAT::OfRig(INode* catParent, TorvanesHelper* helper) {
+    if (!catParent) return nullptr;
+    // The node's own record holds the rig's: found among its records, whatever the number of
+    // rigs in the scene.
+    if (RefNode* bound = GetRefNodeOf(catParent)) {
+        const Tab<RefAnim*> own = bound->GetRefAnims();
+        for (int i = 0; i < own.Count(); ++i)
+            if (own[i] && own[i]->ClassID() == kClassID) return static_cast<RefAnimCAT*>(own[i]);
+        return nullptr;
+    }
+    Tab<RefAnimCAT*>& records = CATRecordList();
+    const std::wstring parentName = catParent->GetName();
+    for (int i = 0; i < records.Count(); ++i) {
+        RefAnimCAT* record = records[i];
+        RefNode* owner = record ? record->GetOwnerNode() : nullptr;
+        if (owner && owner->GetHelper() == helper &&
+            std::wstring(owner->GetName().data()) == parentName)
+            return record;
+    }
+    return nullptr;
+}
+
+void RefAnimCAT::KeepForLayerRecords() {
+    if (!TestOverriddenFlag(REFANIM_MODIFIED)) SetOverriddenFlag(REFANIM_MODIFIED, TRUE, FALSE);
 }
 
 void RefAnimCAT::DropRecordsBelowLayers(Animatable* rig) {
@@ -252,6 +317,11 @@ void RefAnimCAT::ApplyLayers(Animatable* rig) {
     };
     cat::Set(layerRoot, cat::kSetLayerIndexA, FPValue::Index(placed(layerIndexA)));
     cat::Set(layerRoot, cat::kSetLayerIndexB, FPValue::Index(placed(layerIndexB)));
+    layerPlaces.assign(static_cast<std::size_t>(NumLayers()), -1);
+    for (int k = 0; k < NumLayers(); ++k)
+        layerPlaces[static_cast<std::size_t>(k)] =
+            PositionOf(root, liveOf[static_cast<std::size_t>(k)]);
+    layersPlaced = true;
     CollectLayers(rig);
 }
 
@@ -312,6 +382,10 @@ void RefAnimCAT::RebuildLayers(Animatable* rig) {
     }
     cat::Set(layerRoot, cat::kSetLayerIndexA, FPValue::Index(layerIndexA));
     cat::Set(layerRoot, cat::kSetLayerIndexB, FPValue::Index(layerIndexB));
+    layerPlaces.assign(static_cast<std::size_t>(NumLayers()), -1);
+    for (int k = 0; k < NumLayers() && k < root->NumSubs(); ++k)
+        layerPlaces[static_cast<std::size_t>(k)] = k;
+    layersPlaced = true;
     // The rebuilt layers stand for the file's by place from now on.
     liveFileLayers.clear();
     for (int i = 0; i < root->NumSubs() && i < NumFileLayers(); ++i)
@@ -351,6 +425,8 @@ void RefAnimCAT::ApplyNotWeldedBranches(Animatable* layer, const std::vector<Nam
 }
 
 void RefAnimCAT::AfterOverride() {
+    // Every record of the load is placed: the places are this load's only.
+    ForgetLayerPlaces();
     FPInterface* rig = Rig();
     if (!rig) return;
     Tab<INode*> nodes;

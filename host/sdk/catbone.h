@@ -8,7 +8,10 @@
 // Script names (mixins of the controller class "CATBoneControl"):
 //   CATControlFPInterface      .CATParent (function 9, set by the stand-in's function 0x109),
 //                              .CATName (function 10, set by 0x10A)
-//   CATNodeControlFPInterface  .SetupTM (function 8 get, 9 set; a matrix by value)
+//   CATNodeControlFPInterface  .SetupTM (function 8 get, 9 set; a matrix by value);
+//                              the stand-in's own hostLayerValue <layer> (0x110) and
+//                              hostKeyLayer <layer> <matrix> (0x111): the value and a key of the
+//                              node's controller of a rig layer at the current time
 
 #include "sdk/control.h"
 #include "sdk/fp.h"
@@ -29,6 +32,8 @@ constexpr FunctionID CATCONTROL_FN_SET_NAME = 0x10a;      // the stand-in's own 
 // Controller transform interface.
 constexpr FunctionID CATTM_FN_GET_SETUPTM = 8;
 constexpr FunctionID CATTM_FN_SET_SETUPTM = 9;
+constexpr FunctionID CATTM_FN_HOST_LAYER_VALUE = 0x110; // the stand-in's own
+constexpr FunctionID CATTM_FN_HOST_KEY_LAYER = 0x111;   // the stand-in's own
 
 namespace host {
 // A new bone controller of the rig whose parent node is catParent (may be null), with a name.

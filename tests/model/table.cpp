@@ -327,7 +327,31 @@ cp.controller.hostBuildRig())";
          Names({"Base", "FBaseA", "FBaseB"})},
         {"cat.units", "rnd (" + rig + ".CATUnits * 10)", rig + ".CATUnits = {V}", "",
          Tenths({15, 25}), Tenths({10, 30, 40})},
+        // A key on a rig node's controller of the first layer, as a track view edits it.
+        {"cat.baseKey", "pt (at time 20 ((N \"CatRArm1\").controller.hostLayerValue 1).row4)",
+         "at time 20 (N \"CatRArm1\").controller.hostKeyLayer 1 (transMatrix {V})", "",
+         Points({{2, 2, 2}, {3, 3, 3}}), Points({{0, 0, 0}, {7, 0, 0}, {0, 0, 8}})},
     };
+    // The layers after the first (whose name the row above changes), each with a rig node's key
+    // on its controller: the keys follow their layers whatever layers the user adds or removes
+    // and the file appends. The rig's layers are known by their names: a layer the file puts
+    // in or removes beside another it renames would read as that one renamed.
+    ListRow layers;
+    layers.id = "cat.layers";
+    layers.list = rig;
+    layers.names = "for i = 2 to l.hostNumLayers() collect (l.hostLayer i).LayerName";
+    layers.insert = "l.InsertLayer {NAME} ({P} + 1) #absolute";
+    layers.append = "l.AppendLayer {NAME} #absolute";
+    layers.remove = "l.RemoveLayer ({P} + 1)";
+    layers.items = {"Motion"};
+    layers.values = {
+        {"key",
+         "for i = 2 to l.hostNumLayers() collect "
+         "pt (at time 10 ((N \"CatLLeg1\").controller.hostLayerValue i).row4)",
+         "at time 10 (N \"CatLLeg1\").controller.hostKeyLayer ({P} + 1) (transMatrix {V})",
+         Points({{5, 6, 7}, {1, 2, 3}}), Points({{0, 0, 0}, {0, 4, 0}, {0, 9, 0}})}};
+    layers.prefix = "Y";
+    f.lists = {layers};
     return f;
 }
 

@@ -282,7 +282,7 @@ FPStatus SetupMixin::_dispatch_fn(FunctionID fid, TimeValue, FPValue& result, FP
         return FPS_OK;
     }
     default:
-        return FPS_NO_SUCH_FUNCTION;
+        return DispatchRigLayerFunction(*owner_, fid, result, p);
     }
 }
 
@@ -291,6 +291,7 @@ void DescribeSetup(FPInterfaceDesc& d) {
     d.AppendFunction(
         FPFunctionDef(CATTM_FN_SET_SETUPTM, L"setSetupTM", TYPE_VOID, {{L"tm", TYPE_MATRIX3_BV}}));
     d.AppendProperty({CATTM_FN_GET_SETUPTM, CATTM_FN_SET_SETUPTM, L"SetupTM", TYPE_MATRIX3_BV});
+    DescribeRigLayerFunctions(d);
 }
 
 // ---- CATControlMixin

@@ -68,6 +68,11 @@ public:
     // Keys the rig's selected layer at t so that the rig layers' value becomes wanted; false
     // (nothing keyed) when the rig has no layers.
     bool KeyRigLayer(TimeValue t, const Matrix3& wanted);
+    // The value at t of the node's controller of rig layer i (0-based), as a track view shows
+    // it; false when the node holds no such layer.
+    bool RigLayerValue(int i, TimeValue t, Matrix3& value);
+    // Keys the node's controller of rig layer i at t, as an edit in a track view does.
+    bool KeyRigLayerValue(int i, TimeValue t, const Matrix3& value);
 
 protected:
     virtual Control* HeldRigLayers() = 0;
@@ -98,6 +103,11 @@ private:
 
 // Appends the controller transform interface's functions and property to a descriptor.
 void DescribeSetup(FPInterfaceDesc& d);
+// The stand-in's own functions of a rig node's controller transform interface, on its rig
+// layers at the current time: hostLayerValue (CATTM_FN_HOST_LAYER_VALUE: layer, 1-based) and
+// hostKeyLayer (CATTM_FN_HOST_KEY_LAYER: layer, matrix); FPS_NO_SUCH_FUNCTION for other ids.
+void DescribeRigLayerFunctions(FPInterfaceDesc& d);
+FPStatus DispatchRigLayerFunction(RigLayered& owner, FunctionID fid, FPValue& result, FPParams* p);
 
 // A transform controller part of the rig: one local transform (saved), no keys; the leaf and
 // animation-copy answers as its table row says (tests may change them per instance).

@@ -77,6 +77,56 @@ bool RigLayered::KeyRigLayer(TimeValue t, const Matrix3& wanted) {
     return true;
 }
 
+bool RigLayered::RigLayerValue(int i, TimeValue t, Matrix3& value) {
+    Control* layers = RigLayers(false);
+    Control* layer = layers ? LayerOf(layers, i) : nullptr;
+    if (!layer) return false;
+    Interval valid = FOREVER;
+    layer->GetValue(t, &value, valid, CTRL_ABSOLUTE);
+    return true;
+}
+
+bool RigLayered::KeyRigLayerValue(int i, TimeValue t, const Matrix3& value) {
+    Control* layers = RigLayers(false);
+    Control* layer = layers ? LayerOf(layers, i) : nullptr;
+    if (!layer) return false;
+    Matrix3 v = value;
+    const bool animating = IsAnimating();
+    SetAnimating(true);
+    layer->SetValue(t, &v, 1, CTRL_ABSOLUTE);
+    SetAnimating(animating);
+    return true;
+}
+
+void DescribeRigLayerFunctions(FPInterfaceDesc& d) {
+    d.AppendFunction(FPFunctionDef(CATTM_FN_HOST_LAYER_VALUE, L"hostLayerValue", TYPE_MATRIX3_BV,
+                                   {{L"layer", TYPE_INDEX}}));
+    d.AppendFunction(FPFunctionDef(CATTM_FN_HOST_KEY_LAYER, L"hostKeyLayer", TYPE_BOOL,
+                                   {{L"layer", TYPE_INDEX}, {L"value", TYPE_MATRIX3_BV}}));
+}
+
+FPStatus DispatchRigLayerFunction(RigLayered& owner, FunctionID fid, FPValue& result,
+                                  FPParams* p) {
+    const TimeValue t = GetCOREInterface()->GetTime();
+    if (fid == CATTM_FN_HOST_LAYER_VALUE) {
+        Matrix3 value;
+        int i = 0;
+        if (!p || p->Count() != 1 || !IntArg(p, 0, i) || !owner.RigLayerValue(i, t, value))
+            return FPS_FAIL;
+        result = FPValue::Copy(TYPE_MATRIX3_BV, value);
+        return FPS_OK;
+    }
+    if (fid == CATTM_FN_HOST_KEY_LAYER) {
+        int i = 0;
+        if (!p || p->Count() != 2 || !IntArg(p, 0, i) ||
+            ((*p)[1].type != TYPE_MATRIX3_BV && (*p)[1].type != TYPE_MATRIX3) || !(*p)[1].m)
+            return FPS_FAIL;
+        result = FPValue::Bool(owner.KeyRigLayerValue(i, t, *(*p)[1].m) ? TRUE : FALSE);
+        return FPS_OK;
+    }
+    return FPS_NO_SUCH_FUNCTION;
+}
+
 Matrix3 RigLayersValue(Control* layers, TimeValue t) {
     return layers ? Product(layers, 0, layers->NumSubs(), t) : Matrix3();
 }

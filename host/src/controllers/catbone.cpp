@@ -216,7 +216,7 @@ private:
                 owner_->SetSetupTM(*(*p)[0].m);
                 return FPS_OK;
             default:
-                return FPS_NO_SUCH_FUNCTION;
+                return cat::DispatchRigLayerFunction(*owner_, fid, result, p);
             }
         }
 
@@ -251,7 +251,12 @@ FPInterfaceDesc theCATControlInterface(
 FPInterfaceDesc theCATTransformInterface(
     CAT_CONTROLLER_TM_INTERFACE, L"CATNodeControlFPInterface", 0, &theCATBoneControlDesc, FP_MIXIN,
     {FPFunctionDef(CATTM_FN_GET_SETUPTM, L"getSetupTM", TYPE_MATRIX3_BV),
-     FPFunctionDef(CATTM_FN_SET_SETUPTM, L"setSetupTM", TYPE_VOID, {{L"tm", TYPE_MATRIX3_BV}})},
+     FPFunctionDef(CATTM_FN_SET_SETUPTM, L"setSetupTM", TYPE_VOID, {{L"tm", TYPE_MATRIX3_BV}}),
+     // The stand-in's own (cat::DispatchRigLayerFunction).
+     FPFunctionDef(CATTM_FN_HOST_LAYER_VALUE, L"hostLayerValue", TYPE_MATRIX3_BV,
+                   {{L"layer", TYPE_INDEX}}),
+     FPFunctionDef(CATTM_FN_HOST_KEY_LAYER, L"hostKeyLayer", TYPE_BOOL,
+                   {{L"layer", TYPE_INDEX}, {L"value", TYPE_MATRIX3_BV}})},
     {FPPropertyDef{CATTM_FN_GET_SETUPTM, CATTM_FN_SET_SETUPTM, L"SetupTM", TYPE_MATRIX3_BV}});
 
 FPInterfaceDesc* ControlDesc() {
