@@ -389,7 +389,7 @@ public:
     // play (not busy, not loaded, without its node); throws with the inner text appended.
     [[noreturn]] void ReportError(INode* node, WStr message, int step, const MAXException* inner);
 
-    // Host notifications 9, 5, 7 and 73, registered for the record's lifetime.
+    // Host notifications 9, 5, 7 and 73, followed for the record's lifetime (NodeRecordWatch).
     static void OnSceneNotification(void* param, NotifyInfo* info);
 
     // ---- Flags and fields --------------------------------------------------------------------
@@ -432,6 +432,9 @@ protected:
     void SetReference(int i, RefTargetHandle target) override;
 
 private:
+    friend class NodeRecordWatch;
+    // The record's place in NodeRecordWatch's list while it follows the notifications.
+    int WatchSlot = -1;
     // The slot that own reference k stands for, or null past the end.
     ReferenceTarget** OwnSlot(int k);
     void RegisterSceneNotifications();
