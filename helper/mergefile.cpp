@@ -220,6 +220,41 @@ void ShowCircularReference(const WStr& path) {
     MessageBoxW(GetCOREInterface()->GetMAXHWnd(), text, L"Error", MB_OK | MB_ICONEXCLAMATION);
 }
 
+// A library material a merge keeps in place, with its serial.
+struct KeptMaterial {
+    MtlBase* material;
+    std::uint64_t serial;
+};
+
+// The kept-material lists of the merges running keep their room from one merge to the next: a
+// shot's library holds the materials of every reference, and every load lists them.
+class KeptList {
+public:
+    KeptList() {
+        if (!Spare().empty()) {
+            list_ = std::move(Spare().back());
+            Spare().pop_back();
+        }
+    }
+    ~KeptList() {
+        list_.clear();
+        Spare().push_back(std::move(list_));
+    }
+    KeptList(const KeptList&) = delete;
+    KeptList& operator=(const KeptList&) = delete;
+    std::vector<KeptMaterial>& operator*() { return list_; }
+    std::vector<KeptMaterial>* operator->() { return &list_; }
+    const std::vector<KeptMaterial>& operator*() const { return list_; }
+    const std::vector<KeptMaterial>* operator->() const { return &list_; }
+
+private:
+    static std::vector<std::vector<KeptMaterial>>& Spare() {
+        static auto* spare = new std::vector<std::vector<KeptMaterial>>();
+        return *spare;
+    }
+    std::vector<KeptMaterial> list_;
+};
+
 // What a merge changes outside the new nodes, put back however the merge ends: the watch for
 // created nodes, the helper's hold on the material library and the library's kept materials,
 // the path on the loading stack and the user's layer-merge option. Only the outermost merge
@@ -276,7 +311,7 @@ public:
             if (!m)
                 gaps = true;
             else if (users.HasNodeDependent(m, serial))
-                kept_.push_back({m, serial});
+                kept_->push_back({m, serial});
             else
                 unused.push_back(m);
         }
@@ -307,10 +342,10 @@ public:
             if (emptied_ || !LibraryIsKept(library)) {
                 library->RemoveAll();
                 // A kept material whose nodes went during the merge went with them.
-                for (const KeptMaterial& kept : kept_)
+                for (const KeptMaterial& kept : *kept_)
                     if (host::IsLive(kept.material, kept.serial)) library->Add(kept.material);
             }
-            kept_.clear();
+            kept_->clear();
             emptied_ = false;
         }
         if (!pushed_) return;
@@ -345,20 +380,16 @@ private:
     // library's own references keep them live: a material deleted meanwhile left its entry
     // empty.
     bool LibraryIsKept(MtlBaseLib* library) const {
-        if (library->Count() != static_cast<int>(kept_.size())) return false;
+        if (library->Count() != static_cast<int>(kept_->size())) return false;
         for (int i = 0; i < library->Count(); ++i)
-            if ((*library)[i] != kept_[static_cast<std::size_t>(i)].material) return false;
+            if ((*library)[i] != (*kept_)[static_cast<std::size_t>(i)].material) return false;
         return true;
     }
 
     TorvanesHelper* helper_;
     Tab<INode*>& merged_;
     CreatedNodes created_;
-    struct KeptMaterial {
-        MtlBase* material;
-        std::uint64_t serial;
-    };
-    std::vector<KeptMaterial> kept_;
+    KeptList kept_;
     bool pushed_ = false;
     bool held_ = false;
     // The library was emptied for the merge (an outer one of a nested load, or one with gaps).
