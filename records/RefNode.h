@@ -19,6 +19,7 @@
 
 #include "records/RefBase.h"
 #include "records/RefModifier.h"
+#include "records/recordblocks.h"
 #include "sdk/geom.h"
 #include "sdk/rotationvalue.h"
 #include "sdk/tab.h"
@@ -91,6 +92,10 @@ public:
 
 class RefNode : public RefBase, public RefNodeInterface {
 public:
+    // From recordblocks: a load frees and makes hundreds of records.
+    static void* operator new(std::size_t size) { return recordblocks::Take(size); }
+    static void operator delete(void* block, std::size_t size) { recordblocks::Give(block, size); }
+
     // Saved data, in write order (beyond the stamp and the RefAnims count).
     enum Chunk : USHORT {
         kNodeLoadedChunk = 0x0007,
