@@ -2,8 +2,9 @@
 #include "src/refs/refgraph.h"
 
 DependentIterator::DependentIterator(ReferenceTarget* target)
-    : target_(target), targetSerial_(target ? target->HostSerial() : 0),
-      makers_(target ? host::RefGraph::Snapshot(target) : host::MakerSnapshot()) {}
+    : target_(target), targetSerial_(target ? target->HostSerial() : 0) {
+    if (target) host::RefGraph::Snapshot(target, makers_);
+}
 
 ReferenceMaker* DependentIterator::Next() {
     while (next_ < makers_.size()) {
