@@ -198,6 +198,9 @@ private:
     std::uint64_t targetSerial_;
     host::MakerList makers_;
     std::size_t next_ = 0;
+    // The graph's count of lost dependents when the snapshot was taken: while it stays, every
+    // maker of the snapshot is still a live dependent and needs no check.
+    std::uint64_t losses_ = 0;
 };
 
 // Answers of DependentEnumProc::proc.

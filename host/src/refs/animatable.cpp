@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "src/refs/liveregistry.h"
+#include "src/refs/refgraph.h"
 
 namespace host {
 
@@ -28,6 +29,7 @@ void LiveRegistry::Leave(std::uint64_t serial) {
     if (slot >= slots.size() || slots[static_cast<std::size_t>(slot)].serial != serial) return;
     slots[static_cast<std::size_t>(slot)] = Slot{};
     freeSlots.push_back(static_cast<std::uint32_t>(slot));
+    ++DependentLosses(); // a walk over dependents may have met it
 }
 
 namespace {

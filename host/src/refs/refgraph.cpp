@@ -142,7 +142,13 @@ void RefGraph::MakeIndex(const ReferenceMaker* maker) {
     const_cast<ReferenceMaker*>(maker)->linkIndex_ = true;
 }
 
+std::uint64_t& DependentLosses() {
+    static std::uint64_t losses = 0;
+    return losses;
+}
+
 void RefGraph::Remove(RefLink* link) {
+    ++DependentLosses();
     ReferenceTarget* target = link->target;
     (link->depPrev ? link->depPrev->depNext : target->firstDependent_) = link->depNext;
     if (link->depNext) link->depNext->depPrev = link->depPrev;

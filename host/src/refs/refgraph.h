@@ -54,6 +54,10 @@ struct RefLink {
 
 using MakerSnapshot = MakerList;
 
+// Counts every event that can end a dependency: a link removed, an animatable freed. A walk
+// over a snapshot of a target's dependents checks each maker only once the count has moved.
+std::uint64_t& DependentLosses();
+
 class RefGraph {
 public:
     static bool IsDependent(const ReferenceMaker* maker, const ReferenceTarget* target);
