@@ -24,7 +24,6 @@
 #include "sdk/ui.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -89,39 +88,105 @@ void FindMergedNodes(Tab<INode*>& merged, CreatedNodes& created) {
 // to have a material as its own proves that the material has a node dependent, at the cost of
 // two looks instead of a walk over all the material's dependents. A proof that no longer holds
 // (the node went, or took another material) falls back to that walk, which finds the next
-// proof; the answers are the walk's.
+// proof; the answers are the walk's. The proofs sit in one flat table (open addressing by the
+// material's address), and each keeps the material's serial too, so that a look at the whole
+// library reads the table, the host's liveness slots and the proving nodes, not the materials.
 class MaterialUsers {
 public:
-    bool HasNodeDependent(MtlBase* material) {
-        auto it = users_.find(material);
-        if (it != users_.end() && host::IsLive(it->second.node, it->second.serial) &&
-            it->second.node->GetMtl() == material)
-            return true;
+    // Whether a node has material as its own; serial receives the material's serial.
+    bool HasNodeDependent(MtlBase* material, std::uint64_t& serial) {
+        if (Proof* proof = Find(material); proof && host::IsLive(material, proof->materialSerial)) {
+            serial = proof->materialSerial;
+            if (host::IsLive(proof->node, proof->nodeSerial) && proof->node->GetMtl() == material)
+                return true;
+        } else {
+            serial = material->HostSerial();
+        }
         INode* node = FirstNodeDependent(material);
         if (!node) {
-            if (it != users_.end()) users_.erase(it);
+            Erase(material);
             return false;
         }
-        users_[material] = {node, node->HostSerial()};
+        Put({material, serial, node, node->HostSerial()});
         return true;
     }
     // Forgets the proofs when they outgrow the library they are asked for.
     void Fit(int libraryCount) {
-        if (users_.size() > 2 * static_cast<std::size_t>(libraryCount) + 64) users_.clear();
+        if (count_ > 2 * static_cast<std::size_t>(libraryCount) + 64) {
+            proofs_.clear();
+            count_ = 0;
+        }
     }
 
 private:
+    struct Proof {
+        MtlBase* material = nullptr; // null: a free entry
+        std::uint64_t materialSerial = 0;
+        INode* node = nullptr;
+        std::uint64_t nodeSerial = 0;
+    };
+
     static INode* FirstNodeDependent(MtlBase* material) {
         DependentIterator it(material);
         while (ReferenceMaker* maker = it.Next())
             if (maker->SuperClassID() == SCLASS_NODE) return static_cast<INode*>(maker);
         return nullptr;
     }
-    struct User {
-        INode* node;
-        std::uint64_t serial;
-    };
-    std::unordered_map<MtlBase*, User> users_;
+    std::size_t Home(const MtlBase* material) const {
+        auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(material));
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdULL;
+        key ^= key >> 33;
+        return static_cast<std::size_t>(key) & (proofs_.size() - 1);
+    }
+    Proof* Find(const MtlBase* material) {
+        if (proofs_.empty()) return nullptr;
+        for (std::size_t at = Home(material);; at = (at + 1) & (proofs_.size() - 1)) {
+            if (proofs_[at].material == material) return &proofs_[at];
+            if (!proofs_[at].material) return nullptr;
+        }
+    }
+    void Put(const Proof& proof) {
+        if (Proof* found = Find(proof.material)) {
+            *found = proof;
+            return;
+        }
+        // At most half full, so that runs stay short.
+        if ((count_ + 1) * 2 > proofs_.size()) Grow();
+        std::size_t at = Home(proof.material);
+        while (proofs_[at].material)
+            at = (at + 1) & (proofs_.size() - 1);
+        proofs_[at] = proof;
+        ++count_;
+    }
+    // Moves back every later entry of the run that may sit at the hole.
+    void Erase(const MtlBase* material) {
+        Proof* found = Find(material);
+        if (!found) return;
+        const std::size_t mask = proofs_.size() - 1;
+        std::size_t hole = static_cast<std::size_t>(found - proofs_.data());
+        for (std::size_t at = (hole + 1) & mask; proofs_[at].material; at = (at + 1) & mask) {
+            const std::size_t home = Home(proofs_[at].material);
+            const bool reachesHole =
+                hole <= at ? (home <= hole || home > at) : (home <= hole && home > at);
+            if (reachesHole) {
+                proofs_[hole] = proofs_[at];
+                hole = at;
+            }
+        }
+        proofs_[hole] = Proof{};
+        --count_;
+    }
+    void Grow() {
+        std::vector<Proof> old = std::move(proofs_);
+        proofs_.assign(old.empty() ? 64 : old.size() * 2, Proof{});
+        count_ = 0;
+        for (const Proof& proof : old)
+            if (proof.material) Put(proof);
+    }
+
+    std::vector<Proof> proofs_;
+    std::size_t count_ = 0;
 };
 
 // Kept for the whole process: the proofs serve every load.
@@ -154,6 +219,41 @@ void ShowCircularReference(const WStr& path) {
                       L" was not loaded.";
     MessageBoxW(GetCOREInterface()->GetMAXHWnd(), text, L"Error", MB_OK | MB_ICONEXCLAMATION);
 }
+
+// A library material a merge keeps in place, with its serial.
+struct KeptMaterial {
+    MtlBase* material;
+    std::uint64_t serial;
+};
+
+// The kept-material lists of the merges running keep their room from one merge to the next: a
+// shot's library holds the materials of every reference, and every load lists them.
+class KeptList {
+public:
+    KeptList() {
+        if (!Spare().empty()) {
+            list_ = std::move(Spare().back());
+            Spare().pop_back();
+        }
+    }
+    ~KeptList() {
+        list_.clear();
+        Spare().push_back(std::move(list_));
+    }
+    KeptList(const KeptList&) = delete;
+    KeptList& operator=(const KeptList&) = delete;
+    std::vector<KeptMaterial>& operator*() { return list_; }
+    std::vector<KeptMaterial>* operator->() { return &list_; }
+    const std::vector<KeptMaterial>& operator*() const { return list_; }
+    const std::vector<KeptMaterial>* operator->() const { return &list_; }
+
+private:
+    static std::vector<std::vector<KeptMaterial>>& Spare() {
+        static auto* spare = new std::vector<std::vector<KeptMaterial>>();
+        return *spare;
+    }
+    std::vector<KeptMaterial> list_;
+};
 
 // What a merge changes outside the new nodes, put back however the merge ends: the watch for
 // created nodes, the helper's hold on the material library and the library's kept materials,
@@ -207,10 +307,11 @@ public:
         bool gaps = false;
         for (int i = 0; i < library->Count(); ++i) {
             MtlBase* m = (*library)[i];
+            std::uint64_t serial = 0;
             if (!m)
                 gaps = true;
-            else if (users.HasNodeDependent(m))
-                kept_.push_back({m, m->HostSerial()});
+            else if (users.HasNodeDependent(m, serial))
+                kept_->push_back({m, serial});
             else
                 unused.push_back(m);
         }
@@ -241,10 +342,10 @@ public:
             if (emptied_ || !LibraryIsKept(library)) {
                 library->RemoveAll();
                 // A kept material whose nodes went during the merge went with them.
-                for (const KeptMaterial& kept : kept_)
+                for (const KeptMaterial& kept : *kept_)
                     if (host::IsLive(kept.material, kept.serial)) library->Add(kept.material);
             }
-            kept_.clear();
+            kept_->clear();
             emptied_ = false;
         }
         if (!pushed_) return;
@@ -279,20 +380,16 @@ private:
     // library's own references keep them live: a material deleted meanwhile left its entry
     // empty.
     bool LibraryIsKept(MtlBaseLib* library) const {
-        if (library->Count() != static_cast<int>(kept_.size())) return false;
+        if (library->Count() != static_cast<int>(kept_->size())) return false;
         for (int i = 0; i < library->Count(); ++i)
-            if ((*library)[i] != kept_[static_cast<std::size_t>(i)].material) return false;
+            if ((*library)[i] != (*kept_)[static_cast<std::size_t>(i)].material) return false;
         return true;
     }
 
     TorvanesHelper* helper_;
     Tab<INode*>& merged_;
     CreatedNodes created_;
-    struct KeptMaterial {
-        MtlBase* material;
-        std::uint64_t serial;
-    };
-    std::vector<KeptMaterial> kept_;
+    KeptList kept_;
     bool pushed_ = false;
     bool held_ = false;
     // The library was emptied for the merge (an outer one of a nested load, or one with gaps).

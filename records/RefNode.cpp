@@ -6,18 +6,13 @@
 #include "core/torvanesclassdesc.h"
 #include "helper/TorvanesHelper.h"
 #include "records/OperationStateScope.h"
+#include "records/noderecordwatch.h"
 #include "refanim/RefAnim.h"
 #include "sdk/inode.h"
 #include "sdk/mtl.h"
-#include "sdk/notify.h"
-#include "sdk/notifycodes.h"
 #include "sdk/object.h"
 
 namespace {
-
-// The host notifications a node record follows for its whole life.
-constexpr int kSceneNotifications[] = {NOTIFY_FILE_PRE_OPEN, NOTIFY_SYSTEM_PRE_RESET,
-                                       NOTIFY_SYSTEM_PRE_NEW, NOTIFY_SYSTEM_SHUTDOWN};
 
 FPInterfaceDesc& RefNodeInterfaceDesc() {
     static FPInterfaceDesc desc(
@@ -92,13 +87,11 @@ RefNode::~RefNode() {
 }
 
 void RefNode::RegisterSceneNotifications() {
-    for (int code : kSceneNotifications)
-        RegisterNotification(&RefNode::OnSceneNotification, static_cast<void*>(this), code);
+    NodeRecordWatch::Join(this);
 }
 
 void RefNode::UnregisterSceneNotifications() {
-    for (int code : kSceneNotifications)
-        UnRegisterNotification(&RefNode::OnSceneNotification, static_cast<void*>(this), code);
+    NodeRecordWatch::Leave(this);
 }
 
 void RefNode::FreeModifierLists() {

@@ -19,6 +19,7 @@
 
 #include "records/RefBase.h"
 #include "records/RefModifier.h"
+#include "records/recordblocks.h"
 #include "sdk/geom.h"
 #include "sdk/rotationvalue.h"
 #include "sdk/tab.h"
@@ -91,6 +92,10 @@ public:
 
 class RefNode : public RefBase, public RefNodeInterface {
 public:
+    // From recordblocks: a load frees and makes hundreds of records.
+    static void* operator new(std::size_t size) { return recordblocks::Take(size); }
+    static void operator delete(void* block, std::size_t size) { recordblocks::Give(block, size); }
+
     // Saved data, in write order (beyond the stamp and the RefAnims count).
     enum Chunk : USHORT {
         kNodeLoadedChunk = 0x0007,
@@ -389,7 +394,7 @@ public:
     // play (not busy, not loaded, without its node); throws with the inner text appended.
     [[noreturn]] void ReportError(INode* node, WStr message, int step, const MAXException* inner);
 
-    // Host notifications 9, 5, 7 and 73, registered for the record's lifetime.
+    // Host notifications 9, 5, 7 and 73, followed for the record's lifetime (NodeRecordWatch).
     static void OnSceneNotification(void* param, NotifyInfo* info);
 
     // ---- Flags and fields --------------------------------------------------------------------
@@ -432,6 +437,9 @@ protected:
     void SetReference(int i, RefTargetHandle target) override;
 
 private:
+    friend class NodeRecordWatch;
+    // The record's place in NodeRecordWatch's list while it follows the notifications.
+    int WatchSlot = -1;
     // The slot that own reference k stands for, or null past the end.
     ReferenceTarget** OwnSlot(int k);
     void RegisterSceneNotifications();

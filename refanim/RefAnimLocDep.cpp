@@ -54,7 +54,9 @@ bool RecordHolds(ReferenceMaker* d, Animatable* a) {
 } // namespace
 
 LocDepFlag* RefAnim::FindLocDepFlag(Animatable* anim) {
-    return anim ? dynamic_cast<LocDepFlag*>(FindAnimProperty(anim, LOCDEPFLAG_PROPERTY_ID))
+    // Only a LocDepFlag answers its ID; the flag is looked up for every animatable a collect
+    // pass meets.
+    return anim ? static_cast<LocDepFlag*>(FindAnimProperty(anim, LOCDEPFLAG_PROPERTY_ID))
                 : nullptr;
 }
 

@@ -131,7 +131,8 @@ public:
 
     AnimPropertyList aprops;
 
-    // The stand-in's creation number: unique for the process, never reused.
+    // The stand-in's creation number: unique for the process, never reused, and larger for a
+    // later animatable.
     std::uint64_t HostSerial() const { return serial_; }
 
 private:
@@ -143,7 +144,8 @@ private:
 namespace host {
 
 // Whether anim is a live animatable; with a serial, whether it is still the one created
-// with that number (an address can be reused after a free).
+// with that number (an address can be reused after a free). Without a serial the check walks
+// every live animatable: it is for rare checks, the serial one for all others.
 bool IsLive(const Animatable* anim);
 bool IsLive(const Animatable* anim, std::uint64_t serial);
 // Number of live animatables.

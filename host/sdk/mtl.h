@@ -70,6 +70,8 @@ protected:
     IOResult LoadMtlBaseChunk(ILoad* iload);
 
 private:
+    // The library compares names where they are kept, without a copy of each.
+    friend class MtlBaseLib;
     WStr name_;
 };
 

@@ -25,6 +25,36 @@ using RefTargetHandle = ReferenceTarget*;
 namespace host {
 struct RefLink;
 class RefGraph;
+
+// Makers with their serials, as a target's dependents were at one moment: a few in place (most
+// targets have one or two dependents), more on the heap.
+class MakerList {
+public:
+    using Entry = std::pair<ReferenceMaker*, std::uint64_t>;
+    void Reserve(std::size_t n) {
+        if (n > kInPlace) more_.reserve(n);
+    }
+    void Add(ReferenceMaker* maker, std::uint64_t serial) {
+        if (size_ < kInPlace && more_.empty()) {
+            inPlace_[size_++] = {maker, serial};
+            return;
+        }
+        if (more_.empty()) more_.assign(inPlace_, inPlace_ + size_);
+        more_.emplace_back(maker, serial);
+        ++size_;
+    }
+    std::size_t size() const { return size_; }
+    const Entry& operator[](std::size_t i) const { return data()[i]; }
+    const Entry* begin() const { return data(); }
+    const Entry* end() const { return data() + size_; }
+
+private:
+    static constexpr std::size_t kInPlace = 4;
+    const Entry* data() const { return more_.empty() ? inPlace_ : more_.data(); }
+    Entry inPlace_[kInPlace] = {};
+    std::size_t size_ = 0;
+    std::vector<Entry> more_; // every entry, once there are more than fit in place
+};
 } // namespace host
 
 class ReferenceMaker : public Animatable {
@@ -166,8 +196,11 @@ public:
 private:
     ReferenceTarget* target_;
     std::uint64_t targetSerial_;
-    std::vector<std::pair<ReferenceMaker*, std::uint64_t>> makers_;
+    host::MakerList makers_;
     std::size_t next_ = 0;
+    // The graph's count of lost dependents when the snapshot was taken: while it stays, every
+    // maker of the snapshot is still a live dependent and needs no check.
+    std::uint64_t losses_ = 0;
 };
 
 // Answers of DependentEnumProc::proc.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/opstate.h"
+#include "helper/notifications.h"
 #include "records/RefNode.h"
 #include "records_fixture.h"
 #include "refanim/RefAnim.h"
@@ -68,10 +69,31 @@ TEST_F(RefNodeTest, ARecordTakesItsNodeAndFollowsTheSceneNotificationsForItsLife
     ASSERT_TRUE(record->GetSubAnimTree());
     EXPECT_EQ(record->GetSubAnimTree().Anim(), box);
     auto* empty = new RefNode(TRUE);
+    // One registration of each code serves every record, for as long as any record lives.
     for (std::size_t i = 0; i < std::size(codes); ++i)
-        EXPECT_EQ(host::test::RegisteredNotificationCount(codes[i]), before[i] + 2) << codes[i];
-    record->DeleteMe();
+        EXPECT_EQ(host::test::RegisteredNotificationCount(codes[i]), before[i] + 1) << codes[i];
     empty->DeleteMe();
+    for (std::size_t i = 0; i < std::size(codes); ++i)
+        EXPECT_EQ(host::test::RegisteredNotificationCount(codes[i]), before[i] + 1) << codes[i];
+    // Through it the host reaches every record made, and none freed: a file of another kind
+    // keeps the node, a scene lets it go.
+    INode* other = Dummy(L"Other");
+    auto* second = new RefNode(other, helper);
+    auto* freed = new RefNode(Dummy(L"Freed"), helper);
+    freed->DeleteMe();
+    const int sceneWide = AreSceneWideCallbacksRegistered();
+    int kind = 1;
+    BroadcastNotification(NOTIFY_FILE_PRE_OPEN, &kind);
+    EXPECT_EQ(record->GetNode(), box);
+    EXPECT_EQ(second->GetNode(), other);
+    kind = 0;
+    BroadcastNotification(NOTIFY_FILE_PRE_OPEN, &kind);
+    EXPECT_EQ(record->GetNode(), nullptr);
+    EXPECT_EQ(second->GetNode(), nullptr);
+    OnFilePostOpen(nullptr, nullptr);
+    if (sceneWide) RegisterSceneWideCallbacks();
+    record->DeleteMe();
+    second->DeleteMe();
     for (std::size_t i = 0; i < std::size(codes); ++i)
         EXPECT_EQ(host::test::RegisteredNotificationCount(codes[i]), before[i]) << codes[i];
     EXPECT_EQ(GetRefNodeOf(box), nullptr);

@@ -12,14 +12,14 @@
 namespace host::script {
 
 void InstallClassScripting() {
-    static bool providersRegistered = false;
-    if (!providersRegistered) {
-        providersRegistered = true;
-        RegisterProvider(0, ParamBlockProvider());
-        RegisterProvider(0, ParamBlock1Provider());
-        RegisterProvider(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID, StandardMaterialProvider());
-    }
-    // Globals are set again on every call (a reset of the interpreter's globals keeps them).
+    // Once: the interpreter keeps host-provided globals (a reset of its globals forgets only the
+    // scripts' own), and a script global of the same name only hides them.
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    RegisterProvider(0, ParamBlockProvider());
+    RegisterProvider(0, ParamBlock1Provider());
+    RegisterProvider(SCLASS_MATERIAL, STANDARD_MATERIAL_CLASS_ID, StandardMaterialProvider());
     InstallColorConstructor();
     RegisterScriptClass(L"Box", SCLASS_GEOMOBJECT, BOX_CLASS_ID);
     RegisterScriptClass(L"Sphere", SCLASS_GEOMOBJECT, SPHERE_CLASS_ID);

@@ -19,7 +19,7 @@ int MtlBaseLib::FindMtl(MtlBase* m) const {
 
 int MtlBaseLib::FindMtlByName(const WStr& name) const {
     for (int i = 0; i < Count(); ++i)
-        if (MtlBase* m = items_[static_cast<std::size_t>(i)]; m && m->GetName() == name) return i;
+        if (MtlBase* m = items_[static_cast<std::size_t>(i)]; m && m->name_ == name) return i;
     return -1;
 }
 

@@ -43,6 +43,7 @@ void IParamBlock2::Impl::InitSlots(IParamBlock2& pb) {
         slots[static_cast<std::size_t>(i)].items.assign(static_cast<std::size_t>(n),
                                                         ParamItem{host::DefaultItemValue(def)});
     }
+    ItemsResized(pb);
 }
 
 ParamItem* IParamBlock2::Impl::Item(IParamBlock2& pb, ParamID id, int tab) {
@@ -53,12 +54,29 @@ ParamItem* IParamBlock2::Impl::Item(IParamBlock2& pb, ParamID id, int tab) {
     return &items[static_cast<std::size_t>(tab)];
 }
 
+const std::vector<IParamBlock2::Impl::RefPlace>& IParamBlock2::Impl::RefPlaces(IParamBlock2& pb) {
+    Impl& impl = *pb.impl_;
+    if (impl.refsKnown) return impl.refPlaces;
+    impl.refPlaces.clear();
+    impl.refBases.clear();
+    const int count = pb.desc_ ? static_cast<int>(impl.slots.size()) : 0;
+    for (int i = 0; i < count; ++i) {
+        impl.refBases.push_back(static_cast<int>(impl.refPlaces.size()));
+        if (!TakesReferences(pb.desc_->GetParamDefByIndex(i))) continue;
+        const int n = static_cast<int>(impl.slots[static_cast<std::size_t>(i)].items.size());
+        for (int k = 0; k < n; ++k)
+            impl.refPlaces.push_back({i, k});
+    }
+    impl.refBases.push_back(static_cast<int>(impl.refPlaces.size()));
+    impl.refsKnown = true;
+    return impl.refPlaces;
+}
+
 int IParamBlock2::Impl::RefBase(IParamBlock2& pb, int index) {
-    int base = 0;
-    for (int i = 0; i < index; ++i)
-        if (TakesReferences(pb.desc_->GetParamDefByIndex(i)))
-            base += static_cast<int>(pb.impl_->slots[static_cast<std::size_t>(i)].items.size());
-    return base;
+    RefPlaces(pb);
+    const auto& bases = pb.impl_->refBases;
+    if (index < 0) return 0;
+    return bases[std::min(static_cast<std::size_t>(index), bases.size() - 1)];
 }
 
 void IParamBlock2::Impl::RawSet(IParamBlock2& pb, ParamID id, int tab, const ParamValue& v) {
@@ -76,6 +94,7 @@ void IParamBlock2::Impl::RawInsert(IParamBlock2& pb, ParamID id, int start,
     for (const ParamValue& v : values)
         added.push_back(ParamItem{v});
     items.insert(items.begin() + start, added.begin(), added.end());
+    ItemsResized(pb);
 }
 
 void IParamBlock2::Impl::RawErase(IParamBlock2& pb, ParamID id, int start, int n) {
@@ -86,6 +105,7 @@ void IParamBlock2::Impl::RawErase(IParamBlock2& pb, ParamID id, int start, int n
     start = std::clamp(start, 0, count);
     const int end = std::clamp(start + n, start, count);
     items.erase(items.begin() + start, items.begin() + end);
+    ItemsResized(pb);
 }
 
 void IParamBlock2::Impl::Touch(IParamBlock2& pb, ParamID id, int tab) {
@@ -236,39 +256,45 @@ bool IParamBlock2::FindRefParam(int refNum, ParamID& id, int& tabIndex) const {
     id = -1;
     tabIndex = -1;
     if (refNum < 0 || !desc_) return false;
-    int base = 0;
-    for (int i = 0; i < desc_->Count(); ++i) {
-        const ParamDef& def = desc_->GetParamDefByIndex(i);
-        if (!TakesReferences(def)) continue;
-        const int n = static_cast<int>(impl_->slots[static_cast<std::size_t>(i)].items.size());
-        if (refNum < base + n) {
-            id = def.ID;
-            tabIndex = refNum - base;
-            return true;
-        }
-        base += n;
-    }
-    return false;
+    const auto& places = Impl::RefPlaces(const_cast<IParamBlock2&>(*this));
+    if (refNum >= static_cast<int>(places.size())) return false;
+    const Impl::RefPlace& place = places[static_cast<std::size_t>(refNum)];
+    id = desc_->GetParamDefByIndex(place.index).ID;
+    tabIndex = place.tab;
+    return true;
 }
 
 int IParamBlock2::NumRefs() {
-    return desc_ ? Impl::RefBase(*this, desc_->Count()) : 0;
+    return desc_ ? static_cast<int>(Impl::RefPlaces(*this).size()) : 0;
 }
 
+namespace {
+// The item behind reference number i and whether the block holds it as a plain reference
+// (else as a controller); null for a number the block does not have.
+ParamItem* ReferenceItem(IParamBlock2& pb, IParamBlock2::Impl& impl, const ParamBlockDesc2* desc,
+                         int i, bool& held) {
+    if (i < 0 || !desc) return nullptr;
+    const auto& places = IParamBlock2::Impl::RefPlaces(pb);
+    if (i >= static_cast<int>(places.size())) return nullptr;
+    const IParamBlock2::Impl::RefPlace& place = places[static_cast<std::size_t>(i)];
+    held = StorageOf(desc->GetParamDefByIndex(place.index)) == ParamStorage::Reference;
+    return &impl.slots[static_cast<std::size_t>(place.index)]
+                .items[static_cast<std::size_t>(place.tab)];
+}
+} // namespace
+
 RefTargetHandle IParamBlock2::GetReference(int i) {
-    ParamID id;
-    int tab;
-    if (!FindRefParam(i, id, tab)) return nullptr;
-    ParamItem* item = Impl::Item(*this, id, tab);
-    return StorageOf(GetParamDef(id)) == ParamStorage::Reference ? item->ref : item->ctrl;
+    bool held = false;
+    ParamItem* item = ReferenceItem(*this, *impl_, desc_, i, held);
+    if (!item) return nullptr;
+    return held ? item->ref : item->ctrl;
 }
 
 void IParamBlock2::SetReference(int i, RefTargetHandle target) {
-    ParamID id;
-    int tab;
-    if (!FindRefParam(i, id, tab)) return;
-    ParamItem* item = Impl::Item(*this, id, tab);
-    if (StorageOf(GetParamDef(id)) == ParamStorage::Reference)
+    bool held = false;
+    ParamItem* item = ReferenceItem(*this, *impl_, desc_, i, held);
+    if (!item) return;
+    if (held)
         item->ref = target;
     else
         item->ctrl = dynamic_cast<Control*>(target);
@@ -438,6 +464,7 @@ RefTargetHandle IParamBlock2::Clone(RemapDir& remap) {
         for (const ParamItem& item : impl_->slots[i].items)
             items.push_back(ParamItem{item.value});
     }
+    Impl::ItemsResized(*copy);
     remap.AddEntry(this, copy);
     for (int r = 0, n = NumRefs(); r < n; ++r) {
         ReferenceTarget* target = GetReference(r);

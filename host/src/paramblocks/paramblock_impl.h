@@ -39,6 +39,21 @@ struct IParamBlock2::Impl {
     ReferenceMaker* owner = nullptr;
     std::uint64_t ownerSerial = 0;
 
+    // Where each reference number lives, and each parameter's first reference number: made
+    // when first asked and again after the items of a parameter change in number, so that a
+    // walk over the block's references does not count through the parameters at every step.
+    struct RefPlace {
+        int index; // the parameter's index
+        int tab;   // the item's
+    };
+    std::vector<RefPlace> refPlaces; // by reference number
+    std::vector<int> refBases;       // by parameter index, and one past the last
+    bool refsKnown = false;
+    // The reference places, made again when they are not known.
+    static const std::vector<RefPlace>& RefPlaces(IParamBlock2& pb);
+    // To call whenever a parameter's items change in number.
+    static void ItemsResized(IParamBlock2& pb) { pb.impl_->refsKnown = false; }
+
     // Sizes every parameter as the descriptor says and fills in the defaults (no references).
     static void InitSlots(IParamBlock2& pb);
     static host::ParamItem* Item(IParamBlock2& pb, ParamID id, int tab);

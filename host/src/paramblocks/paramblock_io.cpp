@@ -212,6 +212,7 @@ IOResult IParamBlock2::Load(ILoad* iload) {
             auto& items = impl_->slots[static_cast<std::size_t>(index)].items;
             items.assign(static_cast<std::size_t>(ph.count),
                          host::ParamItem{host::DefaultItemValue(def)});
+            Impl::ItemsResized(*this);
             if (host::StorageOf(def) != host::ParamStorage::Plain) break;
             const std::size_t kind = host::ValueKindOf(def.type);
             for (auto& item : items)

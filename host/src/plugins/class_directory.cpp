@@ -2,7 +2,10 @@
 #include "sdk/fp.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -16,6 +19,10 @@ struct Directory {
     };
     std::vector<Entry> classes; // registration order
     std::map<Key, ClassDesc*> byID;
+    // Lower-cased internal and class names to the first class (in registration order) that
+    // answers to them; made on the first lookup by name after the list changed.
+    std::unordered_map<std::wstring, std::size_t> byName;
+    bool byNameCurrent = false;
 };
 Directory& Classes() {
     static auto* directory = new Directory();
@@ -81,6 +88,7 @@ bool RegisterHostClass(ClassDesc* cd) {
     const Directory::Key key(cd->SuperClassID(), cd->ClassID());
     if (!d.byID.emplace(key, cd).second) return false;
     d.classes.push_back({cd, key});
+    d.byNameCurrent = false;
     return true;
 }
 
@@ -91,6 +99,7 @@ void UnregisterHostClass(ClassDesc* cd) {
     if (it == d.classes.end()) return;
     d.byID.erase(it->key);
     d.classes.erase(it);
+    d.byNameCurrent = false;
 }
 
 ClassDesc* FindClass(SClass_ID superClassID, const Class_ID& classID) {
@@ -99,14 +108,40 @@ ClassDesc* FindClass(SClass_ID superClassID, const Class_ID& classID) {
     return it == d.byID.end() ? nullptr : it->second;
 }
 
-ClassDesc* FindClassByName(const wchar_t* name) {
-    for (const auto& entry : Classes().classes) {
-        ClassDesc* cd = entry.cd;
-        const wchar_t* internal = cd->InternalName();
-        if ((internal && SameFPName(internal, name)) || SameFPName(cd->ClassName(), name))
-            return cd;
+namespace {
+
+// Names compare as SameFPName compares them: character by character, lower-cased.
+std::wstring FoldedName(const wchar_t* name) {
+    std::wstring folded(name);
+    for (wchar_t& c : folded)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return folded;
+}
+
+const std::unordered_map<std::wstring, std::size_t>& ClassesByName() {
+    Directory& d = Classes();
+    if (d.byNameCurrent) return d.byName;
+    d.byName.clear();
+    for (std::size_t i = 0; i < d.classes.size(); ++i) {
+        ClassDesc* cd = d.classes[i].cd;
+        if (const wchar_t* internal = cd->InternalName()) d.byName.emplace(FoldedName(internal), i);
+        if (const wchar_t* shown = cd->ClassName()) d.byName.emplace(FoldedName(shown), i);
     }
-    return nullptr;
+    d.byNameCurrent = true;
+    return d.byName;
+}
+
+} // namespace
+
+ClassDesc* FindClassByName(const wchar_t* name) {
+    if (!name) {
+        for (const auto& entry : Classes().classes)
+            if (!entry.cd->ClassName()) return entry.cd;
+        return nullptr;
+    }
+    const auto& byName = ClassesByName();
+    auto found = byName.find(FoldedName(name));
+    return found == byName.end() ? nullptr : Classes().classes[found->second].cd;
 }
 
 int NumClasses() {

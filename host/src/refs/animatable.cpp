@@ -1,51 +1,35 @@
 #include "sdk/animatable.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include "src/refs/liveregistry.h"
+#include "src/refs/refgraph.h"
 
 namespace host {
 
-void LiveSerials::Grow() {
-    std::vector<const Animatable*> old = std::move(slots_);
-    slots_.assign(old.empty() ? 1024 : old.size() * 2, nullptr);
-    size_ = 0;
-    for (const Animatable* anim : old)
-        if (anim) Insert(anim);
+std::uint64_t LiveRegistry::Enter(Animatable* anim) {
+    std::uint32_t slot;
+    if (!freeSlots.empty()) {
+        slot = freeSlots.back();
+        freeSlots.pop_back();
+    } else {
+        if (slots.size() > kSlotMask) throw std::length_error("too many live animatables");
+        slot = static_cast<std::uint32_t>(slots.size());
+        slots.emplace_back();
+    }
+    const std::uint64_t serial = (++created << kSlotBits) | slot;
+    slots[slot] = {serial, anim};
+    return serial;
 }
 
-void LiveSerials::Insert(const Animatable* anim) {
-    // At most half full, so that runs stay short.
-    if ((size_ + 1) * 2 > slots_.size()) Grow();
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = Home(anim);
-    while (slots_[at] && slots_[at] != anim)
-        at = (at + 1) & mask;
-    if (!slots_[at]) ++size_;
-    slots_[at] = anim;
-}
-
-void LiveSerials::Erase(const Animatable* anim) {
-    if (slots_.empty()) return;
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t hole = Home(anim);
-    while (slots_[hole] != anim) {
-        if (!slots_[hole]) return;
-        hole = (hole + 1) & mask;
-    }
-    // Moves back every later entry of the run that may sit at the hole.
-    for (std::size_t at = (hole + 1) & mask; slots_[at]; at = (at + 1) & mask) {
-        const std::size_t home = Home(slots_[at]);
-        const bool reachesHole =
-            hole <= at ? (home <= hole || home > at) : (home <= hole && home > at);
-        if (reachesHole) {
-            slots_[hole] = slots_[at];
-            hole = at;
-        }
-    }
-    slots_[hole] = nullptr;
-    --size_;
+void LiveRegistry::Leave(std::uint64_t serial) {
+    const std::uint64_t slot = serial & kSlotMask;
+    if (slot >= slots.size() || slots[static_cast<std::size_t>(slot)].serial != serial) return;
+    slots[static_cast<std::size_t>(slot)] = Slot{};
+    freeSlots.push_back(static_cast<std::uint32_t>(slot));
+    ++DependentLosses(); // a walk over dependents may have met it
 }
 
 namespace {
@@ -61,15 +45,18 @@ LiveRegistry& Registry() {
 }
 
 bool IsLive(const Animatable* anim) {
-    return anim && TheRegistry().serialOf.Find(anim) != 0;
+    if (!anim) return false;
+    for (const LiveRegistry::Slot& slot : TheRegistry().slots)
+        if (slot.anim == anim) return true;
+    return false;
 }
 
 bool IsLive(const Animatable* anim, std::uint64_t serial) {
-    return anim && serial != 0 && TheRegistry().serialOf.Find(anim) == serial;
+    return anim && serial != 0 && TheRegistry().Holds(anim, serial);
 }
 
 std::size_t LiveAnimatableCount() {
-    return Registry().serialOf.size();
+    return Registry().LiveCount();
 }
 
 namespace {
@@ -128,13 +115,7 @@ int AnimPropertyList::FindProperty(DWORD id, int start) {
     return -1;
 }
 
-Animatable::Animatable() {
-    auto& registry = host::Registry();
-    serial_ = registry.nextSerial++;
-    registry.serialOf.Insert(this);
-    // Serials only grow: the new entry goes last.
-    registry.bySerial.emplace_back(serial_, this);
-}
+Animatable::Animatable() : serial_(host::Registry().Enter(this)) {}
 
 Animatable::~Animatable() {
     // Take the properties out first: a property's destructor may look at the list.
@@ -143,20 +124,7 @@ Animatable::~Animatable() {
     for (AnimProperty* prop : props)
         if (prop && !prop->DontDelete()) delete prop;
     DeleteCustAttribContainer();
-    auto& registry = host::Registry();
-    registry.serialOf.Erase(this);
-    auto& order = registry.bySerial;
-    auto at = std::lower_bound(order.begin(), order.end(), serial_,
-                               [](const auto& entry, std::uint64_t s) { return entry.first < s; });
-    if (at != order.end() && at->first == serial_ && at->second) {
-        at->second = nullptr;
-        // Compacted once most of the list is freed entries: a walk finds its place by serial,
-        // so compacting under a walk is safe.
-        if (++registry.freedInOrder > 4096 && registry.freedInOrder * 2 > order.size()) {
-            std::erase_if(order, [](const auto& entry) { return entry.second == nullptr; });
-            registry.freedInOrder = 0;
-        }
-    }
+    host::Registry().Leave(serial_);
 }
 
 void Animatable::AllocCustAttribContainer() {
@@ -173,17 +141,17 @@ void Animatable::DeleteCustAttribContainer() {
 
 bool Animatable::EnumerateAllAnimatables(AnimEnum& proc) {
     auto& registry = host::Registry();
-    const std::uint64_t last = registry.nextSerial;
-    std::uint64_t next = 0;
-    for (;;) {
-        auto& order = registry.bySerial;
-        auto it =
-            std::lower_bound(order.begin(), order.end(), next,
-                             [](const auto& entry, std::uint64_t s) { return entry.first < s; });
-        while (it != order.end() && !it->second)
-            ++it;
-        if (it == order.end() || it->first >= last) return true;
-        next = it->first + 1;
-        if (proc.proc(it->second) != ANIM_ENUM_PROCEED) return false;
+    // Serials grow with creation: their order is the creation order.
+    std::vector<std::uint64_t> serials;
+    serials.reserve(registry.LiveCount());
+    for (const host::LiveRegistry::Slot& slot : registry.slots)
+        if (slot.anim) serials.push_back(slot.serial);
+    std::sort(serials.begin(), serials.end());
+    for (std::uint64_t serial : serials) {
+        const auto& slot =
+            registry.slots[static_cast<std::size_t>(serial & host::LiveRegistry::kSlotMask)];
+        if (slot.serial != serial) continue; // freed during the walk
+        if (proc.proc(slot.anim) != ANIM_ENUM_PROCEED) return false;
     }
+    return true;
 }

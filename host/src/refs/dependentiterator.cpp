@@ -2,10 +2,15 @@
 #include "src/refs/refgraph.h"
 
 DependentIterator::DependentIterator(ReferenceTarget* target)
-    : target_(target), targetSerial_(target ? target->HostSerial() : 0),
-      makers_(target ? host::RefGraph::Snapshot(target) : host::MakerSnapshot()) {}
+    : target_(target), targetSerial_(target ? target->HostSerial() : 0) {
+    if (target) host::RefGraph::Snapshot(target, makers_);
+    losses_ = host::DependentLosses();
+}
 
 ReferenceMaker* DependentIterator::Next() {
+    // Nothing left the graph since the snapshot: the target and every maker are as they were.
+    if (losses_ == host::DependentLosses())
+        return next_ < makers_.size() ? makers_[next_++].first : nullptr;
     while (next_ < makers_.size()) {
         auto [maker, serial] = makers_[next_++];
         if (!host::IsLive(target_, targetSerial_)) return nullptr;

@@ -24,7 +24,8 @@ std::unordered_map<const ReferenceMaker*, LinkIndex>& Indices() {
     return *indices;
 }
 
-static_assert(sizeof(void*) != 8 || sizeof(RefLink) == 56, "a link is six pointers and two ints");
+static_assert(sizeof(void*) != 8 || sizeof(RefLink) == 64,
+              "a link is six pointers, the maker's serial and two ints: one cache line");
 
 LinkPool& Pool() {
     // Never destroyed: animatables of static storage may outlive the other statics.
@@ -141,7 +142,13 @@ void RefGraph::MakeIndex(const ReferenceMaker* maker) {
     const_cast<ReferenceMaker*>(maker)->linkIndex_ = true;
 }
 
+std::uint64_t& DependentLosses() {
+    static std::uint64_t losses = 0;
+    return losses;
+}
+
 void RefGraph::Remove(RefLink* link) {
+    ++DependentLosses();
     ReferenceTarget* target = link->target;
     (link->depPrev ? link->depPrev->depNext : target->firstDependent_) = link->depNext;
     if (link->depNext) link->depNext->depPrev = link->depPrev;
@@ -176,10 +183,14 @@ int RefGraph::NumDependents(const ReferenceTarget* target) {
 
 MakerSnapshot RefGraph::Snapshot(const ReferenceTarget* target) {
     MakerSnapshot out;
-    out.reserve(static_cast<std::size_t>(target->numDependents_));
-    for (RefLink* l = target->firstDependent_; l; l = l->depNext)
-        out.emplace_back(l->maker, l->maker->HostSerial());
+    Snapshot(target, out);
     return out;
+}
+
+void RefGraph::Snapshot(const ReferenceTarget* target, MakerSnapshot& out) {
+    out.Reserve(static_cast<std::size_t>(target->numDependents_));
+    for (RefLink* l = target->firstDependent_; l; l = l->depNext)
+        out.Add(l->maker, l->makerSerial);
 }
 
 std::vector<ReferenceTarget*> RefGraph::Targets(const ReferenceMaker* maker) {

@@ -17,7 +17,8 @@
 namespace host {
 
 struct RefLink {
-    RefLink(ReferenceMaker* m, ReferenceTarget* t, int i) : maker(m), target(t), firstIndex(i) {}
+    RefLink(ReferenceMaker* m, ReferenceTarget* t, int i)
+        : maker(m), target(t), makerSerial(m->HostSerial()), firstIndex(i) {}
     ~RefLink();
     RefLink(const RefLink&) = delete;
     RefLink& operator=(const RefLink&) = delete;
@@ -36,6 +37,8 @@ struct RefLink {
 
     ReferenceMaker* maker = nullptr;
     ReferenceTarget* target = nullptr;
+    // The maker's serial, so that a snapshot of a target's dependents reads only its links.
+    std::uint64_t makerSerial = 0;
     RefLink* depPrev = nullptr; // in the target's dependents list
     RefLink* depNext = nullptr;
     // In the maker's list; the first link's makerPrev is the last link.
@@ -49,7 +52,11 @@ struct RefLink {
     int firstIndex = -1;
 };
 
-using MakerSnapshot = std::vector<std::pair<ReferenceMaker*, std::uint64_t>>;
+using MakerSnapshot = MakerList;
+
+// Counts every event that can end a dependency: a link removed, an animatable freed. A walk
+// over a snapshot of a target's dependents checks each maker only once the count has moved.
+std::uint64_t& DependentLosses();
 
 class RefGraph {
 public:
@@ -57,6 +64,7 @@ public:
     static int NumDependents(const ReferenceTarget* target);
     // The target's dependents now, newest first, with their creation numbers.
     static MakerSnapshot Snapshot(const ReferenceTarget* target);
+    static void Snapshot(const ReferenceTarget* target, MakerSnapshot& out);
     // The targets the maker is linked to, oldest link first.
     static std::vector<ReferenceTarget*> Targets(const ReferenceMaker* maker);
 

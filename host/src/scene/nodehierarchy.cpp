@@ -32,16 +32,24 @@ bool SceneNode::HasAncestor(const SceneNode* node) const {
 }
 
 std::size_t SceneNode::SlotOf(const SceneNode* child) const {
-    if (child->slot_ < children_.size() && children_[child->slot_] == child) return child->slot_;
-    return static_cast<std::size_t>(std::find(children_.begin(), children_.end(), child) -
-                                    children_.begin());
+    const std::size_t size = children_.size();
+    std::size_t hint = child->slot_;
+    if (hint < size && children_[hint] == child) return hint;
+    // A child moves towards the front as children before it leave (the common change), so the
+    // search goes back from the hint first; the hint then holds again.
+    std::size_t at = std::min(hint, size);
+    while (at > 0)
+        if (children_[--at] == child) return child->slot_ = at;
+    for (at = std::min(hint, size); at < size; ++at)
+        if (children_[at] == child) return child->slot_ = at;
+    return size;
 }
 
 void SceneNode::SettleChildren() const {
+    // The children's hints are left as they are: refreshing them would visit every child of a
+    // parent that may hold thousands, for each batch that unlinked a few of them.
     std::erase(children_, nullptr);
     emptySlots_.clear();
-    for (std::size_t i = 0; i < children_.size(); ++i)
-        children_[i]->slot_ = i;
 }
 
 int SceneNode::LinkRaw(SceneNode* parent, int index) {

@@ -300,11 +300,13 @@ private:
     // list settles it first (SettleChildren), except UnlinkInBatch and an append at the end.
     mutable std::vector<SceneNode*> children_;
     mutable std::vector<std::size_t> emptySlots_;
-    // Where the node stood in its parent's list when last placed (a hint, checked before use).
+    // Where the node stood in its parent's list when last placed or found (a hint, checked
+    // before use).
     mutable std::size_t slot_ = 0;
-    // Drops the empty slots in one pass and refreshes the children's slot hints.
+    // Drops the empty slots in one pass.
     void SettleChildren() const;
-    // Index of child in children_ (the hint first), or the list's size when it is not there.
+    // Index of child in children_ (the hint first, then a search from it), or the list's size
+    // when it is not there.
     std::size_t SlotOf(const SceneNode* child) const;
 
     Control* tmControl_ = nullptr;

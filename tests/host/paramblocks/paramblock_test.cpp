@@ -243,6 +243,59 @@ TEST_F(ParamBlockTest, UndoAndRedoOfValues) {
     EXPECT_EQ(pb->GetColor(kColour), Color(0, 1, 0));
 }
 
+// Reference numbers asked before a table changes in size follow the change: the items after
+// the table move, through a growth, a shrink, their undo and a clone.
+TEST_F(ParamBlockTest, ReferenceNumbersFollowATableResizedAfterTheyWereAsked) {
+    Texmap* map = NewMap();
+    Texmap* last = NewMap();
+    pb->SetCount(kTargets, 1);
+    pb->SetValue(kMaps, 0, map, 1);
+    pb->SetValue(kTargets, 0, static_cast<ReferenceTarget*>(last), 0);
+    const int refs = pb->NumRefs();
+    const int lastNumber = pb->GetRefNum(kTargets, 0);
+    const auto lastHeld = [&] { return pb->GetReference(pb->GetRefNum(kTargets, 0)); };
+    ASSERT_EQ(lastHeld(), last);
+    ASSERT_EQ(pb->GetReference(pb->GetRefNum(kMaps, 1)), map);
+
+    theHold.Begin();
+    pb->SetCount(kMaps, 5);
+    theHold.Accept(L"grow");
+    EXPECT_EQ(pb->NumRefs(), refs + 3);
+    EXPECT_EQ(lastHeld(), last);
+    EXPECT_EQ(pb->GetRefNum(kTargets, 0), lastNumber + 3) << "the later items moved on";
+    EXPECT_EQ(pb->GetReference(lastNumber + 3), last);
+    ParamID id;
+    int tab;
+    ASSERT_TRUE(pb->FindRefParam(pb->GetRefNum(kMaps, 4), id, tab));
+    EXPECT_EQ(id, kMaps);
+    EXPECT_EQ(tab, 4);
+
+    theHold.Begin();
+    pb->Delete(kMaps, 0, 4);
+    theHold.Accept(L"shrink");
+    EXPECT_EQ(pb->NumRefs(), refs - 1);
+    EXPECT_EQ(lastHeld(), last);
+    EXPECT_EQ(pb->GetReference(pb->GetRefNum(kMaps, 0)), nullptr);
+
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(pb->NumRefs(), refs + 3);
+    EXPECT_EQ(pb->GetReference(pb->GetRefNum(kMaps, 1)), map);
+    EXPECT_EQ(lastHeld(), last);
+    ASSERT_TRUE(host::Undo());
+    EXPECT_EQ(pb->NumRefs(), refs);
+    EXPECT_EQ(lastHeld(), last);
+
+    pb->SetCount(kWeights, 6);
+    RemapDir* remap = host::NewRemapDir();
+    auto* copy = static_cast<IParamBlock2*>(remap->CloneRef(pb));
+    remap->DeleteThis();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->NumRefs(), pb->NumRefs());
+    EXPECT_EQ(copy->GetRefNum(kTargets, 0), pb->GetRefNum(kTargets, 0));
+    EXPECT_NE(copy->GetReference(copy->GetRefNum(kTargets, 0)), nullptr);
+    copy->DeleteMe();
+}
+
 TEST_F(ParamBlockTest, UndoOfATableShrinkRestoresItemsAndTheirReferences) {
     Texmap* a = NewMap();
     Texmap* b = NewMap();
