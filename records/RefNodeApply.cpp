@@ -48,6 +48,13 @@ void WriteNodeBytes(INode* node, NodeField field, BYTE first, BYTE second) {
     WriteNodeValues(node, field, values);
 }
 
+bool IsAncestorOf(INode* ancestor, INode* node) {
+    for (INode* above = node ? node->GetParentNode() : nullptr; above;
+         above = above->GetParentNode())
+        if (above == ancestor) return true;
+    return false;
+}
+
 INodeLayerProperties* LayerSwitches(INode* node) {
     return dynamic_cast<INodeLayerProperties*>(node->GetInterface(NODELAYERPROPERTIES_INTERFACE));
 }
@@ -189,7 +196,6 @@ void RefNode::ApplyOverrideParent() {
 
 void RefNode::RefuseParent(INode* parent) {
     INode* node = GetNode();
-    ParentRefused = true;
     const WStr parentName =
         parent
             ? WStr(parent->GetName())
@@ -198,6 +204,15 @@ void RefNode::RefuseParent(INode* parent) {
         L"Torvanes: %s keeps its place: its recorded parent %s is now linked below it\n",
         node->GetName(), parentName.data());
     the_listener->edit_stream->flush();
+    // A node that waited at the root for its parent to come back is already at its place in
+    // the world: the user linked the parent's new ancestors below it meanwhile, and that link
+    // stands. The waiting link is given up, so that no later load brings the circle back.
+    if (HeldAtWorldPlace & kHeldNode) {
+        HeldAtWorldPlace &= ~kHeldNode;
+        RecordParent(nullptr);
+        return;
+    }
+    ParentRefused = true;
     // Within an Override the transform overrides are held back: the node keeps the file's
     // transform at every time. Afterwards only its place at the current time can be given back.
     if (!Busy) KeepMergedPlace();
@@ -446,6 +461,17 @@ void RefNode::ApplyOverrideChildren() {
             INode* now = child->GetParentNode();
             if (held && now && !now->IsRootNode()) {
                 // Linked elsewhere by the user while the node was away: that link stands.
+                DeleteReference(ChildRef(i));
+                continue;
+            }
+            if (IsAncestorOf(child, node)) {
+                // The user linked the node's new ancestors below the child meanwhile: that link
+                // stands, the child keeps its place and is no longer recorded here.
+                the_listener->edit_stream->printf(
+                    L"Torvanes: %s keeps its place: its recorded parent %s is now linked below "
+                    L"it\n",
+                    child->GetName(), node->GetName());
+                the_listener->edit_stream->flush();
                 DeleteReference(ChildRef(i));
                 continue;
             }

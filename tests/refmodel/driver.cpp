@@ -174,7 +174,8 @@ public:
                 reopen.number = ++number;
                 reopen.kind = "reopen";
                 reopen.label = "reopen the shot";
-                Apply([&] { m_.Reopen(); }, reopen.number);
+                Apply([&] { m_.Reopen(); }, reopen);
+                made_.push_back(reopen.label);
                 reopen.script = "check (loadMaxFile \"shot.max\") \"the shot opens\"";
                 reopen.expected = m_.Show();
                 session.push_back(reopen);
@@ -208,13 +209,17 @@ private:
     Vec FilePlace() { return {10 * Between(0, 9), 10 * Between(0, 9), 10 * Between(0, 9)}; }
 
     // Runs a change of the model; a step the model cannot place is a fault of the model.
-    template <class F> void Apply(F change, int number) {
+    template <class F> void Apply(F change, const Step& step) {
         try {
             change();
         } catch (const std::exception& e) {
-            Fail("the model at step " + std::to_string(number) + ": " + e.what() +
+            std::cout << "steps so far:\n";
+            for (size_t i = 0; i < made_.size(); ++i)
+                std::cout << "  " << i + 1 << " " << made_[i] << "\n";
+            std::cout << "  " << step.number << " " << step.label << "\n";
+            Fail("the model at step " + std::to_string(step.number) + ": " + e.what() +
                  " (replay: --seed " + std::to_string(o_.seed) + " --steps " +
-                 std::to_string(number) + ")");
+                 std::to_string(step.number) + ")");
         }
     }
 
@@ -316,6 +321,7 @@ private:
                 kind_ = c.kind;
                 step.kind = kind_;
                 if ((this->*c.make)(step)) {
+                    made_.push_back(step.label);
                     step.expected = m_.Show();
                     return step;
                 }
@@ -335,7 +341,7 @@ private:
             place = UserPlace();
         step.label = "move " + key + " to " + place.Shown();
         step.script = "undo on (" + NodeExpr(key) + ".pos = " + place.Literal() + ")";
-        Apply([&] { m_.Move(key, place); }, step.number);
+        Apply([&] { m_.Move(key, place); }, step);
         return true;
     }
 
@@ -368,7 +374,7 @@ private:
         const std::string& parent = link.second;
         step.label = "link " + child + " to " + parent;
         step.script = "undo on (" + NodeExpr(child) + ".parent = " + NodeExpr(parent) + ")";
-        Apply([&] { m_.Link(child, parent); }, step.number);
+        Apply([&] { m_.Link(child, parent); }, step);
         return true;
     }
 
@@ -380,7 +386,7 @@ private:
         const std::string key = Pick(linked);
         step.label = "unlink " + key;
         step.script = "undo on (" + NodeExpr(key) + ".parent = undefined)";
-        Apply([&] { m_.Link(key, ""); }, step.number);
+        Apply([&] { m_.Link(key, ""); }, step);
         return true;
     }
 
@@ -392,7 +398,7 @@ private:
             color = Between(100, 199);
         step.label = "colour " + key + " " + std::to_string(color);
         step.script = "undo on (" + NodeExpr(key) + ".wirecolor = " + ColorLiteral(color) + ")";
-        Apply([&] { m_.Color(key, color); }, step.number);
+        Apply([&] { m_.Color(key, color); }, step);
         return true;
     }
 
@@ -410,7 +416,7 @@ private:
         step.script = "undo on (\n    u = Box name:" + Quote(name) + " pos:" + place.Literal() +
                       " wirecolor:" + ColorLiteral(color) + "\n" +
                       (parent.empty() ? "" : "    u.parent = " + NodeExpr(parent) + "\n") + ")";
-        Apply([&] { m_.Create(name, place, parent, color); }, step.number);
+        Apply([&] { m_.Create(name, place, parent, color); }, step);
         return true;
     }
 
@@ -491,7 +497,7 @@ private:
         const std::string id = Pick(ids);
         step.label = "reload " + id;
         step.script = Cleared("check (" + Helper(id) + ".Reload() == 1) \"reloaded\"");
-        Apply([&] { m_.Reload(id); }, step.number);
+        Apply([&] { m_.Reload(id); }, step);
         return true;
     }
 
@@ -500,7 +506,7 @@ private:
         step.label = "reload all";
         step.script =
             Cleared("Torvanes.ReloadTorvanes (for i = 1 to Torvanes.NumTorvanes() collect i)");
-        Apply([&] { m_.ReloadAll(); }, step.number);
+        Apply([&] { m_.ReloadAll(); }, step);
         return true;
     }
 
@@ -515,7 +521,7 @@ private:
         step.label = (byActive ? "switch off " : "unload ") + id;
         step.script = Cleared(byActive ? Helper(id) + ".Active = false"
                                        : "check (" + Helper(id) + ".Unload() == 1) \"unloaded\"");
-        Apply([&] { m_.Unload(id, byActive); }, step.number);
+        Apply([&] { m_.Unload(id, byActive); }, step);
         return true;
     }
 
@@ -526,7 +532,7 @@ private:
         step.script =
             Cleared(away->inactive ? Helper(id) + ".Active = true"
                                    : "check (" + Helper(id) + ".Reload() == 1) \"loaded\"");
-        Apply([&] { m_.Load(id); }, step.number);
+        Apply([&] { m_.Load(id); }, step);
         return true;
     }
 
@@ -542,7 +548,7 @@ private:
             Cleared("Torvanes.RemoveTorvanes #(HI " + Quote(id) + ")\n" +
                     "check ((for h in Torvanes.GetAllTorvanes() where h.name == " + Quote(id) +
                     " collect h).count == 0) \"removed\"");
-        Apply([&] { m_.Remove(id); }, step.number);
+        Apply([&] { m_.Remove(id); }, step);
         return true;
     }
 
@@ -554,7 +560,7 @@ private:
         step.script = Cleared(
             "(\n    local h = Torvanes.AddTorvane " + Quote(file) +
             "\n    check (h != undefined) \"a reference\"\n    h.name = " + Quote(id) + "\n)");
-        Apply([&] { m_.Add(id, file); }, step.number);
+        Apply([&] { m_.Add(id, file); }, step);
         return true;
     }
 
@@ -572,7 +578,7 @@ private:
         const std::string id = Pick(ids);
         step.label = "merge " + id;
         step.script = Cleared(Helper(id) + ".Merge()");
-        Apply([&] { m_.Merge(id); }, step.number);
+        Apply([&] { m_.Merge(id); }, step);
         return true;
     }
 
@@ -594,7 +600,7 @@ private:
                               "(findItem known h.name) == 0 collect h\n" +
                               "    check (made.count == 1) \"one copy\"\n" +
                               "    made[1].name = " + Quote(copy) + "\n)");
-        Apply([&] { m_.Duplicate(id, copy); }, step.number);
+        Apply([&] { m_.Duplicate(id, copy); }, step);
         return true;
     }
 
@@ -604,7 +610,7 @@ private:
         const std::string id = Pick(refs)->id;
         step.label = "reset " + id;
         step.script = Cleared("check (" + Helper(id) + ".Reset() == 1) \"reset\"");
-        Apply([&] { m_.Reset(id); }, step.number);
+        Apply([&] { m_.Reset(id); }, step);
         return true;
     }
 
@@ -619,7 +625,7 @@ private:
                         : "do not persist " + id;
         step.script = Cleared(Helper(id) + ".PersistRef = " + (on ? "true" : "false") + "\n" +
                               Helper(id) + ".PersistReloadType = " + std::to_string(policy));
-        Apply([&] { m_.Persist(id, on, policy); }, step.number);
+        Apply([&] { m_.Persist(id, on, policy); }, step);
         return true;
     }
 
@@ -642,7 +648,7 @@ private:
         }
         step.label = "file name of " + id + " to " + target;
         step.script = Cleared(step.script + Helper(id) + ".FileName = " + Quote(target));
-        Apply([&] { m_.SetFile(id, target); }, step.number);
+        Apply([&] { m_.SetFile(id, target); }, step);
         return true;
     }
 
@@ -806,6 +812,7 @@ private:
     int nodeCounter_ = 0;
     int copyCounter_ = 0;
     std::vector<std::string> history_;
+    std::vector<std::string> made_; // the labels of the steps the model has taken
 };
 
 Options Parse(int argc, char** argv) {

@@ -275,12 +275,18 @@ void Model::ResolvePending() {
             ++it;
             continue;
         }
-        const Vec world = World(child);
-        Node& node = scene.nodes.at(child);
-        node.parent = parent;
-        node.local = world - World(parent);
-        const std::string key = child;
+        const std::string key = child, to = parent;
         it = scene.pending.erase(it);
+        // Linked below its parent it would close a circle (the user linked the parent's new
+        // ancestors below it meanwhile): the link is given up, the node stays where it is.
+        if (IsDescendant(to, key)) {
+            Note(key);
+            continue;
+        }
+        const Vec world = World(key);
+        Node& node = scene.nodes.at(key);
+        node.parent = to;
+        node.local = world - World(to);
         Note(key);
     }
 }

@@ -14,7 +14,9 @@
 // - A node linked to a node that is reloaded, reset, or loaded from another file follows it:
 //   its place relative to its parent stays. A node linked to a node that goes away (an unload, a
 //   removal) keeps its place in the world; when its parent comes back (a load), it is linked to
-//   it again without moving; a removed parent never comes back.
+//   it again without moving, unless that would close a circle (the user linked the parent's
+//   new ancestors below it meanwhile): then that link is given up and the node stays where it
+//   is; a removed parent never comes back.
 // - An undone edit leaves no mark; reference operations clear the undo list.
 // - Reopened, the shot shows every reference loaded: a reference kept in the scene (Persist in
 //   Scene) takes its file again unless its policy says otherwise (1: only when the file was
