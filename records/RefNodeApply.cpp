@@ -464,9 +464,11 @@ void RefNode::ApplyOverrideChildren() {
                 DeleteReference(ChildRef(i));
                 continue;
             }
-            if (IsAncestorOf(child, node)) {
-                // The user linked the node's new ancestors below the child meanwhile: that link
-                // stands, the child keeps its place and is no longer recorded here.
+            // Below the child where it now stands for good (a node still on its way to its
+            // recorded parent tries again from there): the user linked the node's new ancestors
+            // below the child meanwhile, that link stands, the child keeps its place and is no
+            // longer recorded here.
+            if (IsAncestorOf(child, node) && (held || !HasProvisionalPlace())) {
                 the_listener->edit_stream->printf(
                     L"Torvanes: %s keeps its place: its recorded parent %s is now linked below "
                     L"it\n",

@@ -198,13 +198,12 @@ bool RefNode::WouldCloseCircle(RefNode* record, INode* at) {
             !(record->OverriddenFlags & OvrParent))
             at = FindUnboundDescendant(node, record->NodeName);
         if (at && at == node) return true;
-        // Another node that waits at the root for its recorded parent, or whose recorded parent
-        // was refused, stands where it is: its own link is tested when it is linked, and it is
-        // the one given up when the two would close a circle.
-        const bool standsWhereItIs =
-            record && record != this && at &&
-            (record->ParentRefused || (record->HeldAtWorldPlace & kHeldNode));
-        if (record && !standsWhereItIs && (record->OverriddenFlags & OvrParent)) {
+        // Another node that waits at the root for its recorded parent stays there until its own
+        // link is tested; it is the one given up when the two would close a circle.
+        if (record && record != this && (record->HeldAtWorldPlace & kHeldNode)) return false;
+        // One whose recorded parent was refused stays where it is.
+        const bool refused = record && record != this && at && record->ParentRefused;
+        if (record && !refused && (record->OverriddenFlags & OvrParent)) {
             ReferenceTarget* above = record->Parent;
             if (!above) return false;
             if (above->SuperClassID() == SCLASS_NODE) {
