@@ -582,6 +582,10 @@ int LoadReference(TorvanesHelper* helper) {
 
     SetSystemSetting(SYSTEM_SETTING_CLEAR_UNDO);
     load.step = IDS_STEP_LOAD_UNDO_CLEARED;
+    // Records left without their node (gone from the file, or the file was not read): what the
+    // user linked below them waits for them where it was.
+    for (int i = 0; i < helper->NumRefNodes(); ++i)
+        if (RefNode* record = helper->GetRefNode(i)) record->SettleChildrenWithoutNode();
     if (beganBracket) EndOperation();
     if (succeeded) {
         helper->SetLoaded(1);

@@ -129,6 +129,10 @@ public:
         // HeldAtWorldPlace, written only when it is not 0: without it what waits at the root
         // for its parent holds its place relative to that parent.
         kHeldAtWorldPlaceChunk = 0x0031,
+        // WorldAtCollect, written only for a node with a recorded parent; ChildWorldsAtCollect
+        // (a count, then the places), only for recorded children.
+        kWorldAtCollectChunk = 0x0032,
+        kChildWorldsChunk = 0x0033,
     };
     // HeldAtWorldPlace bits.
     static constexpr BYTE kHeldNode = 0x1;
@@ -216,6 +220,14 @@ public:
     // its parent's ran: the node to its recorded parent, the children held at their world
     // place to the node. Run at the end of the operation for the records that waited.
     void LinkWhatWaits();
+    // At the end of an operation after which the node's recorded parent (a node record) has no
+    // node: the node waits for it at the root, at its place in the world at the last collect.
+    void SettleWithoutParent();
+    // After a load that left the record without its node: its recorded children at the root
+    // wait for it, each at its place in the world at the last collect.
+    void SettleChildrenWithoutNode();
+    // Notes WorldAtCollect and ChildWorldsAtCollect (a collect).
+    void NotePlacesInWorld();
     // The node's recorded parent becomes parent: a node record, a node or none (no undo).
     void RecordParent(ReferenceTarget* parent);
     // Rebuilds the node's stack from the modifier records after a reload.
@@ -564,6 +576,12 @@ public:
     // kHeldNode the node itself, for its recorded parent; kHeldChildren the recorded children,
     // for the node. Cleared once they are linked again.
     BYTE HeldAtWorldPlace = 0;
+    // The node's place in the world at the last collect, and each recorded child's (by slot),
+    // saved with the scene: where they stay when the node they are linked to does not come
+    // back (gone from its file, or its file cannot be read).
+    Matrix3 WorldAtCollect;
+    bool HasWorldAtCollect = false;
+    std::vector<Matrix3> ChildWorldsAtCollect;
     DWORD OverriddenFlags = 0;
     WStr LocalName;
     Mtl* OverriddenMaterial = nullptr;

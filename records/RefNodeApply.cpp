@@ -164,6 +164,10 @@ void RefNode::ApplyOverrideParent() {
         if (Busy && parentRecord && parentRecord->GetHelper() == Helper &&
             GetOperationState() == OpLoad && WouldCloseCircle(parentRecord, nullptr))
             RefuseParent(FindUnboundDescendant(node, parentRecord->NodeName));
+        // Else it may come later in the operation; when it does not, the node waits for it at
+        // its place in the world.
+        else if (parentRecord && !held)
+            WaitForSettledPlace();
         return;
     }
     // Refused once since the node was bound: it stays as it is.

@@ -138,6 +138,7 @@ void RefNode::Collect() {
         SyncExclEffects();
         if (OverriddenFlags & OvrModStackTracked) CollectModifiers();
         RecordUnlistedChildren();
+        NotePlacesInWorld();
         RecordObjLocDep();
         StoreObjectCategory();
         RefBase::Collect();

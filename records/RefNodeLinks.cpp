@@ -61,6 +61,9 @@ void RetryWaitingLinks(void*, NotifyInfo*) {
     }
     retrying = false;
     waitingRecords.clear();
+    // What still waits for a parent that did not come back waits at its place in the world.
+    for (const WaitingRecord& entry : waiting)
+        if (host::IsLive(entry.record, entry.serial)) entry.record->SettleWithoutParent();
 }
 
 } // namespace
@@ -152,6 +155,66 @@ void RefNode::WaitForSettledPlace() {
     if (retryRegistered) return;
     RegisterNotification(&RetryWaitingLinks, nullptr, OperationEndNotification);
     retryRegistered = true;
+}
+
+void RefNode::NotePlacesInWorld() {
+    INode* node = GetNode();
+    // A place that is not yet the node's own (a node above it waits for its parent) says
+    // nothing of where the user saw it: the places noted before stay.
+    if (!node || HasProvisionalPlace()) return;
+    const TimeValue t = GetCOREInterface()->GetTime();
+    WorldAtCollect = node->GetNodeTM(t);
+    HasWorldAtCollect = true;
+    ChildWorldsAtCollect.assign(static_cast<std::size_t>(Children.Count()), Matrix3());
+    for (int i = 0; i < Children.Count(); ++i)
+        if (INode* child = Children[i])
+            ChildWorldsAtCollect[static_cast<std::size_t>(i)] = child->GetNodeTM(t);
+}
+
+void RefNode::SettleWithoutParent() {
+    INode* node = GetNode();
+    if (!node || !(OverriddenFlags & OvrParent) || (HeldAtWorldPlace & kHeldNode)) return;
+    auto* parentRecord = dynamic_cast<RefNode*>(Parent);
+    if (!parentRecord || parentRecord->GetNode()) return;
+    // A record its reference let go of (a reset between its dismiss and its load): the reset
+    // links the node to the record that takes its place.
+    TorvanesHelper* helper = parentRecord->GetHelper();
+    bool listed = false;
+    for (int i = 0; helper && i < helper->NumRefNodes() && !listed; ++i)
+        listed = helper->GetRefNode(i) == parentRecord;
+    if (!listed) return;
+    const TimeValue t = GetCOREInterface()->GetTime();
+    AnimateOff still;
+    // The records take the move for the load's, not for a link of the user's.
+    const int previousState = GetOperationState();
+    SetOperationState(OpLoad);
+    if (INode* parent = node->GetParentNode(); parent && !parent->IsRootNode()) node->Detach(t, 1);
+    if (HasWorldAtCollect) {
+        Matrix3 world = WorldAtCollect;
+        node->SetNodeTM(t, world);
+    }
+    SetOperationState(previousState);
+    HeldAtWorldPlace |= kHeldNode;
+}
+
+void RefNode::SettleChildrenWithoutNode() {
+    if (GetNode() || !(OverriddenFlags & OvrChildren) || (HeldAtWorldPlace & kHeldChildren)) return;
+    const TimeValue t = GetCOREInterface()->GetTime();
+    AnimateOff still;
+    const int previousState = GetOperationState();
+    SetOperationState(OpLoad);
+    for (int i = 0; i < Children.Count(); ++i) {
+        INode* child = Children[i];
+        INode* parent = child ? child->GetParentNode() : nullptr;
+        // One the user linked elsewhere meanwhile stays there.
+        if (!child || (parent && !parent->IsRootNode())) continue;
+        if (static_cast<std::size_t>(i) < ChildWorldsAtCollect.size()) {
+            Matrix3 world = ChildWorldsAtCollect[static_cast<std::size_t>(i)];
+            child->SetNodeTM(t, world);
+        }
+    }
+    SetOperationState(previousState);
+    HeldAtWorldPlace |= kHeldChildren;
 }
 
 void RefNode::LinkWhatWaits() {
