@@ -589,6 +589,7 @@ int LoadReference(TorvanesHelper* helper) {
     if (beganBracket) EndOperation();
     if (succeeded) {
         helper->SetLoaded(1);
+        helper->SetContentUnread(load.fileUnread);
         if (GetPrintTimes()) {
             the_listener->edit_stream->printf(L"\nQZ Merge Time: %f\nQZ Initialization Time: %f\n",
                                               load.mergeTime, load.initTime);
