@@ -552,6 +552,12 @@ private:
     // about to take it (one of its name without a node).
     RefNode* RecordAboutToTake(INode* merged);
     void KeepMergedPlace();
+    // Notes RefusedLocalTM.
+    void NoteRefusedPlace();
+    // At a collect: a node whose recorded parent was refused and that the user moved since is
+    // settled where it stands: its parent there becomes its recorded parent, and its transform
+    // override is relative to it.
+    void SettleRefusedNodeMovedByUser();
     // The place noted by a reset of the parenting alone, given back under the file's parent.
     void KeepPlaceAfterParentReset();
 
@@ -559,6 +565,9 @@ private:
     Matrix3 MergedWorldTM;
     bool HasMergedWorldTM = false;
     bool ParentRefused = false;
+    // The node's transform relative to its parent once its recorded parent was refused: a
+    // collect that finds another one takes it that the user placed the node where it stands.
+    Matrix3 RefusedLocalTM;
     // Set while the override links a node held at its world place, after its transform.
     bool TransformsApplied = false;
     // A reset of the parenting alone: the node's world transform when it was reset, which the

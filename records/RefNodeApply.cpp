@@ -107,6 +107,7 @@ void RefNode::Override() {
             ApplyOverrideParent();
             TransformsApplied = false;
         }
+        if (ParentRefused) NoteRefusedPlace();
         step = IDS_STEP_OVERRIDE_CHILDREN;
         if (OverriddenFlags & OvrChildren) ApplyOverrideChildren();
         Busy = 0;
@@ -219,7 +220,50 @@ void RefNode::RefuseParent(INode* parent) {
     ParentRefused = true;
     // Within an Override the transform overrides are held back: the node keeps the file's
     // transform at every time. Afterwards only its place at the current time can be given back.
-    if (!Busy) KeepMergedPlace();
+    if (!Busy) {
+        KeepMergedPlace();
+        NoteRefusedPlace();
+    }
+}
+
+void RefNode::NoteRefusedPlace() {
+    INode* node = GetNode();
+    if (!node) return;
+    const TimeValue t = GetCOREInterface()->GetTime();
+    RefusedLocalTM = node->GetNodeTM(t) * Inverse(node->GetParentTM(t));
+}
+
+void RefNode::SettleRefusedNodeMovedByUser() {
+    INode* node = GetNode();
+    if (!ParentRefused || !node) return;
+    const TimeValue t = GetCOREInterface()->GetTime();
+    const Matrix3 local = node->GetNodeTM(t) * Inverse(node->GetParentTM(t));
+    bool moved = false;
+    for (int i = 0; i < 4 && !moved; ++i)
+        moved = Length(local.GetRow(i) - RefusedLocalTM.GetRow(i)) > 1e-3f;
+    if (!moved) return;
+    // The held-back transform records whose tracks the node does not hold are dropped: the
+    // tracks the node has, with the user's move, are recorded as any other change.
+    Animatable* root = GetRootAnim();
+    for (int i = 0; root && i < RefAnims.Count(); ++i) {
+        RefAnim* r = RefAnims[i];
+        if (!r || !HoldsBackOverride(r)) continue;
+        Animatable* found = nullptr;
+        Animatable* above = nullptr;
+        int index = -1;
+        int tabIndex = -1;
+        Tab<int> numbers;
+        r->GetAnimByPath(root, &found, &above, &index, &tabIndex, &numbers);
+        if (found != r->GetAnim()) r->SetOverriddenState(0);
+    }
+    INode* parent = node->GetParentNode();
+    ReferenceTarget* recorded = nullptr;
+    if (parent && !parent->IsRootNode()) {
+        RefNode* parentRecord = GetRefNodeOf(parent);
+        recorded = parentRecord ? static_cast<ReferenceTarget*>(parentRecord) : parent;
+    }
+    RecordParent(recorded);
+    ParentRefused = false;
 }
 
 void RefNode::KeepPlaceAfterParentReset() {

@@ -50,20 +50,28 @@ void RetryWaitingLinks(void*, NotifyInfo*) {
     std::vector<WaitingRecord> waiting;
     waiting.swap(waitingRecords);
     retrying = true;
-    for (bool progress = true; progress;) {
-        progress = false;
+    // What still waits for a parent that did not come back then waits at its place in the
+    // world, which settles the places of what is linked below it: those try again.
+    for (bool settled = true; settled;) {
+        for (bool progress = true; progress;) {
+            progress = false;
+            for (const WaitingRecord& entry : waiting) {
+                if (!host::IsLive(entry.record, entry.serial)) continue;
+                const LinkState before = StateOf(entry.record);
+                entry.record->LinkWhatWaits();
+                progress = progress || !(StateOf(entry.record) == before);
+            }
+        }
+        settled = false;
         for (const WaitingRecord& entry : waiting) {
             if (!host::IsLive(entry.record, entry.serial)) continue;
             const LinkState before = StateOf(entry.record);
-            entry.record->LinkWhatWaits();
-            progress = progress || !(StateOf(entry.record) == before);
+            entry.record->SettleWithoutParent();
+            settled = settled || !(StateOf(entry.record) == before);
         }
     }
     retrying = false;
     waitingRecords.clear();
-    // What still waits for a parent that did not come back waits at its place in the world.
-    for (const WaitingRecord& entry : waiting)
-        if (host::IsLive(entry.record, entry.serial)) entry.record->SettleWithoutParent();
 }
 
 } // namespace

@@ -584,7 +584,7 @@ private:
             step.label += parent.empty() ? "unlink " + name : "link " + name + " to " + parent;
             m_.FileParent(file, name, parent);
         }
-        m_.Restore(file);
+        m_.files.at(file).unreadable = false;
         ++fileVersion_[stem];
         BuildVersion(file, step.label);
         step.script = "deleteFile " + Quote(Lib(file)) + "\n" + "check (copyFile " +

@@ -202,13 +202,13 @@ void Model::Push() {
     redo.clear();
 }
 
-void Model::Note(const std::string& key) {
+void Model::Note(const std::string& key, bool link) {
     const std::string id = RefOf(key);
     if (id.empty()) return;
     const Node& node = scene.nodes.at(key);
     Kept& kept = RefNamed(id).kept[NameOf(key)];
     if (kept.moved) kept.local = node.local;
-    if (kept.linked) kept.parent = node.parent;
+    if (kept.linked && link) kept.parent = node.parent;
     if (kept.colored) kept.color = node.color;
 }
 
@@ -217,7 +217,9 @@ void Model::Move(const std::string& key, Vec world) {
     Node& node = scene.nodes.at(key);
     node.local = world - (node.parent.empty() ? Vec{} : World(node.parent));
     if (!RefOf(key).empty()) RefNamed(RefOf(key)).kept[NameOf(key)].moved = true;
-    Note(key);
+    // A node whose link was refused, moved by the user, stays where the user put it.
+    const bool settles = scene.refused.erase(key) != 0;
+    Note(key, settles);
 }
 
 void Model::Link(const std::string& key, const std::string& parent) {
@@ -227,6 +229,7 @@ void Model::Link(const std::string& key, const std::string& parent) {
     node.parent = parent;
     node.local = world - (parent.empty() ? Vec{} : World(parent));
     scene.pending.erase(key);
+    scene.refused.erase(key);
     if (!RefOf(key).empty()) {
         Kept& kept = RefNamed(RefOf(key)).kept[NameOf(key)];
         kept.moved = kept.linked = true;
@@ -238,7 +241,7 @@ void Model::Color(const std::string& key, int color) {
     Push();
     scene.nodes.at(key).color = color;
     if (!RefOf(key).empty()) RefNamed(RefOf(key)).kept[NameOf(key)].colored = true;
-    Note(key);
+    Note(key, false);
 }
 
 void Model::Create(const std::string& name, Vec world, const std::string& parent, int color) {
@@ -249,6 +252,7 @@ void Model::Create(const std::string& name, Vec world, const std::string& parent
 void Model::TakeEdits(const Scene& s) {
     scene.nodes = s.nodes;
     scene.pending = s.pending;
+    scene.refused = s.refused;
     for (Ref& r : scene.refs)
         for (const Ref& old : s.refs)
             if (old.id == r.id) r.kept = old.kept, r.lastWorld = old.lastWorld;
@@ -317,6 +321,16 @@ void Model::FileParent(const std::string& file, const std::string& name,
     ++f.version;
 }
 
+void Model::Damage(const std::string& file) {
+    files.at(file).unreadable = true;
+    ++files.at(file).version;
+}
+
+void Model::Restore(const std::string& file) {
+    files.at(file).unreadable = false;
+    ++files.at(file).version;
+}
+
 void Model::CopyFile(const std::string& from, const std::string& to) {
     files[to] = files.at(from);
     files[to].version = 0;
@@ -373,8 +387,11 @@ void Model::PutNodes(Ref& r, const Places& before) {
             at = found == scene.nodes.end() ? "" : found->second.parent;
         }
     }
+    for (const auto& [name, file] : r.content)
+        scene.refused.erase(Key(r.id, name));
     for (const std::string& name : refused) {
         const FileNode& file = r.content.at(name);
+        scene.refused.insert(Key(r.id, name));
         Node& node = scene.nodes.at(Key(r.id, name));
         node.parent = file.parent.empty() ? "" : Key(r.id, file.parent);
         node.local = file.local;
@@ -428,6 +445,8 @@ void Model::LeftBehind(const std::string& id, const Places& before, bool forGood
 }
 
 void Model::EraseNodes(const Ref& r) {
+    for (auto it = scene.refused.begin(); it != scene.refused.end();)
+        it = RefOf(*it) == r.id ? scene.refused.erase(it) : std::next(it);
     for (auto it = scene.nodes.begin(); it != scene.nodes.end();)
         it = RefOf(it->first) == r.id ? scene.nodes.erase(it) : std::next(it);
 }
@@ -565,6 +584,8 @@ void Model::Merge(const std::string& id) {
         nodes[newKey] = newNode;
     }
     scene.nodes = nodes;
+    for (auto it = scene.refused.begin(); it != scene.refused.end();)
+        it = RefOf(*it) == id ? scene.refused.erase(it) : std::next(it);
     // A waiting link to a node of the reference that is not there waits for nothing any more.
     for (auto it = scene.pending.begin(); it != scene.pending.end();) {
         if (RefOf(it->first) != id && RefOf(it->second) != id) {

@@ -20,6 +20,9 @@
 //   A node whose file parent goes from the file stands at its own place relative to the world
 //   (the user's move of it is kept relative to its parent, whichever the file gives it). A node
 //   the user linked to a node that goes from the file is one linked to a node that goes away.
+//   A recorded link that would close a circle at a load (the file linked the parent below the
+//   node meanwhile) is refused: the node stands as the file has it, and the record keeps the
+//   link for later loads; once the user moves the node, the node stays where the user put it.
 // - A file that cannot be read (damaged, cut short, empty, deleted) changes nothing at a reload,
 //   which answers false; with the good file back, the reload brings its content with every
 //   edit. A reference whose file cannot be read when the shot is reopened is away (a reference
@@ -112,6 +115,8 @@ struct Scene {
     std::map<std::string, Node> nodes{};
     std::vector<Ref> refs{};                      // in the order they were added
     std::map<std::string, std::string> pending{}; // node -> the node it waits for, away
+    // Nodes whose recorded link the last load refused: they stand as the file has them.
+    std::set<std::string> refused{};
     bool operator==(const Scene&) const = default;
 };
 
@@ -177,8 +182,9 @@ public:
     void FileRename(const std::string& file, const std::string& name, const std::string& to);
     // Linked in the file where it is in the world; "" unlinks.
     void FileParent(const std::string& file, const std::string& name, const std::string& parent);
-    void Damage(const std::string& file) { files.at(file).unreadable = true; }
-    void Restore(const std::string& file) { files.at(file).unreadable = false; }
+    // Each writes the file anew (a reference kept in the scene with policy 1 takes it again).
+    void Damage(const std::string& file);
+    void Restore(const std::string& file);
     void CopyFile(const std::string& from, const std::string& to);
     Vec FileWorld(const std::string& file, const std::string& name) const;
 
@@ -222,7 +228,9 @@ private:
     void ResolvePending();
     // The parent's reference goes: the node keeps its place in the world, unlinked.
     void Unlink(const std::string& key);
-    void Note(const std::string& key); // the node's state into its reference's record
+    // The node's state into its reference's record; with link, its parent too (else the record
+    // keeps the link it has: one that waits, or one that was refused).
+    void Note(const std::string& key, bool link = true);
 };
 
 } // namespace refmodel
