@@ -137,6 +137,10 @@ public:
     // HeldAtWorldPlace bits.
     static constexpr BYTE kHeldNode = 0x1;
     static constexpr BYTE kHeldChildren = 0x2;
+    // The recorded parent went for good while the node was away: the node comes back at the
+    // root where the user last saw it (WorldAtCollect), its transform being relative to the
+    // parent that went.
+    static constexpr BYTE kPlaceAtLastSeen = 0x4;
     // Files stamped below this may list a selection set more than once.
     static constexpr float kUniqueSelectionSetsStamp = 10318.0f;
 
@@ -560,6 +564,8 @@ private:
     void SettleRefusedNodeMovedByUser();
     // The place noted by a reset of the parenting alone, given back under the file's parent.
     void KeepPlaceAfterParentReset();
+    // kPlaceAtLastSeen: the node at WorldAtCollect.
+    void KeepPlaceLastSeen();
 
     // The node's world transform as the load merged it, before the overrides were applied.
     Matrix3 MergedWorldTM;

@@ -100,6 +100,7 @@ void RefNode::Override() {
         // A refused parent holds back the transform overrides (HoldsBackOverride).
         RefBase::Override();
         if (KeepsPlaceAfterParentReset) KeepPlaceAfterParentReset();
+        if (HeldAtWorldPlace & kPlaceAtLastSeen) KeepPlaceLastSeen();
         // A node held at its place in the world is there once its transform is: it is linked
         // only now.
         if ((HeldAtWorldPlace & kHeldNode) && (OverriddenFlags & OvrParent)) {
@@ -272,6 +273,17 @@ void RefNode::KeepPlaceAfterParentReset() {
     if (!node) return;
     AnimateOff still;
     node->SetNodeTM(GetCOREInterface()->GetTime(), PlaceBeforeParentReset);
+}
+
+void RefNode::KeepPlaceLastSeen() {
+    HeldAtWorldPlace &= ~kPlaceAtLastSeen;
+    INode* node = GetNode();
+    INode* parent = node ? node->GetParentNode() : nullptr;
+    // Linked by the user meanwhile (a later record of its parent): the link holds the place.
+    if (!node || !HasWorldAtCollect || (parent && !parent->IsRootNode())) return;
+    AnimateOff still;
+    Matrix3 world = WorldAtCollect;
+    node->SetNodeTM(GetCOREInterface()->GetTime(), world);
 }
 
 void RefNode::KeepMergedPlace() {

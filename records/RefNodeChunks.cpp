@@ -454,7 +454,7 @@ IOResult RefNode::LoadChunk(ILoad* iload, USHORT id, float& stamp) {
     case kHeldAtWorldPlaceChunk: {
         BYTE held = 0;
         const IOResult result = ReadValue(iload, held);
-        HeldAtWorldPlace = static_cast<BYTE>(held & (kHeldNode | kHeldChildren));
+        HeldAtWorldPlace = static_cast<BYTE>(held & (kHeldNode | kHeldChildren | kPlaceAtLastSeen));
         return result;
     }
     case kWorldAtCollectChunk: {
