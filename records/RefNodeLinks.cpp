@@ -116,18 +116,29 @@ void RefNode::ReleaseLinkedNodes(TimeValue t) {
     if (!node) return;
     // A node whose own place is provisional gives none in the world: what is below it keeps
     // its place relative to it.
-    const bool world = !LinksKeptRelative::IsOpen() && !HasProvisionalPlace();
+    const bool provisional = HasProvisionalPlace();
+    const bool world = !LinksKeptRelative::IsOpen() && !provisional;
     AnimateOff still;
-    auto release = [&](INode* child, RefNode* record, bool localChild) {
-        if (!world)
-            LinksKeptRelative::Note({child->GetHandle(), child->GetNodeTM(t), record, localChild});
+    // slot: the child's among the recorded children, else -1 (a node of another reference).
+    auto release = [&](INode* child, RefNode* record, int slot) {
+        if (!world) {
+            // Below a node whose place is not its own, the child's place in the world is the
+            // one the user last saw.
+            Matrix3 seen = child->GetNodeTM(t);
+            const auto at = static_cast<std::size_t>(slot);
+            if (provisional && slot >= 0 && at < ChildWorldsAtCollect.size())
+                seen = ChildWorldsAtCollect[at];
+            else if (provisional && slot < 0 && record->HasWorldAtCollect)
+                seen = record->WorldAtCollect;
+            LinksKeptRelative::Note({child->GetHandle(), seen, record, slot >= 0});
+        }
         child->Detach(t, world ? 1 : 0);
     };
     if (OverriddenFlags & OvrChildren) {
         for (int i = 0; i < Children.Count(); ++i) {
             INode* child = Children[i];
             if (!child || child->GetParentNode() != node) continue;
-            release(child, this, true);
+            release(child, this, i);
             if (world) HeldAtWorldPlace |= kHeldChildren;
         }
     }
@@ -136,7 +147,7 @@ void RefNode::ReleaseLinkedNodes(TimeValue t) {
         INode* child = node->GetChildNode(c);
         RefNode* record = child ? GetRefNodeOf(child) : nullptr;
         if (!record || record->GetHelper() == Helper) continue;
-        release(child, record, false);
+        release(child, record, -1);
         if (world && record->Parent == this) record->HeldAtWorldPlace |= kHeldNode;
     }
 }
