@@ -201,7 +201,16 @@ int TorvanesHelper::Overwrite() {
         else if (!name.isNull() && !scene.isNull())
             target = LexicallyNormalPath(JoinPath(GetFolderOfPath(scene), name));
     }
+    // The nested files written as plain nodes: the file no longer refers to them.
+    std::vector<NestedReference> flattened;
+    for (const NestedReference* entry : PlanNestedWrite(this).Flattened)
+        flattened.push_back(*entry);
     if (!SaveAs(target)) return 0;
+    std::erase_if(NestedReferences, [&](const NestedReference& entry) {
+        for (const NestedReference& gone : flattened)
+            if (gone.NodeName == entry.NodeName && gone.Files == entry.Files) return true;
+        return false;
+    });
     // The file now holds the content as it is, local additions included.
     const int materials = RefMaterials.Count();
     for (int j = 0; j < materials && j < RefMaterials.Count(); ++j)

@@ -461,7 +461,6 @@ bool RunLoad(LoadState& load) {
     load.step = IDS_STEP_LOAD_CLEANED;
 
     const MaxSDK::AssetManagement::AssetUser asset = FileToMerge(block);
-    helper->EditNestedReferences().clear();
     NoteLayersBefore(load);
     const bool timing = GetPrintTimes() != 0;
     OperationTimer timer;
@@ -477,6 +476,9 @@ bool RunLoad(LoadState& load) {
     }
     load.filePath = ResolveReferencedFile(asset);
     helper->SetFileTime(ReadLastWriteTime(load.filePath));
+    // A file that could not be read leaves the nested files known before: the shot still
+    // depends on them.
+    if (!load.fileUnread) helper->EditNestedReferences().clear();
     FlattenNestedReferences(load);
 
     UndoResumption undo;
