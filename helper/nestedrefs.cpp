@@ -6,6 +6,7 @@
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
 #include "sdk/assetuser.h"
+#include "sdk/inode.h"
 #include "sdk/iparamb2.h"
 
 namespace {
