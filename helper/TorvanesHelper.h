@@ -202,6 +202,10 @@ public:
     void ForgetSavedUnloaded() { SavedUnloaded = false; }
     const FILETIME& GetFileTime() const { return FileTime; }
     void SetFileTime(const FILETIME& time) { FileTime = time; }
+    // Loaded without content: the last load could not read the file (not saved; the next load
+    // decides again).
+    bool IsContentUnread() const { return ContentUnread; }
+    void SetContentUnread(bool unread) { ContentUnread = unread; }
     int GetNestedProxySwap() const { return NestedProxySwap; }
     void SetNestedProxySwap(int on) { NestedProxySwap = on; }
     // While the helper holds the scene's material library (reference 1, during a merge), the
@@ -259,6 +263,7 @@ private:
     FILETIME FileTime{};
     int Loaded = 0;
     bool SavedUnloaded = false;
+    bool ContentUnread = false;
     int NestedProxySwap = 0;
     Tab<RenamedLayer*> RenamedLayers;
     Tab<RefAnim*> RefAnims;

@@ -9,6 +9,7 @@
 #include "helper/helperlists.h"
 #include "helper/loadreference.h"
 #include "helper/referencefile.h"
+#include "records/RefNode.h"
 #include "sdk/filetime.h"
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
@@ -54,6 +55,17 @@ void ProcessPendingHelpers(void* param, NotifyInfo* info) {
             alive = all[j] == helpers[i];
         if (alive) DecideOnFileOpen(helpers[i]);
     }
+    // Once the opened scene's references are in: what is linked to nodes that did not come back
+    // (gone from their files, or files that could not be read) waits for them where the shot had
+    // it, also below a reference whose content the scene kept. (A pass for a file nested in one
+    // of them runs while the others are still to come.)
+    const Tab<TorvanesHelper*>& all = AllHelpers();
+    for (int h = 0; opened && h < all.Count(); ++h)
+        for (int i = 0; all[h] && i < all[h]->NumRefNodes(); ++i)
+            if (RefNode* record = all[h]->GetRefNode(i)) {
+                record->SettleWithoutParent();
+                record->SettleChildrenWithoutNode();
+            }
     if (openBracket && GetOperationOpenFlag()) EndOperation();
     if (opened) GetCOREInterface()->SetSaveRequiredFlag(saveRequired);
 }

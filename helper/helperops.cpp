@@ -54,14 +54,16 @@ int TorvanesHelper::Reload() {
     // gone, locked, still being written): the content and its overrides stay, the user is
     // told, and a later reload of the good file brings its content.
     // The file the last load read, unchanged since and still readable, needs no second reading.
-    if (IsLoaded() && ParamBlock) {
+    // A reference that is away stays away, with the undo list, when its file cannot be read.
+    if (ParamBlock) {
         const MaxSDK::AssetManagement::AssetUser file = FileToMerge(ParamBlock);
         const WStr path = ResolveReferencedFile(file);
         const FILETIME time = ReadLastWriteTime(path);
         const bool readable = time.dwLowDateTime != 0 || time.dwHighDateTime != 0;
-        const bool unchanged = readable && time.dwLowDateTime == FileTime.dwLowDateTime &&
+        const bool unchanged = IsLoaded() && !ContentUnread && readable &&
+                               time.dwLowDateTime == FileTime.dwLowDateTime &&
                                time.dwHighDateTime == FileTime.dwHighDateTime;
-        if (!unchanged && !ReadsAsScene(path)) {
+        if (!unchanged && !file.GetFileName().isNull() && !ReadsAsScene(path)) {
             ReportUnreadFile(file.GetFileName());
             return 0;
         }
@@ -186,7 +188,29 @@ int TorvanesHelper::Reset() {
 
 int TorvanesHelper::Overwrite() {
     if (!ParamBlock) return 0;
-    if (!SaveAs(GetActiveFilePath())) return 0;
+    // A file that is gone is written where the reference's name puts it (a relative name
+    // beside the open scene): the content the user sees makes it again.
+    WStr target = GetActiveFilePath();
+    if (target.isNull()) {
+        const ParamID file =
+            GetIntParam(kHelperUseProxyInViewport) ? kHelperProxyFileName : kHelperFileName;
+        const WStr name = ParamBlock->GetAssetUser(file).GetFileName();
+        const WStr scene = GetCOREInterface()->GetCurFilePath();
+        if (!name.isNull() && !IsRelativePath(name))
+            target = name;
+        else if (!name.isNull() && !scene.isNull())
+            target = LexicallyNormalPath(JoinPath(GetFolderOfPath(scene), name));
+    }
+    // The nested files written as plain nodes: the file no longer refers to them.
+    std::vector<NestedReference> flattened;
+    for (const NestedReference* entry : PlanNestedWrite(this).Flattened)
+        flattened.push_back(*entry);
+    if (!SaveAs(target)) return 0;
+    std::erase_if(NestedReferences, [&](const NestedReference& entry) {
+        for (const NestedReference& gone : flattened)
+            if (gone.NodeName == entry.NodeName && gone.Files == entry.Files) return true;
+        return false;
+    });
     // The file now holds the content as it is, local additions included.
     const int materials = RefMaterials.Count();
     for (int j = 0; j < materials && j < RefMaterials.Count(); ++j)

@@ -461,7 +461,6 @@ bool RunLoad(LoadState& load) {
     load.step = IDS_STEP_LOAD_CLEANED;
 
     const MaxSDK::AssetManagement::AssetUser asset = FileToMerge(block);
-    helper->EditNestedReferences().clear();
     NoteLayersBefore(load);
     const bool timing = GetPrintTimes() != 0;
     OperationTimer timer;
@@ -477,6 +476,9 @@ bool RunLoad(LoadState& load) {
     }
     load.filePath = ResolveReferencedFile(asset);
     helper->SetFileTime(ReadLastWriteTime(load.filePath));
+    // A file that could not be read leaves the nested files known before: the shot still
+    // depends on them.
+    if (!load.fileUnread) helper->EditNestedReferences().clear();
     FlattenNestedReferences(load);
 
     UndoResumption undo;
@@ -582,9 +584,14 @@ int LoadReference(TorvanesHelper* helper) {
 
     SetSystemSetting(SYSTEM_SETTING_CLEAR_UNDO);
     load.step = IDS_STEP_LOAD_UNDO_CLEARED;
+    // Records left without their node (gone from the file, or the file was not read): what the
+    // user linked below them waits for them where it was.
+    for (int i = 0; i < helper->NumRefNodes(); ++i)
+        if (RefNode* record = helper->GetRefNode(i)) record->SettleChildrenWithoutNode();
     if (beganBracket) EndOperation();
     if (succeeded) {
         helper->SetLoaded(1);
+        helper->SetContentUnread(load.fileUnread);
         if (GetPrintTimes()) {
             the_listener->edit_stream->printf(L"\nQZ Merge Time: %f\nQZ Initialization Time: %f\n",
                                               load.mergeTime, load.initTime);

@@ -1,10 +1,12 @@
 #include "helper/nestedrefs.h"
 
+#include "core/pathutil.h"
 #include "helper/TorvanesHelper.h"
 #include "helper/referencefile.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
 #include "sdk/assetuser.h"
+#include "sdk/inode.h"
 #include "sdk/iparamb2.h"
 
 namespace {
@@ -53,7 +55,17 @@ NestedReference NoteNestedReference(TorvanesHelper* nested, const WStr& holderPa
 
 std::vector<WStr> TorvanesHelper::GetNestedFiles() const {
     std::vector<WStr> files;
-    for (const NestedReference& entry : NestedReferences)
+    // Where the holding file is now (its folder moved with it, say): the nested file is looked
+    // for beside it as a load would, also while the holding file cannot be read.
+    const WStr holder =
+        ParamBlock ? ResolveReferencedFile(ParamBlock->GetAssetUser(kHelperFileName)) : WStr();
+    for (const NestedReference& entry : NestedReferences) {
         files.insert(files.end(), entry.Files.begin(), entry.Files.end());
+        if (holder.isNull() || entry.FileName.isNull()) continue;
+        const WStr name =
+            IsRelativePath(entry.FileName) ? entry.FileName : GetFileNameOfPath(entry.FileName);
+        const WStr beside = LexicallyNormalPath(JoinPath(GetFolderOfPath(holder), name));
+        if (IsExistingFile(beside)) files.push_back(beside);
+    }
     return files;
 }

@@ -20,6 +20,13 @@ WStr NameToWrite(const WStr& given, const WStr& found, const WStr& target) {
     return ResolveReferencedFileFrom(asset, target) == found ? given : found;
 }
 
+// Whether the record holds a change of its node's own content. What the user or another
+// reference linked below the node (its recorded children) is no part of the file's content: the
+// shot's records keep those links whether the file references the nested file or not.
+bool ChangesContent(RefNode* record) {
+    return record->RefBase::HasOverrides() || (record->OverriddenFlags & ~OvrChildren) != 0;
+}
+
 // The file found for a nested reference's file name (its first file), or "".
 WStr FoundFile(const NestedReference& entry) {
     return entry.Files.empty() ? WStr() : entry.Files.front();
@@ -48,7 +55,7 @@ NestedWritePlan PlanNestedWrite(TorvanesHelper* helper) {
         if (found == entryOfName.end()) continue;
         nodesOf[found->second].push_back(node);
         entryOfNode.emplace(node, found->second);
-        if (record->HasOverrides()) changed[found->second] = true;
+        if (ChangesContent(record)) changed[found->second] = true;
     }
     const WStrTab& deleted = helper->GetNodesToDelete();
     for (int k = 0; k < deleted.Count(); ++k)

@@ -130,6 +130,7 @@ void LinksThroughReset::Relink() {
                 // Its parent is gone for good.
                 other->RecordParent(nullptr);
                 other->HeldAtWorldPlace &= static_cast<BYTE>(~RefNode::kHeldNode);
+                if (!other->GetNode()) other->HeldAtWorldPlace |= RefNode::kPlaceAtLastSeen;
                 continue;
             }
             other->RecordParent(record);
@@ -167,7 +168,9 @@ void KeepLinksBeyondRecords(TorvanesHelper* helper) {
         INode* node = going ? going->GetNode() : nullptr;
         for (RefNode* linked : records) {
             linked->RecordParent(node);
-            if (!node) linked->HeldAtWorldPlace &= static_cast<BYTE>(~RefNode::kHeldNode);
+            if (node) continue;
+            linked->HeldAtWorldPlace &= static_cast<BYTE>(~RefNode::kHeldNode);
+            if (!linked->GetNode()) linked->HeldAtWorldPlace |= RefNode::kPlaceAtLastSeen;
         }
     }
 }

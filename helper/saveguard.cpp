@@ -73,7 +73,7 @@ bool ShowsNoContent(TorvanesHelper* helper) {
     const Tab<INode*> nodes = helper->GetNodes();
     for (int i = 0; i < nodes.Count(); ++i)
         if (nodes[i] && !IsKeptPlaceholder(nodes[i])) return false;
-    if (!helper->IsLoaded() || nodes.Count() > 0) return true;
+    if (!helper->IsLoaded() || nodes.Count() > 0 || helper->IsContentUnread()) return true;
     return !ReadsAsScene(helper->GetActiveFilePath());
 }
 

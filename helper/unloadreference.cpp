@@ -180,6 +180,7 @@ void RunUnload(TorvanesHelper* helper, int& step, UnloadTimes& times, bool began
     step = IDS_STEP_UNLOAD_UNDO_CLEARED;
     if (beganBracket) EndOperation();
     helper->SetLoaded(0);
+    helper->SetContentUnread(false);
     SetOperationState(previousState);
 }
 

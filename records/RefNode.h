@@ -134,10 +134,18 @@ public:
         // HeldAtWorldPlace, written only when it is not 0: without it what waits at the root
         // for its parent holds its place relative to that parent.
         kHeldAtWorldPlaceChunk = 0x0031,
+        // WorldAtCollect, written only for a node with a recorded parent; ChildWorldsAtCollect
+        // (a count, then the places), only for recorded children.
+        kWorldAtCollectChunk = 0x0032,
+        kChildWorldsChunk = 0x0033,
     };
     // HeldAtWorldPlace bits.
     static constexpr BYTE kHeldNode = 0x1;
     static constexpr BYTE kHeldChildren = 0x2;
+    // The recorded parent went for good while the node was away: the node comes back at the
+    // root where the user last saw it (WorldAtCollect), its transform being relative to the
+    // parent that went.
+    static constexpr BYTE kPlaceAtLastSeen = 0x4;
     // Files stamped below this may list a selection set more than once.
     static constexpr float kUniqueSelectionSetsStamp = 10318.0f;
 
@@ -221,6 +229,14 @@ public:
     // its parent's ran: the node to its recorded parent, the children held at their world
     // place to the node. Run at the end of the operation for the records that waited.
     void LinkWhatWaits();
+    // At the end of an operation after which the node's recorded parent (a node record) has no
+    // node: the node waits for it at the root, at its place in the world at the last collect.
+    void SettleWithoutParent();
+    // After a load that left the record without its node: its recorded children at the root
+    // wait for it, each at its place in the world at the last collect.
+    void SettleChildrenWithoutNode();
+    // Notes WorldAtCollect and ChildWorldsAtCollect (a collect).
+    void NotePlacesInWorld();
     // The node's recorded parent becomes parent: a node record, a node or none (no undo).
     void RecordParent(ReferenceTarget* parent);
     // Rebuilds the node's stack from the modifier records after a reload.
@@ -549,16 +565,32 @@ private:
     // about to take it (one of its name without a node).
     RefNode* RecordAboutToTake(INode* merged);
     void KeepMergedPlace();
+    // Notes RefusedLocalTM.
+    void NoteRefusedPlace();
+    // At a collect: a node whose recorded parent was refused and that the user moved since is
+    // settled where it stands: its parent there becomes its recorded parent, and its transform
+    // override is relative to it.
+    void SettleRefusedNodeMovedByUser();
     // The place noted by a reset of the parenting alone, given back under the file's parent.
     // A place below a parent that the load has not put into the scene yet waits for the end of
     // the operation while mayWait; without that parent then, the node stays as it is.
     void KeepPlaceAfterParentReset(bool mayWait);
     void ForgetPlaceBeforeParentReset();
+    // kPlaceAtLastSeen: the node at WorldAtCollect.
+    void KeepPlaceLastSeen();
 
     // The node's world transform as the load merged it, before the overrides were applied.
     Matrix3 MergedWorldTM;
     bool HasMergedWorldTM = false;
     bool ParentRefused = false;
+    // Whether the load before this one refused the recorded parent: a circle that closes again
+    // costs the same link (until the user links the node anew).
+    bool RefusedAtLastLoad = false;
+    // The node's transform relative to its parent once its recorded parent was refused: a
+    // collect that finds another one at the same frame takes it that the user placed the node
+    // where it stands.
+    Matrix3 RefusedLocalTM;
+    TimeValue RefusedPlaceTime = 0;
     // Set while the override links a node held at its world place, after its transform.
     bool TransformsApplied = false;
     // A reset of the parenting alone: the node's world transform when it was reset, which the
@@ -583,6 +615,12 @@ public:
     // kHeldNode the node itself, for its recorded parent; kHeldChildren the recorded children,
     // for the node. Cleared once they are linked again.
     BYTE HeldAtWorldPlace = 0;
+    // The node's place in the world at the last collect, and each recorded child's (by slot),
+    // saved with the scene: where they stay when the node they are linked to does not come
+    // back (gone from its file, or its file cannot be read).
+    Matrix3 WorldAtCollect;
+    bool HasWorldAtCollect = false;
+    std::vector<Matrix3> ChildWorldsAtCollect;
     DWORD OverriddenFlags = 0;
     WStr LocalName;
     Mtl* OverriddenMaterial = nullptr;

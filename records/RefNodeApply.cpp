@@ -48,6 +48,13 @@ void WriteNodeBytes(INode* node, NodeField field, BYTE first, BYTE second) {
     WriteNodeValues(node, field, values);
 }
 
+bool IsAncestorOf(INode* ancestor, INode* node) {
+    for (INode* above = node ? node->GetParentNode() : nullptr; above;
+         above = above->GetParentNode())
+        if (above == ancestor) return true;
+    return false;
+}
+
 INodeLayerProperties* LayerSwitches(INode* node) {
     return dynamic_cast<INodeLayerProperties*>(node->GetInterface(NODELAYERPROPERTIES_INTERFACE));
 }
@@ -93,6 +100,7 @@ void RefNode::Override() {
         // A refused parent holds back the transform overrides (HoldsBackOverride).
         RefBase::Override();
         if (KeepsPlaceAfterParentReset) KeepPlaceAfterParentReset(true);
+        if (HeldAtWorldPlace & kPlaceAtLastSeen) KeepPlaceLastSeen();
         // A node held at its place in the world is there once its transform is: it is linked
         // only now.
         if ((HeldAtWorldPlace & kHeldNode) && (OverriddenFlags & OvrParent)) {
@@ -100,6 +108,7 @@ void RefNode::Override() {
             ApplyOverrideParent();
             TransformsApplied = false;
         }
+        if (ParentRefused) NoteRefusedPlace();
         step = IDS_STEP_OVERRIDE_CHILDREN;
         if (OverriddenFlags & OvrChildren) ApplyOverrideChildren();
         Busy = 0;
@@ -157,6 +166,10 @@ void RefNode::ApplyOverrideParent() {
         if (Busy && parentRecord && parentRecord->GetHelper() == Helper &&
             GetOperationState() == OpLoad && WouldCloseCircle(parentRecord, nullptr))
             RefuseParent(FindUnboundDescendant(node, parentRecord->NodeName));
+        // Else it may come later in the operation; when it does not, the node waits for it at
+        // its place in the world.
+        else if (parentRecord && !held)
+            WaitForSettledPlace();
         return;
     }
     // Refused once since the node was bound: it stays as it is.
@@ -189,7 +202,6 @@ void RefNode::ApplyOverrideParent() {
 
 void RefNode::RefuseParent(INode* parent) {
     INode* node = GetNode();
-    ParentRefused = true;
     const WStr parentName =
         parent
             ? WStr(parent->GetName())
@@ -198,9 +210,64 @@ void RefNode::RefuseParent(INode* parent) {
         L"Torvanes: %s keeps its place: its recorded parent %s is now linked below it\n",
         node->GetName(), parentName.data());
     the_listener->edit_stream->flush();
+    // A node that waited at the root for its parent to come back is already at its place in
+    // the world: the user linked the parent's new ancestors below it meanwhile, and that link
+    // stands. The waiting link is given up, so that no later load brings the circle back.
+    if (HeldAtWorldPlace & kHeldNode) {
+        HeldAtWorldPlace &= ~kHeldNode;
+        RecordParent(nullptr);
+        return;
+    }
+    ParentRefused = true;
     // Within an Override the transform overrides are held back: the node keeps the file's
     // transform at every time. Afterwards only its place at the current time can be given back.
-    if (!Busy) KeepMergedPlace();
+    if (!Busy) {
+        KeepMergedPlace();
+        NoteRefusedPlace();
+    }
+}
+
+void RefNode::NoteRefusedPlace() {
+    INode* node = GetNode();
+    if (!node) return;
+    RefusedPlaceTime = GetCOREInterface()->GetTime();
+    RefusedLocalTM =
+        node->GetNodeTM(RefusedPlaceTime) * Inverse(node->GetParentTM(RefusedPlaceTime));
+}
+
+void RefNode::SettleRefusedNodeMovedByUser() {
+    INode* node = GetNode();
+    if (!ParentRefused || !node) return;
+    // Compared at the time the place was noted: an animated node is elsewhere at other frames
+    // without any move of the user's.
+    const TimeValue t = RefusedPlaceTime;
+    const Matrix3 local = node->GetNodeTM(t) * Inverse(node->GetParentTM(t));
+    bool moved = false;
+    for (int i = 0; i < 4 && !moved; ++i)
+        moved = Length(local.GetRow(i) - RefusedLocalTM.GetRow(i)) > 1e-3f;
+    if (!moved) return;
+    // The held-back transform records whose tracks the node does not hold are dropped: the
+    // tracks the node has, with the user's move, are recorded as any other change.
+    Animatable* root = GetRootAnim();
+    for (int i = 0; root && i < RefAnims.Count(); ++i) {
+        RefAnim* r = RefAnims[i];
+        if (!r || !HoldsBackOverride(r)) continue;
+        Animatable* found = nullptr;
+        Animatable* above = nullptr;
+        int index = -1;
+        int tabIndex = -1;
+        Tab<int> numbers;
+        r->GetAnimByPath(root, &found, &above, &index, &tabIndex, &numbers);
+        if (found != r->GetAnim()) r->SetOverriddenState(0);
+    }
+    INode* parent = node->GetParentNode();
+    ReferenceTarget* recorded = nullptr;
+    if (parent && !parent->IsRootNode()) {
+        RefNode* parentRecord = GetRefNodeOf(parent);
+        recorded = parentRecord ? static_cast<ReferenceTarget*>(parentRecord) : parent;
+    }
+    RecordParent(recorded);
+    ParentRefused = false;
 }
 
 void RefNode::KeepPlaceAfterParentReset(bool mayWait) {
@@ -242,6 +309,17 @@ void RefNode::ForgetPlaceBeforeParentReset() {
     KeepsPlaceAfterParentReset = false;
     PlaceBelowParentBeforeReset = false;
     ParentBeforeReset = nullptr;
+}
+
+void RefNode::KeepPlaceLastSeen() {
+    HeldAtWorldPlace &= ~kPlaceAtLastSeen;
+    INode* node = GetNode();
+    INode* parent = node ? node->GetParentNode() : nullptr;
+    // Linked by the user meanwhile (a later record of its parent): the link holds the place.
+    if (!node || !HasWorldAtCollect || (parent && !parent->IsRootNode())) return;
+    AnimateOff still;
+    Matrix3 world = WorldAtCollect;
+    node->SetNodeTM(GetCOREInterface()->GetTime(), world);
 }
 
 void RefNode::KeepMergedPlace() {
@@ -479,6 +557,19 @@ void RefNode::ApplyOverrideChildren() {
             INode* now = child->GetParentNode();
             if (held && now && !now->IsRootNode()) {
                 // Linked elsewhere by the user while the node was away: that link stands.
+                DeleteReference(ChildRef(i));
+                continue;
+            }
+            // Below the child where it now stands for good (a node still on its way to its
+            // recorded parent tries again from there): the user linked the node's new ancestors
+            // below the child meanwhile, that link stands, the child keeps its place and is no
+            // longer recorded here.
+            if (IsAncestorOf(child, node) && (held || !HasProvisionalPlace())) {
+                the_listener->edit_stream->printf(
+                    L"Torvanes: %s keeps its place: its recorded parent %s is now linked below "
+                    L"it\n",
+                    child->GetName(), node->GetName());
+                the_listener->edit_stream->flush();
                 DeleteReference(ChildRef(i));
                 continue;
             }

@@ -261,6 +261,18 @@ IOResult RefNode::SaveData(ISave* isave) {
     out.End();
     if (NodeOrdinal >= 0) out.Value(kNodeOrdinalChunk, static_cast<std::int32_t>(NodeOrdinal));
     if (HeldAtWorldPlace) out.Value(kHeldAtWorldPlaceChunk, HeldAtWorldPlace);
+    if (HasWorldAtCollect && (OverriddenFlags & OvrParent)) {
+        out.Begin(kWorldAtCollectChunk);
+        out.Append(WorldAtCollect);
+        out.End();
+    }
+    if ((OverriddenFlags & OvrChildren) && !ChildWorldsAtCollect.empty()) {
+        out.Begin(kChildWorldsChunk);
+        out.Append(static_cast<std::int32_t>(ChildWorldsAtCollect.size()));
+        for (const Matrix3& world : ChildWorldsAtCollect)
+            out.Append(world);
+        out.End();
+    }
     return out.Result();
 }
 
@@ -442,8 +454,21 @@ IOResult RefNode::LoadChunk(ILoad* iload, USHORT id, float& stamp) {
     case kHeldAtWorldPlaceChunk: {
         BYTE held = 0;
         const IOResult result = ReadValue(iload, held);
-        HeldAtWorldPlace = static_cast<BYTE>(held & (kHeldNode | kHeldChildren));
+        HeldAtWorldPlace = static_cast<BYTE>(held & (kHeldNode | kHeldChildren | kPlaceAtLastSeen));
         return result;
+    }
+    case kWorldAtCollectChunk: {
+        const IOResult result = ReadValue(iload, WorldAtCollect);
+        HasWorldAtCollect = result == IO_OK;
+        return result;
+    }
+    case kChildWorldsChunk: {
+        std::int32_t count = 0;
+        if (ReadValue(iload, count) != IO_OK || count < 0 || count > (1 << 16)) return IO_ERROR;
+        ChildWorldsAtCollect.assign(static_cast<std::size_t>(count), Matrix3());
+        for (Matrix3& world : ChildWorldsAtCollect)
+            if (ReadValue(iload, world) != IO_OK) return IO_ERROR;
+        return IO_OK;
     }
     default:
         return IO_OK;

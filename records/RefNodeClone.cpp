@@ -66,6 +66,9 @@ RefTargetHandle RefNode::Clone(RemapDir& remap) {
     copy->NodeName = NodeName;
     copy->NodeOrdinal = NodeOrdinal;
     copy->HeldAtWorldPlace = HeldAtWorldPlace;
+    copy->WorldAtCollect = WorldAtCollect;
+    copy->HasWorldAtCollect = HasWorldAtCollect;
+    copy->ChildWorldsAtCollect = ChildWorldsAtCollect;
     copy->OverriddenFlags = OverriddenFlags;
     copy->LocalName = LocalName;
     copy->GroupFlags = GroupFlags;

@@ -114,6 +114,7 @@ void RefNode::Collect() {
         // the node as about to leave.
         if (!(IsPersistRef() && GetOperationState() == OpPreSaveCollect)) NodeLoaded = 0;
         if (!Target) return;
+        SettleRefusedNodeMovedByUser();
         if (OverriddenFlags & OvrObjOffset)
             StoreObjectOffset();
         else
@@ -138,6 +139,7 @@ void RefNode::Collect() {
         SyncExclEffects();
         if (OverriddenFlags & OvrModStackTracked) CollectModifiers();
         RecordUnlistedChildren();
+        NotePlacesInWorld();
         RecordObjLocDep();
         StoreObjectCategory();
         RefBase::Collect();

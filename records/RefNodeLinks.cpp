@@ -50,13 +50,24 @@ void RetryWaitingLinks(void*, NotifyInfo*) {
     std::vector<WaitingRecord> waiting;
     waiting.swap(waitingRecords);
     retrying = true;
-    for (bool progress = true; progress;) {
-        progress = false;
+    // What still waits for a parent that did not come back then waits at its place in the
+    // world, which settles the places of what is linked below it: those try again.
+    for (bool settled = true; settled;) {
+        for (bool progress = true; progress;) {
+            progress = false;
+            for (const WaitingRecord& entry : waiting) {
+                if (!host::IsLive(entry.record, entry.serial)) continue;
+                const LinkState before = StateOf(entry.record);
+                entry.record->LinkWhatWaits();
+                progress = progress || !(StateOf(entry.record) == before);
+            }
+        }
+        settled = false;
         for (const WaitingRecord& entry : waiting) {
             if (!host::IsLive(entry.record, entry.serial)) continue;
             const LinkState before = StateOf(entry.record);
-            entry.record->LinkWhatWaits();
-            progress = progress || !(StateOf(entry.record) == before);
+            entry.record->SettleWithoutParent();
+            settled = settled || !(StateOf(entry.record) == before);
         }
     }
     retrying = false;
@@ -105,18 +116,29 @@ void RefNode::ReleaseLinkedNodes(TimeValue t) {
     if (!node) return;
     // A node whose own place is provisional gives none in the world: what is below it keeps
     // its place relative to it.
-    const bool world = !LinksKeptRelative::IsOpen() && !HasProvisionalPlace();
+    const bool provisional = HasProvisionalPlace();
+    const bool world = !LinksKeptRelative::IsOpen() && !provisional;
     AnimateOff still;
-    auto release = [&](INode* child, RefNode* record, bool localChild) {
-        if (!world)
-            LinksKeptRelative::Note({child->GetHandle(), child->GetNodeTM(t), record, localChild});
+    // slot: the child's among the recorded children, else -1 (a node of another reference).
+    auto release = [&](INode* child, RefNode* record, int slot) {
+        if (!world) {
+            // Below a node whose place is not its own, the child's place in the world is the
+            // one the user last saw.
+            Matrix3 seen = child->GetNodeTM(t);
+            const auto at = static_cast<std::size_t>(slot);
+            if (provisional && slot >= 0 && at < ChildWorldsAtCollect.size())
+                seen = ChildWorldsAtCollect[at];
+            else if (provisional && slot < 0 && record->HasWorldAtCollect)
+                seen = record->WorldAtCollect;
+            LinksKeptRelative::Note({child->GetHandle(), seen, record, slot >= 0});
+        }
         child->Detach(t, world ? 1 : 0);
     };
     if (OverriddenFlags & OvrChildren) {
         for (int i = 0; i < Children.Count(); ++i) {
             INode* child = Children[i];
             if (!child || child->GetParentNode() != node) continue;
-            release(child, this, true);
+            release(child, this, i);
             if (world) HeldAtWorldPlace |= kHeldChildren;
         }
     }
@@ -125,7 +147,7 @@ void RefNode::ReleaseLinkedNodes(TimeValue t) {
         INode* child = node->GetChildNode(c);
         RefNode* record = child ? GetRefNodeOf(child) : nullptr;
         if (!record || record->GetHelper() == Helper) continue;
-        release(child, record, false);
+        release(child, record, -1);
         if (world && record->Parent == this) record->HeldAtWorldPlace |= kHeldNode;
     }
 }
@@ -152,6 +174,66 @@ void RefNode::WaitForSettledPlace() {
     if (retryRegistered) return;
     RegisterNotification(&RetryWaitingLinks, nullptr, OperationEndNotification);
     retryRegistered = true;
+}
+
+void RefNode::NotePlacesInWorld() {
+    INode* node = GetNode();
+    // A place that is not yet the node's own (a node above it waits for its parent) says
+    // nothing of where the user saw it: the places noted before stay.
+    if (!node || HasProvisionalPlace()) return;
+    const TimeValue t = GetCOREInterface()->GetTime();
+    WorldAtCollect = node->GetNodeTM(t);
+    HasWorldAtCollect = true;
+    ChildWorldsAtCollect.assign(static_cast<std::size_t>(Children.Count()), Matrix3());
+    for (int i = 0; i < Children.Count(); ++i)
+        if (INode* child = Children[i])
+            ChildWorldsAtCollect[static_cast<std::size_t>(i)] = child->GetNodeTM(t);
+}
+
+void RefNode::SettleWithoutParent() {
+    INode* node = GetNode();
+    if (!node || !(OverriddenFlags & OvrParent) || (HeldAtWorldPlace & kHeldNode)) return;
+    auto* parentRecord = dynamic_cast<RefNode*>(Parent);
+    if (!parentRecord || parentRecord->GetNode()) return;
+    // A record its reference let go of (a reset between its dismiss and its load): the reset
+    // links the node to the record that takes its place.
+    TorvanesHelper* helper = parentRecord->GetHelper();
+    bool listed = false;
+    for (int i = 0; helper && i < helper->NumRefNodes() && !listed; ++i)
+        listed = helper->GetRefNode(i) == parentRecord;
+    if (!listed) return;
+    const TimeValue t = GetCOREInterface()->GetTime();
+    AnimateOff still;
+    // The records take the move for the load's, not for a link of the user's.
+    const int previousState = GetOperationState();
+    SetOperationState(OpLoad);
+    if (INode* parent = node->GetParentNode(); parent && !parent->IsRootNode()) node->Detach(t, 1);
+    if (HasWorldAtCollect) {
+        Matrix3 world = WorldAtCollect;
+        node->SetNodeTM(t, world);
+    }
+    SetOperationState(previousState);
+    HeldAtWorldPlace |= kHeldNode;
+}
+
+void RefNode::SettleChildrenWithoutNode() {
+    if (GetNode() || !(OverriddenFlags & OvrChildren) || (HeldAtWorldPlace & kHeldChildren)) return;
+    const TimeValue t = GetCOREInterface()->GetTime();
+    AnimateOff still;
+    const int previousState = GetOperationState();
+    SetOperationState(OpLoad);
+    for (int i = 0; i < Children.Count(); ++i) {
+        INode* child = Children[i];
+        INode* parent = child ? child->GetParentNode() : nullptr;
+        // One the user linked elsewhere meanwhile stays there.
+        if (!child || (parent && !parent->IsRootNode())) continue;
+        if (static_cast<std::size_t>(i) < ChildWorldsAtCollect.size()) {
+            Matrix3 world = ChildWorldsAtCollect[static_cast<std::size_t>(i)];
+            child->SetNodeTM(t, world);
+        }
+    }
+    SetOperationState(previousState);
+    HeldAtWorldPlace |= kHeldChildren;
 }
 
 void RefNode::LinkWhatWaits() {
@@ -199,9 +281,15 @@ bool RefNode::WouldCloseCircle(RefNode* record, INode* at) {
             !(record->OverriddenFlags & OvrParent))
             at = FindUnboundDescendant(node, record->NodeName);
         if (at && at == node) return true;
-        // A node whose recorded parent was refused stays where it stands.
-        const bool refused = record && record->ParentRefused && record->GetNode();
-        if (record && (record->OverriddenFlags & OvrParent) && !refused) {
+        // Another node that waits at the root for its recorded parent stays there until its own
+        // link is tested; it is the one given up when the two would close a circle, unless this
+        // node's link was refused already: the circle keeps costing that same link.
+        if (record && record != this && (record->HeldAtWorldPlace & kHeldNode) &&
+            !RefusedAtLastLoad)
+            return false;
+        // One whose recorded parent was refused stays where it is.
+        const bool refused = record && record != this && at && record->ParentRefused;
+        if (record && !refused && (record->OverriddenFlags & OvrParent)) {
             ReferenceTarget* above = record->Parent;
             if (!above) return false;
             if (above->SuperClassID() == SCLASS_NODE) {

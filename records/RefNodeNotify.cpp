@@ -106,6 +106,12 @@ RefResult RefNode::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, Pa
     const bool fromNode = node && hTarget == node;
     const int state = GetOperationState();
     if (state != OpIdle) {
+        // The parent's waiting children were linked back, in its load or when the operation
+        // ended (the retry of what waited): the node follows.
+        const bool reattached = Parent && hTarget == Parent &&
+                                message == RefMsgChildrenReattached &&
+                                (OverriddenFlags & OvrParent);
+        if (reattached && state == OpBracketEnd) ApplyOverrideParent();
         if (state != OpLoad) return REF_STOP;
         if (fromNode) {
             if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
@@ -115,9 +121,7 @@ RefResult RefNode::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, Pa
                                  TRUE);
             }
         }
-        if (Parent && hTarget == Parent && message == RefMsgChildrenReattached &&
-            (OverriddenFlags & OvrParent))
-            ApplyOverrideParent();
+        if (reattached) ApplyOverrideParent();
         // What a modifier-stack override of another record causes is the user's all the same.
         if (!(ModifierOverrideActive == 1 && ModsOverrideDone)) return REF_STOP;
     } else if (IsUndoingOrRedoing()) {
@@ -413,6 +417,7 @@ void RefNode::OnParentChanged() {
         HeldAtWorldPlace &= ~kHeldNode;
     }
     ParentRefused = false;
+    RefusedAtLastLoad = false;
     INode* node = GetNode();
     if (!node) return;
     INode* parent = node->GetParentNode();

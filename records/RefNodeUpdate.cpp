@@ -77,6 +77,7 @@ void RefNode::Update(ReferenceTarget* item) {
         step = IDS_STEP_NODE_UPDATE_CLEANED;
         MergedWorldTM = node->GetNodeTM(GetCOREInterface()->GetTime());
         HasMergedWorldTM = true;
+        RefusedAtLastLoad = ParentRefused;
         ParentRefused = false;
         Override();
         step = IDS_STEP_NODE_UPDATE_OVERRIDE_REF;

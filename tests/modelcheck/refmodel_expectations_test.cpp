@@ -136,5 +136,35 @@ TEST(RefModelExpectations, UndoTakesBackTheEditAndItsRecord) {
     EXPECT_EQ(Seen(m, "R1:A1"), "0,30,0<-#10");
 }
 
+TEST(RefModelExpectations, AWaitingLinkThatWouldCloseACircleIsGivenUp) {
+    Model m;
+    m.Link("R3:C2", "R1:A3");
+    m.Link("R1:A3", "R1:A1");
+    m.Link("R1:A1", "R3:C1");
+    m.Unload("R1", true);
+    m.Move("R3:C2", {120, 10, 360});
+    m.Link("R3:C1", "R3:C2"); // C2 waits for A3, which comes back below C1
+    m.Load("R1");
+    EXPECT_EQ(Seen(m, "R1:A1"), "0,20,0<R3:C1#10") << "the loaded reference's own links";
+    EXPECT_EQ(Seen(m, "R1:A3"), "30,20,0<R1:A1#12");
+    EXPECT_EQ(Seen(m, "R3:C2"), "120,10,360<-#31") << "where it waited";
+    EXPECT_TRUE(m.scene.pending.empty());
+    m.Link("R3:C1", "");
+    m.Reload("R3");
+    m.Reload("R1");
+    EXPECT_EQ(Seen(m, "R3:C2"), "120,10,360<-#31") << "no load brings the link back";
+    // The scene's own node waiting for a node of the reference.
+    Model own;
+    own.Create("U1", {100, 0, 0}, "", 150);
+    own.Link("U1", "R1:A2");
+    own.Link("R1:A1", "R3:B2");
+    own.Unload("R1", false);
+    own.Link("R3:B2", "U1");
+    own.Load("R1");
+    EXPECT_EQ(Seen(own, "U1"), "100,0,0<-#150");
+    EXPECT_EQ(Seen(own, "R1:A1"), "0,20,0<R3:B2#10");
+    EXPECT_EQ(Seen(own, "R1:A2"), "0,25,0<R1:A1#11");
+}
+
 } // namespace
 } // namespace refmodel

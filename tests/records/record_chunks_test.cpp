@@ -319,6 +319,7 @@ TEST_F(RecordChunks, WhatWaitsAtItsWorldPlaceIsKeptWhileItWaits) {
         {"nothing waits", SaveBytes(none), 0},
         {"older file", Bytes({{0x0008, {0x41, 0, 0, 0}}}), 0},
         {"unknown bits", Bytes({{0x0031, {0xF2}}}), RefNode::kHeldChildren},
+        {"the place last seen", Bytes({{0x0031, {0x04}}}), RefNode::kPlaceAtLastSeen},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,11 +1,16 @@
 // A seeded run of user steps against maxhost at the level of references, each step checked
-// against the model of what the user expects (refmodel.h): a shot referencing "a.max" twice and
-// "b.max" (which references "c.max"); the user's moves, links (within a reference, across
-// references, of the user's own nodes below referenced ones), colours and new nodes, undone and
-// redone; the files changed in sessions of their own; reload of one and of all, unload and load
-// (by Unload and by Active), remove and add, merge, duplicate, reset, Persist in Scene with each
-// policy, the file name changed to a copy and back, save and reopen, and merged saves opened by
-// another process. After every step the whole scene is read and compared with the model.
+// against the model of what the user expects (refmodel.h): a project whose lib/ holds "a.max",
+// "b.max" and "c.max" ("b.max" references its neighbour by the relative name "c.max"), and whose
+// shots/ holds the shot, referencing "../lib/a.max" twice and "../lib/b.max"; the user's moves,
+// links (within a reference, across references, of the user's own nodes below referenced
+// ones), colours and new nodes, undone and redone, also across the operations that keep the
+// undo list; the files changed in sessions of their own (nodes moved, recoloured, added,
+// deleted, renamed, linked elsewhere), damaged, cut short, emptied or deleted and restored;
+// reload of one and of all, unload and load (by Unload and by Active), remove and add, merge,
+// duplicate, reset, Persist in Scene with each policy, Overwrite, the file name changed to a
+// copy (beside the shot by its full path, or in lib/) and back, save and reopen (also after the
+// project moved as a whole), and merged saves opened by another process. After every step the
+// whole scene is read and compared with the model.
 //
 // As in the record-level test (tests/model/), each host session is one maxhost process, a file
 // change is made by a process of its own, and a failure prints the replay line: the same seed
@@ -34,12 +39,13 @@ struct Options : model::Host {
     unsigned seed = 1;
     int steps = 70;
     std::vector<std::string> without; // kinds of steps left out
+    bool trace = false;               // print the model's scene after each step
 };
 
 const char* const kKinds =
-    "move link linkunder crosslink unlink color create undo redo file reload reloadall unload "
-    "inactive "
-    "load remove add merge duplicate reset persist filename save merged mergedaway reopen";
+    "move link linkunder crosslink unlink color create undo redo file fileadd filedelete "
+    "filerename fileparent damage restore reload reloadall unload inactive load remove add merge "
+    "duplicate reset persist overwrite filename save merged mergedaway reopen moveproject";
 
 struct Merged {
     std::string file;
@@ -130,28 +136,6 @@ fn readMerged = (
 )
 )";
 
-// The files as the model starts them (Model's constructor), built in maxhost.
-const char* const kSetup = R"(fileIn "refmodel.ms"
-resetMaxFile #noPrompt
-c1 = Box name:"C1" pos:[0,0,5] wirecolor:(color 30 0 0)
-c2 = Box name:"C2" pos:[5,0,5] wirecolor:(color 31 0 0)
-c2.parent = c1
-check (saveMaxFile "c.max") "c.max is saved"
-resetMaxFile #noPrompt
-b1 = Box name:"B1" pos:[10,0,0] wirecolor:(color 20 0 0)
-b2 = Box name:"B2" pos:[10,5,0] wirecolor:(color 21 0 0)
-b2.parent = b1
-check ((Torvanes.AddTorvane "c.max") != undefined) "b.max references c.max"
-check (saveMaxFile "b.max") "b.max is saved"
-resetMaxFile #noPrompt
-a1 = Box name:"A1" pos:[0,20,0] wirecolor:(color 10 0 0)
-a2 = Box name:"A2" pos:[0,25,0] wirecolor:(color 11 0 0)
-a2.parent = a1
-Box name:"A3" pos:[30,20,0] wirecolor:(color 12 0 0)
-check (saveMaxFile "a.max") "a.max is saved"
-for f in #("a", "b", "c") do check (copyFile (f + ".max") (f + ".v0.max")) "the first version"
-)";
-
 class Run {
 public:
     explicit Run(const Options& o) : o_(o), rng_(o.seed) {}
@@ -165,7 +149,10 @@ public:
             std::vector<Step> session;
             std::string script = "fileIn \"refmodel.ms\"\n";
             if (first) {
-                script += "for f in #(\"a.max\", \"a.max\", \"b.max\") do\n"
+                script += "resetMaxFile #noPrompt\n" + ProjectFolder() + "check (saveMaxFile " +
+                          Quote(Shot()) +
+                          ") \"the shot has its folder\"\n"
+                          "for f in #(\"../lib/a.max\", \"../lib/a.max\", \"../lib/b.max\") do\n"
                           "    check ((Torvanes.AddTorvane f) != undefined) \"a reference\"\n"
                           "for i = 1 to 3 do (Torvanes.GetTorvane i).name = \"R\" + i as string\n"
                           "clearUndoBuffer()\n";
@@ -174,9 +161,21 @@ public:
                 reopen.number = ++number;
                 reopen.kind = "reopen";
                 reopen.label = "reopen the shot";
-                Apply([&] { m_.Reopen(); }, reopen.number);
-                reopen.script = "check (loadMaxFile \"shot.max\") \"the shot opens\"";
-                reopen.expected = m_.Show();
+                // The project moved as a whole (the user copied it elsewhere, the old one is
+                // gone): the shot is opened there.
+                if (Allowed("moveproject") && Chance(30)) {
+                    const fs::path moved = o_.work / ("proj" + std::to_string(++moves_));
+                    fs::rename(root_, moved);
+                    root_ = moved;
+                    reopen.label =
+                        "move the project to " + moved.filename().string() + " and reopen the shot";
+                }
+                Apply([&] { m_.Reopen(); }, reopen);
+                spelled_ = savedSpelled_;
+                made_.push_back(reopen.label);
+                script += ProjectFolder();
+                reopen.script = "check (loadMaxFile " + Quote(Shot()) + ") \"the shot opens\"";
+                reopen.expected = Expected();
                 session.push_back(reopen);
             }
             script += "Torvanes.ShowDuplicatedNamesWarning = false\n";
@@ -208,13 +207,17 @@ private:
     Vec FilePlace() { return {10 * Between(0, 9), 10 * Between(0, 9), 10 * Between(0, 9)}; }
 
     // Runs a change of the model; a step the model cannot place is a fault of the model.
-    template <class F> void Apply(F change, int number) {
+    template <class F> void Apply(F change, const Step& step) {
         try {
             change();
         } catch (const std::exception& e) {
-            Fail("the model at step " + std::to_string(number) + ": " + e.what() +
+            std::cout << "steps so far:\n";
+            for (size_t i = 0; i < made_.size(); ++i)
+                std::cout << "  " << i + 1 << " " << made_[i] << "\n";
+            std::cout << "  " << step.number << " " << step.label << "\n";
+            Fail("the model at step " + std::to_string(step.number) + ": " + e.what() +
                  " (replay: --seed " + std::to_string(o_.seed) + " --steps " +
-                 std::to_string(number) + ")");
+                 std::to_string(step.number) + ")");
         }
     }
 
@@ -227,13 +230,83 @@ private:
         const fs::path out = o_.work.parent_path() / (o_.work.filename().string() + ".out");
         if (model::RunMaxhost(o_, {"--fresh-work", o_.work.string()}, out))
             Fail("cannot make the work folder " + o_.work.string());
+        root_ = o_.work / "proj0";
+        fs::create_directories(root_ / "lib");
+        fs::create_directories(root_ / "shots");
         model::WriteFile(o_.work / "refmodel.ms", kPrelude);
         model::WriteFile(o_.work / "no_dialogs.answers", "unanswered fail\n");
-        model::WriteFile(o_.work / "setup.ms", kSetup);
-        if (model::RunMaxhost(o_, Args("setup.ms"), o_.work / "setup.out") != 0) {
-            std::cout << model::ReadFile(o_.work / "setup.out");
-            Fail("the referenced files could not be made");
+        // c.max first: b.max references it.
+        for (const char* file : {"c.max", "b.max", "a.max"}) {
+            BuildVersion(file, "the first version of " + std::string(file));
+            fs::copy_file(Version(file), Lib(file));
         }
+        for (const auto& [id, file] : std::vector<std::pair<std::string, std::string>>{
+                 {"R1", "a.max"}, {"R2", "a.max"}, {"R3", "b.max"}})
+            spelled_[id] = "../lib/" + file;
+    }
+
+    // ---- The project's files ------------------------------------------------------------------
+    // lib/ holds the referenced files and their versions (and the copies of b.max, which
+    // reference their neighbour c.max); shots/ the shot, merged saves and the copies of a.max and
+    // c.max, which the references name by their full paths.
+    std::string Lib(const std::string& file) const { return (root_ / "lib" / file).string(); }
+    std::string Shot() const { return (root_ / "shots" / "shot.max").string(); }
+    std::string ProjectFolder() const {
+        return "check (pathConfig.setCurrentProjectFolder " + Quote(root_.string()) +
+               ") \"the project folder\"\n";
+    }
+    static std::string Stem(const std::string& file) { return file.substr(0, 1); }
+    std::string Version(const std::string& file) const {
+        return Lib(
+            Stem(file) + ".v" +
+            std::to_string(fileVersion_.count(Stem(file)) ? fileVersion_.at(Stem(file)) : 0) +
+            ".max");
+    }
+    // The next version of a.max, b.max or c.max as the model has it, made by a session of its
+    // own: its nodes where the file has them in the world, linked as it links them, and its
+    // nested reference by the relative name.
+    void BuildVersion(const std::string& file, const std::string& what) {
+        const FileState& f = m_.files.at(file);
+        const std::string target = Version(file);
+        std::string script = "fileIn \"refmodel.ms\"\nresetMaxFile #noPrompt\n";
+        for (const auto& [name, node] : f.nodes)
+            script += "Box name:" + Quote(name) + " pos:" + m_.FileWorld(file, name).Literal() +
+                      " wirecolor:" + ColorLiteral(node.color) + "\n";
+        for (const auto& [name, node] : f.nodes)
+            if (!node.parent.empty())
+                script += "(getNodeByName " + Quote(name) + ").parent = getNodeByName " +
+                          Quote(node.parent) + "\n";
+        script += "check (saveMaxFile " + Quote(target) + ") \"saved\"\n";
+        if (!f.nested.empty())
+            script += "check ((Torvanes.AddTorvane " + Quote(f.nested) +
+                      ") != undefined) \"the nested reference\"\ncheck (saveMaxFile " +
+                      Quote(target) + ") \"saved with its nested reference\"\n";
+        const std::string name = "file" + std::to_string(++fileVersions_);
+        model::WriteFile(o_.work / (name + ".ms"), script);
+        if (model::RunMaxhost(o_, Args(name + ".ms"), o_.work / (name + ".out")) != 0) {
+            std::cout << model::ReadFile(o_.work / (name + ".out"));
+            Fail("the file could not be made: " + what);
+        }
+    }
+    // Where the file of a reference is, and the name the reference gives it: the copies of
+    // a.max and c.max beside the shot by their full paths, the others by relative names.
+    bool BesideShot(const std::string& file) const {
+        return file.find(".copy") != std::string::npos && Stem(file) != "b";
+    }
+    std::string PathOf(const std::string& file) const {
+        return BesideShot(file) ? (root_ / "shots" / file).string() : Lib(file);
+    }
+    std::string Spelling(const std::string& file) const {
+        return BesideShot(file) ? PathOf(file) : "../lib/" + file;
+    }
+    // What the user expects to see: the model's view, each reference's file as it names it.
+    View Expected() const {
+        View v = m_.Show();
+        for (const Ref& r : m_.scene.refs) {
+            std::string& shown = v["ref." + r.id];
+            shown = spelled_.at(r.id) + shown.substr(r.file.size());
+        }
+        return v;
     }
 
     bool Allowed(const std::string& kind) const {
@@ -281,7 +354,13 @@ private:
             {"unlink", 3, &Run::Unlink},
             {"color", 6, &Run::Recolor},
             {"create", 4, &Run::Create},
-            {"file", 9, &Run::FileChange},
+            {"file", 6, &Run::FileChange},
+            {"fileadd", 3, &Run::FileChange},
+            {"filedelete", 3, &Run::FileChange},
+            {"filerename", 2, &Run::FileChange},
+            {"fileparent", 2, &Run::FileChange},
+            {"damage", 2, &Run::Damage},
+            {"overwrite", 2, &Run::Overwrite},
             {"reload", 4, &Run::Reload},
             {"remove", 2, &Run::Remove},
             {"add", 2, &Run::Add},
@@ -294,9 +373,12 @@ private:
         };
         if (!m_.undo.empty()) all.push_back({"undo", 8, &Run::Undo});
         if (!m_.redo.empty()) all.push_back({"redo", 4, &Run::Redo});
+        // While a file cannot be read, nothing takes a reference away.
+        const bool unreadable = m_.AnyUnreadable();
+        if (unreadable) all.push_back({"restore", 4, &Run::RestoreFile});
         if (away) {
             all.push_back({"load", 8, &Run::Load});
-        } else {
+        } else if (!unreadable) {
             all.push_back({"reloadall", 2, &Run::ReloadAll});
             all.push_back({"unload", 3, &Run::Unload});
             all.push_back({"inactive", 3, &Run::Unload});
@@ -315,8 +397,30 @@ private:
                 if ((roll -= c.weight) > 0) continue;
                 kind_ = c.kind;
                 step.kind = kind_;
+                const Model before = m_;
+                const std::map<std::string, int> versions = fileVersion_;
+                const std::map<std::string, std::string> spelled = spelled_;
                 if ((this->*c.make)(step)) {
-                    step.expected = m_.Show();
+                    // A step that leaves a circle of two links of the user's or more, which the
+                    // rules do not settle, is not taken.
+                    if (m_.LinksCircleTwice() && !before.LinksCircleTwice()) {
+                        m_ = before;
+                        fileVersion_ = versions;
+                        spelled_ = spelled;
+                        step = Step{};
+                        step.number = number;
+                        break;
+                    }
+                    made_.push_back(step.label);
+                    if (o_.trace) {
+                        std::cout << "#" << number << " " << step.label << "\n";
+                        for (const auto& [key, node] : m_.scene.nodes)
+                            std::cout << "   " << key << " <" << node.parent << " "
+                                      << node.local.Shown() << "\n";
+                        for (const auto& [c, p] : m_.scene.pending)
+                            std::cout << "   wait " << c << " for " << p << "\n";
+                    }
+                    step.expected = Expected();
                     return step;
                 }
                 break;
@@ -335,7 +439,7 @@ private:
             place = UserPlace();
         step.label = "move " + key + " to " + place.Shown();
         step.script = "undo on (" + NodeExpr(key) + ".pos = " + place.Literal() + ")";
-        Apply([&] { m_.Move(key, place); }, step.number);
+        Apply([&] { m_.Move(key, place); }, step);
         return true;
     }
 
@@ -368,7 +472,7 @@ private:
         const std::string& parent = link.second;
         step.label = "link " + child + " to " + parent;
         step.script = "undo on (" + NodeExpr(child) + ".parent = " + NodeExpr(parent) + ")";
-        Apply([&] { m_.Link(child, parent); }, step.number);
+        Apply([&] { m_.Link(child, parent); }, step);
         return true;
     }
 
@@ -380,7 +484,7 @@ private:
         const std::string key = Pick(linked);
         step.label = "unlink " + key;
         step.script = "undo on (" + NodeExpr(key) + ".parent = undefined)";
-        Apply([&] { m_.Link(key, ""); }, step.number);
+        Apply([&] { m_.Link(key, ""); }, step);
         return true;
     }
 
@@ -392,7 +496,7 @@ private:
             color = Between(100, 199);
         step.label = "colour " + key + " " + std::to_string(color);
         step.script = "undo on (" + NodeExpr(key) + ".wirecolor = " + ColorLiteral(color) + ")";
-        Apply([&] { m_.Color(key, color); }, step.number);
+        Apply([&] { m_.Color(key, color); }, step);
         return true;
     }
 
@@ -410,7 +514,7 @@ private:
         step.script = "undo on (\n    u = Box name:" + Quote(name) + " pos:" + place.Literal() +
                       " wirecolor:" + ColorLiteral(color) + "\n" +
                       (parent.empty() ? "" : "    u.parent = " + NodeExpr(parent) + "\n") + ")";
-        Apply([&] { m_.Create(name, place, parent, color); }, step.number);
+        Apply([&] { m_.Create(name, place, parent, color); }, step);
         return true;
     }
 
@@ -428,54 +532,113 @@ private:
     }
 
     // ---- The files ------------------------------------------------------------------------------
-    // One change of a.max, b.max or c.max, saved by a session of its own as the file's next
-    // version; the step puts that version in place of the file.
+    // One change of a.max, b.max or c.max, made by a session of its own as the file's next
+    // version; the step puts that version in place of the file (also of one that could not be
+    // read: the good file is back).
     bool FileChange(Step& step) {
         const std::string file = Pick(std::vector<std::string>{"a.max", "b.max", "c.max"});
-        const std::string stem = file.substr(0, 1);
-        const int version = ++fileVersion_[stem];
-        std::string script = "fileIn \"refmodel.ms\"\ncheck (loadMaxFile \"" + stem + ".v" +
-                             std::to_string(version - 1) + ".max\") \"the file opens\"\n";
+        const std::string stem = Stem(file);
+        const Content& nodes = m_.files.at(file).nodes;
         std::vector<std::string> names;
-        for (const auto& [name, node] : m_.files.at(file).nodes)
+        for (const auto& [name, node] : nodes)
             names.push_back(name);
         const std::string name = Pick(names);
-        const int what = Between(0, 2);
-        if (what == 0) {
+        const std::string letter(1, static_cast<char>(stem[0] - 32));
+        step.label = "file " + file + ": ";
+        if (kind_ == "file" && Chance(60)) {
             const Vec place = FilePlace();
-            step.label = "file " + file + ": move " + name + " to " + place.Shown();
-            script += "$'" + name + "'.pos = " + place.Literal() + "\n";
+            step.label += "move " + name + " to " + place.Shown();
             m_.FileMove(file, name, place);
-        } else if (what == 1) {
+        } else if (kind_ == "file") {
             const int color = Between(40, 99);
-            step.label = "file " + file + ": colour " + name + " " + std::to_string(color);
-            script += "$'" + name + "'.wirecolor = " + ColorLiteral(color) + "\n";
+            step.label += "colour " + name + " " + std::to_string(color);
             m_.FileColor(file, name, color);
-        } else {
-            const std::string added = "F" + std::string(1, static_cast<char>(stem[0] - 32)) +
-                                      std::to_string(++nodeCounter_);
+        } else if (kind_ == "fileadd") {
+            const std::string added = "F" + letter + std::to_string(++nodeCounter_);
             const std::string parent = Chance(50) ? name : "";
             const Vec place = FilePlace();
             const int color = Between(40, 99);
-            step.label = "file " + file + ": add " + added + " at " + place.Shown() +
-                         (parent.empty() ? "" : " below " + parent);
-            script += "n = Box name:" + Quote(added) + " pos:" + place.Literal() +
-                      " wirecolor:" + ColorLiteral(color) + "\n" +
-                      (parent.empty() ? "" : "n.parent = $'" + parent + "'\n");
+            step.label += "add " + added + " at " + place.Shown() +
+                          (parent.empty() ? "" : " below " + parent);
             m_.FileAdd(file, added, parent, place, color);
+        } else if (kind_ == "filedelete") {
+            // The file keeps a node of its own.
+            if (names.size() < 2) return false;
+            step.label += "delete " + name;
+            m_.FileDelete(file, name);
+        } else if (kind_ == "filerename") {
+            const std::string to = "N" + letter + std::to_string(++nodeCounter_);
+            step.label += "rename " + name + " to " + to;
+            m_.FileRename(file, name, to);
+        } else {
+            std::vector<std::string> parents = {""};
+            for (const std::string& other : names) {
+                bool below = false;
+                for (std::string at = other; !at.empty() && !below; at = nodes.at(at).parent)
+                    below = at == name;
+                if (!below && nodes.at(name).parent != other) parents.push_back(other);
+            }
+            if (nodes.at(name).parent.empty()) parents.erase(parents.begin());
+            if (parents.empty()) return false;
+            const std::string parent = Pick(parents);
+            step.label += parent.empty() ? "unlink " + name : "link " + name + " to " + parent;
+            m_.FileParent(file, name, parent);
         }
-        const std::string next = stem + ".v" + std::to_string(version) + ".max";
-        script += "check (saveMaxFile " + Quote(next) + ") \"the file is saved\"\n";
-        const std::string name2 = "file" + std::to_string(++fileVersions_);
-        model::WriteFile(o_.work / (name2 + ".ms"), script);
-        if (model::RunMaxhost(o_, Args(name2 + ".ms"), o_.work / (name2 + ".out")) != 0) {
-            std::cout << model::ReadFile(o_.work / (name2 + ".out"));
-            Fail("the file change of step " + std::to_string(step.number) +
-                 " failed: " + step.label);
+        m_.files.at(file).unreadable = false;
+        ++fileVersion_[stem];
+        BuildVersion(file, step.label);
+        step.script = "deleteFile " + Quote(Lib(file)) + "\n" + "check (copyFile " +
+                      Quote(Version(file)) + " " + Quote(Lib(file)) + ") \"the new file comes\"";
+        return true;
+    }
+
+    // A referenced file that cannot be read: damaged, cut short, empty (still being written) or
+    // deleted. Only a file that one reference names itself and no other reads, while no
+    // reference is away.
+    bool Damage(Step& step) {
+        if (m_.Away()) return false;
+        std::vector<std::string> files;
+        for (const std::string file : {"a.max", "b.max", "c.max"}) {
+            int users = 0;
+            bool direct = false;
+            for (const Ref& r : m_.scene.refs)
+                if (m_.Uses(r, file)) ++users, direct = r.file == file;
+            if (users == 1 && direct) files.push_back(file);
         }
-        step.script = "check (deleteFile " + Quote(file) + ") \"the old file goes\"\n" +
-                      "check (copyFile " + Quote(next) + " " + Quote(file) +
-                      ") \"the new file comes\"";
+        if (files.empty()) return false;
+        const std::string file = Pick(files);
+        const std::string how =
+            Pick(std::vector<std::string>{"damaged", "cut", "empty", "deleted"});
+        step.label = "file " + file + " " + how;
+        step.script = "deleteFile " + Quote(Lib(file));
+        if (how != "deleted") {
+            const fs::path bad =
+                root_ / "lib" / (Stem(file) + ".bad" + std::to_string(++badFiles_) + ".max");
+            std::string bytes;
+            if (how == "damaged") bytes = std::string(3000, 'x');
+            if (how == "cut") {
+                const std::string whole = model::ReadFile(Version(file));
+                bytes = whole.substr(0, whole.size() / 2);
+            }
+            model::WriteFile(bad, bytes);
+            step.script += "\ncheck (copyFile " + Quote(bad.string()) + " " + Quote(Lib(file)) +
+                           ") \"the bad file comes\"";
+        }
+        m_.Damage(file);
+        return true;
+    }
+
+    // The good file back, as it was.
+    bool RestoreFile(Step& step) {
+        std::vector<std::string> files;
+        for (const auto& [file, state] : m_.files)
+            if (state.unreadable) files.push_back(file);
+        if (files.empty()) return false;
+        const std::string file = Pick(files);
+        step.label = "file " + file + " restored";
+        step.script = "deleteFile " + Quote(Lib(file)) + "\n" + "check (copyFile " +
+                      Quote(Version(file)) + " " + Quote(Lib(file)) + ") \"the good file comes\"";
+        m_.Restore(file);
         return true;
     }
 
@@ -490,9 +653,22 @@ private:
         if (ids.empty()) return false;
         const std::string id = Pick(ids);
         step.label = "reload " + id;
-        step.script = Cleared("check (" + Helper(id) + ".Reload() == 1) \"reloaded\"");
-        Apply([&] { m_.Reload(id); }, step.number);
+        // A file that cannot be read: the reload answers false and changes nothing, not even
+        // the undo list.
+        if (Unreadable(*m_.FindRef(id))) {
+            step.label += " (its file cannot be read)";
+            step.script = "check (" + Helper(id) + ".Reload() == 0) \"the reload answers false\"";
+        } else {
+            step.script = Cleared("check (" + Helper(id) + ".Reload() == 1) \"reloaded\"");
+        }
+        Apply([&] { m_.Reload(id); }, step);
         return true;
+    }
+
+    bool Unreadable(const Ref& r) const {
+        for (std::string at = r.file; !at.empty(); at = m_.files.at(at).nested)
+            if (m_.files.at(at).unreadable) return true;
+        return false;
     }
 
     bool ReloadAll(Step& step) {
@@ -500,7 +676,7 @@ private:
         step.label = "reload all";
         step.script =
             Cleared("Torvanes.ReloadTorvanes (for i = 1 to Torvanes.NumTorvanes() collect i)");
-        Apply([&] { m_.ReloadAll(); }, step.number);
+        Apply([&] { m_.ReloadAll(); }, step);
         return true;
     }
 
@@ -515,18 +691,23 @@ private:
         step.label = (byActive ? "switch off " : "unload ") + id;
         step.script = Cleared(byActive ? Helper(id) + ".Active = false"
                                        : "check (" + Helper(id) + ".Unload() == 1) \"unloaded\"");
-        Apply([&] { m_.Unload(id, byActive); }, step.number);
+        Apply([&] { m_.Unload(id, byActive); }, step);
         return true;
     }
 
     bool Load(Step& step) {
         const Ref* away = m_.Away();
         const std::string id = away->id;
+        if (Unreadable(*away)) {
+            step.label = "load " + id + " (its file cannot be read)";
+            step.script = "check (" + Helper(id) + ".Reload() == 0) \"the load answers false\"";
+            return true;
+        }
         step.label = (away->inactive ? "switch on " : "load ") + id;
         step.script =
             Cleared(away->inactive ? Helper(id) + ".Active = true"
                                    : "check (" + Helper(id) + ".Reload() == 1) \"loaded\"");
-        Apply([&] { m_.Load(id); }, step.number);
+        Apply([&] { m_.Load(id); }, step);
         return true;
     }
 
@@ -542,19 +723,22 @@ private:
             Cleared("Torvanes.RemoveTorvanes #(HI " + Quote(id) + ")\n" +
                     "check ((for h in Torvanes.GetAllTorvanes() where h.name == " + Quote(id) +
                     " collect h).count == 0) \"removed\"");
-        Apply([&] { m_.Remove(id); }, step.number);
+        Apply([&] { m_.Remove(id); }, step);
         return true;
     }
 
     bool Add(Step& step) {
         if (m_.scene.refs.size() >= 5) return false;
         const std::string file = Pick(std::vector<std::string>{"a.max", "b.max", "c.max"});
+        for (std::string at = file; !at.empty(); at = m_.files.at(at).nested)
+            if (m_.files.at(at).unreadable) return false;
         const std::string id = NewRefId();
         step.label = "add " + id + " of " + file;
+        spelled_[id] = Spelling(file);
         step.script = Cleared(
-            "(\n    local h = Torvanes.AddTorvane " + Quote(file) +
+            "(\n    local h = Torvanes.AddTorvane " + Quote(spelled_[id]) +
             "\n    check (h != undefined) \"a reference\"\n    h.name = " + Quote(id) + "\n)");
-        Apply([&] { m_.Add(id, file); }, step.number);
+        Apply([&] { m_.Add(id, file); }, step);
         return true;
     }
 
@@ -572,7 +756,7 @@ private:
         const std::string id = Pick(ids);
         step.label = "merge " + id;
         step.script = Cleared(Helper(id) + ".Merge()");
-        Apply([&] { m_.Merge(id); }, step.number);
+        Apply([&] { m_.Merge(id); }, step);
         return true;
     }
 
@@ -580,10 +764,11 @@ private:
         if (m_.scene.refs.size() >= 5) return false;
         std::vector<std::string> ids;
         for (const Ref* r : Refs(true))
-            if (!m_.WaitsForAway(r->id)) ids.push_back(r->id);
+            if (!m_.WaitsForAway(r->id) && !Unreadable(*r)) ids.push_back(r->id);
         if (ids.empty()) return false;
         const std::string id = Pick(ids);
         const std::string copy = NewRefId();
+        spelled_[copy] = spelled_[id];
         std::string known;
         for (const Ref& r : m_.scene.refs)
             known += (known.empty() ? "" : ", ") + Quote(r.id);
@@ -594,17 +779,19 @@ private:
                               "(findItem known h.name) == 0 collect h\n" +
                               "    check (made.count == 1) \"one copy\"\n" +
                               "    made[1].name = " + Quote(copy) + "\n)");
-        Apply([&] { m_.Duplicate(id, copy); }, step.number);
+        Apply([&] { m_.Duplicate(id, copy); }, step);
         return true;
     }
 
     bool Reset(Step& step) {
-        const std::vector<const Ref*> refs = Refs(true);
+        std::vector<const Ref*> refs;
+        for (const Ref* r : Refs(true))
+            if (!Unreadable(*r)) refs.push_back(r);
         if (refs.empty()) return false;
         const std::string id = Pick(refs)->id;
         step.label = "reset " + id;
         step.script = Cleared("check (" + Helper(id) + ".Reset() == 1) \"reset\"");
-        Apply([&] { m_.Reset(id); }, step.number);
+        Apply([&] { m_.Reset(id); }, step);
         return true;
     }
 
@@ -617,9 +804,31 @@ private:
         const std::string id = r->id;
         step.label = on ? "persist " + id + " with policy " + std::to_string(policy)
                         : "do not persist " + id;
-        step.script = Cleared(Helper(id) + ".PersistRef = " + (on ? "true" : "false") + "\n" +
-                              Helper(id) + ".PersistReloadType = " + std::to_string(policy));
-        Apply([&] { m_.Persist(id, on, policy); }, step.number);
+        // The settings are no edits: the undo list stays as it is, across them.
+        step.script = Helper(id) + ".PersistRef = " + (on ? "true" : "false") + "\n" + Helper(id) +
+                      ".PersistReloadType = " + std::to_string(policy);
+        Apply([&] { m_.Persist(id, on, policy); }, step);
+        return true;
+    }
+
+    // The reference's file written with what the user sees of it; the undo list stays.
+    bool Overwrite(Step& step) {
+        const std::vector<const Ref*> refs = Refs(true);
+        if (refs.empty()) return false;
+        const std::string id = Pick(refs)->id;
+        const std::string file = m_.FindRef(id)->file;
+        bool written = false;
+        Apply([&] { written = m_.Overwrite(id); }, step);
+        step.label = "overwrite " + id + (written ? "" : " (refused: its file is in use)");
+        // The refusal tells the user in a message.
+        step.script = std::string(written ? "" : "hostQueueMessageBoxAnswer #ok\n") + "check (" +
+                      Helper(id) + ".Overwrite() == " + (written ? "1" : "0") +
+                      ") \"the overwrite answers\"";
+        // The written content is the next version of the file, for a later restore.
+        if (written && file.size() == 5) {
+            ++fileVersion_[Stem(file)];
+            BuildVersion(file, step.label);
+        }
         return true;
     }
 
@@ -627,28 +836,33 @@ private:
     bool FileName(Step& step) {
         std::vector<std::string> ids;
         for (const Ref* r : Refs(true))
-            if (!m_.WaitsForAway(r->id)) ids.push_back(r->id);
+            if (!m_.WaitsForAway(r->id) && !Unreadable(*r)) ids.push_back(r->id);
         if (ids.empty()) return false;
         const std::string id = Pick(ids);
         const std::string file = m_.FindRef(id)->file;
         const std::string origin = file.substr(0, 1) + ".max";
         std::string target = origin;
+        // Back to a file that cannot be read: not while it is so.
+        for (std::string at = origin; !at.empty(); at = m_.files.at(at).nested)
+            if (file != origin && m_.files.at(at).unreadable) return false;
         step.script.clear();
         if (file == origin) {
             target = file.substr(0, 1) + ".copy" + std::to_string(++copyCounter_) + ".max";
-            step.script =
-                "check (copyFile " + Quote(file) + " " + Quote(target) + ") \"the copy is made\"\n";
+            step.script = "check (copyFile " + Quote(Lib(file)) + " " + Quote(PathOf(target)) +
+                          ") \"the copy is made\"\n";
             m_.CopyFile(file, target);
         }
-        step.label = "file name of " + id + " to " + target;
-        step.script = Cleared(step.script + Helper(id) + ".FileName = " + Quote(target));
-        Apply([&] { m_.SetFile(id, target); }, step.number);
+        spelled_[id] = Spelling(target);
+        step.label = "file name of " + id + " to " + spelled_[id];
+        step.script = Cleared(step.script + Helper(id) + ".FileName = " + Quote(spelled_[id]));
+        Apply([&] { m_.SetFile(id, target); }, step);
         return true;
     }
 
     bool Save(Step& step) {
+        savedSpelled_ = spelled_;
         step.label = "save the shot";
-        step.script = "check (saveMaxFile \"shot.max\") \"the shot is saved\"";
+        step.script = "check (saveMaxFile " + Quote(Shot()) + ") \"the shot is saved\"";
         m_.Save();
         return true;
     }
@@ -657,13 +871,14 @@ private:
     // quiet, as a batch save is, so a reference left out is named in the listener only.
     bool MergedSave(Step& step) {
         step.merged = true;
-        step.save.file = "merged" + std::to_string(step.number) + ".max";
+        step.save.file =
+            (root_ / "shots" / ("merged" + std::to_string(step.number) + ".max")).string();
         step.save.expected = m_.Merged();
         if (const Ref* away = m_.Away()) {
             step.save.away = away->id;
             step.save.awayFile = away->file;
         }
-        step.label = "merged save " + step.save.file;
+        step.label = "merged save merged" + std::to_string(step.number) + ".max";
         step.script = "Torvanes.SaveTorvanesAsMerged = true\n"
                       "mergedSaved = saveMaxFile " +
                       Quote(step.save.file) +
@@ -806,6 +1021,12 @@ private:
     int nodeCounter_ = 0;
     int copyCounter_ = 0;
     std::vector<std::string> history_;
+    std::vector<std::string> made_; // the labels of the steps the model has taken
+    fs::path root_;                 // the project folder
+    int moves_ = 0;
+    std::map<std::string, std::string> spelled_;      // reference -> its file as it names it
+    std::map<std::string, std::string> savedSpelled_; // as the saved shot names them
+    int badFiles_ = 0;
 };
 
 Options Parse(int argc, char** argv) {
@@ -828,9 +1049,12 @@ Options Parse(int argc, char** argv) {
             o.steps = static_cast<int>(model::Number(value()));
         else if (arg == "--without")
             o.without = model::Names(value());
+        else if (arg == "--trace")
+            o.trace = true;
         else
-            Fail(std::string("usage: refmodel_test --maxhost FILE --plugins DIR --work DIR "
-                             "[--seed N] [--steps N] [--without kind,...]\n  kinds of steps: ") +
+            Fail(std::string(
+                     "usage: refmodel_test --maxhost FILE --plugins DIR --work DIR "
+                     "[--seed N] [--steps N] [--without kind,...] [--trace]\n  kinds of steps: ") +
                  kKinds);
     }
     if (o.maxhost.empty() || o.plugins.empty() || o.work.empty())

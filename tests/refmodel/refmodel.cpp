@@ -99,8 +99,10 @@ bool Model::IsDescendant(const std::string& key, const std::string& of) const {
 }
 
 bool Model::WaitsForAway(const std::string& id) const {
+    const Ref* away = Away();
+    if (!away) return false;
     for (const auto& [child, parent] : scene.pending)
-        if (RefOf(child) == id) return true;
+        if (RefOf(child) == id && RefOf(parent) == away->id) return true;
     return false;
 }
 
@@ -109,6 +111,57 @@ bool Model::AwayLinksInto(const std::string& id) const {
     if (!away) return false;
     for (const auto& [name, kept] : away->kept)
         if (kept.linked && RefOf(kept.parent) == id) return true;
+    return false;
+}
+
+bool Model::Uses(const Ref& r, const std::string& file) const {
+    for (std::string at = r.file; !at.empty(); at = files.at(at).nested)
+        if (at == file) return true;
+    return false;
+}
+
+bool Model::AnyUnreadable() const {
+    for (const auto& [name, file] : files)
+        if (file.unreadable) return true;
+    return false;
+}
+
+bool Model::LinksCircleTwice() const {
+    // key -> the parent it will have, and whether that link is the user's.
+    std::map<std::string, std::pair<std::string, bool>> above;
+    for (const auto& [key, node] : scene.nodes)
+        if (RefOf(key).empty()) above[key] = {node.parent, !node.parent.empty()};
+    for (const Ref& r : scene.refs) {
+        for (const auto& [name, file] : ContentOf(r.file)) {
+            const std::string key = Key(r.id, name);
+            // A node waiting for its parent gives its link up when it would close a circle.
+            if (scene.pending.count(key)) {
+                above[key] = {"", false};
+                continue;
+            }
+            auto kept = r.kept.find(name);
+            if (kept != r.kept.end() && kept->second.linked)
+                above[key] = {kept->second.parent, !kept->second.parent.empty()};
+            else
+                above[key] = {file.parent.empty() ? "" : Key(r.id, file.parent), false};
+        }
+    }
+    for (const auto& [start, link] : above) {
+        // Walk up; a circle is met when a node comes back.
+        std::vector<std::string> path;
+        std::map<std::string, size_t> at;
+        std::string key = start;
+        while (!key.empty() && above.count(key) && !at.count(key)) {
+            at[key] = path.size();
+            path.push_back(key);
+            key = above.at(key).first;
+        }
+        if (key.empty() || !at.count(key)) continue;
+        int users = 0;
+        for (size_t i = at[key]; i < path.size(); ++i)
+            users += above.at(path[i]).second ? 1 : 0;
+        if (users >= 2) return true;
+    }
     return false;
 }
 
@@ -149,13 +202,13 @@ void Model::Push() {
     redo.clear();
 }
 
-void Model::Note(const std::string& key) {
+void Model::Note(const std::string& key, bool link) {
     const std::string id = RefOf(key);
     if (id.empty()) return;
     const Node& node = scene.nodes.at(key);
     Kept& kept = RefNamed(id).kept[NameOf(key)];
     if (kept.moved) kept.local = node.local;
-    if (kept.linked) kept.parent = node.parent;
+    if (kept.linked && link) kept.parent = node.parent;
     if (kept.colored) kept.color = node.color;
 }
 
@@ -164,7 +217,9 @@ void Model::Move(const std::string& key, Vec world) {
     Node& node = scene.nodes.at(key);
     node.local = world - (node.parent.empty() ? Vec{} : World(node.parent));
     if (!RefOf(key).empty()) RefNamed(RefOf(key)).kept[NameOf(key)].moved = true;
-    Note(key);
+    // A node whose link was refused, moved by the user, stays where the user put it.
+    const bool settles = scene.refused.erase(key) != 0;
+    Note(key, settles);
 }
 
 void Model::Link(const std::string& key, const std::string& parent) {
@@ -174,6 +229,7 @@ void Model::Link(const std::string& key, const std::string& parent) {
     node.parent = parent;
     node.local = world - (parent.empty() ? Vec{} : World(parent));
     scene.pending.erase(key);
+    scene.refused.erase(key);
     if (!RefOf(key).empty()) {
         Kept& kept = RefNamed(RefOf(key)).kept[NameOf(key)];
         kept.moved = kept.linked = true;
@@ -185,7 +241,7 @@ void Model::Color(const std::string& key, int color) {
     Push();
     scene.nodes.at(key).color = color;
     if (!RefOf(key).empty()) RefNamed(RefOf(key)).kept[NameOf(key)].colored = true;
-    Note(key);
+    Note(key, false);
 }
 
 void Model::Create(const std::string& name, Vec world, const std::string& parent, int color) {
@@ -193,17 +249,26 @@ void Model::Create(const std::string& name, Vec world, const std::string& parent
     scene.nodes[name] = {parent, world - (parent.empty() ? Vec{} : World(parent)), color};
 }
 
+void Model::TakeEdits(const Scene& s) {
+    scene.nodes = s.nodes;
+    scene.pending = s.pending;
+    scene.refused = s.refused;
+    for (Ref& r : scene.refs)
+        for (const Ref& old : s.refs)
+            if (old.id == r.id) r.kept = old.kept, r.lastWorld = old.lastWorld;
+}
+
 void Model::Undo() {
     if (undo.empty()) return;
     redo.push_back(scene);
-    scene = undo.back();
+    TakeEdits(undo.back());
     undo.pop_back();
 }
 
 void Model::Redo() {
     if (redo.empty()) return;
     undo.push_back(scene);
-    scene = redo.back();
+    TakeEdits(redo.back());
     redo.pop_back();
 }
 
@@ -229,6 +294,43 @@ void Model::FileColor(const std::string& file, const std::string& name, int colo
     ++f.version;
 }
 
+void Model::FileDelete(const std::string& file, const std::string& name) {
+    FileState& f = files.at(file);
+    for (auto& [child, node] : f.nodes)
+        if (node.parent == name) node.local = FileWorld(file, child), node.parent.clear();
+    f.nodes.erase(name);
+    ++f.version;
+}
+
+void Model::FileRename(const std::string& file, const std::string& name, const std::string& to) {
+    FileState& f = files.at(file);
+    for (auto& [child, node] : f.nodes)
+        if (node.parent == name) node.parent = to;
+    f.nodes[to] = f.nodes.at(name);
+    f.nodes.erase(name);
+    ++f.version;
+}
+
+void Model::FileParent(const std::string& file, const std::string& name,
+                       const std::string& parent) {
+    FileState& f = files.at(file);
+    const Vec world = FileWorld(file, name);
+    FileNode& node = f.nodes.at(name);
+    node.parent = parent;
+    node.local = world - (parent.empty() ? Vec{} : FileWorld(file, parent));
+    ++f.version;
+}
+
+void Model::Damage(const std::string& file) {
+    files.at(file).unreadable = true;
+    ++files.at(file).version;
+}
+
+void Model::Restore(const std::string& file) {
+    files.at(file).unreadable = false;
+    ++files.at(file).version;
+}
+
 void Model::CopyFile(const std::string& from, const std::string& to) {
     files[to] = files.at(from);
     files[to].version = 0;
@@ -238,10 +340,22 @@ void Model::CopyFile(const std::string& from, const std::string& to) {
 
 void Model::LoadFromDisk(Ref& r) {
     r.content = ContentOf(r.file);
+    r.nestedNames.clear();
+    const std::string& nested = files.at(r.file).nested;
+    if (!nested.empty())
+        for (const auto& [name, node] : ContentOf(nested))
+            r.nestedNames.insert(name);
     r.loadedVersion = files.at(r.file).version;
 }
 
-void Model::PutNodes(Ref& r) {
+Model::Places Model::WorldPlaces() const {
+    Places out;
+    for (const auto& [key, node] : scene.nodes)
+        out[key] = World(key);
+    return out;
+}
+
+void Model::PutNodes(Ref& r, const Places& before) {
     for (const auto& [name, file] : r.content) {
         const std::string key = Key(r.id, name);
         Node node{file.parent.empty() ? "" : Key(r.id, file.parent), file.local, file.color};
@@ -251,19 +365,88 @@ void Model::PutNodes(Ref& r) {
             if (kept->second.linked) node.parent = kept->second.parent;
             if (kept->second.moved) node.local = kept->second.local;
         }
-        // A node waiting for its parent's reference stays where it was in the world.
+        // A node waiting for its parent stays where it was in the world.
         if (scene.pending.count(key)) node.parent.clear();
         scene.nodes[key] = node;
     }
+    // A recorded link that would close a circle, each node taken below its recorded parent (the
+    // file linked the parent below the node meanwhile): refused, the node stands as the file has
+    // it, and its record keeps the link for a later load.
+    std::vector<std::string> refused;
     for (const auto& [name, file] : r.content) {
-        const Node& node = scene.nodes.at(Key(r.id, name));
-        if (!node.parent.empty() && !scene.nodes.count(node.parent))
-            throw std::logic_error("the model cannot place " + Key(r.id, name) + ": its parent " +
-                                   node.parent + " is not there");
+        const std::string key = Key(r.id, name);
+        auto kept = r.kept.find(name);
+        if (kept == r.kept.end() || !kept->second.linked || scene.pending.count(key)) continue;
+        int depth = 0;
+        for (std::string at = scene.nodes.at(key).parent; !at.empty() && depth < 1000; ++depth) {
+            if (at == key) {
+                refused.push_back(name);
+                break;
+            }
+            auto found = scene.nodes.find(at);
+            at = found == scene.nodes.end() ? "" : found->second.parent;
+        }
+    }
+    for (const auto& [name, file] : r.content)
+        scene.refused.erase(Key(r.id, name));
+    for (const std::string& name : refused) {
+        const FileNode& file = r.content.at(name);
+        scene.refused.insert(Key(r.id, name));
+        Node& node = scene.nodes.at(Key(r.id, name));
+        node.parent = file.parent.empty() ? "" : Key(r.id, file.parent);
+        node.local = file.local;
+    }
+    // A recorded parent that is not there (gone from its file, or away): the node waits for it
+    // at its place before, and its record keeps that place.
+    for (const auto& [name, file] : r.content) {
+        const std::string key = Key(r.id, name);
+        Node& node = scene.nodes.at(key);
+        if (node.parent.empty() || scene.nodes.count(node.parent)) continue;
+        auto was = before.find(key);
+        scene.pending[key] = node.parent;
+        node.parent.clear();
+        if (was != before.end()) node.local = was->second;
+        r.kept[name].local = node.local;
+    }
+}
+
+void Model::LeftBehind(const std::string& id, const Places& before, bool forGood) {
+    for (auto& [key, node] : scene.nodes) {
+        if (RefOf(key) == id || RefOf(node.parent) != id || scene.nodes.count(node.parent))
+            continue;
+        const std::string parent = node.parent;
+        auto was = before.find(key);
+        const Vec world = was != before.end() ? was->second : node.local;
+        node.parent.clear();
+        node.local = world;
+        const std::string owner = RefOf(key);
+        if (forGood) {
+            Note(key);
+        } else {
+            scene.pending[key] = parent;
+            // The record keeps the link: only the place changes.
+            if (!owner.empty()) RefNamed(owner).kept[NameOf(key)].local = node.local;
+        }
+    }
+    if (!forGood) return;
+    for (auto it = scene.pending.begin(); it != scene.pending.end();) {
+        if (RefOf(it->second) != id || RefOf(it->first) == id || scene.nodes.count(it->second)) {
+            ++it;
+            continue;
+        }
+        const std::string key = it->first;
+        it = scene.pending.erase(it);
+        // Its record is unlinked for good; a node that is away keeps its recorded place.
+        if (scene.nodes.count(key))
+            Note(key);
+        else if (!RefOf(key).empty())
+            RefNamed(RefOf(key)).kept[NameOf(key)].parent.clear();
     }
 }
 
 void Model::EraseNodes(const Ref& r) {
+    for (auto it = scene.refused.begin(); it != scene.refused.end();)
+        it = RefOf(*it) == r.id ? scene.refused.erase(it) : std::next(it);
     for (auto it = scene.nodes.begin(); it != scene.nodes.end();)
         it = RefOf(it->first) == r.id ? scene.nodes.erase(it) : std::next(it);
 }
@@ -275,12 +458,18 @@ void Model::ResolvePending() {
             ++it;
             continue;
         }
-        const Vec world = World(child);
-        Node& node = scene.nodes.at(child);
-        node.parent = parent;
-        node.local = world - World(parent);
-        const std::string key = child;
+        const std::string key = child, to = parent;
         it = scene.pending.erase(it);
+        // Linked below its parent it would close a circle (the user linked the parent's new
+        // ancestors below it meanwhile): the link is given up, the node stays where it is.
+        if (IsDescendant(to, key)) {
+            Note(key);
+            continue;
+        }
+        const Vec world = World(key);
+        Node& node = scene.nodes.at(key);
+        node.parent = to;
+        node.local = world - World(to);
         Note(key);
     }
 }
@@ -293,13 +482,18 @@ void Model::Unlink(const std::string& key) {
     Note(key);
 }
 
-void Model::Reload(const std::string& id) {
-    ClearUndo();
+bool Model::Reload(const std::string& id) {
     Ref& r = RefNamed(id);
+    for (std::string at = r.file; !at.empty(); at = files.at(at).nested)
+        if (files.at(at).unreadable) return false;
+    ClearUndo();
+    const Places before = WorldPlaces();
     EraseNodes(r);
     LoadFromDisk(r);
-    PutNodes(r);
+    PutNodes(r, before);
+    LeftBehind(id, before, false);
     ResolvePending();
+    return true;
 }
 
 void Model::ReloadAll() {
@@ -325,6 +519,9 @@ void Model::Unload(const std::string& id, bool byActive) {
         node.local = world;
         if (!RefOf(key).empty()) RefNamed(RefOf(key)).kept[NameOf(key)].local = world;
     }
+    r.lastWorld.clear();
+    for (const auto& [key, node] : scene.nodes)
+        if (RefOf(key) == id) r.lastWorld[NameOf(key)] = World(key);
     EraseNodes(r);
     r.loaded = false;
     r.inactive = byActive;
@@ -334,7 +531,10 @@ void Model::Load(const std::string& id) {
     ClearUndo();
     Ref& r = RefNamed(id);
     LoadFromDisk(r);
-    PutNodes(r);
+    Places before;
+    for (const auto& [name, place] : r.lastWorld)
+        before[Key(id, name)] = place;
+    PutNodes(r, before);
     r.loaded = true;
     r.inactive = false;
     ResolvePending();
@@ -353,7 +553,7 @@ void Model::Remove(const std::string& id) {
     }
     // What was linked to the reference's nodes stays where it is in the world, unlinked.
     for (const std::string& key : children) {
-        Unlink(key);
+        if (scene.nodes.count(key)) Unlink(key);
         if (!RefOf(key).empty()) RefNamed(RefOf(key)).kept[NameOf(key)].parent.clear();
     }
     EraseNodes(r);
@@ -384,6 +584,19 @@ void Model::Merge(const std::string& id) {
         nodes[newKey] = newNode;
     }
     scene.nodes = nodes;
+    for (auto it = scene.refused.begin(); it != scene.refused.end();)
+        it = RefOf(*it) == id ? scene.refused.erase(it) : std::next(it);
+    // A waiting link to a node of the reference that is not there waits for nothing any more.
+    for (auto it = scene.pending.begin(); it != scene.pending.end();) {
+        if (RefOf(it->first) != id && RefOf(it->second) != id) {
+            ++it;
+            continue;
+        }
+        const std::string key = it->first;
+        it = scene.pending.erase(it);
+        if (RefOf(key) != id && !RefOf(key).empty())
+            RefNamed(RefOf(key)).kept[NameOf(key)].parent.clear();
+    }
     for (Ref& other : scene.refs)
         for (auto& [name, kept] : other.kept)
             plain(kept.parent);
@@ -397,8 +610,20 @@ void Model::Duplicate(const std::string& id, const std::string& copyId) {
     for (auto& [name, kept] : copy.kept)
         if (RefOf(kept.parent) == id) kept.parent = Key(copyId, NameOf(kept.parent));
     LoadFromDisk(copy);
+    // The copy's nodes start where the original's are.
+    Places before;
+    for (const auto& [key, place] : WorldPlaces())
+        if (RefOf(key) == id) before[Key(copyId, NameOf(key))] = place;
+    std::vector<std::pair<std::string, std::string>> waiting;
+    for (const auto& [child, parent] : scene.pending)
+        if (RefOf(child) == id)
+            waiting.emplace_back(Key(copyId, NameOf(child)),
+                                 RefOf(parent) == id ? Key(copyId, NameOf(parent)) : parent);
+    for (const auto& [child, parent] : waiting)
+        scene.pending[child] = parent;
     scene.refs.push_back(copy);
-    PutNodes(scene.refs.back());
+    PutNodes(scene.refs.back(), before);
+    ResolvePending();
 }
 
 void Model::Reset(const std::string& id) {
@@ -407,17 +632,52 @@ void Model::Reset(const std::string& id) {
     r.kept.clear();
     for (auto it = scene.pending.begin(); it != scene.pending.end();)
         it = RefOf(it->first) == id ? scene.pending.erase(it) : std::next(it);
+    const Places before = WorldPlaces();
     EraseNodes(r);
     LoadFromDisk(r);
     PutNodes(r);
+    // The reset drops the records: what was linked to a node that did not come back stays.
+    LeftBehind(id, before, true);
     ResolvePending();
 }
 
 void Model::Persist(const std::string& id, bool on, int policy) {
-    ClearUndo();
     Ref& r = RefNamed(id);
     r.persist = on;
     r.policy = policy;
+}
+
+bool Model::Overwrite(const std::string& id) {
+    const Ref& r = RefNamed(id);
+    for (const Ref& other : scene.refs)
+        if (other.id != id && Uses(other, r.file)) return false;
+    FileState& f = files.at(r.file);
+    // The nested file stays a reference unless the user changed its nodes or their links.
+    bool flatten = false;
+    for (const std::string& name : r.nestedNames) {
+        auto kept = r.kept.find(name);
+        if (kept != r.kept.end() &&
+            (kept->second.moved || kept->second.linked || kept->second.colored))
+            flatten = true;
+    }
+    for (const auto& [key, node] : scene.nodes) {
+        if (RefOf(key) != id || node.parent.empty()) continue;
+        const bool nested = r.nestedNames.count(NameOf(key)) != 0;
+        const bool above = RefOf(node.parent) == id && r.nestedNames.count(NameOf(node.parent));
+        if (nested != above) flatten = true;
+    }
+    Content written;
+    for (const auto& [key, node] : scene.nodes) {
+        if (RefOf(key) != id || (!flatten && r.nestedNames.count(NameOf(key)))) continue;
+        const bool inside =
+            RefOf(node.parent) == id && (flatten || !r.nestedNames.count(NameOf(node.parent)));
+        written[NameOf(key)] = {inside ? NameOf(node.parent) : "", node.local, node.color};
+    }
+    f.nodes = written;
+    if (flatten) f.nested.clear();
+    f.unreadable = false;
+    ++f.version;
+    return true;
 }
 
 void Model::SetFile(const std::string& id, const std::string& file) {
@@ -433,17 +693,41 @@ void Model::Save() {
 void Model::Reopen() {
     scene = saved;
     ClearUndo();
+    // Where the user last saw each node: in the saved scene, or before its reference went away.
+    Places before = WorldPlaces();
+    for (const Ref& r : scene.refs)
+        if (!r.loaded)
+            for (const auto& [name, place] : r.lastWorld)
+                before[Key(r.id, name)] = place;
     for (Ref& r : scene.refs) {
-        const bool keep =
-            r.loaded && r.persist &&
-            (r.policy == 2 || (r.policy == 1 && files.at(r.file).version == r.loadedVersion));
+        bool unreadable = false;
+        for (std::string at = r.file; !at.empty(); at = files.at(at).nested)
+            unreadable = unreadable || files.at(at).unreadable;
+        // What the scene holds of a reference kept in it stays while its file cannot be read.
+        const bool keep = r.loaded && r.persist &&
+                          (unreadable || r.policy == 2 ||
+                           (r.policy == 1 && files.at(r.file).version == r.loadedVersion));
         if (keep) continue;
+        const Places& was = before;
+        if (unreadable) {
+            // Away: what is linked to its nodes waits for them where it is.
+            r.lastWorld.clear();
+            for (const auto& [key, place] : before)
+                if (RefOf(key) == r.id) r.lastWorld[NameOf(key)] = place;
+            EraseNodes(r);
+            r.loaded = false;
+            r.inactive = false;
+            LeftBehind(r.id, was, false);
+            continue;
+        }
         EraseNodes(r);
         LoadFromDisk(r);
-        PutNodes(r);
+        PutNodes(r, was);
         r.loaded = true;
         r.inactive = false;
     }
+    for (const Ref& r : scene.refs)
+        LeftBehind(r.id, before, false);
     ResolvePending();
 }
 

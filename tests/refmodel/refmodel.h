@@ -14,8 +14,26 @@
 // - A node linked to a node that is reloaded, reset, or loaded from another file follows it:
 //   its place relative to its parent stays. A node linked to a node that goes away (an unload, a
 //   removal) keeps its place in the world; when its parent comes back (a load), it is linked to
-//   it again without moving; a removed parent never comes back.
-// - An undone edit leaves no mark; reference operations clear the undo list.
+//   it again without moving, unless that would close a circle (the user linked the parent's
+//   new ancestors below it meanwhile): then that link is given up and the node stays where it
+//   is; a removed parent never comes back.
+//   A node whose file parent goes from the file stands at its own place relative to the world
+//   (the user's move of it is kept relative to its parent, whichever the file gives it). A node
+//   the user linked to a node that goes from the file is one linked to a node that goes away.
+//   A recorded link that would close a circle at a load (the file linked the parent below the
+//   node meanwhile) is refused: the node stands as the file has it, and the record keeps the
+//   link for later loads; once the user moves the node, the node stays where the user put it.
+// - A file that cannot be read (damaged, cut short, empty, deleted) changes nothing at a reload,
+//   which answers false; with the good file back, the reload brings its content with every
+//   edit. A reference whose file cannot be read when the shot is reopened is away (a reference
+//   kept in the scene keeps what the scene holds).
+// - An undone edit leaves no mark. Reference operations clear the undo list, except those that
+//   read no file: Persist in Scene and its policy, saves, Overwrite. Undo and redo go across
+//   them, and take back only the user's edits (never a setting or a file written).
+// - Overwrite writes the reference's nodes as the user sees them into its file (a node linked
+//   outside the reference at the root, with its place relative to that parent); a nested
+//   reference stays one unless the user changed its nodes or their links. It is refused while
+//   another reference uses the file. The user's edits stay recorded.
 // - Reopened, the shot shows every reference loaded: a reference kept in the scene (Persist in
 //   Scene) takes its file again unless its policy says otherwise (1: only when the file was
 //   written since it was loaded; 2: never).
@@ -54,9 +72,10 @@ struct FileNode {
 using Content = std::map<std::string, FileNode>; // by node name
 
 struct FileState {
-    Content nodes{};      // the file's own
-    std::string nested{}; // the file it references, or ""
-    int version = 0;      // how many times it was written
+    Content nodes{};         // the file's own
+    std::string nested{};    // the file it references, or ""
+    int version = 0;         // how many times it was written
+    bool unreadable = false; // damaged, cut short, empty or deleted
 };
 
 // What a reference's records keep of the user's edits of one of its nodes: the place relative
@@ -76,9 +95,12 @@ struct Ref {
     bool inactive = false; // unloaded by its Active switch (else by Unload)
     bool persist = false;
     int policy = 0;
-    int loadedVersion = 0; // of its file, at its last load
-    Content content{};     // its file's content as last loaded
+    int loadedVersion = 0;               // of its file, at its last load
+    Content content{};                   // its file's content as last loaded
+    std::set<std::string> nestedNames{}; // the names of content that came from a nested file
     std::map<std::string, Kept> kept{};
+    // Where its nodes were in the world when it was unloaded (by name).
+    std::map<std::string, Vec> lastWorld{};
     bool operator==(const Ref&) const = default;
 };
 
@@ -93,6 +115,8 @@ struct Scene {
     std::map<std::string, Node> nodes{};
     std::vector<Ref> refs{};                      // in the order they were added
     std::map<std::string, std::string> pending{}; // node -> the node it waits for, away
+    // Nodes whose recorded link the last load refused: they stand as the file has them.
+    std::set<std::string> refused{};
     bool operator==(const Scene&) const = default;
 };
 
@@ -130,6 +154,15 @@ public:
     // Nodes of the reference waiting for the one away, or links of the one away into it.
     bool WaitsForAway(const std::string& id) const;
     bool AwayLinksInto(const std::string& id) const;
+    // Whether the reference's file is file or nests it.
+    bool Uses(const Ref& r, const std::string& file) const;
+    // Whether any reference's file reads a file that cannot be read.
+    bool AnyUnreadable() const;
+    // Whether, every node taken below the parent it will have at its reference's next load (its
+    // recorded parent, else its file's), a circle holds two links of the user's or more. One
+    // such link is refused at the load; which of several, the rules do not settle (each load
+    // refuses those whose own link closes a circle, in an order of its own).
+    bool LinksCircleTwice() const;
 
     // ---- The user's edits (undoable) ---------------------------------------------------------
     void Move(const std::string& key, Vec world);
@@ -144,11 +177,20 @@ public:
     void FileAdd(const std::string& file, const std::string& name, const std::string& parent,
                  Vec world, int color);
     void FileColor(const std::string& file, const std::string& name, int color);
+    // Its children in the file stay where they are in the world, at the root.
+    void FileDelete(const std::string& file, const std::string& name);
+    void FileRename(const std::string& file, const std::string& name, const std::string& to);
+    // Linked in the file where it is in the world; "" unlinks.
+    void FileParent(const std::string& file, const std::string& name, const std::string& parent);
+    // Each writes the file anew (a reference kept in the scene with policy 1 takes it again).
+    void Damage(const std::string& file);
+    void Restore(const std::string& file);
     void CopyFile(const std::string& from, const std::string& to);
     Vec FileWorld(const std::string& file, const std::string& name) const;
 
-    // ---- Reference operations (each clears the undo list) -------------------------------------
-    void Reload(const std::string& id);
+    // ---- Reference operations (each clears the undo list, unless said) ----------------------
+    // False when its file cannot be read: then nothing changes.
+    bool Reload(const std::string& id);
     void ReloadAll();
     void Unload(const std::string& id, bool byActive);
     void Load(const std::string& id);
@@ -157,24 +199,38 @@ public:
     void Merge(const std::string& id);
     void Duplicate(const std::string& id, const std::string& copyId);
     void Reset(const std::string& id);
-    void Persist(const std::string& id, bool on, int policy);
+    void Persist(const std::string& id, bool on, int policy); // keeps the undo list
+    // False when refused (another reference uses the file); keeps the undo list.
+    bool Overwrite(const std::string& id);
     void SetFile(const std::string& id, const std::string& file);
-    void Save();
+    void Save(); // keeps the undo list
     void Reopen();
 
 private:
+    using Places = std::map<std::string, Vec>; // key -> place in the world
     Ref& RefNamed(const std::string& id);
     void Push();
     void ClearUndo() { undo.clear(), redo.clear(); }
-    // The reference's nodes put into the scene from its content and what it keeps.
-    void PutNodes(Ref& r);
+    // The user's edits of s (nodes, waiting links, what the references keep) in place of the
+    // scene's.
+    void TakeEdits(const Scene& s);
+    Places WorldPlaces() const;
+    // The reference's nodes put into the scene from its content and what it keeps. A node
+    // linked to a node that is not there waits for it at its place before (or its recorded
+    // place, taken in the world).
+    void PutNodes(Ref& r, const Places& before = {});
+    // What other references and the user linked to the reference's nodes that did not come
+    // back waits for them at its place before; with forGood, it is unlinked for good instead.
+    void LeftBehind(const std::string& id, const Places& before, bool forGood);
     void EraseNodes(const Ref& r);
     void LoadFromDisk(Ref& r);
     // Nodes waiting for a node that is back are linked to it again, keeping their place.
     void ResolvePending();
     // The parent's reference goes: the node keeps its place in the world, unlinked.
     void Unlink(const std::string& key);
-    void Note(const std::string& key); // the node's state into its reference's record
+    // The node's state into its reference's record; with link, its parent too (else the record
+    // keeps the link it has: one that waits, or one that was refused).
+    void Note(const std::string& key, bool link = true);
 };
 
 } // namespace refmodel
