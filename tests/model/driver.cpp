@@ -26,11 +26,8 @@ namespace fs = std::filesystem;
 namespace model {
 namespace {
 
-struct Options : Host {
-    unsigned seed = 1;
-    int steps = 300;
+struct Options : RunOptions {
     std::vector<std::string> families; // empty: every family
-    std::vector<std::string> without;  // kinds of steps left out
     // Rows left unedited: "row", "row:kind" (a kind of list edit), "row.value" (an item value).
     std::vector<std::string> skip;
     std::vector<std::string> notUndoable; // rows whose edits the host cannot undo
@@ -524,39 +521,24 @@ private:
 
 Options Parse(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) Fail(arg + " needs a value");
-            return argv[++i];
-        };
-        if (arg == "--maxhost")
-            o.maxhost = fs::absolute(value()).string();
-        else if (arg == "--plugins")
-            o.plugins = fs::absolute(value()).string();
-        else if (arg == "--work")
-            o.work = fs::absolute(value());
-        else if (arg == "--seed")
-            o.seed = static_cast<unsigned>(Number(value()));
-        else if (arg == "--steps")
-            o.steps = static_cast<int>(Number(value()));
-        else if (arg == "--families")
-            o.families = Names(value());
-        else if (arg == "--skip") {
-            o.skip = Names(value());
-        } else if (arg == "--not-undoable") {
-            o.notUndoable = Names(value());
-        } else if (arg == "--without") {
-            o.without = Names(value());
-        } else
-            Fail("usage: model_test --maxhost FILE --plugins DIR --work DIR [--seed N] "
-                 "[--steps N] [--families a,b,...] [--without kind,...] [--skip row,...] "
-                 "[--not-undoable row,...]\n"
-                 "  kinds of steps: edit file reload unload save reset duplicate undo redo "
-                 "category reopen");
-    }
-    if (o.maxhost.empty() || o.plugins.empty() || o.work.empty())
-        Fail("--maxhost, --plugins and --work are needed");
+    ParseOptions(
+        argc, argv, o,
+        [&](const std::string& arg, const OptionValue& value) {
+            if (arg == "--families")
+                o.families = Names(value());
+            else if (arg == "--skip")
+                o.skip = Names(value());
+            else if (arg == "--not-undoable")
+                o.notUndoable = Names(value());
+            else
+                return false;
+            return true;
+        },
+        "usage: model_test --maxhost FILE --plugins DIR --work DIR [--seed N] "
+        "[--steps N] [--families a,b,...] [--without kind,...] [--skip row,...] "
+        "[--not-undoable row,...]\n"
+        "  kinds of steps: edit file reload unload save reset duplicate undo redo "
+        "category reopen");
     return o;
 }
 

@@ -29,6 +29,34 @@ void Fail(const std::string& what) {
     std::exit(2);
 }
 
+void ParseOptions(int argc, char** argv, RunOptions& o,
+                  const std::function<bool(const std::string&, const OptionValue&)>& other,
+                  const std::string& usage) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const OptionValue value = [&]() -> std::string {
+            if (i + 1 >= argc) Fail(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--maxhost")
+            o.maxhost = std::filesystem::absolute(value()).string();
+        else if (arg == "--plugins")
+            o.plugins = std::filesystem::absolute(value()).string();
+        else if (arg == "--work")
+            o.work = std::filesystem::absolute(value());
+        else if (arg == "--seed")
+            o.seed = static_cast<unsigned>(Number(value()));
+        else if (arg == "--steps")
+            o.steps = static_cast<int>(Number(value()));
+        else if (arg == "--without")
+            o.without = Names(value());
+        else if (!other(arg, value))
+            Fail(usage);
+    }
+    if (o.maxhost.empty() || o.plugins.empty() || o.work.empty())
+        Fail("--maxhost, --plugins and --work are needed");
+}
+
 int RunMaxhost(const Host& host, const std::vector<std::string>& args,
                const std::filesystem::path& out) {
     std::vector<std::string> all = {host.maxhost, "--plugins", host.plugins};

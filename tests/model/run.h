@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,21 @@ struct Host {
     std::string maxhost, plugins;
     std::filesystem::path work;
 };
+
+// The options every random test takes.
+struct RunOptions : Host {
+    unsigned seed = 1;
+    int steps = 300;
+    std::vector<std::string> without; // kinds of steps left out
+};
+
+// Reads --maxhost, --plugins, --work, --seed, --steps and --without into `o`, and hands any other
+// option to `other` with a reader of its value; an option `other` does not take (it answers
+// false) ends the run with `usage`, as does a run without the programs and the work folder.
+using OptionValue = std::function<std::string()>;
+void ParseOptions(int argc, char** argv, RunOptions& o,
+                  const std::function<bool(const std::string&, const OptionValue&)>& other,
+                  const std::string& usage);
 
 // Prints "<program>: what" and ends the run with status 2.
 [[noreturn]] void Fail(const std::string& what);

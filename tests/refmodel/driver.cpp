@@ -35,11 +35,9 @@ using model::Quote;
 namespace refmodel {
 namespace {
 
-struct Options : model::Host {
-    unsigned seed = 1;
-    int steps = 70;
-    std::vector<std::string> without; // kinds of steps left out
-    bool trace = false;               // print the model's scene after each step
+struct Options : model::RunOptions {
+    Options() { steps = 70; }
+    bool trace = false; // print the model's scene after each step
 };
 
 const char* const kKinds =
@@ -1031,34 +1029,16 @@ private:
 
 Options Parse(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) Fail(arg + " needs a value");
-            return argv[++i];
-        };
-        if (arg == "--maxhost")
-            o.maxhost = fs::absolute(value()).string();
-        else if (arg == "--plugins")
-            o.plugins = fs::absolute(value()).string();
-        else if (arg == "--work")
-            o.work = fs::absolute(value());
-        else if (arg == "--seed")
-            o.seed = static_cast<unsigned>(model::Number(value()));
-        else if (arg == "--steps")
-            o.steps = static_cast<int>(model::Number(value()));
-        else if (arg == "--without")
-            o.without = model::Names(value());
-        else if (arg == "--trace")
+    model::ParseOptions(
+        argc, argv, o,
+        [&](const std::string& arg, const model::OptionValue&) {
+            if (arg != "--trace") return false;
             o.trace = true;
-        else
-            Fail(std::string(
-                     "usage: refmodel_test --maxhost FILE --plugins DIR --work DIR "
-                     "[--seed N] [--steps N] [--without kind,...] [--trace]\n  kinds of steps: ") +
-                 kKinds);
-    }
-    if (o.maxhost.empty() || o.plugins.empty() || o.work.empty())
-        Fail("--maxhost, --plugins and --work are needed");
+            return true;
+        },
+        std::string("usage: refmodel_test --maxhost FILE --plugins DIR --work DIR "
+                    "[--seed N] [--steps N] [--without kind,...] [--trace]\n  kinds of steps: ") +
+            kKinds);
     const std::string kinds = std::string(" ") + kKinds + " ";
     for (const std::string& kind : o.without)
         if (kinds.find(" " + kind + " ") == std::string::npos) Fail("no kind of step " + kind);
