@@ -13,6 +13,7 @@
 #endif
 
 namespace recordblocks {
+#ifndef TORVANES_RECORDBLOCKS_ASAN
 namespace {
 
 // Enough for the records of a few thousand nodes between an unload and the load after it.
@@ -31,6 +32,7 @@ Spare& Blocks() {
 }
 
 } // namespace
+#endif
 
 void* Take(std::size_t size) {
 #ifndef TORVANES_RECORDBLOCKS_ASAN
