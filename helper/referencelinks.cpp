@@ -34,7 +34,10 @@ RecordsLinkedBelow(TorvanesHelper* helper) {
     return below;
 }
 
-bool IsRecordOfAnyHelper(const RefNode* record) {
+// A record noted earlier in the operation that is still one of a helper's (a freed one's memory
+// may hold a new record by now, hence the serial).
+bool IsRecordOfAnyHelper(const RefNode* record, std::uint64_t serial) {
+    if (!record || !host::IsLive(record, serial)) return false;
     const Tab<TorvanesHelper*>& helpers = AllHelpers();
     for (int h = 0; h < helpers.Count(); ++h)
         for (int i = 0; helpers[h] && i < helpers[h]->NumRefNodes(); ++i)
@@ -82,6 +85,7 @@ LinksThroughReset::LinksThroughReset(TorvanesHelper* helper) : helper_(helper) {
             for (RefNode* other : found->second) {
                 Linked noted;
                 noted.record = other;
+                noted.serial = other->HostSerial();
                 if (INode* otherNode = other->GetNode()) {
                     noted.handle = otherNode->GetHandle();
                     noted.linked = node && otherNode->GetParentNode() == node;
@@ -123,7 +127,7 @@ void LinksThroughReset::Relink() {
         }
         for (const Linked& noted : entry.linked) {
             RefNode* other = noted.record;
-            if (!IsRecordOfAnyHelper(other)) continue;
+            if (!IsRecordOfAnyHelper(other, noted.serial)) continue;
             INode* otherNode = noted.handle ? ip->GetINodeByHandle(noted.handle) : nullptr;
             if (otherNode && other->GetNode() != otherNode) otherNode = nullptr;
             if (!node) {
@@ -153,7 +157,7 @@ void SettleLinksLeftAtRoot(const std::vector<LinksKeptRelative::Released>& relea
         INode* parent = node ? node->GetParentNode() : nullptr;
         if (!node || (parent && !parent->IsRootNode())) continue;
         PlaceInWorld(node, entry.world);
-        if (!IsRecordOfAnyHelper(entry.record)) continue;
+        if (!IsRecordOfAnyHelper(entry.record, entry.serial)) continue;
         if (entry.localChild)
             entry.record->HeldAtWorldPlace |= RefNode::kHeldChildren;
         else if (entry.record->GetNode() == node)

@@ -33,6 +33,7 @@ private:
     };
     struct Linked {
         RefNode* record = nullptr;
+        std::uint64_t serial = 0;
         ULONG handle = 0;
         bool linked = false;
         bool held = false;

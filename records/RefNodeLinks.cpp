@@ -130,7 +130,8 @@ void RefNode::ReleaseLinkedNodes(TimeValue t) {
                 seen = ChildWorldsAtCollect[at];
             else if (provisional && slot < 0 && record->HasWorldAtCollect)
                 seen = record->WorldAtCollect;
-            LinksKeptRelative::Note({child->GetHandle(), seen, record, slot >= 0});
+            LinksKeptRelative::Note(
+                {child->GetHandle(), seen, record, slot >= 0, record->HostSerial()});
         }
         child->Detach(t, world ? 1 : 0);
     };

@@ -5,6 +5,7 @@
 // it comes back. A reload or a reset brings the node back within one operation: through it they
 // keep their place relative to the node, and follow it where the file moved it.
 
+#include <cstdint>
 #include <vector>
 
 #include "sdk/inode.h"
@@ -39,6 +40,8 @@ public:
         Matrix3 world;
         RefNode* record = nullptr;
         bool localChild = false;
+        // The record's serial: the record may go before the scope is read.
+        std::uint64_t serial = 0;
     };
 
     LinksKeptRelative();
