@@ -419,6 +419,14 @@ private:
                                       << node.local.Shown() << "\n";
                         for (const auto& [c, p] : m_.scene.pending)
                             std::cout << "   wait " << c << " for " << p << "\n";
+                        for (const std::string& r : m_.scene.refused)
+                            std::cout << "   refused " << r << "\n";
+                        for (const refmodel::Ref& r : m_.scene.refs)
+                            for (const auto& [name, k] : r.kept)
+                                if (k.moved || k.linked)
+                                    std::cout << "   kept " << r.id << ":" << name
+                                              << (k.linked ? " <" + k.parent : std::string())
+                                              << (k.moved ? " at " + k.local.Shown() : "") << "\n";
                     }
                     step.expected = Expected();
                     return step;
