@@ -181,7 +181,8 @@ public:
             script += "Torvanes.ShowDuplicatedNamesWarning = false\n";
             first = false;
             while (number < o_.steps) {
-                if (m_.everSaved && Allowed("reopen") && Chance(5)) break;
+                if (m_.everSaved && Allowed("reopen") && Chance(5) && !ReopenLinksCircleTwice())
+                    break;
                 session.push_back(Next(++number));
             }
             for (const Step& step : session)
@@ -196,6 +197,13 @@ public:
     }
 
 private:
+    // Whether the shot reopened would hold a circle of two links of the user's or more (the
+    // files changed since the save), which the rules do not settle: it is not reopened then.
+    bool ReopenLinksCircleTwice() const {
+        Model reopened = m_;
+        reopened.Reopen();
+        return reopened.LinksCircleTwice();
+    }
     bool Chance(int percent) { return std::uniform_int_distribution<int>(1, 100)(rng_) <= percent; }
     int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
     template <class T> const T& Pick(const std::vector<T>& v) {
