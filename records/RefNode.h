@@ -454,6 +454,7 @@ protected:
 
 private:
     friend class NodeRecordWatch;
+    friend class RefusedParentRestore;
     // The record's place in NodeRecordWatch's list while it follows the notifications.
     int WatchSlot = -1;
     // The slot that own reference k stands for, or null past the end.
@@ -571,6 +572,10 @@ private:
     // settled where it stands: its parent there becomes its recorded parent, and its transform
     // override is relative to it.
     void SettleRefusedNodeMovedByUser();
+    // The refusal of the recorded parent ends (the user moved or linked the node): the
+    // held-back transform records whose tracks the node does not hold are dropped, so that the
+    // tracks the node has are recorded as any other change. Undoable while the hold is on.
+    void EndParentRefusal();
     // The place noted by a reset of the parenting alone, given back under the file's parent.
     // A place below a parent that the load has not put into the scene yet waits for the end of
     // the operation while mayWait; without that parent then, the node stays as it is.

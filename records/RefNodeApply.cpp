@@ -3,7 +3,9 @@
 // per property, in a fixed order. Each applier is announced by its last-operation step, which
 // an error report prints.
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/codes.h"
 #include "core/dependents.h"
@@ -15,6 +17,7 @@
 #include "records/nodepropwords.h"
 #include "resources/resource.h"
 #include "sdk/derivedobject.h"
+#include "sdk/hold.h"
 #include "sdk/inode.h"
 #include "sdk/interface.h"
 #include "sdk/layer.h"
@@ -60,6 +63,42 @@ INodeLayerProperties* LayerSwitches(INode* node) {
 }
 
 } // namespace
+
+// Gives back a refusal of the recorded parent that the user's link ended, with the held-back
+// transform records it dropped.
+class RefusedParentRestore : public RestoreObj {
+public:
+    explicit RefusedParentRestore(RefNode* record)
+        : record_(record), serial_(record->HostSerial()) {}
+    void Dropped(int slot, RefAnim* r) { dropped_.push_back({slot, r, r->GetOverriddenState()}); }
+    void Restore(int) override {
+        if (!host::IsLive(record_, serial_)) return;
+        record_->ParentRefused = true;
+        for (const Slot& d : dropped_)
+            if (Holds(d)) d.anim->SetOverriddenState(d.state);
+    }
+    void Redo() override {
+        if (!host::IsLive(record_, serial_)) return;
+        record_->ParentRefused = false;
+        for (const Slot& d : dropped_)
+            if (Holds(d)) d.anim->SetOverriddenState(0);
+    }
+    int Size() override { return static_cast<int>(32 + 24 * dropped_.size()); }
+    WStr Description() override { return WStr(L"Refused parent"); }
+
+private:
+    struct Slot {
+        int slot;
+        RefAnim* anim;
+        BYTE state;
+    };
+    bool Holds(const Slot& d) const {
+        return d.slot < record_->RefAnims.Count() && record_->RefAnims[d.slot] == d.anim;
+    }
+    RefNode* record_;
+    std::uint64_t serial_;
+    std::vector<Slot> dropped_;
+};
 
 void RefNode::Override() {
     // The steps of the appliers; the modifier stack and the tracked animatables follow the
@@ -246,8 +285,19 @@ void RefNode::SettleRefusedNodeMovedByUser() {
     for (int i = 0; i < 4 && !moved; ++i)
         moved = Length(local.GetRow(i) - RefusedLocalTM.GetRow(i)) > 1e-3f;
     if (!moved) return;
-    // The held-back transform records whose tracks the node does not hold are dropped: the
-    // tracks the node has, with the user's move, are recorded as any other change.
+    EndParentRefusal();
+    INode* parent = node->GetParentNode();
+    ReferenceTarget* recorded = nullptr;
+    if (parent && !parent->IsRootNode()) {
+        RefNode* parentRecord = GetRefNodeOf(parent);
+        recorded = parentRecord ? static_cast<ReferenceTarget*>(parentRecord) : parent;
+    }
+    RecordParent(recorded);
+}
+
+void RefNode::EndParentRefusal() {
+    if (!ParentRefused) return;
+    auto* restore = theHold.Holding() ? new RefusedParentRestore(this) : nullptr;
     Animatable* root = GetRootAnim();
     for (int i = 0; root && i < RefAnims.Count(); ++i) {
         RefAnim* r = RefAnims[i];
@@ -258,16 +308,12 @@ void RefNode::SettleRefusedNodeMovedByUser() {
         int tabIndex = -1;
         Tab<int> numbers;
         r->GetAnimByPath(root, &found, &above, &index, &tabIndex, &numbers);
-        if (found != r->GetAnim()) r->SetOverriddenState(0);
+        if (found == r->GetAnim()) continue;
+        if (restore) restore->Dropped(i, r);
+        r->SetOverriddenState(0);
     }
-    INode* parent = node->GetParentNode();
-    ReferenceTarget* recorded = nullptr;
-    if (parent && !parent->IsRootNode()) {
-        RefNode* parentRecord = GetRefNodeOf(parent);
-        recorded = parentRecord ? static_cast<ReferenceTarget*>(parentRecord) : parent;
-    }
-    RecordParent(recorded);
     ParentRefused = false;
+    if (restore) theHold.Put(restore);
 }
 
 void RefNode::KeepPlaceAfterParentReset(bool mayWait) {

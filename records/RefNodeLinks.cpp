@@ -281,6 +281,11 @@ bool RefNode::WouldCloseCircle(RefNode* record, INode* at) {
         if (!at && record && fresh && record->GetHelper() == Helper &&
             !(record->OverriddenFlags & OvrParent))
             at = FindUnboundDescendant(node, record->NodeName);
+        // A record of this reference whose node the load does not bring (gone from the file)
+        // is no link of any circle now: what is recorded below it waits for it in the world.
+        if (!at && record && fresh && record->GetHelper() == Helper &&
+            !FindUnboundDescendant(GetCOREInterface()->GetRootNode(), record->NodeName))
+            return false;
         if (at && at == node) return true;
         // Another node that waits at the root for its recorded parent stays there until its own
         // link is tested; it is the one given up when the two would close a circle, unless this

@@ -416,7 +416,7 @@ void RefNode::OnParentChanged() {
         if (theHold.Holding()) theHold.Put(new HeldPlaceRestore(this));
         HeldAtWorldPlace &= ~kHeldNode;
     }
-    ParentRefused = false;
+    EndParentRefusal();
     RefusedAtLastLoad = false;
     INode* node = GetNode();
     if (!node) return;

@@ -179,7 +179,8 @@ public:
             script += "Torvanes.ShowDuplicatedNamesWarning = false\n";
             first = false;
             while (number < o_.steps) {
-                if (m_.everSaved && Allowed("reopen") && Chance(5)) break;
+                if (m_.everSaved && Allowed("reopen") && Chance(5) && !ReopenLinksCircleTwice())
+                    break;
                 session.push_back(Next(++number));
             }
             for (const Step& step : session)
@@ -194,6 +195,13 @@ public:
     }
 
 private:
+    // Whether the shot reopened would hold a circle of two links of the user's or more (the
+    // files changed since the save), which the rules do not settle: it is not reopened then.
+    bool ReopenLinksCircleTwice() const {
+        Model reopened = m_;
+        reopened.Reopen();
+        return reopened.LinksCircleTwice();
+    }
     bool Chance(int percent) { return std::uniform_int_distribution<int>(1, 100)(rng_) <= percent; }
     int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
     template <class T> const T& Pick(const std::vector<T>& v) {
@@ -417,6 +425,14 @@ private:
                                       << node.local.Shown() << "\n";
                         for (const auto& [c, p] : m_.scene.pending)
                             std::cout << "   wait " << c << " for " << p << "\n";
+                        for (const std::string& r : m_.scene.refused)
+                            std::cout << "   refused " << r << "\n";
+                        for (const refmodel::Ref& r : m_.scene.refs)
+                            for (const auto& [name, k] : r.kept)
+                                if (k.moved || k.linked)
+                                    std::cout << "   kept " << r.id << ":" << name
+                                              << (k.linked ? " <" + k.parent : std::string())
+                                              << (k.moved ? " at " + k.local.Shown() : "") << "\n";
                     }
                     step.expected = Expected();
                     return step;

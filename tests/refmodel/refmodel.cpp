@@ -207,7 +207,9 @@ void Model::Note(const std::string& key, bool link) {
     if (id.empty()) return;
     const Node& node = scene.nodes.at(key);
     Kept& kept = RefNamed(id).kept[NameOf(key)];
-    if (kept.moved) kept.local = node.local;
+    // A node whose recorded link was refused stands as the file has it: the place it keeps is
+    // relative to the refused parent, and stays so until the user moves or links the node.
+    if (kept.moved && (link || !scene.refused.count(key))) kept.local = node.local;
     if (kept.linked && link) kept.parent = node.parent;
     if (kept.colored) kept.color = node.color;
 }
