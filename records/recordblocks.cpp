@@ -26,7 +26,7 @@ struct Spare {
 };
 
 // Never destroyed: records may be freed from static destructors.
-[[maybe_unused]] Spare& Blocks() {
+Spare& Blocks() {
     static auto* spare = new Spare();
     return *spare;
 }
