@@ -239,6 +239,9 @@ public:
     void NotePlacesInWorld();
     // The node's recorded parent becomes parent: a node record, a node or none (no undo).
     void RecordParent(ReferenceTarget* parent);
+    // The node's recorded parent becomes the one it is linked to now (its record for a
+    // referenced node; none at the root).
+    void RecordParentAsLinked();
     // Rebuilds the node's stack from the modifier records after a reload.
     void OverrideModifiers();
     // The records of other referenced nodes that depend on obj through derived objects.

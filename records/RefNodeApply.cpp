@@ -286,13 +286,7 @@ void RefNode::SettleRefusedNodeMovedByUser() {
         moved = Length(local.GetRow(i) - RefusedLocalTM.GetRow(i)) > 1e-3f;
     if (!moved) return;
     EndParentRefusal();
-    INode* parent = node->GetParentNode();
-    ReferenceTarget* recorded = nullptr;
-    if (parent && !parent->IsRootNode()) {
-        RefNode* parentRecord = GetRefNodeOf(parent);
-        recorded = parentRecord ? static_cast<ReferenceTarget*>(parentRecord) : parent;
-    }
-    RecordParent(recorded);
+    RecordParentAsLinked();
 }
 
 void RefNode::EndParentRefusal() {

@@ -167,6 +167,17 @@ void RefNode::RecordParent(ReferenceTarget* parent) {
     ReplaceReference(FirstOwnRef() + 1, parent);
 }
 
+void RefNode::RecordParentAsLinked() {
+    INode* node = GetNode();
+    INode* parent = node ? node->GetParentNode() : nullptr;
+    ReferenceTarget* recorded = nullptr;
+    if (parent && !parent->IsRootNode()) {
+        RefNode* parentRecord = GetRefNodeOf(parent);
+        recorded = parentRecord ? static_cast<ReferenceTarget*>(parentRecord) : parent;
+    }
+    RecordParent(recorded);
+}
+
 void RefNode::WaitForSettledPlace() {
     if (retrying) return;
     for (const WaitingRecord& entry : waitingRecords)

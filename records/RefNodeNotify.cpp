@@ -420,13 +420,7 @@ void RefNode::OnParentChanged() {
     RefusedAtLastLoad = false;
     INode* node = GetNode();
     if (!node) return;
-    INode* parent = node->GetParentNode();
-    ReferenceTarget* recorded = nullptr;
-    if (parent && !parent->IsRootNode()) {
-        RefNode* parentRecord = GetRefNodeOf(parent);
-        recorded = parentRecord ? static_cast<ReferenceTarget*>(parentRecord) : parent;
-    }
-    ReplaceReference(FirstOwnRef() + 1, recorded);
+    RecordParentAsLinked();
     // The node's transform taken again at time 0, as the new parent makes it; in animate mode
     // this must not become a key.
     const bool animating = host::IsAnimating();

@@ -408,18 +408,8 @@ private:
             Compare(step.expected, s.view, "", diff, s.reached);
             if (step.duplicate) Compare(step.duplicateExpected, s.duplicate, "copy ", diff, true);
             if (diff.empty()) continue;
-            std::cout << "model_test: seed " << o_.seed << ", step " << step.number
-                      << " differs from what the user expects (" << name << ".ms, status " << status
-                      << ")\nsteps so far:\n";
-            for (size_t i = 0; i < history_.size(); ++i)
-                std::cout << "  " << i + 1 << " " << history_[i] << "\n";
-            std::cout << "difference:\n";
-            for (const std::string& d : diff)
-                std::cout << "  " << d << "\n";
-            const std::vector<std::string>& other = s.reached ? s.other : before;
-            if (!other.empty()) std::cout << "listener lines of the step:\n";
-            for (const std::string& line : other)
-                std::cout << "  " << line << "\n";
+            ReportDifference(o_.seed, step.number, name, status, history_, diff,
+                             s.reached ? s.other : before);
             std::cout << "replay: --seed " << o_.seed << " --steps " << step.number
                       << Listing("--families", o_.families) << Listing("--skip", o_.skip)
                       << Listing("--not-undoable", o_.notUndoable)

@@ -57,6 +57,22 @@ void ParseOptions(int argc, char** argv, RunOptions& o,
         Fail("--maxhost, --plugins and --work are needed");
 }
 
+void ReportDifference(unsigned seed, int step, const std::string& script, int status,
+                      const std::vector<std::string>& history, const std::vector<std::string>& diff,
+                      const std::vector<std::string>& listener) {
+    std::cout << ProgramName() << ": seed " << seed << ", step " << step
+              << " differs from what the user expects (" << script << ".ms, status " << status
+              << ")\nsteps so far:\n";
+    for (size_t i = 0; i < history.size(); ++i)
+        std::cout << "  " << i + 1 << " " << history[i] << "\n";
+    std::cout << "difference:\n";
+    for (const std::string& d : diff)
+        std::cout << "  " << d << "\n";
+    if (!listener.empty()) std::cout << "listener lines of the step:\n";
+    for (const std::string& line : listener)
+        std::cout << "  " << line << "\n";
+}
+
 int RunMaxhost(const Host& host, const std::vector<std::string>& args,
                const std::filesystem::path& out) {
     std::vector<std::string> all = {host.maxhost, "--plugins", host.plugins};

@@ -30,6 +30,12 @@ void ParseOptions(int argc, char** argv, RunOptions& o,
                   const std::function<bool(const std::string&, const OptionValue&)>& other,
                   const std::string& usage);
 
+// Prints the report of a step that differs from what the user expects: the steps so far, the
+// differences and the step's listener lines (the cause and replay lines are the caller's).
+void ReportDifference(unsigned seed, int step, const std::string& script, int status,
+                      const std::vector<std::string>& history, const std::vector<std::string>& diff,
+                      const std::vector<std::string>& listener);
+
 // Prints "<program>: what" and ends the run with status 2.
 [[noreturn]] void Fail(const std::string& what);
 

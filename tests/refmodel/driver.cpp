@@ -930,18 +930,8 @@ private:
             if (s.reached) Compare(step.expected, s.view, diff);
             if (s.reached && step.merged) CheckMerged(step, s, diff);
             if (diff.empty()) continue;
-            std::cout << "refmodel_test: seed " << o_.seed << ", step " << step.number
-                      << " differs from what the user expects (" << name << ".ms, status " << status
-                      << ")\nsteps so far:\n";
-            for (size_t i = 0; i < history_.size(); ++i)
-                std::cout << "  " << i + 1 << " " << history_[i] << "\n";
-            std::cout << "difference:\n";
-            for (const std::string& d : diff)
-                std::cout << "  " << d << "\n";
-            const std::vector<std::string>& other = s.reached ? s.other : before;
-            if (!other.empty()) std::cout << "listener lines of the step:\n";
-            for (const std::string& line : other)
-                std::cout << "  " << line << "\n";
+            model::ReportDifference(o_.seed, step.number, name, status, history_, diff,
+                                    s.reached ? s.other : before);
             std::cout << "cause: " << step.kind << ": " << What(diff.front()) << "\n";
             std::cout << "replay: --seed " << o_.seed << " --steps " << step.number;
             for (size_t i = 0; i < o_.without.size(); ++i)

@@ -24,14 +24,8 @@ Model::Model() {
     FileState& c = files["c.max"];
     c.nodes = {{"C1", {"", {0, 0, 5}, 30}}, {"C2", {"C1", {5, 0, 0}, 31}}};
     for (const auto& [id, file] : std::vector<std::pair<std::string, std::string>>{
-             {"R1", "a.max"}, {"R2", "a.max"}, {"R3", "b.max"}}) {
-        Ref r;
-        r.id = id;
-        r.file = file;
-        LoadFromDisk(r);
-        scene.refs.push_back(r);
-        PutNodes(scene.refs.back());
-    }
+             {"R1", "a.max"}, {"R2", "a.max"}, {"R3", "b.max"}})
+        Add(id, file);
 }
 
 std::string Model::RefOf(const std::string& key) {
