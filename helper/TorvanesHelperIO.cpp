@@ -45,6 +45,9 @@ enum NestedChunk : USHORT {
     kNestedCarriesChangesChunk = 0x0004,
     kNestedFileChunk = 0x0005,
     kNestedMergedNodeChunk = 0x0006,
+    // int32 per merged node name, in their order: its ordinal among the holder's merged nodes of
+    // that name. Written only when every name has one; without it the ordinals are unknown.
+    kNestedMergedNodeOrdinalsChunk = 0x0007,
 };
 // More settings than a helper has are no settings of one.
 constexpr ULONG kMaxNestedSettings = 64;
@@ -111,6 +114,13 @@ IOResult WriteNestedReference(ISave* isave, const NestedReference& entry) {
         result = WriteNameChunk(isave, kNestedFileChunk, entry.Files[i]);
     for (std::size_t i = 0; result == IO_OK && i < entry.NodeNames.size(); ++i)
         result = WriteNameChunk(isave, kNestedMergedNodeChunk, entry.NodeNames[i]);
+    if (result == IO_OK && !entry.NodeOrdinals.empty() &&
+        entry.NodeOrdinals.size() == entry.NodeNames.size()) {
+        const std::vector<std::int32_t> ordinals(entry.NodeOrdinals.begin(),
+                                                 entry.NodeOrdinals.end());
+        result = WriteChunk(isave, kNestedMergedNodeOrdinalsChunk, ordinals.data(),
+                            static_cast<ULONG>(ordinals.size() * sizeof(std::int32_t)));
+    }
     isave->EndChunk();
     return result;
 }
@@ -119,7 +129,7 @@ IOResult ReadNestedReference(ILoad* iload, NestedReference& entry) {
     IOResult result = IO_OK;
     while (result == IO_OK) {
         const IOResult opened = iload->OpenChunk();
-        if (opened == IO_END) return IO_OK;
+        if (opened == IO_END) break;
         if (opened != IO_OK) return opened;
         WStr name;
         switch (iload->CurChunkID()) {
@@ -159,12 +169,29 @@ IOResult ReadNestedReference(ILoad* iload, NestedReference& entry) {
             result = ReadName(iload, name);
             if (result == IO_OK) entry.NodeNames.push_back(name);
             break;
+        case kNestedMergedNodeOrdinalsChunk: {
+            const ULONG size = static_cast<ULONG>(iload->CurChunkLength());
+            if (size % sizeof(std::int32_t) != 0 ||
+                size / sizeof(std::int32_t) > static_cast<ULONG>(REFBASE_MAX_LIST_COUNT)) {
+                result = IO_ERROR;
+                break;
+            }
+            std::vector<std::int32_t> ordinals(size / sizeof(std::int32_t));
+            if (!ordinals.empty()) result = iload->Read(ordinals.data(), size, nullptr);
+            if (result == IO_OK)
+                for (const std::int32_t ordinal : ordinals)
+                    entry.NodeOrdinals.push_back(ordinal >= 0 ? ordinal : -1);
+            break;
+        }
         default:
             break;
         }
         const IOResult closed = iload->CloseChunk();
         if (result == IO_OK) result = closed;
     }
+    // Ordinals that do not line up with the names are none.
+    if (entry.NodeOrdinals.size() != entry.NodeNames.size())
+        entry.NodeOrdinals.assign(entry.NodeNames.size(), -1);
     return result;
 }
 

@@ -206,6 +206,8 @@ void NoteLayersBefore(LoadState& load) {
 
 // Content of a nested reference becomes part of this one.
 void FlattenNestedReferences(LoadState& load) {
+    std::vector<NestedReference>& entries = load.helper->EditNestedReferences();
+    std::vector<std::pair<std::size_t, BroughtNodes>> brought;
     for (int i = load.merged.Count() - 1; i >= 0; --i) {
         if (i >= load.merged.Count()) continue;
         TorvanesHelper* nested = GetTorvanesHelperOf(load.merged[i]);
@@ -213,10 +215,13 @@ void FlattenNestedReferences(LoadState& load) {
         if (!load.helper->GetNestedProxySwap() && nested->NeedsProxySwap())
             load.helper->SetNestedProxySwap(1);
         INode* node = load.merged[i];
-        load.helper->EditNestedReferences().push_back(NoteNestedReference(nested, load.filePath));
+        entries.push_back(NoteNestedReference(nested, load.filePath));
+        brought.emplace_back(entries.size() - 1, NodesBroughtBy(nested));
         nested->Merge();
         RemoveAll(load.merged, node);
     }
+    for (const auto& [entry, nodes] : brought)
+        NoteBroughtNodes(entries[entry], nodes, load.merged);
 }
 
 void CollectMergedLayers(LoadState& load) {

@@ -9,6 +9,9 @@
 #include "sdk/inode.h"
 #include "sdk/iparamb2.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace {
 
 // The settings a written nested reference takes over.
@@ -49,8 +52,37 @@ NestedReference NoteNestedReference(TorvanesHelper* nested, const WStr& holderPa
     entry.CarriesChanges = HoldsChanges(nested);
     const Tab<INode*> nodes = nested->GetNodes();
     for (int i = 0; i < nodes.Count(); ++i)
-        if (nodes[i] && nodes[i]->GetName()) entry.NodeNames.emplace_back(nodes[i]->GetName());
+        if (nodes[i] && nodes[i]->GetName()) {
+            entry.NodeNames.emplace_back(nodes[i]->GetName());
+            entry.NodeOrdinals.push_back(-1);
+        }
     return entry;
+}
+
+BroughtNodes NodesBroughtBy(TorvanesHelper* nested) {
+    BroughtNodes brought;
+    const Tab<INode*> nodes = nested->GetNodes();
+    for (int i = 0; i < nodes.Count(); ++i)
+        if (nodes[i]) brought.emplace_back(nodes[i], nodes[i]->HostSerial());
+    return brought;
+}
+
+void NoteBroughtNodes(NestedReference& entry, const BroughtNodes& brought,
+                      const Tab<INode*>& merged) {
+    // Counted as the holder's load binds its records: by position among the merged nodes.
+    std::unordered_map<INode*, int> ordinalOf;
+    std::unordered_map<std::wstring, int> seen;
+    for (int i = 0; i < merged.Count(); ++i)
+        if (INode* node = merged[i]; node && node->GetName())
+            ordinalOf.emplace(node, seen[node->GetName()]++);
+    entry.NodeNames.clear();
+    entry.NodeOrdinals.clear();
+    for (const auto& [node, serial] : brought) {
+        if (!host::IsLive(node, serial) || !node->GetName()) continue;
+        const auto found = ordinalOf.find(node);
+        entry.NodeNames.emplace_back(node->GetName());
+        entry.NodeOrdinals.push_back(found == ordinalOf.end() ? -1 : found->second);
+    }
 }
 
 std::vector<WStr> TorvanesHelper::GetNestedFiles() const {

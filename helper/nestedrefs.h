@@ -6,10 +6,13 @@
 #include "sdk/maxtypes.h"
 #include "sdk/wstr.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
+class INode;
 class TorvanesHelper;
+template <class T> class Tab;
 
 struct NestedReference {
     // The names as the holding file gives them.
@@ -26,8 +29,21 @@ struct NestedReference {
     bool CarriesChanges = false;
     // The names of the nodes it brought, as merged.
     std::vector<WStr> NodeNames;
+    // Beside each name, the node's place among the holder load's merged nodes of that name: the
+    // ordinal the holder's record of that node keeps. A holding file's own node may share a
+    // nested node's name; only the ordinal tells them apart. -1 where unknown (shots saved
+    // before ordinals were kept).
+    std::vector<int> NodeOrdinals;
 };
+
+// The nodes a nested load brought, by the host's serials: taken before its helper is merged.
+using BroughtNodes = std::vector<std::pair<INode*, std::uint64_t>>;
+BroughtNodes NodesBroughtBy(TorvanesHelper* nested);
 
 // The entry for nested, a helper the load of the file at holderPath brought in, taken before it
 // is merged into its holder.
 NestedReference NoteNestedReference(TorvanesHelper* nested, const WStr& holderPath);
+// The entry's node names and ordinals from the nodes its load brought, once the holder's merged
+// nodes are those its records are bound to (the nested helpers taken out).
+void NoteBroughtNodes(NestedReference& entry, const BroughtNodes& brought,
+                      const Tab<INode*>& merged);

@@ -8,6 +8,8 @@
 #include "sdk/iparamb2.h"
 #include "sdk/plugin.h"
 
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -34,33 +36,94 @@ WStr FoundFile(const NestedReference& entry) {
 
 } // namespace
 
+namespace {
+
+// The nested entries that brought the holder's nodes: a record's node is a nested load's when
+// that load brought a node of the record's name at the record's ordinal. A name the holding file
+// shares with a nested file is the holding file's own at the other ordinals.
+class NodesOfEntries {
+public:
+    explicit NodesOfEntries(const std::vector<NestedReference>& nested) {
+        for (std::size_t e = 0; e < nested.size(); ++e)
+            for (std::size_t i = 0; i < nested[e].NodeNames.size(); ++i) {
+                const int ordinal =
+                    i < nested[e].NodeOrdinals.size() ? nested[e].NodeOrdinals[i] : -1;
+                byName_[nested[e].NodeNames[i].str()].push_back({ordinal, e});
+            }
+    }
+    // The entries that list the name.
+    std::vector<std::size_t> EntriesOf(const WStr& name) const {
+        std::vector<std::size_t> entries;
+        if (const auto found = byName_.find(name.str()); found != byName_.end())
+            for (const Brought& brought : found->second)
+                entries.push_back(brought.entry);
+        return entries;
+    }
+    // The entry whose load brought the record's node, if one did. unknown receives the entries
+    // that list the name without its ordinal (shots saved before ordinals were kept), when no
+    // entry claims the node by its ordinal: those cannot tell their node from another of the name.
+    std::optional<std::size_t> EntryOf(RefNode* record, std::vector<std::size_t>& unknown) const {
+        unknown.clear();
+        const auto found = byName_.find(record->GetNodeName().str());
+        if (found == byName_.end()) return std::nullopt;
+        for (const Brought& brought : found->second)
+            if (brought.ordinal >= 0 && brought.ordinal == record->GetNodeOrdinal())
+                return brought.entry;
+        for (const Brought& brought : found->second)
+            if (brought.ordinal < 0) unknown.push_back(brought.entry);
+        return std::nullopt;
+    }
+
+private:
+    struct Brought {
+        int ordinal;
+        std::size_t entry;
+    };
+    std::unordered_map<std::wstring, std::vector<Brought>> byName_;
+};
+
+} // namespace
+
 NestedWritePlan PlanNestedWrite(TorvanesHelper* helper) {
     NestedWritePlan plan;
     const std::vector<NestedReference>& nested = helper->GetNestedReferences();
     if (nested.empty()) return plan;
-    std::unordered_map<std::wstring, std::size_t> entryOfName;
-    for (std::size_t e = 0; e < nested.size(); ++e)
-        for (const WStr& name : nested[e].NodeNames)
-            entryOfName.emplace(name.str(), e);
+    const NodesOfEntries brought(nested);
     std::vector<bool> changed(nested.size(), false);
     for (std::size_t e = 0; e < nested.size(); ++e)
         changed[e] = nested[e].CarriesChanges;
+    // The holder's records by merged name, to tell a name's only record from one of several.
+    std::unordered_map<std::wstring, int> recordsOfName;
+    for (int i = 0; i < helper->NumRefNodes(); ++i)
+        if (RefNode* record = helper->GetRefNode(i); record && record->GetNode())
+            ++recordsOfName[record->GetNodeName().str()];
     std::vector<std::vector<INode*>> nodesOf(nested.size());
     std::unordered_map<INode*, std::size_t> entryOfNode;
+    std::vector<std::size_t> unknown;
     for (int i = 0; i < helper->NumRefNodes(); ++i) {
         RefNode* record = helper->GetRefNode(i);
         INode* node = record ? record->GetNode() : nullptr;
         if (!node) continue;
-        const auto found = entryOfName.find(record->GetNodeName().str());
-        if (found == entryOfName.end()) continue;
-        nodesOf[found->second].push_back(node);
-        entryOfNode.emplace(node, found->second);
-        if (ChangesContent(record)) changed[found->second] = true;
+        std::optional<std::size_t> entry = brought.EntryOf(record, unknown);
+        if (!entry && !unknown.empty()) {
+            // Without ordinals, a name only one entry lists and only one record holds is that
+            // entry's node; otherwise none of those entries can be written as a reference.
+            if (unknown.size() == 1 && recordsOfName[record->GetNodeName().str()] == 1)
+                entry = unknown.front();
+            else
+                for (const std::size_t e : unknown)
+                    changed[e] = true;
+        }
+        if (!entry) continue;
+        nodesOf[*entry].push_back(node);
+        entryOfNode.emplace(node, *entry);
+        if (ChangesContent(record)) changed[*entry] = true;
     }
+    // A node deleted by name is deleted in every file that brings one of the name.
     const WStrTab& deleted = helper->GetNodesToDelete();
     for (int k = 0; k < deleted.Count(); ++k)
-        if (const auto found = entryOfName.find(deleted[k]->str()); found != entryOfName.end())
-            changed[found->second] = true;
+        for (const std::size_t e : brought.EntriesOf(*deleted[k]))
+            changed[e] = true;
     // A link between a nested reference's nodes and the others would not survive the split.
     const Tab<INode*> nodes = helper->GetNodes();
     for (int i = 0; i < nodes.Count(); ++i) {

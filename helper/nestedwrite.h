@@ -5,7 +5,9 @@
 // file's later changes. A nested reference whose content carries changes that a fresh reference
 // would not bring back (the holding file's or the user's overrides, deleted nodes, links between
 // its nodes and the others) is written as plain nodes instead, and the user is told so before
-// anything is written.
+// anything is written. A node is a nested reference's only when its load brought that node (by
+// the node's ordinal among the merged nodes of its name), never for its name alone: the holding
+// file may have nodes of the same names.
 
 #include "helper/nestedrefs.h"
 #include "sdk/inode.h"

@@ -209,6 +209,7 @@ TEST_F(HelperIOTest, NestedReferencesComeBackAfterEveryOtherChunk) {
     entry.Files = {WStr(L"/p/lib/inner.max"), WStr(L"/p/lib/deeper.max")};
     entry.CarriesChanges = true;
     entry.NodeNames = {WStr(L"InnerBox"), WStr(L"InnerDummy")};
+    entry.NodeOrdinals = {1, 0};
     NestedReference bare;
     bare.FileName = WStr(L"over.max");
     helper->EditNestedReferences() = {entry, bare};
@@ -230,9 +231,24 @@ TEST_F(HelperIOTest, NestedReferencesComeBackAfterEveryOtherChunk) {
     EXPECT_EQ(back[0].Files, entry.Files);
     EXPECT_TRUE(back[0].CarriesChanges);
     EXPECT_EQ(back[0].NodeNames, entry.NodeNames);
+    EXPECT_EQ(back[0].NodeOrdinals, entry.NodeOrdinals);
     EXPECT_EQ(back[1].FileName, WStr(L"over.max"));
     EXPECT_FALSE(back[1].CarriesChanges);
     EXPECT_EQ(loaded->GetNestedFiles(), entry.Files);
+
+    // A shot saved before the ordinals were kept: each name's ordinal is unknown.
+    Chunks older;
+    const auto names = older.Float(0x0000, 10701.0f)
+                           .Begin(0x0028)
+                           .Text(0x0000, L"inner.max")
+                           .Text(0x0006, L"InnerBox")
+                           .Text(0x0006, L"InnerBox")
+                           .End()
+                           .Take();
+    TorvanesHelper* old = Loading();
+    ASSERT_EQ(LoadBytes(old, names), IO_OK);
+    ASSERT_EQ(old->GetNestedReferences().size(), 1u);
+    EXPECT_EQ(old->GetNestedReferences()[0].NodeOrdinals, (std::vector<int>{-1, -1}));
 
     for (const ULONG size : {3u, 6u, 65u * 8u}) {
         SCOPED_TRACE(size);
