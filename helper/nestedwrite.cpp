@@ -1,5 +1,6 @@
 #include "helper/nestedwrite.h"
 
+#include "core/pathutil.h"
 #include "helper/TorvanesHelper.h"
 #include "helper/referencefile.h"
 #include "records/RefNode.h"
@@ -8,6 +9,7 @@
 #include "sdk/iparamb2.h"
 #include "sdk/plugin.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -37,6 +39,16 @@ WStr FoundFile(const NestedReference& entry) {
 } // namespace
 
 namespace {
+
+// Whether a nested file found at the holder's load has gone since (moved, deleted): a reference
+// to it would bring nothing. One never found brought nothing either and stays as the holding
+// file had it.
+bool IsGone(const NestedReference& entry) {
+    if (FoundFile(entry).isNull()) return false;
+    for (const WStr& file : entry.Files)
+        if (!IsExistingFile(file)) return true;
+    return false;
+}
 
 // The nested entries that brought the holder's nodes: a record's node is a nested load's when
 // that load brought a node of the record's name at the record's ordinal. A name the holding file
@@ -90,8 +102,11 @@ NestedWritePlan PlanNestedWrite(TorvanesHelper* helper) {
     if (nested.empty()) return plan;
     const NodesOfEntries brought(nested);
     std::vector<bool> changed(nested.size(), false);
-    for (std::size_t e = 0; e < nested.size(); ++e)
-        changed[e] = nested[e].CarriesChanges;
+    std::vector<bool> gone(nested.size(), false);
+    for (std::size_t e = 0; e < nested.size(); ++e) {
+        gone[e] = IsGone(nested[e]);
+        changed[e] = nested[e].CarriesChanges || gone[e];
+    }
     // The holder's records by merged name, to tell a name's only record from one of several.
     std::unordered_map<std::wstring, int> recordsOfName;
     for (int i = 0; i < helper->NumRefNodes(); ++i)
@@ -141,6 +156,7 @@ NestedWritePlan PlanNestedWrite(TorvanesHelper* helper) {
     for (std::size_t e = 0; e < nested.size(); ++e) {
         if (changed[e]) {
             plan.Flattened.push_back(&nested[e]);
+            if (gone[e]) plan.Gone.push_back(&nested[e]);
             continue;
         }
         plan.Kept.push_back(&nested[e]);
@@ -152,14 +168,31 @@ NestedWritePlan PlanNestedWrite(TorvanesHelper* helper) {
 WStr FlattenedNestedNotice(TorvanesHelper* helper) {
     const NestedWritePlan plan = PlanNestedWrite(helper);
     if (plan.Flattened.empty()) return WStr();
-    WStr names;
-    for (const NestedReference* entry : plan.Flattened) {
-        if (!names.isNull()) names += L", ";
-        names += entry->FileName;
+    auto listed = [&](bool gone) {
+        WStr names;
+        for (const NestedReference* entry : plan.Flattened) {
+            const bool isGone =
+                std::find(plan.Gone.begin(), plan.Gone.end(), entry) != plan.Gone.end();
+            if (isGone != gone) continue;
+            if (!names.isNull()) names += L", ";
+            names += entry->FileName;
+        }
+        return names;
+    };
+    const WStr changed = listed(false);
+    const WStr gone = listed(true);
+    WStr notice;
+    if (!changed.isNull())
+        notice = WStr(L"The nested references ") + changed +
+                 L" carry changes that a reference would not keep: the file takes their content "
+                 L"as plain nodes and no longer references them.";
+    if (!gone.isNull()) {
+        if (!notice.isNull()) notice += L" ";
+        notice += WStr(L"The nested files ") + gone +
+                  L" are not found: the file takes their content as plain nodes and no longer "
+                  L"references them.";
     }
-    return WStr(L"The nested references ") + names +
-           L" carry changes that a reference would not keep: the file takes their content as "
-           L"plain nodes and no longer references them.";
+    return notice;
 }
 
 NestedHelpersForWrite::NestedHelpersForWrite(const NestedWritePlan& plan, const WStr& target) {

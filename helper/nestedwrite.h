@@ -4,10 +4,10 @@
 // references its file is written in their place, so that the written file takes the nested
 // file's later changes. A nested reference whose content carries changes that a fresh reference
 // would not bring back (the holding file's or the user's overrides, deleted nodes, links between
-// its nodes and the others) is written as plain nodes instead, and the user is told so before
-// anything is written. A node is a nested reference's only when its load brought that node (by
-// the node's ordinal among the merged nodes of its name), never for its name alone: the holding
-// file may have nodes of the same names.
+// its nodes and the others), or whose file has gone since the load, is written as plain nodes
+// instead, and the user is told so before anything is written. A node is a nested reference's
+// only when its load brought that node (by the node's ordinal among the merged nodes of its
+// name), never for its name alone: the holding file may have nodes of the same names.
 
 #include "helper/nestedrefs.h"
 #include "sdk/inode.h"
@@ -23,6 +23,8 @@ struct NestedWritePlan {
     std::vector<const NestedReference*> Kept;
     // Written as plain nodes.
     std::vector<const NestedReference*> Flattened;
+    // Those of them whose file has gone since the load (a subset of Flattened).
+    std::vector<const NestedReference*> Gone;
     // The nodes the kept references bring, left out of the written nodes.
     std::unordered_set<INode*> KeptNodes;
 };
