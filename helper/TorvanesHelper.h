@@ -208,6 +208,11 @@ public:
     void SetContentUnread(bool unread) { ContentUnread = unread; }
     int GetNestedProxySwap() const { return NestedProxySwap; }
     void SetNestedProxySwap(int on) { NestedProxySwap = on; }
+    // Made only to be written into a file (a nested reference kept by a reference's Overwrite or
+    // Save As): no reference of the scene, in none of the lists of the scene's helpers and in
+    // no row of the manager. Not saved: the written file holds an ordinary helper.
+    bool IsMadeForWrite() const { return MadeForWrite; }
+    void SetMadeForWrite();
     // While the helper holds the scene's material library (reference 1, during a merge), the
     // first count entries stay and those after them leave again whenever the library reports
     // a structure change (0: every entry leaves).
@@ -265,6 +270,7 @@ private:
     bool SavedUnloaded = false;
     bool ContentUnread = false;
     int NestedProxySwap = 0;
+    bool MadeForWrite = false;
     Tab<RenamedLayer*> RenamedLayers;
     Tab<RefAnim*> RefAnims;
     int CollectStamp = 0;

@@ -118,6 +118,12 @@ TorvanesHelper::TorvanesHelper(BOOL loading) {
     AllHelpers().Append(1, &self);
 }
 
+void TorvanesHelper::SetMadeForWrite() {
+    MadeForWrite = true;
+    RemoveHelper(AllHelpers(), this);
+    RemoveHelper(PendingHelpers(), this);
+}
+
 void TorvanesHelper::DeliverNodeEvents() {
     if (ISceneEventManager* events = GetISceneEventManager(); events && Watch().key)
         events->TriggerMessages(Watch().key);

@@ -201,8 +201,9 @@ NestedHelpersForWrite::NestedHelpersForWrite(const NestedWritePlan& plan, const 
         auto* helper = static_cast<TorvanesHelper*>(
             static_cast<Animatable*>(ip->CreateInstance(SCLASS_HELPER, TORVANESHELPER_CLASS_ID)));
         if (!helper) continue;
-        INode* node = ip->CreateObjectNode(helper);
-        node->SetName(entry->NodeName);
+        helper->SetMadeForWrite();
+        // Named as it is made: a rename would announce a helper node to whoever lists them.
+        INode* node = ip->CreateObjectNode(helper, entry->NodeName.data());
         nodes_.push_back(node);
         helper->SetAccessorEnabled(0);
         if (IParamBlock2* block = helper->GetBlock()) {

@@ -35,7 +35,8 @@ NestedWritePlan PlanNestedWrite(TorvanesHelper* helper);
 WStr FlattenedNestedNotice(TorvanesHelper* helper);
 
 // The helper nodes of the kept references for a file written at target: made before the write,
-// taken out again (without touching the undo list or any loaded reference) when it goes.
+// taken out again (without touching the undo list or any loaded reference) when it goes. They
+// are no references of the scene (TorvanesHelper::IsMadeForWrite).
 class NestedHelpersForWrite {
 public:
     NestedHelpersForWrite(const NestedWritePlan& plan, const WStr& target);

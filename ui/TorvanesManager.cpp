@@ -66,7 +66,8 @@ void RefreshIfVisible(void*, NotifyInfo*) {
 void RefreshOnHelperRenamed(void*, NotifyInfo* info) {
     if (!info || !info->callParam) return;
     const auto* rename = static_cast<const NotifyNodeRename*>(info->callParam);
-    if (rename->node && GetTorvanesHelperOf(rename->node)) RefreshIfVisible();
+    TorvanesHelper* helper = rename->node ? GetTorvanesHelperOf(rename->node) : nullptr;
+    if (helper && !helper->IsMadeForWrite()) RefreshIfVisible();
 }
 
 void SaveGeometryOnNotify(void*, NotifyInfo*) {

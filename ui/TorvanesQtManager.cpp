@@ -56,6 +56,7 @@ TorvanesQtManager::TorvanesQtManager(QWidget* parent) : QDialog(parent) {
 TorvanesQtManager::~TorvanesQtManager() {
     unregisterNotifications();
     rowNodes.clear();
+    rowSerials.clear();
 }
 
 void TorvanesQtManager::setupUi() {

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QPoint>
 
+#include <cstdint>
 #include <vector>
 
 class DisplayTristateCheckBox;
@@ -52,7 +53,8 @@ public:
     void saveGeometry();
     void unregisterNotifications();
 
-    // Appends the helper nodes of the subtree of node (node first, then its children in order).
+    // Appends the helper nodes of the subtree of node (node first, then its children in order);
+    // a helper made only to be written into a file is none.
     void collectHelperNodes(INode* node, std::vector<INode*>& out);
     // The helper nodes of the selected rows, in the selection model's order.
     std::vector<INode*> getSelectedNodes();
@@ -151,7 +153,12 @@ public:
     DisplayTristateCheckBox* checkOverlay = nullptr;
     QComboBox* comboReloadType = nullptr;
     QTableWidget* table = nullptr;
+    // Each row's helper node and the host's serial it had when the row was made: a node deleted
+    // since (its serial no longer live) is no row's node any more.
     std::vector<INode*> rowNodes;
+    std::vector<std::uint64_t> rowSerials;
+    // The row's node while it is still in the scene, else null.
+    INode* rowNode(int row) const;
     // The host handles of the nodes selected in the table as it last stood: a rebuild scrolls a
     // row that has come to be selected since into view.
     std::vector<ULONG> shownSelection;

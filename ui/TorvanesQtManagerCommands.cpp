@@ -98,8 +98,9 @@ void TorvanesQtManager::OnDuplicatePressed() {
     // wrapped by a modifier, which that list leaves out, so a row number is not an index.
     const Tab<INode*> all = GetAllTorvanes();
     Tab<int> indices;
-    for (INode* node : rowNodes) {
-        if (std::find(selected.begin(), selected.end(), node) == selected.end()) continue;
+    for (int row = 0; row < static_cast<int>(rowNodes.size()); ++row) {
+        INode* node = rowNode(row);
+        if (!node || std::find(selected.begin(), selected.end(), node) == selected.end()) continue;
         for (int i = 0; i < all.Count(); ++i) {
             if (all[i] != node) continue;
             indices.Append(1, &i);

@@ -23,7 +23,7 @@ namespace {
 
 // The helper's parameter block, or null (no helper, or a helper without a block).
 IParamBlock2* BlockOf(INode* node) {
-    TorvanesHelper* helper = GetTorvanesHelperOf(node);
+    TorvanesHelper* helper = node ? GetTorvanesHelperOf(node) : nullptr;
     return helper ? helper->GetParamBlock(0) : nullptr;
 }
 
@@ -83,18 +83,25 @@ void TableKeepPlaceAndSelectionInSight(QTableWidget* table, int scrolled, int fi
 
 void TorvanesQtManager::collectHelperNodes(INode* node, std::vector<INode*>& out) {
     if (!node) return;
-    if (GetTorvanesHelperOf(node)) out.push_back(node);
+    if (TorvanesHelper* helper = GetTorvanesHelperOf(node); helper && !helper->IsMadeForWrite())
+        out.push_back(node);
     for (int i = 0; i < node->NumberOfChildren(); ++i)
         collectHelperNodes(node->GetChildNode(i), out);
+}
+
+INode* TorvanesQtManager::rowNode(int row) const {
+    if (row < 0 || row >= static_cast<int>(rowNodes.size()) ||
+        row >= static_cast<int>(rowSerials.size()))
+        return nullptr;
+    INode* node = rowNodes[row];
+    return host::IsLive(node, rowSerials[row]) ? node : nullptr;
 }
 
 std::vector<INode*> TorvanesQtManager::getSelectedNodes() {
     std::vector<INode*> nodes;
     if (!table || !table->selectionModel()) return nodes;
-    for (const QModelIndex& index : table->selectionModel()->selectedRows(0)) {
-        const int row = index.row();
-        if (row >= 0 && row < static_cast<int>(rowNodes.size())) nodes.push_back(rowNodes[row]);
-    }
+    for (const QModelIndex& index : table->selectionModel()->selectedRows(0))
+        if (INode* node = rowNode(index.row())) nodes.push_back(node);
     return nodes;
 }
 
@@ -116,6 +123,7 @@ void TorvanesQtManager::PopulateReferences() {
         const bool selectionBlocked = selection->blockSignals(true);
         table->setRowCount(0);
         rowNodes.clear();
+        rowSerials.clear();
         Interface* ip = GetCOREInterface();
         if (!ip) {
             selection->blockSignals(selectionBlocked);
@@ -123,6 +131,8 @@ void TorvanesQtManager::PopulateReferences() {
             return;
         }
         collectHelperNodes(ip->GetRootNode(), rowNodes);
+        for (INode* node : rowNodes)
+            rowSerials.push_back(node->HostSerial());
         table->setRowCount(static_cast<int>(rowNodes.size()));
         for (int row = 0; row < static_cast<int>(rowNodes.size()); ++row) {
             INode* node = rowNodes[row];
@@ -167,7 +177,7 @@ void TorvanesQtManager::OnSelectionChanged() {
             // Each write makes the helper ask for a refresh; the table stays as it is.
             FlagGuard writing(writingSelection);
             for (int row = 0; row < static_cast<int>(rowNodes.size()); ++row) {
-                IParamBlock2* block = BlockOf(rowNodes[row]);
+                IParamBlock2* block = BlockOf(rowNode(row));
                 if (!block) continue;
                 const int selected = selection->isRowSelected(row, QModelIndex()) ? 1 : 0;
                 if (IntParam(block, kHelperSelectedInManager) != selected)

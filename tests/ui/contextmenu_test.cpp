@@ -340,6 +340,42 @@ TEST_F(ContextMenu, OverwriteAndSaveAsSayWhenNestedContentBecomesPlainNodes) {
     EXPECT_FALSE(std::filesystem::exists(copy));
 }
 
+// A write that keeps a nested reference makes a helper node for it and deletes it again: with
+// the manager open, the table keeps only the scene's references, its selection stays, and a
+// click on the table afterwards works on the reference's row (a row of the deleted helper would
+// reach freed memory).
+TEST_F(ContextMenu, WritesThatKeepANestedReferenceLeaveTheRowsAsTheSceneHasThem) {
+    const std::filesystem::path folder = std::filesystem::path(files.town).parent_path();
+    const std::wstring mid = (folder / "mid.max").wstring();
+    const std::wstring copy = (folder / "mid copy.max").wstring();
+    const auto literal = [](const std::wstring& path) {
+        return std::wstring(MaxScriptStringLiteral(WStr(path.c_str())).data());
+    };
+    Run(L"resetMaxFile #noPrompt\nBox name:\"Mid\"\nTorvanes.AddTorvane " + literal(files.town) +
+        L"\nsaveMaxFile " + literal(mid) + L"\nresetMaxFile #noPrompt\nok");
+    INode* ref = Load(mid);
+    ASSERT_NE(ContentNamed(ref, L"Tower"), nullptr) << "the nested content";
+    const std::wstring name = ref->GetName();
+    Open();
+    SelectOnly(ref);
+    const std::wstring helper = L"(getNodeByName " + literal(name) + L")";
+    for (const std::wstring& write :
+         {helper + L".SaveAs " + literal(copy), helper + L".Overwrite()"}) {
+        SCOPED_TRACE(write);
+        EXPECT_EQ(Run(write), L"1");
+        EXPECT_EQ(uitest::Names(window->rowNodes), uitest::Names(HelperNodesInOrder()));
+        EXPECT_EQ(RowTexts(0), std::vector<std::wstring>{name});
+        EXPECT_EQ(SelectedRows(), std::vector<int>{0});
+        ClickRow(0);
+        EXPECT_EQ(SelectedRows(), std::vector<int>{0});
+        EXPECT_EQ(window->getSelectedNodes(), std::vector<INode*>{ref});
+        EXPECT_EQ(window->editName->text().toStdWString(), name);
+    }
+    EXPECT_EQ(Run(L"(findItem (getMAXFileObjectNames " + literal(copy) + L") \"town\") > 0"),
+              L"true")
+        << "the copy keeps the nested reference";
+}
+
 TEST_F(ContextMenu, SaveAsAsksWithTheNodesNameAndWritesTheChosenFile) {
     INode* town = Load(files.town);
     Open();
