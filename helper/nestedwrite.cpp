@@ -197,6 +197,7 @@ WStr FlattenedNestedNotice(TorvanesHelper* helper) {
 
 NestedHelpersForWrite::NestedHelpersForWrite(const NestedWritePlan& plan, const WStr& target) {
     Interface* ip = GetCOREInterface();
+    saveRequired_ = ip->IsSceneSaveRequired();
     for (const NestedReference* entry : plan.Kept) {
         auto* helper = static_cast<TorvanesHelper*>(
             static_cast<Animatable*>(ip->CreateInstance(SCLASS_HELPER, TORVANESHELPER_CLASS_ID)));
@@ -232,4 +233,6 @@ NestedHelpersForWrite::~NestedHelpersForWrite() {
             // A node that could not go stays; the written file is not affected.
         }
     }
+    // Made and gone again, the nodes leave the shot as unchanged as it was.
+    if (!nodes_.empty()) ip->SetSaveRequiredFlag(saveRequired_);
 }

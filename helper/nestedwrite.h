@@ -35,8 +35,9 @@ NestedWritePlan PlanNestedWrite(TorvanesHelper* helper);
 WStr FlattenedNestedNotice(TorvanesHelper* helper);
 
 // The helper nodes of the kept references for a file written at target: made before the write,
-// taken out again (without touching the undo list or any loaded reference) when it goes. They
-// are no references of the scene (TorvanesHelper::IsMadeForWrite).
+// taken out again (without touching the undo list, any loaded reference or the shot's
+// unsaved-changes flag) when it goes. They are no references of the scene
+// (TorvanesHelper::IsMadeForWrite).
 class NestedHelpersForWrite {
 public:
     NestedHelpersForWrite(const NestedWritePlan& plan, const WStr& target);
@@ -47,4 +48,5 @@ public:
 
 private:
     std::vector<INode*> nodes_;
+    BOOL saveRequired_ = FALSE;
 };
