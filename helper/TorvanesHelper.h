@@ -263,6 +263,9 @@ private:
     void TakeRecord(RefBase* old, RefBase* record);
     // A block that only knows ReloadIfChanged gets a matching PersistReloadType.
     void AlignPersistReloadType();
+    // Writes the content to fileName (Save As, Overwrite); ownFile: the file is the reference's
+    // own, which other references reading it do not keep it from writing.
+    int WriteContent(const WStr& fileName, bool ownFile);
 
     int PrefixApplied = 0;
     FILETIME FileTime{};

@@ -205,7 +205,7 @@ int TorvanesHelper::Overwrite() {
     std::vector<NestedReference> flattened;
     for (const NestedReference* entry : PlanNestedWrite(this).Flattened)
         flattened.push_back(*entry);
-    if (!SaveAs(target)) return 0;
+    if (!WriteContent(target, true)) return 0;
     std::erase_if(NestedReferences, [&](const NestedReference& entry) {
         for (const NestedReference& gone : flattened)
             if (gone.NodeName == entry.NodeName && gone.Files == entry.Files) return true;
@@ -222,21 +222,27 @@ int TorvanesHelper::Overwrite() {
 }
 
 int TorvanesHelper::SaveAs(const WStr& fileName) {
+    return WriteContent(fileName, IsSameFile(fileName, GetActiveFilePath()));
+}
+
+int TorvanesHelper::WriteContent(const WStr& fileName, bool ownFile) {
     if (!ParamBlock || fileName.isNull()) return 0;
     // An unloaded reference has nothing (or only placeholders) to write: the file stays.
     const Tab<INode*> referenced = GetNodes();
     if (!Loaded || referenced.Count() == 0) return 0;
     // Never over a file the shot depends on: the open scene's, another reference's, or one
-    // nested in this reference (its own file is what Overwrite writes).
+    // nested in this reference. The reference's own file is its to write, also where other
+    // references (or files nested in them) read it: they take the new content at their next
+    // reload, as after another user's save.
     const WStr name = ReferenceName(this);
-    TorvanesHelper* other = FindReferenceOfFile(fileName, this);
+    TorvanesHelper* other = ownFile ? nullptr : FindReferenceOfFile(fileName, this);
     const bool nestedHere = [&] {
         for (const WStr& nested : GetNestedFiles())
             if (IsSameFile(fileName, nested)) return true;
         return false;
     }();
     if (IsSameFile(fileName, GetCOREInterface()->GetCurFilePath()) || other || nestedHere) {
-        const WStr whose = other        ? WStr(L"the file of the reference ") + ReferenceName(other)
+        const WStr whose = other        ? WhoseFile(other, fileName)
                            : nestedHere ? WStr(L"a file nested in it")
                                         : WStr(L"the open scene's file");
         TellUser(WStr(L"Torvanes: the reference ") + name + L" was not saved as " + fileName +

@@ -27,7 +27,8 @@ namespace {
 struct SaveGuard {
     HANDLE held = INVALID_HANDLE_VALUE;
     WStr target;
-    WStr reference;
+    // What the target is to the reference that depends on it (WhoseFile).
+    WStr whose;
     std::vector<WStr> leftOut;
 };
 
@@ -36,8 +37,8 @@ SaveGuard& Guard() {
     return guard;
 }
 
-// The files a helper depends on: its file and its proxy, as found now.
-std::vector<WStr> FilesOf(TorvanesHelper* helper) {
+// The helper's own files: its file and its proxy, as found now.
+std::vector<WStr> OwnFilesOf(TorvanesHelper* helper) {
     std::vector<WStr> files;
     IParamBlock2* block = helper->GetBlock();
     if (!block) return files;
@@ -45,6 +46,12 @@ std::vector<WStr> FilesOf(TorvanesHelper* helper) {
         const WStr path = ResolveReferencedFile(block->GetAssetUser(id));
         if (!path.isNull()) files.push_back(path);
     }
+    return files;
+}
+
+// The files a helper depends on: its own and those nested in them.
+std::vector<WStr> FilesOf(TorvanesHelper* helper) {
+    std::vector<WStr> files = OwnFilesOf(helper);
     for (const WStr& nested : helper->GetNestedFiles())
         files.push_back(nested);
     return files;
@@ -78,6 +85,13 @@ bool ShowsNoContent(TorvanesHelper* helper) {
 }
 
 } // namespace
+
+WStr WhoseFile(TorvanesHelper* owner, const WStr& path) {
+    for (const WStr& file : OwnFilesOf(owner))
+        if (IsSameFile(path, file))
+            return WStr(L"the file of the reference ") + ReferenceName(owner);
+    return WStr(L"a file nested in the reference ") + ReferenceName(owner);
+}
 
 WStr ReferenceName(TorvanesHelper* helper) {
     INode* node = helper ? FindNodeOfObject(helper) : nullptr;
@@ -120,7 +134,7 @@ void GuardScenePreSave(void*, NotifyInfo* info) {
             if (!IsSameFile(guard.target, file)) continue;
             guard.held = CreateFileW(file.data(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            guard.reference = ReferenceName(owner);
+            guard.whose = WhoseFile(owner, file);
             break;
         }
     }
@@ -140,10 +154,9 @@ void GuardScenePostSave(void*, NotifyInfo* info) {
     Guard() = SaveGuard();
     if (guard.held != INVALID_HANDLE_VALUE) CloseHandle(guard.held);
     const bool written = info && info->callParam;
-    if (!guard.reference.isNull() && !written) {
-        TellUser(WStr(L"Torvanes: the scene was not saved as ") + guard.target +
-                 L": that is the file of the reference " + guard.reference +
-                 L", whose content the save would replace.");
+    if (!guard.whose.isNull() && !written) {
+        TellUser(WStr(L"Torvanes: the scene was not saved as ") + guard.target + L": that is " +
+                 guard.whose + L", whose content the save would replace.");
         return;
     }
     if (!written || guard.leftOut.empty()) return;

@@ -21,6 +21,9 @@ void GuardScenePostSave(void* param, NotifyInfo* info);
 // The reference other than except whose file (or proxy, or a file nested in it) is the file at
 // path, or null.
 TorvanesHelper* FindReferenceOfFile(const WStr& path, const TorvanesHelper* except = nullptr);
+// What the file at path is to owner, for the user: "the file of the reference <name>" (its file
+// or proxy) or "a file nested in the reference <name>".
+WStr WhoseFile(TorvanesHelper* owner, const WStr& path);
 // The name of the helper's node, for the user ("" without one).
 WStr ReferenceName(TorvanesHelper* helper);
 // A listener line and, when the host is not quiet, a message box with the same text.

@@ -645,8 +645,8 @@ void Model::Persist(const std::string& id, bool on, int policy) {
 
 bool Model::Overwrite(const std::string& id) {
     const Ref& r = RefNamed(id);
-    for (const Ref& other : scene.refs)
-        if (other.id != id && Uses(other, r.file)) return false;
+    // The reference's own file is its to write, also where other references use it: they take
+    // the new content at their next load.
     FileState& f = files.at(r.file);
     // The nested file stays a reference unless the user changed its nodes or their links.
     bool flatten = false;

@@ -32,8 +32,8 @@
 //   them, and take back only the user's edits (never a setting or a file written).
 // - Overwrite writes the reference's nodes as the user sees them into its file (a node linked
 //   outside the reference at the root, with its place relative to that parent); a nested
-//   reference stays one unless the user changed its nodes or their links. It is refused while
-//   another reference uses the file. The user's edits stay recorded.
+//   reference stays one unless the user changed its nodes or their links. Other references that
+//   use the file take the new content at their next load. The user's edits stay recorded.
 // - Reopened, the shot shows every reference loaded: a reference kept in the scene (Persist in
 //   Scene) takes its file again unless its policy says otherwise (1: only when the file was
 //   written since it was loaded; 2: never).

@@ -7,6 +7,6 @@ for target in 'street.max' '\./street.max'; do
     grep -q "^Torvanes: the scene was not saved as .*/$target: that is the file of the reference street, whose content the save would replace.$" $out ||
         { echo "no refusal for $target"; cat $out; exit 1; }
 done
-grep -q '^Torvanes: the scene was not saved as .*/inner.max: that is the file of the reference mid, ' $out ||
+grep -q '^Torvanes: the scene was not saved as .*/inner.max: that is a file nested in the reference mid, ' $out ||
     { echo "no refusal for inner.max"; cat $out; exit 1; }
 grep -q 'Cannot save scene file ".*street.max": the file cannot be written: ' $out || { cat $out; exit 1; }
