@@ -228,10 +228,13 @@ void RefAnimPFSource::UpdateActionList(bool recordRemoval) {
     const int count = MonitoredActions.Count();
     const int n = list->NumActions();
     if (n == count) return;
-    // The snapshot is taken before the change and goes on the hold ahead of the reference
-    // change, so that undo puts the slot back on the layout it belongs to.
-    if (theHold.Holding()) theHold.Put(new PFActionsRestore(this));
+    // The host's undo of a reference slot sets that slot on the layout the lists have when it
+    // runs. An insertion puts the snapshot ahead of its reference change, so that the slot's
+    // undo runs on the longer lists and its redo after they are long again; a removal empties
+    // the slot first, on the lists as they are, and puts the snapshot after it, so that the
+    // slot's undo runs once the lists are long again and its redo before they shorten.
     if (n > count) {
+        if (theHold.Holding()) theHold.Put(new PFActionsRestore(this));
         int i = 0;
         while (i < count && MonitoredActions[i]->Id.Matches(list->GetAction(i)))
             ++i;
@@ -256,6 +259,9 @@ void RefAnimPFSource::UpdateActionList(bool recordRemoval) {
         while (i < n && MonitoredActions[i]->Id.Matches(list->GetAction(i)))
             ++i;
         const MonitoredAction* m = MonitoredActions[i];
+        const int p = EntryPosition(AddedActions, m->Added);
+        if (p >= 0) DeleteReference(2 + p);
+        if (theHold.Holding()) theHold.Put(new PFActionsRestore(this));
         // An action of the file taken out of the list: found again by name after a reload.
         INode* removed = !m->Added && recordRemoval ? m->LiveAction() : nullptr;
         if (removed) {
