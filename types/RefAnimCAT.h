@@ -344,6 +344,20 @@ private:
         int fileIndex;
     };
     std::vector<LiveFileLayer> liveFileLayers;
+    // Where each layer of the file's list as last loaded (before, with the values known of it)
+    // stands in the file's list that TakeFileLayers took since: its name first, in order, then
+    // its method and the values known of it; a layer the file renamed or moved by its name and
+    // place. -1 for a layer gone, and for one that nothing tells apart from another of its name
+    // (named once in the listener when the user changed it or removed it).
+    std::vector<int> PlaceFileLayers(const std::vector<WStr>& before,
+                                     const std::vector<CATLayer>& beforeValues,
+                                     const std::vector<USHORT>& beforeUnknown);
+    // The values known of each layer of the file's list as last loaded, with the bits that are
+    // not: this session's values where it loaded the file, else the stored layers' own values
+    // the user left.
+    void KnownFileLayerValues(std::vector<CATLayer>& values, std::vector<USHORT>& unknown) const;
+    // Tells the user that the changes to the layer named name were not applied.
+    void ReportUnplacedLayer(const WStr& name);
     // The place in the file's list of a live layer; -1 for a layer the user added.
     int FileIndexOf(Animatable* layer, int position) const;
     // Which values of a captured layer differ from its file layer's.
