@@ -345,6 +345,7 @@ RefTargetHandle RefAnimCAT::Clone(RemapDir& remap) {
     copy->fileLayerNames = fileLayerNames;
     copy->fileLayersKnown = fileLayersKnown;
     copy->fileLayerValues = fileLayerValues;
+    copy->fileValuesUnknown = fileValuesUnknown;
     copy->filePathNodes = filePathNodes;
     copy->fileIndexA = fileIndexA;
     copy->fileIndexB = fileIndexB;

@@ -170,6 +170,12 @@ public:
     void CollectLayers(Animatable* rig);
     // Takes the rig's layers as the file's: their names, values and live layers.
     void TakeFileLayers(Animatable* rig);
+    // A record read from a scene knows the file's layer names, not their values. While the rig
+    // it looks at is the one the scene kept (a reference kept in the scene: one live layer per
+    // stored layer), each live layer is the stored layer at its place, and the file's values are
+    // the live ones where the user left them and the file's name; a value the user had changed
+    // stays changed until a load brings the file's own. Nothing is done otherwise.
+    void TakeKeptLayers(Animatable* rig);
     // Captures the layers; the layers are an override while they differ from the file's.
     void CheckLayers();
     // Whether the stored layers differ from the file's: a layer added or removed, a value
@@ -325,6 +331,9 @@ private:
     std::vector<WStr> fileLayerNames;
     bool fileLayersKnown = false;
     std::vector<CATLayer> fileLayerValues;
+    // Per file layer, the values whose file value this session has not seen (they count as
+    // changed); empty when every one is known.
+    std::vector<USHORT> fileValuesUnknown;
     std::vector<std::pair<INode*, std::uint64_t>> filePathNodes;
     int fileIndexA = 0;
     int fileIndexB = 0;
@@ -335,6 +344,20 @@ private:
         int fileIndex;
     };
     std::vector<LiveFileLayer> liveFileLayers;
+    // Where each layer of the file's list as last loaded (before, with the values known of it)
+    // stands in the file's list that TakeFileLayers took since: its name first, in order, then
+    // its method and the values known of it; a layer the file renamed or moved by its name and
+    // place. -1 for a layer gone, and for one that nothing tells apart from another of its name
+    // (named once in the listener when the user changed it or removed it).
+    std::vector<int> PlaceFileLayers(const std::vector<WStr>& before,
+                                     const std::vector<CATLayer>& beforeValues,
+                                     const std::vector<USHORT>& beforeUnknown);
+    // The values known of each layer of the file's list as last loaded, with the bits that are
+    // not: this session's values where it loaded the file, else the stored layers' own values
+    // the user left.
+    void KnownFileLayerValues(std::vector<CATLayer>& values, std::vector<USHORT>& unknown) const;
+    // Tells the user that the changes to the layer named name were not applied.
+    void ReportUnplacedLayer(const WStr& name);
     // The place in the file's list of a live layer; -1 for a layer the user added.
     int FileIndexOf(Animatable* layer, int position) const;
     // Which values of a captured layer differ from its file layer's.

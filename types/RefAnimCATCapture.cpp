@@ -199,6 +199,7 @@ bool RefAnimCAT::ReadLiveLayer(Animatable* layer, CATLayer& out, INode*& pathNod
 }
 
 void RefAnimCAT::CollectLayers(Animatable* rig) {
+    TakeKeptLayers(rig);
     ClearLayers();
     Animatable* root = Sub(rig, 2);
     if (!root) return;
@@ -225,6 +226,7 @@ void RefAnimCAT::CollectLayers(Animatable* rig) {
 void RefAnimCAT::TakeFileLayers(Animatable* rig) {
     fileLayerNames.clear();
     fileLayerValues.clear();
+    fileValuesUnknown.clear();
     filePathNodes.clear();
     liveFileLayers.clear();
     fileLayersKnown = true;
@@ -244,6 +246,31 @@ void RefAnimCAT::TakeFileLayers(Animatable* rig) {
     fileIndexB = layerRoot ? cat::GetInt(layerRoot, cat::kGetLayerIndexB) : 0;
 }
 
+void RefAnimCAT::TakeKeptLayers(Animatable* rig) {
+    if (!fileLayersKnown || !fileLayerValues.empty() || !liveFileLayers.empty()) return;
+    Animatable* root = Sub(rig, 2);
+    if (!root || root->NumSubs() != NumLayers() || NumFileLayers() == 0) return;
+    const auto files = static_cast<std::size_t>(NumFileLayers());
+    fileLayerValues.assign(files, CATLayer());
+    fileValuesUnknown.assign(files, CAT_LAYER_ALL & ~CAT_LAYER_NAME);
+    filePathNodes.assign(files, {nullptr, 0});
+    for (std::size_t f = 0; f < files; ++f)
+        fileLayerValues[f].name = fileLayerNames[f];
+    for (int k = 0; k < NumLayers(); ++k) {
+        const CATLayer& stored = Layer(k);
+        Animatable* layer = root->SubAnim(k);
+        if (stored.fileIndex < 0 || stored.fileIndex >= NumFileLayers() || !layer) continue;
+        const auto f = static_cast<std::size_t>(stored.fileIndex);
+        CATLayer& file = fileLayerValues[f];
+        INode* pathNode = nullptr;
+        if (!ReadLiveLayer(layer, file, pathNode)) continue;
+        file.name = fileLayerNames[f];
+        filePathNodes[f] = {pathNode, pathNode ? pathNode->HostSerial() : 0};
+        fileValuesUnknown[f] = stored.changed & ~CAT_LAYER_NAME;
+        liveFileLayers.push_back({layer, layer->HostSerial(), stored.fileIndex});
+    }
+}
+
 int RefAnimCAT::FileIndexOf(Animatable* layer, int position) const {
     // Before any load of this session has named the file's layers: by place.
     if (liveFileLayers.empty()) return position < NumFileLayers() ? position : -1;
@@ -257,7 +284,7 @@ USHORT RefAnimCAT::ChangesFromFile(const CATLayer& layer, INode* pathNode) const
     const auto i = static_cast<std::size_t>(layer.fileIndex);
     if (i >= fileLayerValues.size()) return layer.changed; // the file's values are not known
     const CATLayer& file = fileLayerValues[i];
-    USHORT changed = 0;
+    USHORT changed = i < fileValuesUnknown.size() ? fileValuesUnknown[i] : 0;
     if (!(layer.name == file.name)) changed |= CAT_LAYER_NAME;
     if (layer.enabled != file.enabled) changed |= CAT_LAYER_ENABLED;
     if (layer.color[0] != file.color[0] || layer.color[1] != file.color[1] ||

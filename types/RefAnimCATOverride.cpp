@@ -12,6 +12,7 @@
 #include "core/hosttempfile.h"
 #include "core/modstack.h"
 #include "core/stringtable.h"
+#include "helper/TorvanesHelper.h"
 #include "records/RefBase.h"
 #include "records/RefNode.h"
 #include "refanim/pathview.h"
@@ -28,6 +29,7 @@
 #include "types/CATInterfaces.h"
 #include "types/CATRigQueries.h"
 #include "types/ListItemMatch.h"
+#include "types/OrderedItemMatch.h"
 #include "types/RefAnimCAT.h"
 
 namespace {
@@ -132,6 +134,83 @@ void RefAnimCAT::ForgetLayerPlaces() {
     layerPlaces.clear();
     layersPlaced = false;
     movedOwners.clear();
+}
+
+void RefAnimCAT::KnownFileLayerValues(std::vector<CATLayer>& values,
+                                      std::vector<USHORT>& unknown) const {
+    const std::size_t n = fileLayerNames.size();
+    if (fileLayerValues.size() == n) {
+        values = fileLayerValues;
+        unknown = fileValuesUnknown.size() == n ? fileValuesUnknown : std::vector<USHORT>(n, 0);
+        return;
+    }
+    // A layer's method is never the user's change (another method makes a layer of its own).
+    values.assign(n, CATLayer());
+    unknown.assign(n, CAT_LAYER_ALL);
+    std::vector<bool> typed(n, false);
+    for (const auto& layer : layers) {
+        if (layer->fileIndex < 0 || static_cast<std::size_t>(layer->fileIndex) >= n) continue;
+        const auto f = static_cast<std::size_t>(layer->fileIndex);
+        values[f] = *layer;
+        unknown[f] = layer->changed;
+        typed[f] = true;
+    }
+    for (std::size_t f = 0; f < n; ++f)
+        if (!typed[f]) values[f].type = 0xff;
+}
+
+std::vector<int> RefAnimCAT::PlaceFileLayers(const std::vector<WStr>& before,
+                                             const std::vector<CATLayer>& beforeValues,
+                                             const std::vector<USHORT>& beforeUnknown) {
+    const auto agree = [&](int i, int j) {
+        const CATLayer& was = beforeValues[static_cast<std::size_t>(i)];
+        const CATLayer& is = fileLayerValues[static_cast<std::size_t>(j)];
+        const USHORT unknown = beforeUnknown[static_cast<std::size_t>(i)];
+        if (was.type != is.type) return false;
+        if (!(unknown & CAT_LAYER_ENABLED) && was.enabled != is.enabled) return false;
+        if (!(unknown & CAT_LAYER_COLOR) &&
+            (was.color[0] != is.color[0] || was.color[1] != is.color[1] ||
+             was.color[2] != is.color[2]))
+            return false;
+        if (!(unknown & CAT_LAYER_REMOVEDISP) && was.removeDisp != is.removeDisp) return false;
+        return (unknown & CAT_LAYER_TRANSFORMNODE) || was.transformNodeOn == is.transformNodeOn;
+    };
+    const OrderedItemMatch ordered = MatchInOrder(before, fileLayerNames, agree);
+    // Renamed and moved layers: the pairing by name and place, where it takes no layer the
+    // ordered pairing took.
+    const ListItemMatch byPlace(before, fileLayerNames);
+    std::vector<bool> taken(fileLayerNames.size(), false);
+    for (std::size_t f = 0; f < before.size(); ++f)
+        if (ordered.certain[f] && ordered.paired[f] >= 0)
+            taken[static_cast<std::size_t>(ordered.paired[f])] = true;
+    std::vector<bool> changed(before.size(), true);
+    for (const auto& layer : layers)
+        if (layer->fileIndex >= 0 && static_cast<std::size_t>(layer->fileIndex) < before.size())
+            changed[static_cast<std::size_t>(layer->fileIndex)] = layer->changed != 0;
+    std::vector<int> places(before.size(), -1);
+    for (std::size_t f = 0; f < before.size(); ++f) {
+        if (!ordered.certain[f]) {
+            if (changed[f]) ReportUnplacedLayer(before[f]);
+            continue;
+        }
+        int place = ordered.paired[f];
+        if (place < 0) {
+            place = byPlace.Find(before[f], static_cast<int>(f));
+            if (place >= 0 && taken[static_cast<std::size_t>(place)]) place = -1;
+            if (place >= 0) taken[static_cast<std::size_t>(place)] = true;
+        }
+        places[f] = place;
+    }
+    return places;
+}
+
+void RefAnimCAT::ReportUnplacedLayer(const WStr& name) {
+    TorvanesHelper* helper = GetHelper();
+    INode* owner = GetOwnerNodeData();
+    PrintLine(std::wstring(L"Torvanes: the reference ") +
+              (helper ? helper->GetNodeName().data() : L"-") + L" has no layer " + name.data() +
+              L" on " + (owner ? owner->GetName() : L"-") +
+              L" any more: its local changes were not applied\n");
 }
 
 void RefAnimCAT::PlaceLayersAsFile(Animatable* rig) {
@@ -249,15 +328,18 @@ void RefAnimCAT::ApplyLayers(Animatable* rig) {
     }
     // The file's layers as this load brought them, found from the ones last loaded.
     const std::vector<WStr> before = fileLayerNames;
+    std::vector<CATLayer> beforeValues;
+    std::vector<USHORT> beforeUnknown;
+    KnownFileLayerValues(beforeValues, beforeUnknown);
     TakeFileLayers(rig);
-    const ListItemMatch match(before, fileLayerNames);
+    const std::vector<int> places = PlaceFileLayers(before, beforeValues, beforeUnknown);
     const int count = NumFileLayers();
     std::vector<Animatable*> fileLayer(static_cast<std::size_t>(count));
     for (int q = 0; q < count; ++q)
         fileLayer[static_cast<std::size_t>(q)] = SubOf(root, q);
     const auto now = [&](int fileIndex) {
-        return fileIndex >= 0 && fileIndex < static_cast<int>(before.size())
-                   ? match.Find(before[static_cast<std::size_t>(fileIndex)], fileIndex)
+        return fileIndex >= 0 && fileIndex < static_cast<int>(places.size())
+                   ? places[static_cast<std::size_t>(fileIndex)]
                    : -1;
     };
     // The stored layer each of the file's layers stands for; the file's layers the user removed

@@ -52,11 +52,42 @@ IOResult ReadAddedPlace(ILoad* iload, AddedAction& entry) {
         if (iload->CurChunkID() == RefAnimPFSource::kAddedBeforeSubChunk) {
             res = typechunks::ReadString(iload, entry.Before);
             if (res == IO_OK) entry.Placed = 1;
+        } else if (iload->CurChunkID() == RefAnimPFSource::kFileIndexSubChunk) {
+            res = ReadInt(iload, entry.BeforeFile);
         }
         const IOResult closed = iload->CloseChunk();
         if (res != IO_OK) return res;
         if (closed != IO_OK) return closed;
     }
+}
+
+// The sub-chunks after an entry's values: its position in the file's list, when the shot keeps
+// it.
+IOResult ReadFileIndex(ILoad* iload, int& fileIndex) {
+    for (;;) {
+        IOResult res = iload->OpenChunk();
+        if (res == IO_END) return IO_OK;
+        if (res != IO_OK) return res;
+        if (iload->CurChunkID() == RefAnimPFSource::kFileIndexSubChunk)
+            res = ReadInt(iload, fileIndex);
+        const IOResult closed = iload->CloseChunk();
+        if (res != IO_OK) return res;
+        if (closed != IO_OK) return closed;
+    }
+}
+
+// An action of the file's list (chunk 0x38): its name, then its kind and activity.
+IOResult ReadFileAction(ILoad* iload, FileAction& action) {
+    IOResult res = ReadNameSubChunk(iload, action.Name);
+    if (res != IO_OK) return res;
+    if ((res = OpenValueSubChunk(iload)) != IO_OK) return res;
+    ULONG kind[2] = {0, 0};
+    ULONG read = 0;
+    res = iload->Read(kind, sizeof(kind), &read);
+    if (res == IO_OK) res = ReadInt(iload, action.Active);
+    action.Kind = Class_ID(kind[0], kind[1]);
+    const IOResult closed = iload->CloseChunk();
+    return res != IO_OK ? res : closed;
 }
 
 // An address as the debug text prints it.
@@ -84,6 +115,7 @@ void RefAnimPFSource::ClearLists() {
     FreeEntries(RemovedActions);
     AddedConnections.ZeroCount();
     FreeEntries(DeletedConnections);
+    FileActions.clear();
 }
 
 WStr RefAnimPFSource::GetTypeName() {
@@ -166,6 +198,7 @@ IOResult RefAnimPFSource::Save(ISave* isave) {
             isave->Write(&t->Index, sizeof(int), &written);
             isave->Write(&t->Active, sizeof(int), &written);
             isave->EndChunk();
+            WriteValueChunk(isave, kFileIndexSubChunk, t->FileIndex);
             isave->EndChunk();
         }
     }
@@ -180,6 +213,7 @@ IOResult RefAnimPFSource::Save(ISave* isave) {
             isave->Write(&a->Active, sizeof(int), &written);
             isave->EndChunk();
             if (a->Placed) WriteStringChunk(isave, kAddedBeforeSubChunk, a->Before);
+            WriteValueChunk(isave, kFileIndexSubChunk, a->BeforeFile);
             isave->EndChunk();
         }
     }
@@ -200,15 +234,27 @@ IOResult RefAnimPFSource::Save(ISave* isave) {
             isave->BeginChunk(kRemovedChunk);
             WriteStringChunk(isave, 0x0000, RemovedActions[i]->Name);
             WriteValueChunk(isave, 0x0001, RemovedActions[i]->Index);
+            WriteValueChunk(isave, kFileIndexSubChunk, RemovedActions[i]->FileIndex);
             isave->EndChunk();
         }
+    }
+    for (const FileAction& f : FileActions) {
+        ULONG written = 0;
+        isave->BeginChunk(kFileActionChunk);
+        WriteStringChunk(isave, 0x0000, f.Name);
+        isave->BeginChunk(0x0001);
+        const ULONG kind[2] = {f.Kind.PartA(), f.Kind.PartB()};
+        isave->Write(kind, sizeof(kind), &written);
+        isave->Write(&f.Active, sizeof(int), &written);
+        isave->EndChunk();
+        isave->EndChunk();
     }
     if (IsOwnerPersistRef()) {
         WriteValueChunk(isave, kMonitoredCountChunk, MonitoredActions.Count());
         for (int i = 0; i < MonitoredActions.Count(); ++i) {
             const MonitoredAction* m = MonitoredActions[i];
-            const int values[3] = {m->Active, EntryPosition(AddedActions, m->Added),
-                                   EntryPosition(ToggledActions, m->Toggled)};
+            const int values[4] = {m->Active, EntryPosition(AddedActions, m->Added),
+                                   EntryPosition(ToggledActions, m->Toggled), m->FileIndex};
             ULONG written = 0;
             isave->BeginChunk(kMonitoredChunk);
             isave->Write(values, sizeof(values), &written);
@@ -261,6 +307,7 @@ IOResult RefAnimPFSource::LoadChunks(ILoad* iload) {
                 if (err == IO_OK) err = ReadInt(iload, t->Active);
                 if (err == IO_OK) err = iload->CloseChunk();
             }
+            if (err == IO_OK) err = ReadFileIndex(iload, t->FileIndex);
             if (err == IO_OK)
                 ToggledActions.Append(1, &t);
             else
@@ -314,6 +361,7 @@ IOResult RefAnimPFSource::LoadChunks(ILoad* iload) {
                 err = ReadInt(iload, r->Index);
                 if (err == IO_OK) err = iload->CloseChunk();
             }
+            if (err == IO_OK) err = ReadFileIndex(iload, r->FileIndex);
             if (err == IO_OK)
                 RemovedActions.Append(1, &r);
             else
@@ -321,8 +369,9 @@ IOResult RefAnimPFSource::LoadChunks(ILoad* iload) {
             break;
         }
         case kMonitoredChunk: {
-            int values[3] = {0, -1, -1};
-            for (int k = 0; err == IO_OK && k < 3; ++k)
+            int values[4] = {0, -1, -1, -1};
+            const int count = iload->CurChunkLength() >= sizeof(values) ? 4 : 3;
+            for (int k = 0; err == IO_OK && k < count; ++k)
                 err = ReadInt(iload, values[k]);
             if (err == IO_OK) {
                 auto* m = new MonitoredAction();
@@ -331,8 +380,15 @@ IOResult RefAnimPFSource::LoadChunks(ILoad* iload) {
                     m->Added = AddedActions[values[1]];
                 if (values[2] >= 0 && values[2] < ToggledActions.Count())
                     m->Toggled = ToggledActions[values[2]];
+                m->FileIndex = values[3];
                 MonitoredActions.Append(1, &m);
             }
+            break;
+        }
+        case kFileActionChunk: {
+            FileAction f;
+            err = ReadFileAction(iload, f);
+            if (err == IO_OK) FileActions.push_back(f);
             break;
         }
         default:

@@ -24,10 +24,18 @@
 // 0x2d/0x2e added actions (sub-chunk 0x0000 Index and Active, 0x0001 Before, read when
 // present); 0x2f the count of added connections (their nodes are references);
 // 0x30/0x31 deleted connections; 0x34/0x35 the monitored actions, only for a reference kept in
-// the scene; 0x36/0x37 removed actions, read when present. An entry whose position from a file
+// the scene; 0x36/0x37 removed actions, read when present; 0x38 one per action of the file's list
+// as last loaded (sub-chunk 0x0000 its name, 0x0001 its kind and activity), and in toggled,
+// removed and added entries sub-chunk 0x0002 a position in that list, read when present (a
+// monitored entry then holds a fourth value, its own). An entry whose position from a file
 // cannot be one is skipped with a listener line; the rest loads.
+//
+// Actions of one name are told apart by the file's list as last loaded: it is paired with the
+// reloaded one in order, by name, then by kind and activity; a change to an action that nothing
+// tells apart from another of its name is given up, with a listener line.
 
 #include <cstdint>
+#include <vector>
 
 #include "refanim/RefAnim.h"
 
@@ -37,9 +45,10 @@ class IPFActionListSet;
 struct NotifyInfo;
 
 struct ToggledAction {
-    WStr Name;      // the action's name (GetActionName)
-    int Index = 0;  // its position in the action list
-    int Active = 0; // its activity as last seen
+    WStr Name;          // the action's name (GetActionName)
+    int Index = 0;      // its position in the action list
+    int Active = 0;     // its activity as last seen
+    int FileIndex = -1; // its position in the file's list as last loaded; -1 unknown
 };
 
 // An action the user inserted. After a reload it goes before the action of the file that
@@ -51,6 +60,7 @@ struct AddedAction {
     INode* Action = nullptr; // held as reference 2 + the entry's position
     WStr Before;
     int Placed = 0;
+    int BeforeFile = -1; // the position of Before in the file's list as last loaded; -1 unknown
 };
 
 // Who a watched node was when it was seen: its handle and the host's serial.
@@ -71,6 +81,7 @@ struct MonitoredAction {
     AddedAction* Added = nullptr;     // its AddedActions entry, when inserted locally
     ToggledAction* Toggled = nullptr; // its ToggledActions entry, when its activity changed
     NodeIdentity Id;                  // of Action
+    int FileIndex = -1; // its position in the file's list as last loaded; -1 for an added one
     // A new entry bound to node.
     static MonitoredAction* New(INode* node, int active, AddedAction* added);
     void Bind(INode* node) {
@@ -83,7 +94,16 @@ struct MonitoredAction {
 // An action of the file that the user took out of the list (not by deleting its node).
 struct RemovedAction {
     WStr Name;
-    int Index = 0; // its position in the action list when it was removed
+    int Index = 0;      // its position in the action list when it was removed
+    int FileIndex = -1; // its position in the file's list as last loaded; -1 unknown
+};
+
+// An action of the file's list as last loaded: its name and the values that tell actions of one
+// name apart.
+struct FileAction {
+    WStr Name;
+    Class_ID Kind;
+    int Active = 0;
 };
 
 struct DeletedConnection {
@@ -118,7 +138,11 @@ public:
         kMonitoredChunk = 0x35,
         kRemovedCountChunk = 0x36,
         kRemovedChunk = 0x37,
+        kFileActionChunk = 0x38,
     };
+    // Inside a toggled or removed entry's chunk, and an added entry's for its Before: the
+    // position in the file's list as last loaded.
+    static constexpr USHORT kFileIndexSubChunk = 0x0002;
     // Inside an added entry's chunk: the name of the action of the file it stands before.
     static constexpr USHORT kAddedBeforeSubChunk = 0x0001;
 
@@ -243,6 +267,7 @@ public:
     const Tab<ToggledAction*>& GetToggledActions() const { return ToggledActions; }
     const Tab<AddedAction*>& GetAddedActions() const { return AddedActions; }
     const Tab<MonitoredAction*>& GetMonitoredActions() const { return MonitoredActions; }
+    const std::vector<FileAction>& GetFileActions() const { return FileActions; }
     const Tab<RemovedAction*>& GetRemovedActions() const { return RemovedActions; }
     const Tab<INode*>& GetAddedConnections() const { return AddedConnections; }
     const Tab<DeletedConnection*>& GetDeletedConnections() const { return DeletedConnections; }
@@ -267,6 +292,9 @@ protected:
     Tab<INode*> AddedConnections;
     Tab<DeletedConnection*> DeletedConnections;
     Tab<MonitoredConnection> MonitoredConnections;
+    // The file's action list as last loaded (saved; empty in shots of earlier versions, whose
+    // entries are found by name near their place).
+    std::vector<FileAction> FileActions;
     // The Particle Flow parent helper that the collect of a save or a duplicate took the source
     // node from, to link it there again once the save or the duplicate has ended.
     INode* DetachedParent = nullptr;
@@ -295,6 +323,13 @@ private:
     // Drops the monitored action at i with its toggled and added entries (and the added one's
     // reference slot), and renumbers the later ones.
     void DropMonitored(int i);
+    // The monitored actions as built from a list that is the file's are the file's list: each
+    // takes its position in it.
+    void TakeFileActions();
+    // The position in MonitoredActions of the action at position f of the file's list; -1.
+    int MonitoredOfFile(int f) const;
+    // Tells the user that a change recorded for the action named name could not be placed.
+    void ReportUnplacedAction(const WStr& name);
     // Drops the monitored actions whose nodes were deleted while the record did not look
     // (nothing of it is a local change).
     void DropDeletedActions();

@@ -217,6 +217,7 @@ RefTargetHandle RefAnimPFSource::Clone(RemapDir& remap) {
         copy->ReplaceReference(2 + added + i, AddedConnections[i]);
     AppendEntryCopies(DeletedConnections, copy->DeletedConnections);
     AppendEntryCopies(RemovedActions, copy->RemovedActions);
+    copy->FileActions = FileActions;
     return copy;
 }
 

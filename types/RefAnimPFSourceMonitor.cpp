@@ -188,7 +188,7 @@ void RefAnimPFSource::UpdateToggledActions() {
         } else if (m->Toggled) {
             m->Toggled->Active = active;
         } else {
-            auto* t = new ToggledAction{GetActionName(node), i, active};
+            auto* t = new ToggledAction{GetActionName(node), i, active, m->FileIndex};
             ToggledActions.Append(1, &t);
             m->Toggled = t;
             MarkModifiedOnce();
@@ -207,18 +207,42 @@ void RefAnimPFSource::RenumberFrom(int from) {
 
 void RefAnimPFSource::PlaceAddedActions() {
     WStr next;
+    int nextFile = -1;
     bool seen = true;
     for (int k = MonitoredActions.Count() - 1; k >= 0; --k) {
         MonitoredAction* m = MonitoredActions[k];
         if (!m->Added) {
             INode* node = m->LiveAction();
             seen = node != nullptr;
-            if (node) next = GetActionName(node);
+            if (node) {
+                next = GetActionName(node);
+                nextFile = m->FileIndex;
+            }
         } else if (seen) {
             m->Added->Before = next;
+            m->Added->BeforeFile = nextFile;
             m->Added->Placed = 1;
         }
     }
+}
+
+void RefAnimPFSource::TakeFileActions() {
+    FileActions.clear();
+    for (int i = 0; i < MonitoredActions.Count(); ++i) {
+        MonitoredAction* m = MonitoredActions[i];
+        INode* node = m->LiveAction();
+        Object* obj = node ? node->GetObjectRef() : nullptr;
+        FileActions.push_back(
+            FileAction{GetActionName(node), obj ? obj->ClassID() : Class_ID(0, 0), m->Active});
+        m->FileIndex = i;
+    }
+}
+
+int RefAnimPFSource::MonitoredOfFile(int f) const {
+    if (f < 0) return -1;
+    for (int k = 0; k < MonitoredActions.Count(); ++k)
+        if (MonitoredActions[k]->FileIndex == f) return k;
+    return -1;
 }
 
 void RefAnimPFSource::UpdateActionList(bool recordRemoval) {
@@ -228,10 +252,13 @@ void RefAnimPFSource::UpdateActionList(bool recordRemoval) {
     const int count = MonitoredActions.Count();
     const int n = list->NumActions();
     if (n == count) return;
-    // The snapshot is taken before the change and goes on the hold ahead of the reference
-    // change, so that undo puts the slot back on the layout it belongs to.
-    if (theHold.Holding()) theHold.Put(new PFActionsRestore(this));
+    // The host's undo of a reference slot sets that slot on the layout the lists have when it
+    // runs. An insertion puts the snapshot ahead of its reference change, so that the slot's
+    // undo runs on the longer lists and its redo after they are long again; a removal empties
+    // the slot first, on the lists as they are, and puts the snapshot after it, so that the
+    // slot's undo runs once the lists are long again and its redo before they shorten.
     if (n > count) {
+        if (theHold.Holding()) theHold.Put(new PFActionsRestore(this));
         int i = 0;
         while (i < count && MonitoredActions[i]->Id.Matches(list->GetAction(i)))
             ++i;
@@ -256,10 +283,13 @@ void RefAnimPFSource::UpdateActionList(bool recordRemoval) {
         while (i < n && MonitoredActions[i]->Id.Matches(list->GetAction(i)))
             ++i;
         const MonitoredAction* m = MonitoredActions[i];
+        const int p = EntryPosition(AddedActions, m->Added);
+        if (p >= 0) DeleteReference(2 + p);
+        if (theHold.Holding()) theHold.Put(new PFActionsRestore(this));
         // An action of the file taken out of the list: found again by name after a reload.
         INode* removed = !m->Added && recordRemoval ? m->LiveAction() : nullptr;
         if (removed) {
-            auto* r = new RemovedAction{GetActionName(removed), i};
+            auto* r = new RemovedAction{GetActionName(removed), i, m->FileIndex};
             RemovedActions.Append(1, &r);
             MarkModifiedOnce();
         }
@@ -322,6 +352,7 @@ void RefAnimPFSource::RebuildConnectionList() {
 RefResult RefAnimPFSource::SetAnim(Animatable* a) {
     if (a) {
         BuildMonitoredActions(this, ActionListOfObject(a), a);
+        TakeFileActions();
         if (IsSource > 0) RebuildConnectionList(ActionListSetOfObject(a));
     }
     return RefAnim::SetAnim(a);

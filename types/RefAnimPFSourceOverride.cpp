@@ -10,8 +10,11 @@
 
 #include "core/codes.h"
 #include "core/opstate.h"
+#include "helper/TorvanesHelper.h"
 #include "sdk/inode.h"
+#include "sdk/mxs.h"
 #include "sdk/pfobject.h"
+#include "types/OrderedItemMatch.h"
 #include "types/PFSourceEntries.h"
 #include "types/RefAnimPFSource.h"
 
@@ -78,6 +81,11 @@ int RefAnimPFSource::PlaceOf(const AddedAction& entry) {
     const int n = MonitoredActions.Count();
     if (!entry.Placed) return std::clamp(entry.Index, 0, n);
     if (entry.Before.isNull()) return n;
+    if (entry.BeforeFile >= 0 && entry.BeforeFile < static_cast<int>(FileActions.size()) &&
+        FileActions[static_cast<std::size_t>(entry.BeforeFile)].Name == entry.Before) {
+        const int k = MonitoredOfFile(entry.BeforeFile);
+        return k >= 0 ? k : n;
+    }
     int best = n;
     for (int k = 0; k < n; ++k) {
         const MonitoredAction* m = MonitoredActions[k];
@@ -93,17 +101,73 @@ void RefAnimPFSource::AfterOverride() {
     if (!list) return;
     DropUnplacedAddedActions();
     BuildMonitoredActions(this, list, Anim);
+    // The file's list as last loaded paired with the reloaded one.
+    const std::vector<FileAction> before = FileActions;
+    TakeFileActions();
+    std::vector<WStr> beforeNames, nowNames;
+    for (const FileAction& f : before)
+        beforeNames.push_back(f.Name);
+    for (const FileAction& f : FileActions)
+        nowNames.push_back(f.Name);
+    const OrderedItemMatch match = MatchInOrder(beforeNames, nowNames, [&](int i, int j) {
+        const FileAction& a = before[static_cast<std::size_t>(i)];
+        const FileAction& b = FileActions[static_cast<std::size_t>(j)];
+        return a.Kind == b.Kind && a.Active == b.Active;
+    });
+    // Where the action of an entry recorded at position f of that list stands in the reloaded
+    // one: kUnknown when the list does not know it (found by name near hint then), kAmbiguous
+    // when nothing tells it from another of its name, -1 when it is gone.
+    constexpr int kUnknown = -2;
+    constexpr int kAmbiguous = -3;
+    const auto fileNow = [&](int f, const WStr& name) {
+        if (f < 0 || f >= static_cast<int>(before.size()) ||
+            before[static_cast<std::size_t>(f)].Name != name)
+            return kUnknown;
+        if (!match.certain[static_cast<std::size_t>(f)]) return kAmbiguous;
+        return match.paired[static_cast<std::size_t>(f)];
+    };
+    const auto find = [&](int f, const WStr& name, int hint) {
+        const int now = fileNow(f, name);
+        if (now == kUnknown) return FindActionByName(this, list, hint, name);
+        if (now == kAmbiguous) {
+            ReportUnplacedAction(name);
+            return -1;
+        }
+        return MonitoredOfFile(now);
+    };
 
     // The actions of the file that the user took out go first: the added actions' places were
     // taken in the list without them.
     for (int r = 0; r < RemovedActions.Count(); ++r) {
         RemovedAction* removed = RemovedActions[r];
-        const int k = FindActionByName(this, list, removed->Index, removed->Name);
-        if (k < 0 || k >= MonitoredActions.Count()) continue;
+        const int k = find(removed->FileIndex, removed->Name, removed->Index);
+        if (k < 0 || k >= MonitoredActions.Count()) {
+            // Given up when nothing tells the action apart.
+            if (fileNow(removed->FileIndex, removed->Name) == kAmbiguous) {
+                delete removed;
+                RemovedActions.Delete(r--, 1);
+            }
+            continue;
+        }
         removed->Index = k;
+        removed->FileIndex = MonitoredActions[k]->FileIndex;
         list->RemoveAction(k);
         delete MonitoredActions[k];
         MonitoredActions.Delete(k, 1);
+    }
+    // Added actions go before the reloaded action of the one they stood before, or before the
+    // next one of the file's list as last loaded that is surely there.
+    for (int p = 0; p < AddedActions.Count(); ++p) {
+        AddedAction* e = AddedActions[p];
+        if (!e->Placed || e->Before.isNull()) continue;
+        if (fileNow(e->BeforeFile, e->Before) == kUnknown) continue;
+        int at = -1;
+        for (int f = e->BeforeFile; f < static_cast<int>(before.size()) && at < 0; ++f) {
+            const int now = match.paired[static_cast<std::size_t>(f)];
+            if (match.certain[static_cast<std::size_t>(f)] && MonitoredOfFile(now) >= 0) at = now;
+        }
+        e->BeforeFile = at;
+        e->Before = at >= 0 ? FileActions[static_cast<std::size_t>(at)].Name : WStr();
     }
 
     // In ascending Index, insertion order kept among equal ones: each entry lands where the
@@ -142,11 +206,18 @@ void RefAnimPFSource::AfterOverride() {
 
     for (int g = 0; g < ToggledActions.Count(); ++g) {
         ToggledAction* toggled = ToggledActions[g];
-        const int k = FindActionByName(this, list, toggled->Index, toggled->Name);
-        if (k < 0 || k >= MonitoredActions.Count()) continue;
+        const int k = find(toggled->FileIndex, toggled->Name, toggled->Index);
+        if (k < 0 || k >= MonitoredActions.Count()) {
+            if (fileNow(toggled->FileIndex, toggled->Name) == kAmbiguous) {
+                delete toggled;
+                ToggledActions.Delete(g--, 1);
+            }
+            continue;
+        }
         MonitoredAction* m = MonitoredActions[k];
         if (m->Added || m->Toggled) continue;
         toggled->Index = k;
+        toggled->FileIndex = m->FileIndex;
         list->ActivateAction(k, toggled->Active != 0);
         m->Toggled = toggled;
         // The activity is now the applied one: switching it back is a change the monitoring
@@ -194,4 +265,15 @@ void RefAnimPFSource::AdoptWrittenState() {
     FreeEntries(RemovedActions);
     FreeEntries(DeletedConnections);
     if (ToggledActions.Count() == 0) SetOverriddenFlag(REFANIM_MODIFIED, FALSE, FALSE);
+    TakeFileActions();
+}
+
+void RefAnimPFSource::ReportUnplacedAction(const WStr& name) {
+    TorvanesHelper* helper = GetHelper();
+    INode* owner = GetOwnerNodeData();
+    the_listener->edit_stream->printf(
+        L"Torvanes: the reference %s has no action %s on %s any more: its local changes were "
+        L"not applied\n",
+        helper ? helper->GetNodeName().data() : L"-", name.data(), owner ? owner->GetName() : L"-");
+    the_listener->edit_stream->flush();
 }

@@ -1,0 +1,5 @@
+# The shot's own reload said nothing; the reopen over the changed file names the layer "M" once.
+set -eu
+if grep -q "were not applied" 02_shot.out; then exit 1; fi
+test "$(grep -c "the reference asset has no layer M on Rig any more: its local changes were not applied" 04_reopen.out)" -eq 1
+test "$(grep -c "were not applied" 04_reopen.out)" -eq 1
