@@ -252,29 +252,46 @@ void CollectMergedLayers(LoadState& load) {
     }
 }
 
-// The material records of a helper from before a load, by material name, in slot order. Only
-// these can be bound to a merged material: a record the load makes is bound to its own.
+// The material records of a helper from before a load, by material name in slot order, and by
+// material name and the name of a node the material was assigned to. Only these can be bound to
+// a merged material: a record the load makes is bound to its own. Each is bound once.
 class MaterialRecordsByName {
 public:
     explicit MaterialRecordsByName(TorvanesHelper* helper) : helper_(helper) {
         for (int i = 0; i < helper->NumRefMaterials(); ++i)
-            if (RefMaterial* record = helper->GetRefMaterial(i))
+            if (RefMaterial* record = helper->GetRefMaterial(i)) {
                 slots_[record->GetMaterialName().str()].slots.push_back(i);
+                for (const WStr& node : record->GetNodeNames())
+                    byNode_[Key(record->GetMaterialName(), node)].push_back(i);
+            }
     }
-    // The first record of that name not yet bound to one of the load's materials, or null.
-    RefMaterial* FindUnbound(const WStr& name,
-                             const std::unordered_set<const ReferenceTarget*>& boundTo) {
+    // The first record not yet taken that holds name and was assigned to one of nodes (in
+    // their order), or null.
+    RefMaterial* FindByNode(const WStr& name, const std::vector<WStr>& nodes) {
+        for (const WStr& node : nodes) {
+            auto found = byNode_.find(Key(name, node));
+            if (found == byNode_.end()) continue;
+            for (int slot : found->second) {
+                RefMaterial* record = helper_->GetRefMaterial(slot);
+                if (record && !taken_.count(record) && record->GetMaterialName() == name)
+                    return Take(record);
+            }
+        }
+        return nullptr;
+    }
+    // The first record of that name not yet taken, or null.
+    RefMaterial* FindUnbound(const WStr& name) {
         auto found = slots_.find(name.str());
         if (found == slots_.end()) return nullptr;
         Candidates& candidates = found->second;
-        // A record bound in this load stays bound: the ones at the front are passed for good.
-        bool allBoundBefore = true;
+        // The records at the front that are taken stay taken: they are passed for good.
+        bool allTakenBefore = true;
         for (std::size_t i = candidates.first; i < candidates.slots.size(); ++i) {
             RefMaterial* record = helper_->GetRefMaterial(candidates.slots[i]);
-            const bool bound = record && boundTo.count(record->GetTarget());
-            if (bound && allBoundBefore) candidates.first = i + 1;
-            if (!bound) allBoundBefore = false;
-            if (record && !bound && record->GetMaterialName() == name) return record;
+            const bool taken = !record || taken_.count(record);
+            if (taken && allTakenBefore) candidates.first = i + 1;
+            if (!taken) allTakenBefore = false;
+            if (!taken && record->GetMaterialName() == name) return Take(record);
         }
         return nullptr;
     }
@@ -284,34 +301,57 @@ private:
         std::vector<int> slots;
         std::size_t first = 0;
     };
+    static std::wstring Key(const WStr& material, const WStr& node) {
+        return material.str() + L'\n' + node.str();
+    }
+    RefMaterial* Take(RefMaterial* record) {
+        taken_.insert(record);
+        return record;
+    }
     TorvanesHelper* helper_;
     std::unordered_map<std::wstring, Candidates> slots_;
+    std::unordered_map<std::wstring, std::vector<int>> byNode_;
+    std::unordered_set<const RefMaterial*> taken_;
 };
 
 void BindMaterials(LoadState& load) {
     TorvanesHelper* helper = load.helper;
-    MaterialRecordsByName earlier(helper);
-    // The load's materials: a record bound to one of them keeps it, so two merged materials of
-    // one name are two records.
-    std::unordered_set<const ReferenceTarget*> boundTo;
+    // The load's materials in order, each with the names the file gave the nodes it is
+    // assigned to.
+    std::vector<Mtl*> materials;
+    std::unordered_map<Mtl*, std::vector<WStr>> nodesOf;
     for (int i = 0; i < load.merged.Count(); ++i) {
         Mtl* material = load.merged[i]->GetMtl();
         if (!material || GetRefMaterialOf(material)) continue;
+        auto [at, isNew] = nodesOf.try_emplace(material);
+        if (isNew) materials.push_back(material);
+        at->second.push_back(WStr(load.merged[i]->GetName()));
+    }
+    // The records from before the load: first those that know a node of the material (two
+    // materials of one name are told apart by their nodes), then the rest by name in order.
+    MaterialRecordsByName earlier(helper);
+    std::vector<RefMaterial*> chosen(materials.size(), nullptr);
+    for (std::size_t i = 0; i < materials.size(); ++i)
+        chosen[i] = earlier.FindByNode(WStr(materials[i]->GetName()), nodesOf[materials[i]]);
+    for (std::size_t i = 0; i < materials.size(); ++i)
+        if (!chosen[i]) chosen[i] = earlier.FindUnbound(WStr(materials[i]->GetName()));
+
+    for (std::size_t i = 0; i < materials.size(); ++i) {
+        Mtl* material = materials[i];
         load.newMaterials.Append(1, &material);
-        boundTo.insert(material);
-        RefMaterial* found = earlier.FindUnbound(material->GetName(), boundTo);
+        RefMaterial* found = chosen[i];
         if (!found) {
             helper->AddRefMaterial(material);
+            if (auto* made = dynamic_cast<RefMaterial*>(GetRefMaterialOf(material)))
+                made->SetNodeNames(nodesOf[material]);
             continue;
         }
         found->Update(material);
+        found->SetNodeNames(nodesOf[material]);
         // A record that keeps its own material in the merged one's place (which is then gone)
         // leaves its own to the scene's library.
-        if (auto* kept = dynamic_cast<Mtl*>(found->GetTarget()); kept && kept != material) {
+        if (auto* kept = dynamic_cast<Mtl*>(found->GetTarget()); kept && kept != material)
             load.newMaterials[load.newMaterials.Count() - 1] = kept;
-            boundTo.erase(material);
-            boundTo.insert(kept);
-        }
     }
 }
 

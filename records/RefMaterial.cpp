@@ -285,6 +285,7 @@ RefTargetHandle RefMaterial::Clone(RemapDir& remap) {
     copy->MaterialName = MaterialName;
     if (OverrideWord & OvrMtlName) copy->LocalName = LocalName;
     copy->OverrideWord = OverrideWord;
+    copy->NodeNames = NodeNames;
     return copy;
 }
 
@@ -308,6 +309,17 @@ IOResult RefMaterial::Save(ISave* isave) {
         isave->EndChunk();
         if (result != IO_OK) return result;
     }
+    if (!NodeNames.empty()) {
+        isave->BeginChunk(kNodeNamesChunk);
+        for (const WStr& name : NodeNames) {
+            isave->BeginChunk(0);
+            result = isave->WriteWString(name.data());
+            isave->EndChunk();
+            if (result != IO_OK) break;
+        }
+        isave->EndChunk();
+        if (result != IO_OK) return result;
+    }
     return SaveRefAnimsCount(isave);
 }
 
@@ -316,6 +328,7 @@ void RefMaterial::ClearLoadedData() {
     MaterialName = WStr();
     LocalName = WStr();
     OverrideWord = 0;
+    NodeNames.clear();
 }
 
 IOResult RefMaterial::Load(ILoad* iload) {
@@ -341,6 +354,9 @@ IOResult RefMaterial::Load(ILoad* iload) {
                 result = iload->ReadWStringChunk(text);
                 if (result == IO_OK) LocalName = WStr(text);
                 break;
+            case kNodeNamesChunk:
+                result = LoadNodeNames(iload);
+                break;
             case REFBASE_REFANIMS_CHUNK:
                 result = LoadRefAnimsCount(iload);
                 break;
@@ -355,6 +371,22 @@ IOResult RefMaterial::Load(ILoad* iload) {
             return result;
         }
     }
+}
+
+IOResult RefMaterial::LoadNodeNames(ILoad* iload) {
+    // They only tell materials of one name apart: damaged ones read as unknown.
+    NodeNames.clear();
+    std::vector<WStr> names;
+    IOResult open = IO_OK;
+    while ((open = iload->OpenChunk()) == IO_OK) {
+        wchar_t* text = nullptr;
+        const IOResult read = iload->ReadWStringChunk(text);
+        const IOResult closed = iload->CloseChunk();
+        if (read != IO_OK || closed != IO_OK) return IO_OK;
+        names.push_back(WStr(text));
+    }
+    if (open == IO_END) NodeNames = std::move(names);
+    return IO_OK;
 }
 
 RefBase* GetRefMaterialOf(Animatable* anim) {

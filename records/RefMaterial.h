@@ -4,6 +4,10 @@
 // referenced file and the name the user gave it, so that a reload renames the material with
 // the local name and the reference's name prefix. The record shows its material to the host
 // as its one sub-animatable "Material", and the paths of its RefAnim records begin there.
+// The names the file gave the nodes the material was assigned to at the last load tell two
+// materials of one name apart at the next (helper/loadreference.cpp binds the records).
+
+#include <vector>
 
 #include "records/RefBase.h"
 
@@ -20,6 +24,8 @@ public:
     static constexpr USHORT kMaterialNameChunk = 0x0009;
     static constexpr USHORT kOverrideWordChunk = 0x000A;
     static constexpr USHORT kLocalNameChunk = 0x000B;
+    // NodeNames: one string chunk each; written when known.
+    static constexpr USHORT kNodeNamesChunk = 0x000C;
 
     // loading: the host creates the record to read it from a scene file.
     explicit RefMaterial(BOOL loading);
@@ -61,6 +67,8 @@ public:
 
     const WStr& GetMaterialName() const { return MaterialName; }
     const WStr& GetLocalName() const { return LocalName; }
+    const std::vector<WStr>& GetNodeNames() const { return NodeNames; }
+    void SetNodeNames(std::vector<WStr> names) { NodeNames = std::move(names); }
     USHORT GetOverrideWord() const { return OverrideWord; }
     // Sets or clears the mask bits of the override word; undoable while holding.
     void SetOverrideWordFlags(USHORT mask, BOOL on, BOOL undoable);
@@ -78,10 +86,14 @@ private:
     void SetLocalNameUndoable(const WStr& name);
     class LocalNameRestore;
     void ClearLoadedData();
+    // The open node names chunk.
+    IOResult LoadNodeNames(ILoad* iload);
 
     WStr MaterialName;
     WStr LocalName;
     USHORT OverrideWord = 0;
+    // The file's names of the nodes the material was assigned to when it was last loaded.
+    std::vector<WStr> NodeNames;
 };
 
 // The record attached to anim, whatever its class.

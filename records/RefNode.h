@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/sequencepair.h"
 #include "records/RefBase.h"
 #include "records/RefModifier.h"
 #include "records/recordblocks.h"
@@ -138,6 +139,8 @@ public:
         // (a count, then the places), only for recorded children.
         kWorldAtCollectChunk = 0x0032,
         kChildWorldsChunk = 0x0033,
+        // FileStack: one sub-chunk per modifier (0 its name, 1 its values); written when known.
+        kFileStackChunk = 0x0040,
     };
     // HeldAtWorldPlace bits.
     static constexpr BYTE kHeldNode = 0x1;
@@ -497,15 +500,25 @@ private:
     void InstallModList(Tab<RefModifier*>& list, bool worldSpace, const Tab<RefModifier*>& source);
     // The override's steps over the stack as merged (RefNodeModOverride.cpp).
     struct LiveModifier;
+    struct StackMoves;
     void OverrideModifierStack(INode* node);
-    void OverrideWSModifiers(INode* node, int os, const std::vector<LiveModifier>& live);
-    void OverrideOSModifiers(INode* node, int r, bool whole, const std::vector<LiveModifier>& live);
+    void OverrideWSModifiers(INode* node, int os, const std::vector<LiveModifier>& live,
+                             StackMoves& moves);
+    void OverrideOSModifiers(INode* node, int r, bool whole, const std::vector<LiveModifier>& live,
+                             StackMoves& moves);
+    // The records below the stack's modifiers follow their modifiers to the places the override
+    // gave them: a path's modifier number is its place from the bottom of the whole stack.
+    void RenumberMovedModifiers(INode* node, const StackMoves& moves);
+    // The file's stack as the node has it now, from the bottom up, becomes FileStack.
+    void NoteFileStack(INode* node);
     // For each entry of list from lead down that stands for a merged modifier (outside the
     // levels a sharing node owns), the live position from first to end it pairs with, by name
-    // first and then by position; -1 for every other entry and for one left without.
+    // (modifiers of one name by their values in lastLoaded, the file's stack as last loaded,
+    // when known) and then by position; -1 for every other entry and for one left without.
     std::vector<int> PairMergedEntries(const Tab<RefModifier*>& list, int lead, int r,
                                        int lowestLevel, const std::vector<LiveModifier>& live,
-                                       int first, int end);
+                                       int first, int end,
+                                       const std::vector<SequenceItem>* lastLoaded);
     // Removes the RefAnims under ["Mods", name] and [2, number], and under the local name that
     // a rename of the entry (name, index) gave it.
     void RemoveModRefAnims(const WStr& name, int index, int number);
@@ -677,6 +690,10 @@ public:
     Tab<ModChangedToggles*> ToggledMods;
     int WSModCount = 0;
     int OSModCount = 0;
+    // The file's whole stack as the last load merged it, from the bottom up: each modifier's
+    // name and the digest of its values then. A reload pairs it with the stack it merges, so
+    // that modifiers of one name keep the changes made to each. Empty when unknown.
+    std::vector<SequenceItem> FileStack;
     int ModsOverrideDone = 1;
     int ModsChangePending = 0;
     // 1 while the exclusion lists wait for the end of the operation.

@@ -18,6 +18,8 @@ namespace {
 constexpr USHORT kEntryFirst = 0x0000;
 constexpr USHORT kEntrySecond = 0x0001;
 constexpr USHORT kEntryThird = 0x0002;
+// A merged modifier entry's place in the file's stack as last loaded; older shots lack it.
+constexpr USHORT kEntryFileIndex = 0x0003;
 
 class Writer {
 public:
@@ -190,6 +192,8 @@ IOResult RefNode::SaveData(ISave* isave) {
             out.Begin(entryId);
             out.Value(kEntryFirst, m->State);
             out.String(kEntrySecond, m->Name);
+            if (m->State == RefModTracked)
+                out.Value(kEntryFileIndex, static_cast<std::int32_t>(m->Index));
             if (m->Context) {
                 out.Begin(kEntryThird);
                 const Matrix3 tm = m->Context->tm ? *m->Context->tm : Matrix3();
@@ -273,6 +277,16 @@ IOResult RefNode::SaveData(ISave* isave) {
             out.Append(world);
         out.End();
     }
+    if (!FileStack.empty()) {
+        out.Begin(kFileStackChunk);
+        for (const SequenceItem& item : FileStack) {
+            out.Begin(kEntryFirst);
+            out.String(kEntryFirst, item.name);
+            out.Value(kEntrySecond, item.values);
+            out.End();
+        }
+        out.End();
+    }
     return out.Result();
 }
 
@@ -291,6 +305,12 @@ IOResult RefNode::LoadRefModifier(ILoad* iload, Tab<RefModifier*>& list) {
         case kEntrySecond:
             result = ReadString(iload, entry->Name);
             break;
+        case kEntryFileIndex: {
+            std::int32_t index = 0;
+            result = ReadValue(iload, index);
+            entry->Index = index;
+            break;
+        }
         case kEntryThird: {
             auto context = std::make_unique<ModContext>(new Matrix3(), new Box3, nullptr);
             result = ReadValue(iload, *context->tm);
@@ -470,6 +490,29 @@ IOResult RefNode::LoadChunk(ILoad* iload, USHORT id, float& stamp) {
             if (ReadValue(iload, world) != IO_OK) return IO_ERROR;
         return IO_OK;
     }
+    case kFileStackChunk: {
+        // Only tells modifiers of one name apart: a damaged one reads as unknown.
+        std::vector<SequenceItem> stack;
+        IOResult result = IO_OK;
+        IOResult open = IO_OK;
+        while (result == IO_OK && (open = iload->OpenChunk()) == IO_OK) {
+            SequenceItem item;
+            IOResult inner = IO_OK;
+            while (result == IO_OK && (inner = iload->OpenChunk()) == IO_OK) {
+                if (iload->CurChunkID() == kEntryFirst)
+                    result = ReadString(iload, item.name);
+                else if (iload->CurChunkID() == kEntrySecond)
+                    result = ReadValue(iload, item.values);
+                if (iload->CloseChunk() != IO_OK) result = IO_ERROR;
+            }
+            if (result == IO_OK && inner != IO_END) result = IO_ERROR;
+            if (iload->CloseChunk() != IO_OK) result = IO_ERROR;
+            stack.push_back(item);
+        }
+        if (result == IO_OK && open != IO_END) result = IO_ERROR;
+        FileStack = result == IO_OK ? std::move(stack) : std::vector<SequenceItem>();
+        return IO_OK;
+    }
     default:
         return IO_OK;
     }
@@ -496,6 +539,7 @@ void RefNode::ClearLoadedData() {
     DeleteAllRefs();
     SetRefAnimsCountForLoad(0);
     FreeModifierLists();
+    FileStack.clear();
     NodeName = WStr();
     NodeLoaded = 0;
     SavedNodeLoaded = 0;

@@ -69,6 +69,7 @@ RefTargetHandle RefNode::Clone(RemapDir& remap) {
     copy->WorldAtCollect = WorldAtCollect;
     copy->HasWorldAtCollect = HasWorldAtCollect;
     copy->ChildWorldsAtCollect = ChildWorldsAtCollect;
+    copy->FileStack = FileStack;
     copy->OverriddenFlags = OverriddenFlags;
     copy->LocalName = LocalName;
     copy->GroupFlags = GroupFlags;

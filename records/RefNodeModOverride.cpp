@@ -1,15 +1,19 @@
 // OverrideModifiers: after a reload merged the node afresh, the record re-applies its local
-// modifier changes to the file's stack. Merged modifiers are matched by name and stack position
-// (the recorded one, else the nearest), so that changes survive modifiers the file inserted,
-// removed or renamed; switches, renames and deletions are applied to the matched modifiers;
-// locally added modifiers go back in their places relative to the merged ones; and the entries
-// are rebuilt to mirror the new stack.
+// modifier changes to the file's stack. The file's stack as last loaded is paired with the one
+// merged now as a sequence (names in order, modifiers of one name told apart by their values as
+// last loaded); a change goes to the modifier its own was paired with, else it is matched by
+// name and stack position (the recorded one, else the nearest), so that changes survive
+// modifiers the file inserted, removed or renamed; switches, renames and deletions are applied to
+// the matched modifiers; locally added modifiers go back in their places relative to the merged
+// ones; and the entries are rebuilt to mirror the new stack.
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "core/modstack.h"
+#include "core/stringtable.h"
+#include "core/valuesdigest.h"
 #include "records/MergedModifierNames.h"
 #include "records/RefNode.h"
 #include "records/unplacedchanges.h"
@@ -41,10 +45,20 @@ std::vector<IDerivedObject*> ObjectLevels(INode* node) {
     return levels;
 }
 
-// The merged position for a change entry: the recorded position when it carries the name,
-// else the nearest one (the lower among equally near); -1 when no free position has the name.
+// The merged position for a change entry: the position the pairing of the file's stacks gives
+// the modifier the entry was made on (placed: the entry was placed at the last load, so its
+// position is one of that load's); -1 when the pairing knows that modifier and the file no
+// longer has it. Otherwise the recorded position when it carries the name, else the nearest
+// one (the lower among equally near); -1 when no free position has the name.
 template <class Live, class T>
-int MatchPosition(const std::vector<Live>& live, const T& e, int first) {
+int MatchPosition(const std::vector<Live>& live, const T& e, int first, bool placed,
+                  const std::vector<SequenceItem>& lastLoaded, const std::vector<int>& moved) {
+    if (placed && e.Index >= 0 && e.Index < static_cast<int>(moved.size()) &&
+        lastLoaded[static_cast<std::size_t>(e.Index)].name == e.Name) {
+        const int k = moved[static_cast<std::size_t>(e.Index)];
+        if (k < 0) return -1;
+        if (k >= std::max(first, 0) && !live[static_cast<std::size_t>(k)].used) return k;
+    }
     int best = -1;
     for (int k = std::max(first, 0); k < static_cast<int>(live.size()); ++k) {
         const Live& l = live[static_cast<std::size_t>(k)];
@@ -56,21 +70,22 @@ int MatchPosition(const std::vector<Live>& live, const T& e, int first) {
 }
 
 // Pairs the merged entries with the live modifiers, both listed from the bottom up, keeping
-// their order: first the most pairs of equal names (an entry without a name pairs by name with
-// nothing; among equal choices the lower modifier), then, between two such pairs, what is left
-// on both sides by position from the bottom. Answers the live position for each entry, -1 for
-// an entry whose modifier the file no longer has.
-std::vector<int> PairInOrder(const std::vector<const WStr*>& entries,
-                             const std::vector<const WStr*>& live) {
+// their order: first the most pairs of equal names, told apart by their values (an entry
+// without a name pairs by name with nothing; among equal choices the lower modifier), then,
+// between two such pairs, what is left on both sides by position from the bottom. Answers the
+// live position for each entry, -1 for an entry whose modifier the file no longer has.
+std::vector<int> PairWithGaps(const std::vector<const SequenceItem*>& entries,
+                              const std::vector<SequenceItem>& live) {
     const std::size_t n = entries.size();
     const std::size_t m = live.size();
-    auto same = [&](std::size_t i, std::size_t j) { return entries[i] && *entries[i] == *live[j]; };
-    // most[i][j]: the most name pairs among entries from i and modifiers from j.
-    std::vector<std::vector<int>> most(n + 1, std::vector<int>(m + 1, 0));
-    for (std::size_t i = n; i-- > 0;)
-        for (std::size_t j = m; j-- > 0;)
-            most[i][j] =
-                same(i, j) ? most[i + 1][j + 1] + 1 : std::max(most[i + 1][j], most[i][j + 1]);
+    std::vector<std::size_t> named;
+    std::vector<SequenceItem> namedItems;
+    for (std::size_t i = 0; i < n; ++i)
+        if (entries[i]) {
+            named.push_back(i);
+            namedItems.push_back(*entries[i]);
+        }
+    const std::vector<int> byName = PairInOrder(namedItems, live);
     std::vector<int> paired(n, -1);
     std::size_t gapEntry = 0;
     std::size_t gapLive = 0;
@@ -78,17 +93,14 @@ std::vector<int> PairInOrder(const std::vector<const WStr*>& entries,
         for (; gapEntry < entryEnd && gapLive < liveEnd; ++gapEntry, ++gapLive)
             paired[gapEntry] = static_cast<int>(gapLive);
     };
-    for (std::size_t i = 0, j = 0; i < n && j < m;) {
-        if (same(i, j)) {
-            pairGap(i, j);
-            paired[i] = static_cast<int>(j);
-            gapEntry = ++i;
-            gapLive = ++j;
-        } else if (most[i + 1][j] >= most[i][j + 1]) {
-            ++i;
-        } else {
-            ++j;
-        }
+    for (std::size_t x = 0; x < named.size(); ++x) {
+        if (byName[x] < 0) continue;
+        const std::size_t i = named[x];
+        const auto j = static_cast<std::size_t>(byName[x]);
+        pairGap(i, j);
+        paired[i] = static_cast<int>(j);
+        gapEntry = i + 1;
+        gapLive = j + 1;
     }
     pairGap(n, m);
     return paired;
@@ -143,12 +155,30 @@ public:
 
 } // namespace
 
-// One modifier of the stack as merged: its name and its stack position as loaded.
+// One modifier of the stack as merged: its name, the digest of its values and its stack
+// position as loaded.
 struct RefNode::LiveModifier {
     Modifier* mod = nullptr;
     WStr name;
+    std::uint64_t values = 0;
     int loaded = 0;
     bool used = false;
+};
+
+// Where the override put the modifiers: each entry's path number before it (its place from the
+// bottom of the whole stack, plus one) with the modifier that took the entry's place.
+struct RefNode::StackMoves {
+    // The file's stack as last loaded, when known.
+    const std::vector<SequenceItem>* lastLoaded = nullptr;
+    bool track = false;
+    std::vector<int> wsBefore; // per entry of WSRefMods; 0 for a separator or an empty entry
+    std::vector<int> osBefore; // per entry of OSRefMods
+    std::vector<std::pair<int, Animatable*>> moved;
+    void Note(const std::vector<int>& before, int idx, Animatable* mod) {
+        if (!track || idx < 0 || idx >= static_cast<int>(before.size())) return;
+        const int number = before[static_cast<std::size_t>(idx)];
+        if (number > 0 && mod) moved.emplace_back(number, mod);
+    }
 };
 
 void RefNode::OverrideModifiers() {
@@ -169,19 +199,26 @@ void RefNode::OverrideModifiers() {
 }
 
 void RefNode::OverrideModifierStack(INode* node) {
-    // 2. The change lists start the pass unmatched, with positions.
+    // 2. The change lists start the pass unmatched, with positions; an entry placed at the last
+    // load has a position of that load's stack.
     for (int i = 0; i < DeletedMods.Count(); ++i)
         if (DeletedMods[i]) DeletedMods[i]->Matched = 0;
-    for (int i = 0; i < RenamedMods.Count(); ++i)
+    std::vector<bool> renamedPlaced;
+    for (int i = 0; i < RenamedMods.Count(); ++i) {
+        renamedPlaced.push_back(RenamedMods[i] && RenamedMods[i]->Index >= 0);
         if (ModChangedName* e = RenamedMods[i]) {
             e->Matched = 0;
             if (e->Index < 0) e->Index = ~e->Index;
         }
-    for (int i = 0; i < ToggledMods.Count(); ++i)
+    }
+    std::vector<bool> toggledPlaced;
+    for (int i = 0; i < ToggledMods.Count(); ++i) {
+        toggledPlaced.push_back(ToggledMods[i] && ToggledMods[i]->Index >= 0);
         if (ModChangedToggles* e = ToggledMods[i]) {
             e->Matched = 0;
             if (e->Index < 0) e->Index = ~e->Index;
         }
+    }
 
     // 3. and 4. What a sharing node owns, and the stack as merged, from the bottom up.
     const int r = AdoptSharedStack();
@@ -195,11 +232,37 @@ void RefNode::OverrideModifierStack(INode* node) {
                 l.mod = (*d)->GetModifier(i);
                 // The name the file gave it, though a record sharing it renamed it already.
                 l.name = l.mod ? MergedModifierNames::Of(l.mod) : WStr();
+                l.values = ValuesDigest(l.mod);
                 l.loaded = static_cast<int>(live.size());
                 live.push_back(l);
             }
     }
     const int total = static_cast<int>(live.size());
+    // The file's stack as last loaded paired with the one merged now; it becomes the one last
+    // loaded.
+    std::vector<SequenceItem> merged;
+    for (const LiveModifier& l : live)
+        merged.push_back({l.name, l.values});
+    const std::vector<SequenceItem> lastLoaded = std::move(FileStack);
+    const std::vector<int> moved =
+        lastLoaded.empty() ? std::vector<int>() : PairInOrder(lastLoaded, merged);
+    FileStack = std::move(merged);
+
+    // The records' path numbers of the entries, before the entries change.
+    StackMoves moves;
+    if (!lastLoaded.empty()) moves.lastLoaded = &lastLoaded;
+    moves.track = r < 0 && !whole && !(OverriddenFlags & OvrOSModsReleased);
+    if (moves.track) {
+        int number = 0;
+        auto numberEntries = [&](const Tab<RefModifier*>& list, std::vector<int>& before) {
+            before.assign(static_cast<std::size_t>(list.Count()), 0);
+            for (int i = list.Count() - 1; i >= 0; --i)
+                if (const RefModifier* e = list[i]; e && e->State != RefModSeparator)
+                    before[static_cast<std::size_t>(i)] = ++number;
+        };
+        numberEntries(OSRefMods, moves.osBefore);
+        numberEntries(WSRefMods, moves.wsBefore);
+    }
     IDerivedObject* wsAtStart = WorldStack(node);
     const int wsCount = wsAtStart ? wsAtStart->NumModifiers() : 0;
     int os = total - wsCount;
@@ -228,7 +291,8 @@ void RefNode::OverrideModifierStack(INode* node) {
             ModChangedToggles* e = ToggledMods[i];
             if (!e || e->Matched) continue;
             e->RecordedIndex = e->Index;
-            const int k = MatchPosition(live, *e, firstOwn);
+            const int k = MatchPosition(
+                live, *e, firstOwn, toggledPlaced[static_cast<std::size_t>(i)], lastLoaded, moved);
             if (k < 0) {
                 e->Index = ~e->Index;
                 continue;
@@ -250,7 +314,8 @@ void RefNode::OverrideModifierStack(INode* node) {
             ModChangedName* e = RenamedMods[i];
             if (!e || e->Matched) continue;
             e->RecordedIndex = e->Index;
-            const int k = MatchPosition(live, *e, firstOwn);
+            const int k = MatchPosition(
+                live, *e, firstOwn, renamedPlaced[static_cast<std::size_t>(i)], lastLoaded, moved);
             if (k < 0) {
                 e->Index = ~e->Index;
                 continue;
@@ -266,7 +331,7 @@ void RefNode::OverrideModifierStack(INode* node) {
             ModDeleted* e = DeletedMods[i];
             if (!e || e->Matched) continue;
             e->RecordedIndex = e->Index;
-            const int k = MatchPosition(live, *e, firstOwn);
+            const int k = MatchPosition(live, *e, firstOwn, true, lastLoaded, moved);
             if (k < 0) continue;
             e->Index = k;
             live[static_cast<std::size_t>(k)].used = true;
@@ -288,13 +353,93 @@ void RefNode::OverrideModifierStack(INode* node) {
         }
     }
 
-    OverrideWSModifiers(node, os, live);
-    OverrideOSModifiers(node, r, whole, live);
+    OverrideWSModifiers(node, os, live, moves);
+    OverrideOSModifiers(node, r, whole, live, moves);
+    if (moves.track) RenumberMovedModifiers(node, moves);
+}
+
+void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves) {
+    // The path number of every modifier of the stack now, and the names it holds.
+    std::vector<std::pair<Animatable*, int>> now;
+    std::vector<WStr> namesNow;
+    {
+        const std::vector<IDerivedObject*> chain = WholeChain(node);
+        int number = 0;
+        for (auto d = chain.rbegin(); d != chain.rend(); ++d)
+            for (int i = (*d)->NumModifiers() - 1; i >= 0; --i) {
+                Modifier* mod = (*d)->GetModifier(i);
+                now.emplace_back(mod, ++number);
+                if (mod) {
+                    namesNow.push_back(GetModifierName(mod));
+                    namesNow.push_back(MergedModifierNames::Of(mod));
+                }
+            }
+    }
+    std::vector<std::pair<int, int>> renumbered; // before, now
+    for (const auto& [before, mod] : moves.moved)
+        for (const auto& [m, number] : now)
+            if (m == mod) {
+                renumbered.emplace_back(before, number);
+                break;
+            }
+    // The entries whose modifier the file no longer has.
+    std::vector<int> gone;
+    for (const std::vector<int>* before : {&moves.wsBefore, &moves.osBefore})
+        for (int number : *before)
+            if (number > 0 && std::none_of(moves.moved.begin(), moves.moved.end(),
+                                           [number](const auto& m) { return m.first == number; }))
+                gone.push_back(number);
+
+    const WStr modsName(LoadResourceString(IDS_PATH_MODS));
+    const Tab<RefAnim*> all = GetRefAnims();
+    std::vector<std::pair<WStr, int>> dropped; // the modifier's name and number before
+    for (int k = 0; k < all.Count(); ++k) {
+        RefAnim* a = all[k];
+        if (!a) continue;
+        Tab<int> numbers = a->GetPathByNumber();
+        const NamePath names = a->GetPath();
+        if (numbers.Count() < 2 || names.Count() < 2 || numbers[0] != 2 || !(names[0] == modsName))
+            continue;
+        auto moved = std::find_if(renumbered.begin(), renumbered.end(),
+                                  [&](const auto& r) { return r.first == numbers[1]; });
+        if (moved != renumbered.end()) {
+            if (moved->second != numbers[1]) {
+                numbers[1] = moved->second;
+                a->SetPathByNumber(numbers, FALSE);
+            }
+            continue;
+        }
+        // A modifier gone from the file while another of its name is there: its records would
+        // find that other one by name. They go, and the user learns of the changes lost.
+        if (std::find(gone.begin(), gone.end(), numbers[1]) != gone.end() &&
+            std::find(namesNow.begin(), namesNow.end(), names[1]) != namesNow.end() &&
+            std::find(dropped.begin(), dropped.end(), std::make_pair(names[1], numbers[1])) ==
+                dropped.end())
+            dropped.emplace_back(names[1], numbers[1]);
+    }
+    for (const auto& [name, number] : dropped) {
+        NamePath names = ModPathNames(name);
+        const Tab<int> numbers = ModPathNumbers(number);
+        if (HoldsUserChanges(*this, names, numbers)) ReportGoneModifier(*this, node, name);
+        RemoveRefAnimsUnder(names, numbers);
+    }
+}
+
+void RefNode::NoteFileStack(INode* node) {
+    FileStack.clear();
+    if (!node) return;
+    const std::vector<IDerivedObject*> chain = WholeChain(node);
+    for (auto d = chain.rbegin(); d != chain.rend(); ++d)
+        for (int i = (*d)->NumModifiers() - 1; i >= 0; --i) {
+            Modifier* mod = (*d)->GetModifier(i);
+            FileStack.push_back({mod ? MergedModifierNames::Of(mod) : WStr(), ValuesDigest(mod)});
+        }
 }
 
 std::vector<int> RefNode::PairMergedEntries(const Tab<RefModifier*>& list, int lead, int r,
                                             int lowestLevel, const std::vector<LiveModifier>& live,
-                                            int first, int end) {
+                                            int first, int end,
+                                            const std::vector<SequenceItem>* lastLoaded) {
     // The merged entries this record owns, from the bottom up: the entries of the levels a
     // sharing node owns (r at least 1) are passed over, as the walk passes them.
     std::vector<int> owned;
@@ -307,13 +452,28 @@ std::vector<int> RefNode::PairMergedEntries(const Tab<RefModifier*>& list, int l
         }
         if (!separator && (!e || !e->Mod || e->State != RefModAdded)) owned.push_back(idx);
     }
-    std::vector<const WStr*> names;
-    for (int idx : owned)
-        names.push_back(list[idx] ? &list[idx]->Name : nullptr);
-    std::vector<const WStr*> liveNames;
-    for (int k = std::max(first, 0); k < end && k < static_cast<int>(live.size()); ++k)
-        liveNames.push_back(&live[static_cast<std::size_t>(k)].name);
-    const std::vector<int> pairs = PairInOrder(names, liveNames);
+    // An entry's values are those its modifier had when the file was last loaded.
+    std::vector<SequenceItem> items(owned.size());
+    std::vector<const SequenceItem*> entries;
+    for (std::size_t i = 0; i < owned.size(); ++i) {
+        const RefModifier* e = list[owned[i]];
+        if (!e) {
+            entries.push_back(nullptr);
+            continue;
+        }
+        items[i].name = e->Name;
+        if (lastLoaded && e->State == RefModTracked && e->Index >= 0 &&
+            e->Index < static_cast<int>(lastLoaded->size()) &&
+            (*lastLoaded)[static_cast<std::size_t>(e->Index)].name == e->Name)
+            items[i].values = (*lastLoaded)[static_cast<std::size_t>(e->Index)].values;
+        entries.push_back(&items[i]);
+    }
+    std::vector<SequenceItem> liveItems;
+    for (int k = std::max(first, 0); k < end && k < static_cast<int>(live.size()); ++k) {
+        const LiveModifier& l = live[static_cast<std::size_t>(k)];
+        liveItems.push_back({l.name, l.values});
+    }
+    const std::vector<int> pairs = PairWithGaps(entries, liveItems);
     std::vector<int> paired(static_cast<std::size_t>(list.Count()), -1);
     for (std::size_t i = 0; i < owned.size(); ++i)
         if (pairs[i] >= 0)
@@ -321,7 +481,8 @@ std::vector<int> RefNode::PairMergedEntries(const Tab<RefModifier*>& list, int l
     return paired;
 }
 
-void RefNode::OverrideWSModifiers(INode* node, int os, const std::vector<LiveModifier>& live) {
+void RefNode::OverrideWSModifiers(INode* node, int os, const std::vector<LiveModifier>& live,
+                                  StackMoves& moves) {
     auto liveAt = [&](int k) -> const LiveModifier* {
         return k >= 0 && k < static_cast<int>(live.size()) ? &live[static_cast<std::size_t>(k)]
                                                            : nullptr;
@@ -332,8 +493,8 @@ void RefNode::OverrideWSModifiers(INode* node, int os, const std::vector<LiveMod
     IDerivedObject* ws = WorldStack(node);
     int pos = ws ? ws->NumModifiers() - 1 : -1;
     int k = os;
-    const std::vector<int> paired =
-        PairMergedEntries(WSRefMods, lead, -1, -1, live, k, static_cast<int>(live.size()));
+    const std::vector<int> paired = PairMergedEntries(
+        WSRefMods, lead, -1, -1, live, k, static_cast<int>(live.size()), moves.lastLoaded);
 
     // a. From the bottom up: merged entries take the merged modifiers they pair with (a
     // modifier new in the file gets an entry of its own below), added ones go back directly
@@ -356,6 +517,7 @@ void RefNode::OverrideWSModifiers(INode* node, int os, const std::vector<LiveMod
                 RemoveWSRefMod(idx);
                 continue;
             }
+            moves.Note(moves.wsBefore, idx, ws->GetModifier(pos));
             ReplaceWSRefMod(idx, ws->GetModifier(pos), l->loaded, RefModTracked, &l->name);
             --pos;
             ++k;
@@ -371,6 +533,7 @@ void RefNode::OverrideWSModifiers(INode* node, int os, const std::vector<LiveMod
         const bool local = mc && mc->localData;
         ws = EnsureWorldStack(node);
         ws->AddModifier(mod, CopyOf(mc), std::max(pos + 1, 0));
+        moves.Note(moves.wsBefore, idx, mod);
         if (local) SetWSModReference(idx, mod);
     }
     // b. Merged modifiers left over get entries.
@@ -391,6 +554,7 @@ void RefNode::OverrideWSModifiers(INode* node, int os, const std::vector<LiveMod
         const bool local = mc && mc->localData;
         ws = EnsureWorldStack(node);
         ws->AddModifier(mod, CopyOf(mc), 0);
+        moves.Note(moves.wsBefore, idx, mod);
         if (local) SetWSModReference(idx, mod);
     }
     ws = WorldStack(node);
@@ -398,7 +562,7 @@ void RefNode::OverrideWSModifiers(INode* node, int os, const std::vector<LiveMod
 }
 
 void RefNode::OverrideOSModifiers(INode* node, int r, bool whole,
-                                  const std::vector<LiveModifier>& live) {
+                                  const std::vector<LiveModifier>& live, StackMoves& moves) {
     if (whole) {
         RefModifier* kept = OSRefMods.Count() > 0 ? OSRefMods[0] : nullptr;
         if (kept && kept->Mod) {
@@ -434,7 +598,8 @@ void RefNode::OverrideOSModifiers(INode* node, int r, bool whole,
     int osLive = 0;
     for (IDerivedObject* d : levels)
         osLive += countOf(d);
-    const std::vector<int> paired = PairMergedEntries(OSRefMods, lead, r, lvl, live, k, osLive);
+    const std::vector<int> paired =
+        PairMergedEntries(OSRefMods, lead, r, lvl, live, k, osLive, moves.lastLoaded);
 
     // a. From the bottom up.
     for (int idx = OSRefMods.Count() - 1; idx >= lead; --idx) {
@@ -485,6 +650,7 @@ void RefNode::OverrideOSModifiers(INode* node, int r, bool whole,
                 RemoveOSRefMod(idx);
                 continue;
             }
+            moves.Note(moves.osBefore, idx, level(lvl)->GetModifier(pos));
             ReplaceOSRefMod(idx, level(lvl)->GetModifier(pos), l->loaded, RefModTracked, &l->name);
             --pos;
             ++k;
@@ -506,6 +672,7 @@ void RefNode::OverrideOSModifiers(INode* node, int r, bool whole,
         } else {
             level(lvl)->AddModifier(mod, CopyOf(mc), std::max(pos + 1, 0));
         }
+        moves.Note(moves.osBefore, idx, mod);
         if (local) SetOSModReference(idx, mod);
     }
     // b. Merged modifiers left over get entries, level by level upwards.
@@ -532,6 +699,7 @@ void RefNode::OverrideOSModifiers(INode* node, int r, bool whole,
         const bool local = mc && mc->localData;
         if (levels.empty()) levels.push_back(WrapBaseObject(node));
         level(0)->AddModifier(mod, CopyOf(mc), 0);
+        moves.Note(moves.osBefore, idx, mod);
         if (local) SetOSModReference(idx, mod);
     }
     OSModCount = CountStackModifiers(node->GetObjectRef());

@@ -42,6 +42,7 @@ void RefNode::MonitorModifiers() {
     INode* node = GetNode();
     if (!node) return;
     try {
+        NoteFileStack(node);
         IDerivedObject* ws = NodeWorldStack(node);
         const int total = (ws ? ws->NumModifiers() : 0) + CountStackModifiers(node->GetObjectRef());
         WSModCount = ws ? ws->NumModifiers() : 0;

@@ -110,6 +110,29 @@ void ReportUnplacedModifierChanges(RefNode& record, INode* node) {
                           L" any more: its local changes were not applied");
 }
 
+bool HoldsUserChanges(RefNode& record, const NamePath& names, const Tab<int>& numbers) {
+    const Tab<RefAnim*> records = record.GetRefAnims();
+    for (int i = 0; i < records.Count(); ++i) {
+        RefAnim* r = records[i];
+        if (!r || !r->TestOverriddenFlag(kUserChangeBits)) continue;
+        const NamePath path = r->GetPath();
+        const Tab<int> at = r->GetPathByNumber();
+        if (!path.StartsWith(names) || at.Count() < numbers.Count()) continue;
+        bool same = true;
+        for (int k = 0; k < numbers.Count() && same; ++k)
+            same = at[k] == numbers[k];
+        if (same) return true;
+    }
+    return false;
+}
+
+void ReportGoneModifier(RefNode& record, INode* node, const WStr& name) {
+    if (!node) return;
+    PrintUnplacedLine(WStr(L"Torvanes: the reference ") + ReferenceName(record.GetHelper()) +
+                      L" has no modifier " + name + L" on " + node->GetName() +
+                      L" any more: its local changes were not applied");
+}
+
 void ReportUnplacedMaterials(TorvanesHelper* helper, const Tab<Mtl*>& loaded) {
     if (!helper) return;
     std::vector<WStr> unplaced;

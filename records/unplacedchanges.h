@@ -4,6 +4,7 @@
 // changes the user made to it wait unapplied, and the user is told which. A renamed map or
 // sub-material is found by its place in its material and keeps its changes.
 
+#include "refanim/NamePath.h"
 #include "sdk/inode.h"
 #include "sdk/mtl.h"
 #include "sdk/tab.h"
@@ -16,6 +17,12 @@ class TorvanesHelper;
 // each modifier name whose changes (switches, a rename, a deletion, changed values) find no
 // modifier of that name in the merged stack.
 void ReportUnplacedModifierChanges(RefNode& record, INode* node);
+
+// Whether a record of the node record below names and numbers holds a change of the user's.
+bool HoldsUserChanges(RefNode& record, const NamePath& names, const Tab<int>& numbers);
+// The line for a modifier named name that the file no longer has, though another of that name
+// is on the node's stack: the user's changes to it were not applied.
+void ReportGoneModifier(RefNode& record, INode* node, const WStr& name);
 
 // After a load bound the helper's material records to its materials (loaded, the merged ones or
 // the records' own in their place): one line for each record with local changes that found no

@@ -1,5 +1,7 @@
 #include "types/ListItemMatch.h"
 
+#include "core/sequencepair.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -23,10 +25,18 @@ std::unordered_set<std::wstring> NamesOf(const std::vector<WStr>& list) {
 
 ListItemMatch::ListItemMatch(std::vector<WStr> before, std::vector<WStr> now)
     : before_(std::move(before)), now_(std::move(now)) {
-    Pair();
+    Pair({}, {});
 }
 
-void ListItemMatch::Pair() {
+ListItemMatch::ListItemMatch(std::vector<WStr> before, std::vector<WStr> now,
+                             const std::vector<std::uint64_t>& beforeValues,
+                             const std::vector<std::uint64_t>& nowValues)
+    : before_(std::move(before)), now_(std::move(now)) {
+    Pair(beforeValues, nowValues);
+}
+
+void ListItemMatch::Pair(const std::vector<std::uint64_t>& beforeValues,
+                         const std::vector<std::uint64_t>& nowValues) {
     const std::size_t n = before_.size();
     const std::size_t m = now_.size();
     paired_.assign(n, -1);
@@ -36,28 +46,24 @@ void ListItemMatch::Pair() {
         taken[j] = true;
     };
 
-    // 1. The most names that keep their order. most[i * (m + 1) + j]: the most pairs among the
-    // items before from i and the items now from j.
+    // 1. The most names that keep their order, told apart by their values where known.
     std::vector<std::pair<std::size_t, std::size_t>> ordered;
     if ((n + 1) * (m + 1) <= kMaxOrderedCells) {
-        std::vector<int> most((n + 1) * (m + 1), 0);
-        auto at = [&](std::size_t i, std::size_t j) -> int& { return most[i * (m + 1) + j]; };
-        for (std::size_t i = n; i-- > 0;)
-            for (std::size_t j = m; j-- > 0;)
-                at(i, j) = before_[i] == now_[j] ? at(i + 1, j + 1) + 1
-                                                 : std::max(at(i + 1, j), at(i, j + 1));
-        for (std::size_t i = 0, j = 0; i < n && j < m;) {
-            if (before_[i] == now_[j]) {
-                pair(i, j);
-                ordered.emplace_back(i, j);
-                ++i;
-                ++j;
-            } else if (at(i + 1, j) >= at(i, j + 1)) {
-                ++i;
-            } else {
-                ++j;
+        auto items = [](const std::vector<WStr>& names, const std::vector<std::uint64_t>& values) {
+            std::vector<SequenceItem> list(names.size());
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                list[k].name = names[k];
+                if (values.size() == names.size()) list[k].values = values[k];
             }
-        }
+            return list;
+        };
+        const std::vector<int> inOrder =
+            PairInOrder(items(before_, beforeValues), items(now_, nowValues));
+        for (std::size_t i = 0; i < n; ++i)
+            if (inOrder[i] >= 0) {
+                pair(i, static_cast<std::size_t>(inOrder[i]));
+                ordered.emplace_back(i, static_cast<std::size_t>(inOrder[i]));
+            }
 
         // 2. Between two ordered pairs: gone names with new names, in order (renamed items).
         // New items are put in front of a list or appended to it: before the first ordered

@@ -8,10 +8,15 @@
 // still left pairs with the nearest item of its name (the item was moved). An item that pairs
 // with nothing is gone.
 //
+// Items of one name are told apart by their values as read from the file (a digest each, see
+// core/sequencepair.h), when the caller knows them: the ordered pairs are the most names and,
+// among those, the most items whose values agree.
+//
 // An identity that the list before does not hold (no list before, or another name at that
 // position) is searched in the list now by name alone: at its position, else at the nearest
 // position with that name.
 
+#include <cstdint>
 #include <vector>
 
 #include "sdk/wstr.h"
@@ -19,6 +24,10 @@
 class ListItemMatch {
 public:
     ListItemMatch(std::vector<WStr> before, std::vector<WStr> now);
+    // With the items' values before and now (a vector may be empty: values unknown).
+    ListItemMatch(std::vector<WStr> before, std::vector<WStr> now,
+                  const std::vector<std::uint64_t>& beforeValues,
+                  const std::vector<std::uint64_t>& nowValues);
 
     // The position now of the item that stood at index with name; -1 when it is gone.
     int Find(const WStr& name, int index) const;
@@ -29,7 +38,8 @@ public:
     bool Knows(const WStr& name, int index) const;
 
 private:
-    void Pair();
+    void Pair(const std::vector<std::uint64_t>& beforeValues,
+              const std::vector<std::uint64_t>& nowValues);
 
     std::vector<WStr> before_;
     std::vector<WStr> now_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/opstate.h"
+#include "core/sequencepair.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
 #include "records/RefBase.h"
@@ -119,6 +120,27 @@ std::vector<WStr> RefAnimListCtrl::NamesOf(IListControl* list) {
         for (int i = 0; i < list->GetListCount(); ++i)
             names.push_back(list->GetName(i));
     return names;
+}
+
+std::vector<std::uint64_t> RefAnimListCtrl::ValuesOf(Animatable* ctrl, IListControl* list) {
+    std::vector<std::uint64_t> values;
+    if (!list) return values;
+    for (int i = 0; i < list->GetListCount(); ++i) {
+        std::uint64_t digest = MixValues(0, 0);
+        if (Control* c = list->GetSubCtrl(i)) {
+            const Class_ID cid = c->ClassID();
+            digest = MixValues(digest, (std::uint64_t{cid.PartA()} << 32) | cid.PartB());
+            digest = MixValues(digest, c->SuperClassID());
+            const int keys = c->NumKeys();
+            digest = MixValues(digest, static_cast<std::uint64_t>(keys));
+            for (int k = 0; k < keys; ++k)
+                digest = MixValues(digest, static_cast<std::uint64_t>(c->GetKeyTime(k)));
+        }
+        float weight = 0.0f;
+        if (ReadWeight(ctrl, i, weight)) digest = MixValues(digest, FloatBits(weight));
+        values.push_back(digest);
+    }
+    return values;
 }
 
 void RefAnimListCtrl::BuildMonitoredItems(IListControl* list) {
@@ -292,6 +314,7 @@ RefResult RefAnimListCtrl::SetAnim(Animatable* a) {
         SeeWeights(target);
         ReadActiveItem(list);
         FileNames = NamesOf(list);
+        FileValues = ValuesOf(target, list);
     }
     FollowLastSubAnim(target);
     return ReplaceReference(0, target);

@@ -10,15 +10,16 @@
 // referenced item's in WeightedCtrls, an inserted one's in its AddedCtrls entry. Every recorded
 // edit (structure, rename, active item, weight) is undoable.
 //
-// The names of the referenced list as the record last took them from the file (FileNames) tell
-// the items apart after the file changed: after a reload Override finds every recorded item in
-// the reloaded list (ListItemMatch: by name and order, a renamed or moved item too), replays
-// renames, deletions, insertions, the active item and the weights, and re-bases the tables on
-// the reloaded list. The record of the list's weights block keeps weights by position only: the
-// list record writes the weights last, once every record of the load is done, each item's own
-// or the file's (RefAnimListCtrlWeights.cpp). After an Overwrite the written list is the file's:
-// AdoptWrittenState empties the tables. Records below a moved or renamed item get their paths
-// renumbered or renamed.
+// The names of the referenced list as the record last took them from the file (FileNames), and
+// a digest of each item's values then (FileValues: its controller's kind, its keys and its
+// weight), tell the items apart after the file changed, items of one name too: after a reload
+// Override finds every recorded item in the reloaded list (ListItemMatch: by name and order, a
+// renamed or moved item too), replays renames, deletions, insertions, the active item and the
+// weights, and re-bases the tables on the reloaded list. The record of the list's weights block
+// keeps weights by position only: the list record writes the weights last, once every record of the
+// load is done, each item's own or the file's (RefAnimListCtrlWeights.cpp). After an Overwrite the
+// written list is the file's: AdoptWrittenState empties the tables. Records below a moved or
+// renamed item get their paths renumbered or renamed.
 //
 // References: 0 the list controller, 1 the list's last sub-animatable (its weights), 2 + i the
 // controller of AddedCtrls entry i.
@@ -58,6 +59,7 @@ constexpr USHORT LISTCTRL_MONITORED_CHUNK = 0x33;
 constexpr USHORT LISTCTRL_ACTIVE_ITEM_CHUNK = 0x34;
 constexpr USHORT LISTCTRL_FILE_NAMES_CHUNK = 0x35;
 constexpr USHORT LISTCTRL_WEIGHTS_CHUNK = 0x36;
+constexpr USHORT LISTCTRL_FILE_VALUES_CHUNK = 0x37;
 
 // An item of the referenced list that the user renamed.
 struct RenamedCtrl {
@@ -163,6 +165,9 @@ public:
     static IListControl* ListOf(Animatable* a);
     // The names of the list's items, in order.
     static std::vector<WStr> NamesOf(IListControl* list);
+    // A digest of each item's values (controller kind, keys, weight), in order; ctrl is the
+    // list controller.
+    static std::vector<std::uint64_t> ValuesOf(Animatable* ctrl, IListControl* list);
     void BuildMonitoredItems(IListControl* list);
     // The active item as the live list has it now (its identity from the monitored table);
     // whether the user chose it is left alone.
@@ -179,6 +184,7 @@ public:
 
     const ListCtrlTables& GetTables() const { return Tables; }
     const std::vector<WStr>& GetFileNames() const { return FileNames; }
+    const std::vector<std::uint64_t>& GetFileValues() const { return FileValues; }
     bool KeepsWeightsByItem() const { return WeightsByItem; }
     int GetActiveIndex() const { return Tables.active.index; }
     const WStr& GetActiveName() const { return Tables.active.name; }
@@ -243,6 +249,8 @@ private:
     ReferenceTarget* LastSubAnimRef = nullptr;
     ListCtrlTables Tables;
     std::vector<WStr> FileNames;
+    // Parallel to FileNames; empty when unknown (shots written before it was kept).
+    std::vector<std::uint64_t> FileValues;
     // False for a record read from a shot that kept the weights by position, until the first
     // reload took them over.
     bool WeightsByItem = true;

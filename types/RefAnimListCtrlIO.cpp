@@ -64,6 +64,7 @@ void RefAnimListCtrl::CopyListData(RefAnimListCtrl* from, RefAnimListCtrl* to, R
     if (!from || !to || from == to) return;
     to->Tables.active = from->Tables.active;
     to->FileNames = from->FileNames;
+    to->FileValues = from->FileValues;
     to->Tables.renamed = from->Tables.renamed;
     to->Tables.weighted = from->Tables.weighted;
     to->Tables.deleted = from->Tables.deleted;
@@ -145,6 +146,12 @@ IOResult RefAnimListCtrl::Save(ISave* isave) {
     for (const WStr& name : FileNames)
         WriteStringChunk(isave, 0, name);
     isave->EndChunk();
+    if (!FileValues.empty()) {
+        isave->BeginChunk(LISTCTRL_FILE_VALUES_CHUNK);
+        for (const std::uint64_t v : FileValues)
+            WriteValueChunk(isave, 0, v);
+        isave->EndChunk();
+    }
     // Written also when empty: its presence says that the weights are kept by item.
     if (WeightsByItem) {
         isave->BeginChunk(LISTCTRL_WEIGHTS_CHUNK);
@@ -257,6 +264,21 @@ IOResult RefAnimListCtrl::LoadEntry(ILoad* iload, USHORT id) {
             names.clear();
         }
         FileNames = std::move(names);
+        break;
+    }
+    case LISTCTRL_FILE_VALUES_CHUNK: {
+        std::vector<std::uint64_t> values;
+        std::uint64_t value = 0;
+        int parts = 0;
+        while ((parts = ReadNested(iload, 1, [&](int) { return ReadValue(iload, value); })) == 1 &&
+               Count(values) < kMaxFileNames)
+            values.push_back(value);
+        // Without them items of one name are told apart by order alone.
+        if (parts < 0 || Count(values) >= kMaxFileNames) {
+            ReportSkipped(L"the values of the referenced list");
+            values.clear();
+        }
+        FileValues = std::move(values);
         break;
     }
     default:

@@ -79,7 +79,8 @@ void RefAnimListCtrl::Replay(ReferenceTarget* ctrl, IListControl* list) {
     // whose item the file no longer has (told by the file's names as last seen) is dropped; one
     // of an older shot that is not found stays for the next reload.
     const std::vector<WStr> reloaded = NamesOf(list);
-    const ListItemMatch match(FileNames, reloaded);
+    std::vector<std::uint64_t> reloadedValues = ValuesOf(ctrl, list);
+    const ListItemMatch match(FileNames, reloaded, FileValues, reloadedValues);
     auto known = [&](const WStr& name, int index) { return match.Knows(name, index); };
     BuildMonitoredItems(list);
 
@@ -211,6 +212,7 @@ void RefAnimListCtrl::Replay(ReferenceTarget* ctrl, IListControl* list) {
     ReadActiveItem(list);
     RebaseWeights(ctrl, match, reloaded);
     FileNames = reloaded;
+    FileValues = std::move(reloadedValues);
 }
 
 void RefAnimListCtrl::AdoptWrittenState() {
@@ -228,4 +230,5 @@ void RefAnimListCtrl::AdoptWrittenState() {
     Tables.active.changed = 0;
     ReadActiveItem(list);
     FileNames = NamesOf(list);
+    FileValues = ValuesOf(Anim, list);
 }

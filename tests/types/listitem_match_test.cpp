@@ -1,10 +1,11 @@
 // Finding the items of a list as it was in the list as it is now: by name and order, renamed
-// and moved items too, items of one name told apart by their order, a vanished item gone; and
-// identities the list before does not know searched by name.
+// and moved items too, items of one name told apart by their order or by their values, a
+// vanished item gone; and identities the list before does not know searched by name.
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,40 @@ TEST(ListItemMatchTest, EveryItemBeforeIsFoundWhereItIsNow) {
             EXPECT_EQ(match.Find(name, static_cast<int>(i)), c.found[i]) << i;
         }
     }
+}
+
+struct ValuesCase {
+    const char* what;
+    std::vector<std::uint64_t> before;
+    std::vector<std::uint64_t> now;
+    std::vector<int> found;
+};
+
+// Every item is named "P"; the values are digests as the file last gave them (0: unknown).
+TEST(ListItemMatchTest, ItemsOfOneNameAreToldApartByTheirValues) {
+    const ValuesCase cases[] = {
+        {"one in front", {1, 2, 3, 4}, {9, 1, 2, 3, 4}, {1, 2, 3, 4}},
+        {"the first gone", {1, 2, 3, 4}, {2, 3, 4}, {-1, 0, 1, 2}},
+        {"two gone", {1, 2, 3, 4}, {1, 4}, {0, -1, -1, 1}},
+        {"values the file changed: in order", {1, 2}, {7, 8, 9}, {0, 1}},
+        {"values unknown before: in order", {}, {9, 1, 2}, {0, 1}},
+        {"values unknown now: in order", {1, 2}, {}, {0, 1}},
+        {"unknown values agree with nothing", {0, 0}, {9, 0, 0}, {0, 1}},
+    };
+    for (const ValuesCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t n = c.before.empty() ? c.found.size() : c.before.size();
+        const std::size_t m = c.now.empty() ? 3 : c.now.size();
+        const ListItemMatch match(Names(std::vector<std::wstring>(n, L"P")),
+                                  Names(std::vector<std::wstring>(m, L"P")), c.before, c.now);
+        for (std::size_t i = 0; i < n; ++i)
+            EXPECT_EQ(match.Find(WStr(L"P"), static_cast<int>(i)), c.found[i]) << i;
+    }
+    // A pair of names outweighs any number of agreeing values.
+    const ListItemMatch names(Names({L"P", L"Q", L"R"}), Names({L"Q", L"R", L"P"}), {1, 2, 3},
+                              {1, 2, 3});
+    EXPECT_EQ(names.Find(WStr(L"Q"), 1), 0);
+    EXPECT_EQ(names.Find(WStr(L"R"), 2), 1);
 }
 
 TEST(ListItemMatchTest, AnIdentityTheListBeforeDoesNotHoldIsSearchedByName) {
