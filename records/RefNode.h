@@ -234,9 +234,12 @@ public:
     void LinkWhatWaits();
     // At the end of an operation after which the node's recorded parent (a node record) has no
     // node: the node waits for it at the root, at its place in the world at the last collect.
+    // A record without that place (read from an older shot) leaves the node with its place
+    // relative to the parent, linked to it there when it comes back.
     void SettleWithoutParent();
     // After a load that left the record without its node: its recorded children at the root
-    // wait for it, each at its place in the world at the last collect.
+    // wait for it, each at its place in the world at the last collect (without those places,
+    // with their places relative to the node, as SettleWithoutParent).
     void SettleChildrenWithoutNode();
     // Notes WorldAtCollect and ChildWorldsAtCollect (a collect).
     void NotePlacesInWorld();

@@ -205,6 +205,9 @@ void RefNode::NotePlacesInWorld() {
 void RefNode::SettleWithoutParent() {
     INode* node = GetNode();
     if (!node || !(OverriddenFlags & OvrParent) || (HeldAtWorldPlace & kHeldNode)) return;
+    // Without a noted place in the world (a shot saved before such places were kept) the node
+    // keeps its place relative to the parent, as it was saved, and is linked to it there.
+    if (!HasWorldAtCollect) return;
     auto* parentRecord = dynamic_cast<RefNode*>(Parent);
     if (!parentRecord || parentRecord->GetNode()) return;
     // A record its reference let go of (a reset between its dismiss and its load): the reset
@@ -220,16 +223,16 @@ void RefNode::SettleWithoutParent() {
     const int previousState = GetOperationState();
     SetOperationState(OpLoad);
     if (INode* parent = node->GetParentNode(); parent && !parent->IsRootNode()) node->Detach(t, 1);
-    if (HasWorldAtCollect) {
-        Matrix3 world = WorldAtCollect;
-        node->SetNodeTM(t, world);
-    }
+    Matrix3 world = WorldAtCollect;
+    node->SetNodeTM(t, world);
     SetOperationState(previousState);
     HeldAtWorldPlace |= kHeldNode;
 }
 
 void RefNode::SettleChildrenWithoutNode() {
     if (GetNode() || !(OverriddenFlags & OvrChildren) || (HeldAtWorldPlace & kHeldChildren)) return;
+    // Without noted places (an older shot) the children keep theirs relative to the node.
+    if (ChildWorldsAtCollect.empty()) return;
     const TimeValue t = GetCOREInterface()->GetTime();
     AnimateOff still;
     const int previousState = GetOperationState();
