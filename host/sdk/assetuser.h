@@ -35,8 +35,9 @@ public:
     // The name resolved to an existing file, as the host's asset resolution does: a full path
     // as given; a relative name in the folder of the current scene file, then in the project
     // folder (host::GetProjectFolder), then in the scenes folder (Interface::GetDir(3)) -- never
-    // in the working folder as such; a full path that does not exist by its file name in those
-    // same folders. "" when no such file exists.
+    // in the working folder as such; a full path that does not exist, or that names a drive
+    // ("C:\proj\a.max", no place on this system), by its file name in those same folders. ""
+    // when no such file exists.
     WStr GetFullFilePath() const;
     bool GetFullFilePath(WStr& path) const;
 

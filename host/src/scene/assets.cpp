@@ -22,6 +22,17 @@ WStr Wide(const std::filesystem::path& p) {
     return WStr(host::FromUtf8(p.string()));
 }
 
+// A full path of a drive ("C:\proj\a.max"): full, but it names no place on this system, so
+// only its file name (what follows the last separator or the drive) can find the file.
+bool IsDrivePath(const std::wstring& name) {
+    return name.size() >= 2 && name[1] == L':' &&
+           ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z'));
+}
+
+std::filesystem::path DrivePathFileName(const std::wstring& name) {
+    return Normalised(WStr(name.substr(name.find_last_of(L"\\/:") + 1)));
+}
+
 bool IsFile(const std::filesystem::path& p) {
     std::error_code ec;
     return std::filesystem::is_regular_file(p, ec);
@@ -38,14 +49,16 @@ public:
 
 // As the host resolves assets: a full path as given; a relative name beside the open scene,
 // then in the project folder and its scenes folder, never the working folder as such; a full
-// path that no longer exists by its file name in those same folders (a project moved as a
-// whole finds its files again).
+// path that no longer exists (or names a drive, as a shot made on another system does) by its
+// file name in those same folders (a project moved as a whole finds its files again).
 WStr AssetUser::GetFullFilePath() const {
     if (fileName_.isNull()) return WStr();
     std::filesystem::path name = Normalised(fileName_);
     std::vector<std::filesystem::path> candidates;
     std::filesystem::path looked = name;
-    if (name.is_absolute()) {
+    if (IsDrivePath(fileName_.str())) {
+        looked = DrivePathFileName(fileName_.str());
+    } else if (name.is_absolute()) {
         candidates.push_back(name);
         looked = name.filename();
     }

@@ -199,6 +199,10 @@ TEST_F(CoreInterfaceTest, AssetsAreLookedForBesideTheSceneThenInTheProject) {
     EXPECT_EQ(resolved(L"../../lib/rel.max"), (project / "lib" / "rel.max").wstring());
     const std::wstring gone = (root / "gone" / "prop.max").wstring();
     EXPECT_EQ(resolved(gone), (shots / "prop.max").wstring()) << "a lost full path, by its name";
+    // Full paths of other systems name no place here: found by their file names alike.
+    for (const wchar_t* other :
+         {L"C:\\proj\\scenes\\prop.max", L"c:/proj/prop.max", L"\\\\server\\share\\prop.max"})
+        EXPECT_EQ(resolved(other), (shots / "prop.max").wstring()) << other;
     fs::remove(shots / "prop.max");
     EXPECT_EQ(resolved(L"prop.max"), (project / "prop.max").wstring()) << "then the project";
     EXPECT_EQ(resolved(gone), (project / "prop.max").wstring());
