@@ -138,7 +138,18 @@ class Run {
 public:
     explicit Run(const Options& o) : o_(o), rng_(o.seed) {}
 
+    // A step the model cannot place is a fault of the model: reported with the steps so far and
+    // the replay line, wherever the model throws (in a step, or deciding on the next one).
     int Go() {
+        try {
+            return Steps();
+        } catch (const std::exception& e) {
+            ModelFault(e.what());
+        }
+    }
+
+private:
+    int Steps() {
         fs::create_directories(o_.work);
         Setup();
         int number = 0;
@@ -159,6 +170,7 @@ public:
                 reopen.number = ++number;
                 reopen.kind = "reopen";
                 reopen.label = "reopen the shot";
+                current_ = {number, reopen.label};
                 // The project moved as a whole (the user copied it elsewhere, the old one is
                 // gone): the shot is opened there.
                 if (Allowed("moveproject") && Chance(30)) {
@@ -179,6 +191,7 @@ public:
             script += "Torvanes.ShowDuplicatedNamesWarning = false\n";
             first = false;
             while (number < o_.steps) {
+                current_ = {number + 1, "(deciding on the next step)"};
                 if (m_.everSaved && Allowed("reopen") && Chance(5) && !ReopenLinksCircleTwice())
                     break;
                 session.push_back(Next(++number));
@@ -194,7 +207,6 @@ public:
         return 0;
     }
 
-private:
     // Whether the shot reopened would hold a circle of two links of the user's or more (the
     // files changed since the save), which the rules do not settle: it is not reopened then.
     bool ReopenLinksCircleTwice() const {
@@ -212,19 +224,29 @@ private:
     }
     Vec FilePlace() { return {10 * Between(0, 9), 10 * Between(0, 9), 10 * Between(0, 9)}; }
 
-    // Runs a change of the model; a step the model cannot place is a fault of the model.
+    // Runs a change of the model for the step (its label as far as it is known).
     template <class F> void Apply(F change, const Step& step) {
-        try {
-            change();
-        } catch (const std::exception& e) {
-            std::cout << "steps so far:\n";
-            for (size_t i = 0; i < made_.size(); ++i)
-                std::cout << "  " << i + 1 << " " << made_[i] << "\n";
-            std::cout << "  " << step.number << " " << step.label << "\n";
-            Fail("the model at step " + std::to_string(step.number) + ": " + e.what() +
-                 " (replay: --seed " + std::to_string(o_.seed) + " --steps " +
-                 std::to_string(step.number) + ")");
-        }
+        current_ = {step.number, step.label};
+        change();
+    }
+
+    [[noreturn]] void ModelFault(const std::string& what) {
+        std::cout << "steps so far:\n";
+        for (size_t i = 0; i < made_.size(); ++i)
+            std::cout << "  " << i + 1 << " " << made_[i] << "\n";
+        if (made_.size() < static_cast<size_t>(current_.first))
+            std::cout << "  " << current_.first << " " << current_.second << "\n";
+        std::cout << "refmodel_test: the model cannot place step " << current_.first << ": " << what
+                  << "\ncause: the model: " << what.substr(0, what.find(" (")) << "\n";
+        PrintReplay(current_.first);
+        Fail("the model cannot place step " + std::to_string(current_.first));
+    }
+
+    void PrintReplay(int number) const {
+        std::cout << "replay: --seed " << o_.seed << " --steps " << number;
+        for (size_t i = 0; i < o_.without.size(); ++i)
+            std::cout << (i ? "," : " --without ") << o_.without[i];
+        std::cout << "\n";
     }
 
     std::vector<std::string> Args(const std::string& script) const {
@@ -346,6 +368,7 @@ private:
     Step Next(int number) {
         Step step;
         step.number = number;
+        current_ = {number, "(the next step)"};
         struct Choice {
             const char* kind;
             int weight;
@@ -407,6 +430,7 @@ private:
                 const std::map<std::string, int> versions = fileVersion_;
                 const std::map<std::string, std::string> spelled = spelled_;
                 if ((this->*c.make)(step)) {
+                    current_ = {number, step.label};
                     // A step that leaves a circle of two links of the user's or more, which the
                     // rules do not settle, is not taken.
                     if (m_.LinksCircleTwice() && !before.LinksCircleTwice()) {
@@ -933,10 +957,7 @@ private:
             model::ReportDifference(o_.seed, step.number, name, status, history_, diff,
                                     s.reached ? s.other : before);
             std::cout << "cause: " << step.kind << ": " << What(diff.front()) << "\n";
-            std::cout << "replay: --seed " << o_.seed << " --steps " << step.number;
-            for (size_t i = 0; i < o_.without.size(); ++i)
-                std::cout << (i ? "," : " --without ") << o_.without[i];
-            std::cout << "\n";
+            PrintReplay(step.number);
             return false;
         }
         return true;
@@ -1026,7 +1047,8 @@ private:
     int copyCounter_ = 0;
     std::vector<std::string> history_;
     std::vector<std::string> made_; // the labels of the steps the model has taken
-    fs::path root_;                 // the project folder
+    std::pair<int, std::string> current_{0, "(setting up)"}; // the step the model is at
+    fs::path root_;                                          // the project folder
     int moves_ = 0;
     std::map<std::string, std::string> spelled_;      // reference -> its file as it names it
     std::map<std::string, std::string> savedSpelled_; // as the saved shot names them
