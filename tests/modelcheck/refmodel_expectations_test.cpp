@@ -1,6 +1,7 @@
 // What the reference-level model expects for short sequences whose answer is known: links to a
 // reference's nodes through its reload, unload, load, removal and merge; the files' changes;
-// kept references at a reopen; copies.
+// kept references at a reopen; copies; files written with nodes of one name and with a nested
+// file away; links the next load cannot settle.
 #include <gtest/gtest.h>
 
 #include "refmodel/refmodel.h"
@@ -164,6 +165,63 @@ TEST(RefModelExpectations, AWaitingLinkThatWouldCloseACircleIsGivenUp) {
     EXPECT_EQ(Seen(own, "U1"), "100,0,0<-#150");
     EXPECT_EQ(Seen(own, "R1:A1"), "0,20,0<R3:B2#10");
     EXPECT_EQ(Seen(own, "R1:A2"), "0,25,0<R1:A1#11");
+}
+
+TEST(RefModelExpectations, NodesOfOneNameAreShownOnceEachAndWrittenEach) {
+    Model m;
+    m.FileAdd("b.max", "C1~b", "", {0, 90, 0}, 42); // b.max's own "C1", beside the nested one
+    m.Reload("R3");
+    const View v = m.Show();
+    EXPECT_EQ(v.at("R3:C1~1"), "0,0,5<-#30");
+    EXPECT_EQ(v.at("R3:C1~2"), "0,90,0<-#42");
+    EXPECT_FALSE(v.count("R3:C1"));
+    EXPECT_TRUE(m.SharesItsName("R3:C1"));
+    EXPECT_FALSE(m.SharesItsName("R3:C2"));
+    m.Move("R3:B2", {150, 0, 300});
+    m.Overwrite("R3");
+    EXPECT_EQ(m.files.at("b.max").nested, "c.max") << "the nested nodes are as the file has them";
+    EXPECT_TRUE(m.files.at("b.max").nodes.count("C1~b")) << "the holder's own C1 is written";
+    EXPECT_EQ(m.ContentOf("b.max").size(), 5u);
+    EXPECT_EQ(Model::Shown("R3:C1~b"), "R3:C1");
+}
+
+TEST(RefModelExpectations, ANestedFileAwayAtAWriteIsWrittenAsTheFilesOwnNodes) {
+    Model m;
+    m.SaveAs("R3", "b.save1.max", true);
+    const FileState& saved = m.files.at("b.save1.max");
+    EXPECT_TRUE(saved.nested.empty());
+    EXPECT_EQ(saved.nodes.size(), 4u);
+    EXPECT_EQ(saved.nodes.at("C2").parent, "C1");
+    EXPECT_EQ(m.files.at("b.max").nested, "c.max") << "Save As leaves the reference's own file";
+    m.Overwrite("R1"); // a.max, which R2 references too
+    EXPECT_EQ(m.files.at("a.max").version, 1);
+    EXPECT_EQ(m.Show().at("ref.R2"), "a.max/3");
+}
+
+TEST(RefModelExpectations, ANodeBackInItsFileStandsWhereItWasLastSeen) {
+    Model m;
+    m.Link("R1:A3", "R1:A2");
+    m.Move("R1:A3", {130, 0, 300});
+    m.FileAdd("a.max", "G", "", {0, 0, 40}, 50);
+    m.Reload("R1");
+    m.Link("R1:A2", "R1:G"); // its record keeps its place relative to G
+    m.FileDelete("a.max", "A2");
+    m.Reload("R1"); // A2 goes; A3 waits where it was
+    m.FileAdd("a.max", "A2", "", {0, 70, 0}, 11);
+    m.FileDelete("a.max", "G");
+    m.Reload("R1"); // A2 back, its recorded parent G gone
+    EXPECT_EQ(Seen(m, "R1:A2"), "0,25,0<-#11") << "where it was when it went";
+}
+
+TEST(RefModelExpectations, ARefusalThatClosesAnotherCircleIsNotSettled) {
+    Model m;
+    m.Link("R1:A3", "R1:A2");
+    m.Link("R1:A2", "R1:A1"); // the file's own link, now recorded as the user's
+    m.FileParent("a.max", "A2", "A3");
+    m.FileParent("a.max", "A1", "A2");
+    // A2 below A1 closes a circle with the file's A1 below A2; refused, A2 goes below A3,
+    // which the user linked below A2.
+    EXPECT_TRUE(m.LinksCircleTwice());
 }
 
 } // namespace

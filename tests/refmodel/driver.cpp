@@ -7,10 +7,15 @@
 // undo list; the files changed in sessions of their own (nodes moved, recoloured, added,
 // deleted, renamed, linked elsewhere), damaged, cut short, emptied or deleted and restored;
 // reload of one and of all, unload and load (by Unload and by Active), remove and add, merge,
-// duplicate, reset, Persist in Scene with each policy, Overwrite, the file name changed to a
-// copy (beside the shot by its full path, or in lib/) and back, save and reopen (also after the
-// project moved as a whole), and merged saves opened by another process. After every step the
-// whole scene is read and compared with the model.
+// duplicate, reset, Persist in Scene with each policy, Overwrite (also of a file another
+// reference reads) and Save As (also while the nested file is moved away or deleted), the file
+// name changed to a copy (beside the shot by its full path, or in lib/) and back, save and
+// reopen (also after the project moved as a whole), and merged saves opened by another process;
+// files that hold nodes of one name (a holding file's own and a nested one); another user's
+// change of a file landing while a reload reads it; the manager window open. After every step
+// the whole scene is read and compared with the model, and so are the manager's rows while it is
+// open; a file written by Overwrite or Save As is taken aside with what it nests and read by a
+// process of its own.
 //
 // As in the record-level test (tests/model/), each host session is one maxhost process, a file
 // change is made by a process of its own, and a failure prints the replay line: the same seed
@@ -43,13 +48,21 @@ struct Options : model::RunOptions {
 const char* const kKinds =
     "move link linkunder crosslink unlink color create undo redo file fileadd filedelete "
     "filerename fileparent damage restore reload reloadall unload inactive load remove add merge "
-    "duplicate reset persist overwrite filename save merged mergedaway reopen moveproject";
+    "duplicate reset persist overwrite filename save merged mergedaway reopen moveproject "
+    "fileshare overwriteshared saveas nestedaway midmerge midunload manager";
 
 struct Merged {
     std::string file;
     std::multiset<std::string> expected;
     std::string away; // the reference left out, "" for none
     std::string awayFile;
+};
+
+// A file the step wrote, taken aside with the files it nests as they were right after the
+// write, and read afterwards as a reference of a scene of its own.
+struct Written {
+    std::string copy; // the copy taken aside, "" for none
+    View expected;
 };
 
 struct Step {
@@ -60,11 +73,16 @@ struct Step {
     View expected;
     bool merged = false;
     Merged save;
+    Written written;
+    bool manager = false;          // the manager is open: its rows are read after the step
+    std::vector<std::string> rows; // the rows expected
 };
 
 struct Seen {
-    View view;
-    std::vector<std::string> other; // listener lines: errors, messages
+    std::multimap<std::string, std::string> shown; // as read, a key once per node
+    View view;                                     // grouped, as the model's view
+    std::vector<std::string> rows;                 // the manager's rows, when it is open
+    std::vector<std::string> other;                // listener lines: errors, messages
     bool reached = false;
 };
 
@@ -138,7 +156,18 @@ class Run {
 public:
     explicit Run(const Options& o) : o_(o), rng_(o.seed) {}
 
+    // A step the model cannot place is a fault of the model: reported with the steps so far and
+    // the replay line, wherever the model throws (in a step, or deciding on the next one).
     int Go() {
+        try {
+            return Steps();
+        } catch (const std::exception& e) {
+            ModelFault(e.what());
+        }
+    }
+
+private:
+    int Steps() {
         fs::create_directories(o_.work);
         Setup();
         int number = 0;
@@ -159,6 +188,7 @@ public:
                 reopen.number = ++number;
                 reopen.kind = "reopen";
                 reopen.label = "reopen the shot";
+                current_ = {number, reopen.label};
                 // The project moved as a whole (the user copied it elsewhere, the old one is
                 // gone): the shot is opened there.
                 if (Allowed("moveproject") && Chance(30)) {
@@ -178,14 +208,19 @@ public:
             }
             script += "Torvanes.ShowDuplicatedNamesWarning = false\n";
             first = false;
+            managerOpen_ = false;
             while (number < o_.steps) {
+                current_ = {number + 1, "(deciding on the next step)"};
                 if (m_.everSaved && Allowed("reopen") && Chance(5) && !ReopenLinksCircleTwice())
                     break;
                 session.push_back(Next(++number));
             }
             for (const Step& step : session)
                 script += "format \"@step %\\n\" " + std::to_string(step.number) + "\n" +
-                          step.script + "\nreadAll()\n";
+                          step.script + "\nreadAll()\n" +
+                          (step.manager ? "hostSaveWindowImage \"Torvanes\" " +
+                                              Quote(ManagerPicture(step.number)) + "\n"
+                                        : "");
             if (!Check(session, script)) return 1;
         }
         std::cout << "refmodel_test: seed " << o_.seed << ", " << number << " steps in "
@@ -194,7 +229,6 @@ public:
         return 0;
     }
 
-private:
     // Whether the shot reopened would hold a circle of two links of the user's or more (the
     // files changed since the save), which the rules do not settle: it is not reopened then.
     bool ReopenLinksCircleTwice() const {
@@ -212,19 +246,29 @@ private:
     }
     Vec FilePlace() { return {10 * Between(0, 9), 10 * Between(0, 9), 10 * Between(0, 9)}; }
 
-    // Runs a change of the model; a step the model cannot place is a fault of the model.
+    // Runs a change of the model for the step (its label as far as it is known).
     template <class F> void Apply(F change, const Step& step) {
-        try {
-            change();
-        } catch (const std::exception& e) {
-            std::cout << "steps so far:\n";
-            for (size_t i = 0; i < made_.size(); ++i)
-                std::cout << "  " << i + 1 << " " << made_[i] << "\n";
-            std::cout << "  " << step.number << " " << step.label << "\n";
-            Fail("the model at step " + std::to_string(step.number) + ": " + e.what() +
-                 " (replay: --seed " + std::to_string(o_.seed) + " --steps " +
-                 std::to_string(step.number) + ")");
-        }
+        current_ = {step.number, step.label};
+        change();
+    }
+
+    [[noreturn]] void ModelFault(const std::string& what) {
+        std::cout << "steps so far:\n";
+        for (size_t i = 0; i < made_.size(); ++i)
+            std::cout << "  " << i + 1 << " " << made_[i] << "\n";
+        if (made_.size() < static_cast<size_t>(current_.first))
+            std::cout << "  " << current_.first << " " << current_.second << "\n";
+        std::cout << "refmodel_test: the model cannot place step " << current_.first << ": " << what
+                  << "\ncause: the model: " << what.substr(0, what.find(" (")) << "\n";
+        PrintReplay(current_.first);
+        Fail("the model cannot place step " + std::to_string(current_.first));
+    }
+
+    void PrintReplay(int number) const {
+        std::cout << "replay: --seed " << o_.seed << " --steps " << number;
+        for (size_t i = 0; i < o_.without.size(); ++i)
+            std::cout << (i ? "," : " --without ") << o_.without[i];
+        std::cout << "\n";
     }
 
     std::vector<std::string> Args(const std::string& script) const {
@@ -274,14 +318,21 @@ private:
     void BuildVersion(const std::string& file, const std::string& what) {
         const FileState& f = m_.files.at(file);
         const std::string target = Version(file);
-        std::string script = "fileIn \"refmodel.ms\"\nresetMaxFile #noPrompt\n";
-        for (const auto& [name, node] : f.nodes)
-            script += "Box name:" + Quote(name) + " pos:" + m_.FileWorld(file, name).Literal() +
-                      " wirecolor:" + ColorLiteral(node.color) + "\n";
+        std::string script = "fileIn \"refmodel.ms\"\nresetMaxFile #noPrompt\n"
+                             "Torvanes.ShowDuplicatedNamesWarning = false\n";
+        // Linked by their places in the list: the file may hold nodes of one name.
+        std::map<std::string, int> index;
+        script += "made = #()\n";
+        for (const auto& [name, node] : f.nodes) {
+            index[name] = static_cast<int>(index.size()) + 1;
+            script += "append made (Box name:" + Quote(Model::Shown(name)) +
+                      " pos:" + m_.FileWorld(file, name).Literal() +
+                      " wirecolor:" + ColorLiteral(node.color) + ")\n";
+        }
         for (const auto& [name, node] : f.nodes)
             if (!node.parent.empty())
-                script += "(getNodeByName " + Quote(name) + ").parent = getNodeByName " +
-                          Quote(node.parent) + "\n";
+                script += "made[" + std::to_string(index.at(name)) + "].parent = made[" +
+                          std::to_string(index.at(node.parent)) + "]\n";
         script += "check (saveMaxFile " + Quote(target) + ") \"saved\"\n";
         if (!f.nested.empty())
             script += "check ((Torvanes.AddTorvane " + Quote(f.nested) +
@@ -322,17 +373,19 @@ private:
     // ---- MAXScript of nodes and references ---------------------------------------------------
     static std::string NodeExpr(const std::string& key) {
         const std::string ref = Model::RefOf(key);
-        return ref.empty() ? "(PN " + Quote(key) + ")"
-                           : "(RN " + Quote(ref) + " " + Quote(Model::NameOf(key)) + ")";
+        const std::string name = Model::Shown(Model::NameOf(key));
+        return ref.empty() ? "(PN " + Quote(name) + ")"
+                           : "(RN " + Quote(ref) + " " + Quote(name) + ")";
     }
     static std::string Helper(const std::string& id) { return "(H " + Quote(id) + ")"; }
     static std::string ColorLiteral(int red) { return "(color " + std::to_string(red) + " 0 0)"; }
     std::string NewRefId() { return "R" + std::to_string(++refCounter_); }
 
+    // The nodes a script can name: no other node shows the same key.
     std::vector<std::string> Keys() const {
         std::vector<std::string> out;
         for (const auto& [key, node] : m_.scene.nodes)
-            out.push_back(key);
+            if (!m_.SharesItsName(key)) out.push_back(key);
         return out;
     }
     std::vector<const Ref*> Refs(bool loaded) const {
@@ -346,6 +399,7 @@ private:
     Step Next(int number) {
         Step step;
         step.number = number;
+        current_ = {number, "(the next step)"};
         struct Choice {
             const char* kind;
             int weight;
@@ -375,8 +429,15 @@ private:
             {"persist", 3, &Run::Persist},
             {"filename", 2, &Run::FileName},
             {"save", 5, &Run::Save},
+            {"fileshare", 2, &Run::FileChange},
+            {"overwriteshared", 2, &Run::Overwrite},
+            {"saveas", 2, &Run::SaveAs},
+            {"nestedaway", 1, &Run::NestedAway},
+            {"midmerge", 2, &Run::MidLoad},
+            {"midunload", 2, &Run::MidLoad},
             {away ? "mergedaway" : "merged", 2, &Run::MergedSave},
         };
+        if (!managerOpen_) all.push_back({"manager", 1, &Run::Manager});
         if (!m_.undo.empty()) all.push_back({"undo", 8, &Run::Undo});
         if (!m_.redo.empty()) all.push_back({"redo", 4, &Run::Redo});
         // While a file cannot be read, nothing takes a reference away.
@@ -407,6 +468,7 @@ private:
                 const std::map<std::string, int> versions = fileVersion_;
                 const std::map<std::string, std::string> spelled = spelled_;
                 if ((this->*c.make)(step)) {
+                    current_ = {number, step.label};
                     // A step that leaves a circle of two links of the user's or more, which the
                     // rules do not settle, is not taken.
                     if (m_.LinksCircleTwice() && !before.LinksCircleTwice()) {
@@ -435,6 +497,10 @@ private:
                                               << (k.moved ? " at " + k.local.Shown() : "") << "\n";
                     }
                     step.expected = Expected();
+                    if (managerOpen_) {
+                        step.manager = true;
+                        step.rows = ManagerRows();
+                    }
                     return step;
                 }
                 break;
@@ -492,8 +558,8 @@ private:
 
     bool Unlink(Step& step) {
         std::vector<std::string> linked;
-        for (const auto& [key, node] : m_.scene.nodes)
-            if (!node.parent.empty()) linked.push_back(key);
+        for (const std::string& key : Keys())
+            if (!m_.scene.nodes.at(key).parent.empty()) linked.push_back(key);
         if (linked.empty()) return false;
         const std::string key = Pick(linked);
         step.label = "unlink " + key;
@@ -518,7 +584,7 @@ private:
     bool Create(Step& step) {
         const std::string name = "U" + std::to_string(++nodeCounter_);
         std::vector<std::string> parents = {""};
-        for (const auto& [key, node] : m_.scene.nodes)
+        for (const std::string& key : Keys())
             if (Model::RefOf(key).empty()) parents.push_back(key);
         const std::string parent = Pick(parents);
         const Vec place = UserPlace();
@@ -530,6 +596,49 @@ private:
                       (parent.empty() ? "" : "    u.parent = " + NodeExpr(parent) + "\n") + ")";
         Apply([&] { m_.Create(name, place, parent, color); }, step);
         return true;
+    }
+
+    // The manager window opened (offscreen); it stays open for the rest of the session, and
+    // its table is compared with the references after every step.
+    bool Manager(Step& step) {
+        step.label = "open the manager";
+        step.script = "OpenTorvanesManager()";
+        managerOpen_ = true;
+        return true;
+    }
+
+    std::string ManagerPicture(int number) const {
+        return (o_.work / "manager" / ("s" + std::to_string(number) + ".png")).string();
+    }
+
+    // One row per reference, in the order they were added: the name, On, the proxy switches,
+    // the file as the reference names it and the proxy file (as the window's picture quotes
+    // them).
+    std::vector<std::string> ManagerRows() const {
+        std::vector<std::string> rows;
+        for (const Ref& r : m_.scene.refs)
+            rows.push_back(Quote(r.id) + (r.inactive ? " \"No\"" : " \"Yes\"") + " \"No\" \"No\" " +
+                           Quote(spelled_.at(r.id)) + " \"\"");
+        return rows;
+    }
+
+    // The rows of the manager's picture after the step (without the selection mark).
+    std::vector<std::string> ManagerRowsSeen(int number) const {
+        const fs::path structure = ManagerPicture(number) + ".structure.txt";
+        if (!fs::exists(structure)) return {"(no manager window)"};
+        std::vector<std::string> rows;
+        std::istringstream text(model::ReadFile(structure));
+        for (std::string line; std::getline(text, line);) {
+            const size_t at = line.find_first_not_of(' ');
+            if (at == std::string::npos || line.compare(at, 4, "row ") != 0) continue;
+            std::string row = line.substr(line.find(": ", at) + 2);
+            const std::string selected = " [selected]";
+            if (row.size() > selected.size() &&
+                row.compare(row.size() - selected.size(), selected.size(), selected) == 0)
+                row.resize(row.size() - selected.size());
+            rows.push_back(row);
+        }
+        return rows;
     }
 
     bool Undo(Step& step) {
@@ -550,7 +659,14 @@ private:
     // version; the step puts that version in place of the file (also of one that could not be
     // read: the good file is back).
     bool FileChange(Step& step) {
-        const std::string file = Pick(std::vector<std::string>{"a.max", "b.max", "c.max"});
+        // A name of one file that the other holds: the holding file's own node and a nested one.
+        const std::string file = kind_ == "fileshare"
+                                     ? Pick(std::vector<std::string>{"b.max", "c.max"})
+                                     : Pick(std::vector<std::string>{"a.max", "b.max", "c.max"});
+        return FileChange(step, file);
+    }
+
+    bool FileChange(Step& step, const std::string& file) {
         const std::string stem = Stem(file);
         const Content& nodes = m_.files.at(file).nodes;
         std::vector<std::string> names;
@@ -574,6 +690,20 @@ private:
             const int color = Between(40, 99);
             step.label += "add " + added + " at " + place.Shown() +
                           (parent.empty() ? "" : " below " + parent);
+            m_.FileAdd(file, added, parent, place, color);
+        } else if (kind_ == "fileshare") {
+            const std::string partner = stem == "b" ? "c.max" : "b.max";
+            std::vector<std::string> theirs;
+            for (const auto& [other, node] : m_.files.at(partner).nodes)
+                theirs.push_back(Model::Shown(other));
+            const std::string shared = Pick(theirs);
+            const std::string added = shared + "~" + stem + std::to_string(++nodeCounter_);
+            const std::string parent = Chance(50) ? name : "";
+            const Vec place = FilePlace();
+            const int color = Between(40, 99);
+            step.label += "add " + added + " at " + place.Shown() +
+                          (parent.empty() ? "" : " below " + parent) + " (a name of " + partner +
+                          ")";
             m_.FileAdd(file, added, parent, place, color);
         } else if (kind_ == "filedelete") {
             // The file keeps a node of its own.
@@ -608,23 +738,39 @@ private:
 
     // A referenced file that cannot be read: damaged, cut short, empty (still being written) or
     // deleted. Only a file that one reference names itself and no other reads, while no
-    // reference is away.
-    bool Damage(Step& step) {
-        if (m_.Away()) return false;
+    // reference is away; and the saved shot, reopened, has at most one such reference (else
+    // two would be away, or a nested file could not be read).
+    std::vector<std::string> SpoilableFiles() const {
         std::vector<std::string> files;
-        for (const std::string file : {"a.max", "b.max", "c.max"}) {
-            int users = 0;
-            bool direct = false;
-            for (const Ref& r : m_.scene.refs)
-                if (m_.Uses(r, file)) ++users, direct = r.file == file;
-            if (users == 1 && direct) files.push_back(file);
-        }
+        if (m_.Away()) return files;
+        auto users = [&](const std::vector<Ref>& refs, const std::string& file) {
+            int count = 0;
+            bool direct = true;
+            for (const Ref& r : refs)
+                if (m_.Uses(r, file)) ++count, direct = direct && r.file == file;
+            return direct ? count : 2;
+        };
+        for (const std::string file : {"a.max", "b.max", "c.max"})
+            if (users(m_.scene.refs, file) == 1 &&
+                (!m_.everSaved || users(m_.saved.refs, file) < 2))
+                files.push_back(file);
+        return files;
+    }
+
+    bool Damage(Step& step) {
+        const std::vector<std::string> files = SpoilableFiles();
         if (files.empty()) return false;
         const std::string file = Pick(files);
+        step.script = Spoil(file, step.label);
+        return true;
+    }
+
+    // The statements that leave the file unreadable, in one of the ways; the label says which.
+    std::string Spoil(const std::string& file, std::string& label) {
         const std::string how =
             Pick(std::vector<std::string>{"damaged", "cut", "empty", "deleted"});
-        step.label = "file " + file + " " + how;
-        step.script = "deleteFile " + Quote(Lib(file));
+        label = "file " + file + " " + how;
+        std::string script = "deleteFile " + Quote(Lib(file));
         if (how != "deleted") {
             const fs::path bad =
                 root_ / "lib" / (Stem(file) + ".bad" + std::to_string(++badFiles_) + ".max");
@@ -635,10 +781,62 @@ private:
                 bytes = whole.substr(0, whole.size() / 2);
             }
             model::WriteFile(bad, bytes);
-            step.script += "\ncheck (copyFile " + Quote(bad.string()) + " " + Quote(Lib(file)) +
-                           ") \"the bad file comes\"";
+            script += "\ncheck (copyFile " + Quote(bad.string()) + " " + Quote(Lib(file)) +
+                      ") \"the bad file comes\"";
         }
         m_.Damage(file);
+        return script;
+    }
+
+    // Another user replaces the reference's file, or leaves it unreadable, while a reload reads
+    // it: at the first notice of a merged file ("midmerge"), or of a node deleted
+    // ("midunload": the reload takes the old nodes away before it merges).
+    bool MidLoad(Step& step) {
+        std::vector<std::string> ids;
+        for (const Ref* r : Refs(true))
+            if (!m_.WaitsForAway(r->id) && !Unreadable(*r) && r->file.size() == 5)
+                ids.push_back(r->id);
+        if (ids.empty()) return false;
+        const std::string id = Pick(ids);
+        const std::string file = m_.FindRef(id)->file;
+        const std::string notice = kind_ == "midmerge" ? "filePostMerge" : "nodePreDelete";
+        const std::vector<std::string> spoilable = SpoilableFiles();
+        const bool spoil =
+            Chance(30) && std::find(spoilable.begin(), spoilable.end(), file) != spoilable.end();
+        step.label = "reload " + id;
+        Apply([&] { m_.Reload(id); }, step);
+        std::string change, what;
+        if (spoil) {
+            change = Spoil(file, what);
+        } else {
+            // One of the changes a file step makes (a move or a colour when another is not
+            // taken or cannot be made).
+            Step made;
+            const std::string kind = kind_;
+            kind_ = Pick(std::vector<std::string>{"file", "fileadd", "filedelete", "filerename",
+                                                  "fileparent", "fileshare"});
+            if (kind_ == "fileshare" && Stem(file) == "a") kind_ = "fileadd";
+            if (!FileChange(made, file)) {
+                kind_ = "file";
+                FileChange(made, file);
+            }
+            kind_ = kind;
+            what = made.label;
+            change = made.script;
+        }
+        step.label += " while another user's change lands (" + what + ") at " + notice;
+        std::string body;
+        for (std::istringstream lines(change); std::getline(lines, what);)
+            body += "    " + what + "\n";
+        step.script = "secondUser = false\nfn secondUserSaves = if not secondUser do (\n"
+                      "    secondUser = true\n" +
+                      body + ")\ncallbacks.addScript #" + notice +
+                      " \"secondUserSaves()\" id:#secondUser\n"
+                      "reloaded = " +
+                      Helper(id) +
+                      ".Reload()\ncallbacks.removeScripts id:#secondUser\n"
+                      "check secondUser \"the other user's change landed during the reload\"\n" +
+                      Cleared("check (reloaded == 1) \"reloaded\"");
         return true;
     }
 
@@ -763,7 +961,8 @@ private:
         for (const Ref* r : Refs(true)) {
             bool free = true;
             for (const auto& [name, node] : r->content)
-                free = free && !m_.scene.nodes.count(name);
+                for (const auto& [key, other] : m_.scene.nodes)
+                    free = free && Model::Shown(key) != Model::Shown(name);
             if (free) ids.push_back(r->id);
         }
         if (ids.empty()) return false;
@@ -825,25 +1024,130 @@ private:
         return true;
     }
 
-    // The reference's file written with what the user sees of it; the undo list stays.
+    // The reference's file written with what the user sees of it; the undo list stays. The file
+    // may be another reference's too, or nested in another reference's file ("overwriteshared").
     bool Overwrite(Step& step) {
+        std::vector<std::string> ids;
+        for (const Ref* r : Refs(true))
+            if (SharedFile(*r) == (kind_ == "overwriteshared")) ids.push_back(r->id);
+        if (ids.empty()) return false;
+        const std::string id = Pick(ids);
+        const std::string file = m_.FindRef(id)->file;
+        step.label =
+            "overwrite " + id + (kind_ == "overwriteshared" ? " (its file is shared)" : "");
+        Apply([&] { m_.Overwrite(id); }, step);
+        step.script = "check (" + Helper(id) + ".Overwrite() == 1) \"the overwrite answers\"";
+        TakeAside(step, file);
+        NextVersionWritten(file, step.label);
+        return true;
+    }
+
+    // Another reference reads the reference's file: its own, or one nesting it.
+    bool SharedFile(const Ref& r) const {
+        for (const Ref& other : m_.scene.refs)
+            if (other.id != r.id && m_.Uses(other, r.file)) return true;
+        return false;
+    }
+
+    // A file the plug-in wrote is the next version of the file, for a later restore.
+    void NextVersionWritten(const std::string& file, const std::string& what) {
+        if (file.size() != 5) return;
+        ++fileVersion_[Stem(file)];
+        BuildVersion(file, what);
+    }
+
+    // The reference's content saved as a new file in lib/ (the reference keeps its own).
+    bool SaveAs(Step& step) {
         const std::vector<const Ref*> refs = Refs(true);
         if (refs.empty()) return false;
         const std::string id = Pick(refs)->id;
-        const std::string file = m_.FindRef(id)->file;
-        bool written = false;
-        Apply([&] { written = m_.Overwrite(id); }, step);
-        step.label = "overwrite " + id + (written ? "" : " (refused: its file is in use)");
-        // The refusal tells the user in a message.
-        step.script = std::string(written ? "" : "hostQueueMessageBoxAnswer #ok\n") + "check (" +
-                      Helper(id) + ".Overwrite() == " + (written ? "1" : "0") +
-                      ") \"the overwrite answers\"";
-        // The written content is the next version of the file, for a later restore.
-        if (written && file.size() == 5) {
-            ++fileVersion_[Stem(file)];
-            BuildVersion(file, step.label);
-        }
+        const std::string target =
+            Stem(m_.FindRef(id)->file) + ".save" + std::to_string(++copyCounter_) + ".max";
+        step.label = "save " + id + " as " + target;
+        Apply([&] { m_.SaveAs(id, target); }, step);
+        step.script =
+            "check (" + Helper(id) + ".SaveAs " + Quote(Lib(target)) + " == 1) \"saved as\"";
+        TakeAside(step, target);
         return true;
+    }
+
+    // Overwrite or Save As of a reference whose file nests another, while the nested file is
+    // moved away or deleted; then the nested file comes back (moved back, or its last version
+    // copied in place).
+    bool NestedAway(Step& step) {
+        // Overwrite only of a file no other reference reads (as the "overwrite" steps).
+        const bool overwrite = Chance(50);
+        std::vector<std::string> ids;
+        for (const Ref* r : Refs(true))
+            if (!m_.files.at(r->file).nested.empty() && !Unreadable(*r) &&
+                !(overwrite && SharedFile(*r)))
+                ids.push_back(r->id);
+        if (ids.empty()) return false;
+        const std::string id = Pick(ids);
+        const std::string file = m_.FindRef(id)->file;
+        const std::string nested = m_.files.at(file).nested;
+        const bool moved = Chance(50);
+        const std::string away = Lib(nested) + ".away";
+        step.label = nested + (moved ? " moved away" : " deleted") + ", ";
+        step.script = moved ? "check (renameFile " + Quote(Lib(nested)) + " " + Quote(away) +
+                                  ") \"the nested file is moved away\"\n"
+                            : "check (deleteFile " + Quote(Lib(nested)) +
+                                  ") \"the nested file is deleted\"\n";
+        std::string target = file;
+        if (overwrite) {
+            step.label += "overwrite " + id;
+            Apply([&] { m_.Overwrite(id, true); }, step);
+            step.script += "check (" + Helper(id) + ".Overwrite() == 1) \"the overwrite answers\"";
+        } else {
+            target = Stem(file) + ".save" + std::to_string(++copyCounter_) + ".max";
+            step.label += "save " + id + " as " + target;
+            Apply([&] { m_.SaveAs(id, target, true); }, step);
+            step.script +=
+                "check (" + Helper(id) + ".SaveAs " + Quote(Lib(target)) + " == 1) \"saved as\"";
+        }
+        step.label += ", " + nested + " back";
+        TakeAside(step, target, nested);
+        if (moved) {
+            step.script += "\ncheck (renameFile " + Quote(away) + " " + Quote(Lib(nested)) +
+                           ") \"the nested file is back\"";
+        } else {
+            step.script += "\ncheck (copyFile " + Quote(Version(nested)) + " " +
+                           Quote(Lib(nested)) + ") \"the nested file is back\"";
+            ++m_.files.at(nested).version;
+        }
+        if (overwrite) NextVersionWritten(file, step.label);
+        return true;
+    }
+
+    // The written file and the files it nests (but the one away) copied aside right after the
+    // write, where the nested names find only those copies.
+    void TakeAside(Step& step, const std::string& file, const std::string& away = "") {
+        const fs::path folder = o_.work / "written" / ("s" + std::to_string(step.number));
+        step.written.copy = (folder / fs::path(PathOf(file)).filename()).string();
+        step.script += "\ncheck (makeDir " + Quote(folder.string()) +
+                       " all:true) \"a folder for the written file\"\ncheck (copyFile " +
+                       Quote(PathOf(file)) + " " + Quote(step.written.copy) +
+                       ") \"the written file is taken aside\"";
+        for (std::string at = m_.files.at(file).nested; !at.empty(); at = m_.files.at(at).nested)
+            if (at != away && !m_.files.at(at).unreadable)
+                step.script += "\ncheck (copyFile " + Quote(Lib(at)) + " " +
+                               Quote((folder / at).string()) + ") \"a nested file taken aside\"";
+        // What a reference of it shows, by the name "W".
+        const Content content = m_.ContentOf(file);
+        std::multimap<std::string, std::string> shown;
+        for (const auto& [name, node] : content) {
+            Vec world;
+            for (std::string up = name; !up.empty(); up = content.at(up).parent)
+                world = world + content.at(up).local;
+            shown.emplace("W:" + Model::Shown(name),
+                          world.Shown() + "<" +
+                              (node.parent.empty() ? "-" : "W:" + Model::Shown(node.parent)) + "#" +
+                              std::to_string(node.color));
+        }
+        step.written.expected = Model::Grouped(shown);
+        step.written.expected["count"] = std::to_string(content.size());
+        step.written.expected["helpers"] = "W";
+        step.written.expected["ref.W"] = step.written.copy + "/" + std::to_string(content.size());
     }
 
     // The file name changed to a copy of the file made now, or back to the file.
@@ -916,12 +1220,15 @@ private:
                 now = &seen[number], now->reached = true;
             } else if (now && line.size() > 1 && line[0] == '=') {
                 const size_t space = line.find(' ');
-                now->view[line.substr(1, space - 1)] =
-                    space == std::string::npos ? "" : line.substr(space + 1);
+                now->shown.emplace(line.substr(1, space - 1),
+                                   space == std::string::npos ? "" : line.substr(space + 1));
             } else {
                 (now ? now->other : before).push_back(line);
             }
         }
+        for (auto& [number, s] : seen)
+            s.view = Model::Grouped(s.shown);
+        const std::map<int, Seen> written = ReadWritten(session);
         for (const Step& step : session) {
             history_.push_back(step.label);
             const Seen& s = seen[step.number];
@@ -929,21 +1236,84 @@ private:
             if (!s.reached) diff.push_back("the session did not reach this step");
             if (s.reached) Compare(step.expected, s.view, diff);
             if (s.reached && step.merged) CheckMerged(step, s, diff);
+            if (s.reached && !step.written.copy.empty()) {
+                auto w = written.find(step.number);
+                if (w == written.end() || !w->second.reached) {
+                    diff.push_back("the written file was not read (" + name + "w.out)");
+                } else {
+                    std::vector<std::string> wdiff;
+                    Compare(step.written.expected, w->second.view, wdiff);
+                    for (const std::string& d : wdiff)
+                        diff.push_back("the written file " + d);
+                }
+            }
+            if (s.reached && step.manager) {
+                const std::vector<std::string> rows = ManagerRowsSeen(step.number);
+                if (rows != step.rows) {
+                    std::string want, got;
+                    for (const std::string& r : step.rows)
+                        want += (want.empty() ? "" : " | ") + r;
+                    for (const std::string& r : rows)
+                        got += (got.empty() ? "" : " | ") + r;
+                    diff.push_back("manager rows: expected " + want + ", seen " + got);
+                }
+            }
             if (diff.empty()) continue;
             model::ReportDifference(o_.seed, step.number, name, status, history_, diff,
                                     s.reached ? s.other : before);
             std::cout << "cause: " << step.kind << ": " << What(diff.front()) << "\n";
-            std::cout << "replay: --seed " << o_.seed << " --steps " << step.number;
-            for (size_t i = 0; i < o_.without.size(); ++i)
-                std::cout << (i ? "," : " --without ") << o_.without[i];
-            std::cout << "\n";
+            PrintReplay(step.number);
             return false;
         }
         return true;
     }
 
+    // The files the session wrote and took aside, each referenced in a scene of its own by a
+    // process of its own (the files they nest are only those taken aside with them).
+    std::map<int, Seen> ReadWritten(const std::vector<Step>& session) {
+        std::string script =
+            "fileIn \"refmodel.ms\"\nTorvanes.ShowDuplicatedNamesWarning = false\n";
+        bool any = false;
+        for (const Step& step : session) {
+            if (step.written.copy.empty() || !fs::exists(step.written.copy)) continue;
+            any = true;
+            script += "format \"@step %\\n\" " + std::to_string(step.number) +
+                      "\nresetMaxFile #noPrompt\n(\n    local h = Torvanes.AddTorvane " +
+                      Quote(step.written.copy) +
+                      "\n    if h != undefined do h.name = \"W\"\n)\nreadAll()\n";
+        }
+        std::map<int, Seen> seen;
+        if (!any) return seen;
+        const std::string name = "session" + std::to_string(sessions_) + "w";
+        model::WriteFile(o_.work / (name + ".ms"), script);
+        // The project's lib/ is out of reach meanwhile: a name the written file holds finds only
+        // what was taken aside with it.
+        const fs::path lib = root_ / "lib", hidden = root_ / "lib.hidden";
+        fs::rename(lib, hidden);
+        model::RunMaxhost(o_, Args(name + ".ms"), o_.work / (name + ".out"));
+        fs::rename(hidden, lib);
+        Seen* now = nullptr;
+        std::istringstream out(model::ReadFile(o_.work / (name + ".out")));
+        for (std::string line; std::getline(out, line);) {
+            int number = 0;
+            if (std::sscanf(line.c_str(), "@step %d", &number) == 1) {
+                now = &seen[number], now->reached = true;
+            } else if (now && line.size() > 1 && line[0] == '=') {
+                const size_t space = line.find(' ');
+                now->shown.emplace(line.substr(1, space - 1),
+                                   space == std::string::npos ? "" : line.substr(space + 1));
+            }
+        }
+        for (auto& [number, s] : seen)
+            s.view = Model::Grouped(s.shown);
+        return seen;
+    }
+
     // What a difference is about, without its node and values.
     static std::string What(const std::string& diff) {
+        if (diff.rfind("manager rows:", 0) == 0) return "the manager's rows";
+        const std::string written = "the written file ";
+        if (diff.rfind(written, 0) == 0) return written + What(diff.substr(written.size()));
         const size_t colon = diff.find(": expected \"");
         if (colon == std::string::npos) {
             if (diff.find(": not expected") != std::string::npos) return "a node not expected";
@@ -1026,11 +1396,13 @@ private:
     int copyCounter_ = 0;
     std::vector<std::string> history_;
     std::vector<std::string> made_; // the labels of the steps the model has taken
-    fs::path root_;                 // the project folder
+    std::pair<int, std::string> current_{0, "(setting up)"}; // the step the model is at
+    fs::path root_;                                          // the project folder
     int moves_ = 0;
     std::map<std::string, std::string> spelled_;      // reference -> its file as it names it
     std::map<std::string, std::string> savedSpelled_; // as the saved shot names them
     int badFiles_ = 0;
+    bool managerOpen_ = false; // in the session being made
 };
 
 Options Parse(int argc, char** argv) {

@@ -38,6 +38,38 @@ std::string Model::NameOf(const std::string& key) {
     return colon == std::string::npos ? key : key.substr(colon + 1);
 }
 
+std::string Model::Shown(const std::string& nameOrKey) {
+    const std::string ref = RefOf(nameOrKey);
+    const std::string name = NameOf(nameOrKey);
+    return (ref.empty() ? "" : ref + ":") + name.substr(0, name.find('~'));
+}
+
+View Model::Grouped(const std::multimap<std::string, std::string>& shown) {
+    View out;
+    for (auto it = shown.begin(); it != shown.end();) {
+        const auto range = shown.equal_range(it->first);
+        std::vector<std::string> values;
+        for (auto at = range.first; at != range.second; ++at)
+            values.push_back(at->second);
+        if (values.size() == 1) {
+            out[it->first] = values.front();
+        } else {
+            std::sort(values.begin(), values.end());
+            for (size_t i = 0; i < values.size(); ++i)
+                out[it->first + "~" + std::to_string(i + 1)] = values[i];
+        }
+        it = range.second;
+    }
+    return out;
+}
+
+bool Model::SharesItsName(const std::string& key) const {
+    const std::string shown = Shown(key);
+    for (const auto& [other, node] : scene.nodes)
+        if (other != key && Shown(other) == shown) return true;
+    return false;
+}
+
 const Ref* Model::FindRef(const std::string& id) const {
     for (const Ref& r : scene.refs)
         if (r.id == id) return &r;
@@ -121,13 +153,15 @@ bool Model::AnyUnreadable() const {
 }
 
 bool Model::LinksCircleTwice() const {
-    // key -> the parent it will have, and whether that link is the user's.
+    // key -> the parent it will have, and whether that link is the user's; the file's parent.
     std::map<std::string, std::pair<std::string, bool>> above;
+    std::map<std::string, std::string> fileParent;
     for (const auto& [key, node] : scene.nodes)
         if (RefOf(key).empty()) above[key] = {node.parent, !node.parent.empty()};
     for (const Ref& r : scene.refs) {
         for (const auto& [name, file] : ContentOf(r.file)) {
             const std::string key = Key(r.id, name);
+            fileParent[key] = file.parent.empty() ? "" : Key(r.id, file.parent);
             // A node waiting for its parent gives its link up when it would close a circle.
             if (scene.pending.count(key)) {
                 above[key] = {"", false};
@@ -137,35 +171,50 @@ bool Model::LinksCircleTwice() const {
             if (kept != r.kept.end() && kept->second.linked)
                 above[key] = {kept->second.parent, !kept->second.parent.empty()};
             else
-                above[key] = {file.parent.empty() ? "" : Key(r.id, file.parent), false};
+                above[key] = {fileParent[key], false};
         }
     }
-    for (const auto& [start, link] : above) {
-        // Walk up; a circle is met when a node comes back.
-        std::vector<std::string> path;
-        std::map<std::string, size_t> at;
-        std::string key = start;
-        while (!key.empty() && above.count(key) && !at.count(key)) {
-            at[key] = path.size();
-            path.push_back(key);
-            key = above.at(key).first;
+    // The circles: each as the nodes on it, found walking up from every node.
+    auto circles = [&] {
+        std::vector<std::vector<std::string>> out;
+        std::set<std::string> seen;
+        for (const auto& [start, link] : above) {
+            std::vector<std::string> path;
+            std::map<std::string, size_t> at;
+            std::string key = start;
+            while (!key.empty() && above.count(key) && !at.count(key) && !seen.count(key)) {
+                at[key] = path.size();
+                path.push_back(key);
+                key = above.at(key).first;
+            }
+            seen.insert(path.begin(), path.end());
+            if (!key.empty() && at.count(key))
+                out.emplace_back(path.begin() + static_cast<long>(at[key]), path.end());
         }
-        if (key.empty() || !at.count(key)) continue;
-        int users = 0;
-        for (size_t i = at[key]; i < path.size(); ++i)
-            users += above.at(path[i]).second ? 1 : 0;
-        if (users >= 2) return true;
+        return out;
+    };
+    const std::vector<std::vector<std::string>> first = circles();
+    for (const std::vector<std::string>& circle : first) {
+        std::vector<std::string> users;
+        for (const std::string& key : circle)
+            if (above.at(key).second) users.push_back(key);
+        if (users.size() >= 2) return true;
+        // The one link of the user's is refused: the node goes below its file's parent.
+        if (users.size() == 1 && fileParent.count(users.front()))
+            above[users.front()] = {fileParent.at(users.front()), false};
     }
-    return false;
+    return !first.empty() && !circles().empty();
 }
 
 // ---- What the user sees ------------------------------------------------------------------------
 
 View Model::Show() const {
-    View v;
+    std::multimap<std::string, std::string> nodes;
     for (const auto& [key, node] : scene.nodes)
-        v[key] = World(key).Shown() + "<" + (node.parent.empty() ? "-" : node.parent) + "#" +
-                 std::to_string(node.color);
+        nodes.emplace(Shown(key), World(key).Shown() + "<" +
+                                      (node.parent.empty() ? "-" : Shown(node.parent)) + "#" +
+                                      std::to_string(node.color));
+    View v = Grouped(nodes);
     v["count"] = std::to_string(scene.nodes.size());
     std::vector<std::string> ids;
     for (const Ref& r : scene.refs) {
@@ -184,8 +233,8 @@ View Model::Show() const {
 std::multiset<std::string> Model::Merged() const {
     std::multiset<std::string> out;
     for (const auto& [key, node] : scene.nodes)
-        out.insert(NameOf(key) + "@" + World(key).Shown() + "<" +
-                   (node.parent.empty() ? "-" : NameOf(node.parent)));
+        out.insert(Shown(NameOf(key)) + "@" + World(key).Shown() + "<" +
+                   (node.parent.empty() ? "-" : Shown(NameOf(node.parent))));
     return out;
 }
 
@@ -344,6 +393,11 @@ void Model::LoadFromDisk(Ref& r) {
     r.loadedVersion = files.at(r.file).version;
 }
 
+void Model::NoteGone(Ref& r, const Places& before) {
+    for (const auto& [key, place] : before)
+        if (RefOf(key) == r.id && !r.content.count(NameOf(key))) r.goneWorld[NameOf(key)] = place;
+}
+
 Model::Places Model::WorldPlaces() const {
     Places out;
     for (const auto& [key, node] : scene.nodes)
@@ -398,10 +452,15 @@ void Model::PutNodes(Ref& r, const Places& before) {
         const std::string key = Key(r.id, name);
         Node& node = scene.nodes.at(key);
         if (node.parent.empty() || scene.nodes.count(node.parent)) continue;
+        // A node back in the file stands where the user last saw it.
         auto was = before.find(key);
+        auto gone = r.goneWorld.find(name);
         scene.pending[key] = node.parent;
         node.parent.clear();
-        if (was != before.end()) node.local = was->second;
+        if (was != before.end())
+            node.local = was->second;
+        else if (gone != r.goneWorld.end())
+            node.local = gone->second;
         r.kept[name].local = node.local;
     }
 }
@@ -486,6 +545,7 @@ bool Model::Reload(const std::string& id) {
     const Places before = WorldPlaces();
     EraseNodes(r);
     LoadFromDisk(r);
+    NoteGone(r, before);
     PutNodes(r, before);
     LeftBehind(id, before, false);
     ResolvePending();
@@ -626,6 +686,7 @@ void Model::Reset(const std::string& id) {
     ClearUndo();
     Ref& r = RefNamed(id);
     r.kept.clear();
+    r.goneWorld.clear();
     for (auto it = scene.pending.begin(); it != scene.pending.end();)
         it = RefOf(it->first) == id ? scene.pending.erase(it) : std::next(it);
     const Places before = WorldPlaces();
@@ -643,13 +704,14 @@ void Model::Persist(const std::string& id, bool on, int policy) {
     r.policy = policy;
 }
 
-bool Model::Overwrite(const std::string& id) {
-    const Ref& r = RefNamed(id);
-    // The reference's own file is its to write, also where other references use it: they take
-    // the new content at their next load.
-    FileState& f = files.at(r.file);
-    // The nested file stays a reference unless the user changed its nodes or their links.
-    bool flatten = false;
+FileState Model::Written(const std::string& id, bool nestedAway) const {
+    const Ref& r = *FindRef(id);
+    FileState f = files.at(r.file);
+    // The nested file stays a reference unless the user changed its nodes or their links, or
+    // it is not there to be referenced.
+    bool flatten = nestedAway;
+    for (std::string at = f.nested; !at.empty(); at = files.at(at).nested)
+        flatten = flatten || files.at(at).unreadable;
     for (const std::string& name : r.nestedNames) {
         auto kept = r.kept.find(name);
         if (kept != r.kept.end() &&
@@ -673,7 +735,18 @@ bool Model::Overwrite(const std::string& id) {
     if (flatten) f.nested.clear();
     f.unreadable = false;
     ++f.version;
-    return true;
+    return f;
+}
+
+void Model::Overwrite(const std::string& id, bool nestedAway) {
+    const std::string file = RefNamed(id).file;
+    files[file] = Written(id, nestedAway);
+}
+
+void Model::SaveAs(const std::string& id, const std::string& file, bool nestedAway) {
+    FileState written = Written(id, nestedAway);
+    written.version = 0;
+    files[file] = written;
 }
 
 void Model::SetFile(const std::string& id, const std::string& file) {
@@ -718,6 +791,7 @@ void Model::Reopen() {
         }
         EraseNodes(r);
         LoadFromDisk(r);
+        NoteGone(r, was);
         PutNodes(r, was);
         r.loaded = true;
         r.inactive = false;

@@ -5,6 +5,9 @@
 // Nodes move only by translation, so a node's place in the world is the sum of its places
 // relative to its parents. A node is known by a key: "<reference>:<name>" for a node of a
 // reference (a reference is known by its helper's name), its name for a node of the scene's own.
+// Files may hold nodes of one name (a holding file's own node and one of the file it nests):
+// the model tells them apart by a tag after "~", which the host never shows ("G~b", "G~c" are
+// both "G").
 //
 // The rules it keeps (the sound behaviour):
 // - A file's content is its own nodes and, where it references another file, that file's
@@ -31,9 +34,15 @@
 //   read no file: Persist in Scene and its policy, saves, Overwrite. Undo and redo go across
 //   them, and take back only the user's edits (never a setting or a file written).
 // - Overwrite writes the reference's nodes as the user sees them into its file (a node linked
-//   outside the reference at the root, with its place relative to that parent); a nested
-//   reference stays one unless the user changed its nodes or their links. Other references that
-//   use the file take the new content at their next load. The user's edits stay recorded.
+//   outside the reference at the root, with its place relative to that parent), every node of
+//   it, whatever its name; a nested reference stays one unless the user changed its nodes or
+//   their links, or its file is not there at the write (then its nodes are written as the
+//   file's own). Another reference of the same file, or one that nests it, takes the new
+//   content at its next load, as after any other user's save. The user's edits stay recorded.
+//   Save As writes the same into another file; the reference keeps its own.
+// - A file replaced or made unreadable by another user while a load reads it: the load shows
+//   what it read, and the reference knows its file changed since (a reference kept in the scene
+//   with policy 1 takes it again at the next open).
 // - Reopened, the shot shows every reference loaded: a reference kept in the scene (Persist in
 //   Scene) takes its file again unless its policy says otherwise (1: only when the file was
 //   written since it was loaded; 2: never).
@@ -101,6 +110,8 @@ struct Ref {
     std::map<std::string, Kept> kept{};
     // Where its nodes were in the world when it was unloaded (by name).
     std::map<std::string, Vec> lastWorld{};
+    // Where its nodes that went from its file were in the world when they went (by name).
+    std::map<std::string, Vec> goneWorld{};
     bool operator==(const Ref&) const = default;
 };
 
@@ -148,6 +159,14 @@ public:
     }
     static std::string RefOf(const std::string& key); // "" for the scene's own
     static std::string NameOf(const std::string& key);
+    // A name or a key as the host shows it: without the tag that tells nodes of one name apart.
+    static std::string Shown(const std::string& nameOrKey);
+    // The nodes' values by their keys as shown; where several nodes show one key, they are
+    // "<key>~1", "<key>~2", ... in the order of their values.
+    static View Grouped(const std::multimap<std::string, std::string>& shown);
+    // Whether another node of the scene shows the node's key (the user's edits leave it alone:
+    // a script cannot tell the two apart by name).
+    bool SharesItsName(const std::string& key) const;
 
     // ---- Preconditions ------------------------------------------------------------------------
     bool IsDescendant(const std::string& key, const std::string& of) const;
@@ -159,9 +178,10 @@ public:
     // Whether any reference's file reads a file that cannot be read.
     bool AnyUnreadable() const;
     // Whether, every node taken below the parent it will have at its reference's next load (its
-    // recorded parent, else its file's), a circle holds two links of the user's or more. One
-    // such link is refused at the load; which of several, the rules do not settle (each load
-    // refuses those whose own link closes a circle, in an order of its own).
+    // recorded parent, else its file's), a circle holds two links of the user's or more, or
+    // refusing the one link of the user's in each circle (the node then below its file's parent)
+    // closes a circle again. One link is refused at the load; which of several, the rules do not
+    // settle (each load refuses those whose own link closes a circle, in an order of its own).
     bool LinksCircleTwice() const;
 
     // ---- The user's edits (undoable) ---------------------------------------------------------
@@ -200,8 +220,12 @@ public:
     void Duplicate(const std::string& id, const std::string& copyId);
     void Reset(const std::string& id);
     void Persist(const std::string& id, bool on, int policy); // keeps the undo list
-    // False when refused (another reference uses the file); keeps the undo list.
-    bool Overwrite(const std::string& id);
+    // Overwrite and Save As keep the undo list; nestedAway: the nested file is not there at the
+    // write (moved away, or deleted), whatever the model's files say.
+    void Overwrite(const std::string& id, bool nestedAway = false);
+    void SaveAs(const std::string& id, const std::string& file, bool nestedAway = false);
+    // What Overwrite or Save As writes of the reference.
+    FileState Written(const std::string& id, bool nestedAway) const;
     void SetFile(const std::string& id, const std::string& file);
     void Save(); // keeps the undo list
     void Reopen();
@@ -224,6 +248,9 @@ private:
     void LeftBehind(const std::string& id, const Places& before, bool forGood);
     void EraseNodes(const Ref& r);
     void LoadFromDisk(Ref& r);
+    // The reference's nodes that were in the scene and are not in its content any more: where
+    // they were in the world.
+    void NoteGone(Ref& r, const Places& before);
     // Nodes waiting for a node that is back are linked to it again, keeping their place.
     void ResolvePending();
     // The parent's reference goes: the node keeps its place in the world, unlinked.
