@@ -4,7 +4,8 @@
 # differed.
 #
 #   scripts/model_sweep.sh [--seeds N] [--first S] [--steps K] [--jobs P] [--build DIR]
-#                          [--ci] [--refs] [--work DIR] [-- more options of the test]
+#                          [--ci] [--refs] [--groups G,...] [--work DIR]
+#                          [-- more options of the test]
 #
 #   --seeds N   how many seeds (100), from --first S (1)
 #   --steps K   steps per seed (300; 70 with --refs)
@@ -12,12 +13,15 @@
 #   --build DIR the build that holds the test and maxhost (build/plain)
 #   --ci        leave out what CI's run leaves out (tests/CMakeLists.txt); by default nothing is
 #   --refs      the reference-level model (refmodel_test) in place of the record-level one
+#   --groups G  each seed once in each of these groups of families, in place of every family
+#               at once: as --families takes them (rigs, alike, stacks, materials, scene,
+#               extras, or a family's name), or "ci" for CI's groups (MODEL_GROUPS)
 #   --work DIR  where the seeds' work folders and outputs go (a new temporary folder)
 # The exit status is 1 when a seed fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seeds=100 first=1 steps="" jobs=2 build=build/plain ci=0 refs=0 work=""
+seeds=100 first=1 steps="" jobs=2 build=build/plain ci=0 refs=0 work="" groups=""
 extra=()
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -29,6 +33,7 @@ while [ $# -gt 0 ]; do
     --work) work=$2; shift 2 ;;
     --ci) ci=1; shift ;;
     --refs) refs=1; shift ;;
+    --groups) groups=$2; shift 2 ;;
     --) shift; extra=("$@"); break ;;
     *) sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
     esac
@@ -67,34 +72,46 @@ mkdir -p "$work"
 rm -f "$work/failed" "$work/causes"
 work=$(cd "$work" && pwd)
 
-echo "model_sweep: seeds $first..$((first + seeds - 1)), $steps steps, $jobs at once," \
-    "options: ${options[*]:-(nothing left out)}; outputs in $work"
-# Each seed in its own work folder; its output (with the replay line of a failure) in seedN.out.
-export test_program maxhost=$build/host/maxhost plugins=$build/plugins steps work
-seq "$first" $((first + seeds - 1)) | xargs -P "$jobs" -I{} sh -c '
-    seed=$1; shift
-    "$test_program" --maxhost "$maxhost" --plugins "$plugins" --work "$work/s$seed" \
-        --seed "$seed" --steps "$steps" "$@" >"$work/seed$seed.out" 2>&1 ||
-        echo "$seed" >>"$work/failed"
-    rm -rf "$work/s$seed" "$work/s$seed.out"' sh {} "${options[@]}"
+[ "$groups" = ci ] && groups=$(cmake_list MODEL_GROUPS)
+[ -z "$groups" ] || [ "$refs" = 0 ] || { echo "model_sweep: --groups is for the record-level test" >&2; exit 2; }
 
-[ -f "$work/failed" ] || { echo "model_sweep: all $seeds seeds as the user expects"; exit 0; }
-failed=$(sort -n "$work/failed")
+echo "model_sweep: seeds $first..$((first + seeds - 1)), $steps steps, $jobs at once," \
+    "options: ${options[*]:-(nothing left out)}${groups:+, groups $groups}; outputs in $work"
+# Each seed (of each group) in its own work folder; its output (with the replay line of a
+# failure) in seedN.out, or seedN.GROUP.out.
+export test_program maxhost=$build/host/maxhost plugins=$build/plugins steps work
+runs=$(for seed in $(seq "$first" $((first + seeds - 1))); do
+    if [ -z "$groups" ]; then echo "$seed"; else
+        for group in $(echo "$groups" | tr ',' ' '); do echo "$seed.$group"; done
+    fi
+done)
+echo "$runs" | xargs -P "$jobs" -I{} sh -c '
+    run=$1; shift
+    seed=${run%%.*} group=${run#*.}
+    [ "$group" = "$run" ] || set -- "$@" --families "$group"
+    "$test_program" --maxhost "$maxhost" --plugins "$plugins" --work "$work/s$run" \
+        --seed "$seed" --steps "$steps" "$@" >"$work/seed$run.out" 2>&1 ||
+        echo "$run" >>"$work/failed"
+    rm -rf "$work/s$run" "$work/s$run.out"' sh {} "${options[@]}"
+
+total=$(echo "$runs" | wc -l)
+[ -f "$work/failed" ] || { echo "model_sweep: all $total runs as the user expects"; exit 0; }
+failed=$(sort -t. -k1,1n -k2 "$work/failed")
 : >"$work/causes"
-for seed in $failed; do
-    out=$work/seed$seed.out
+for run in $failed; do
+    out=$work/seed$run.out
     echo
-    echo "seed $seed: $(grep -m1 '^replay:' "$out" || echo "no replay line; see $out")"
+    echo "seed $run: $(grep -m1 '^replay:' "$out" || echo "no replay line; see $out")"
     first_diff=$(sed -n '/^difference:/,/^[a-z]/{/^  /p}' "$out" | head -3)
     [ -n "$first_diff" ] || first_diff=$(grep -m3 'model_test\|refmodel_test' "$out" || true)
     echo "${first_diff:-  (see $out)}"
     # The cause: the test's own line, else what first differed without the values.
     cause=$(sed -n 's/^cause: //p' "$out" | head -1)
     [ -n "$cause" ] || cause=$(echo "$first_diff" | head -1 | sed 's/^ *//; s/: expected.*//')
-    printf '%s\t%s\n' "$cause" "$seed" >>"$work/causes"
+    printf '%s\t%s\n' "$cause" "$run" >>"$work/causes"
 done
 echo
-echo "model_sweep: $(echo "$failed" | wc -l) of $seeds seeds fail; by cause:"
+echo "model_sweep: $(echo "$failed" | wc -l) of $total runs fail; by cause:"
 sort -t "$(printf '\t')" -k1,1 -k2,2n "$work/causes" | awk -F '\t' '
     $1 != last { if (NR > 1) print ""; printf "  %s:", $1; last = $1 }
     { printf " %s", $2 }

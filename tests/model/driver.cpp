@@ -7,6 +7,12 @@
 // file's current version and saves the next one; the session puts that version in place of
 // "asset.max" at the step where the file changes, as another session would have saved it.
 //
+// Besides edits, file changes, reloads, saves and reopens, steps keep the reference in the scene
+// with a reload type, merge it, save the scene merged (read by a process of its own), save and
+// reopen while it is unloaded, reopen the shot inside the running session, try `max undo` right
+// after an operation that cleared the undo list, and edit a copy on its own (saved, opened and
+// reloaded). --families takes groups of families (table.h, Groups).
+//
 // A failure prints the seed, the step, the steps so far and the difference; the same seed with
 // --steps set to the failing step replays it.
 #include "model.h"
@@ -28,9 +34,16 @@ namespace {
 
 struct Options : RunOptions {
     std::vector<std::string> families; // empty: every family
-    // Rows left unedited: "row", "row:kind" (a kind of list edit), "row.value" (an item value).
+    // Rows left unedited: "row", "row:kind" (a kind of list edit), "row:file-kind" (the file's
+    // edits of the kind), "row.value" (an item value); a family's name leaves the family out.
     std::vector<std::string> skip;
     std::vector<std::string> notUndoable; // rows whose edits the host cannot undo
+};
+
+// A file a step writes, read by a process of its own after the session: what it shows.
+struct SideCheck {
+    std::string script; // after the prelude: opens the file, sets theRef
+    View expected;
 };
 
 struct Step {
@@ -38,12 +51,16 @@ struct Step {
     std::string label;
     std::string script;
     View expected;
-    bool duplicate = false;
-    View duplicateExpected;
+    // Readings of a copy of the reference the step makes: its script prints "@copy <step> <k>"
+    // before each, with theRef set to the copy, and goes back to "@step <step>" at its end.
+    std::vector<View> copies;
+    std::vector<SideCheck> checks;
+    bool endsSession = false; // the reference is gone from the scene: the next session reopens
 };
 
 struct Seen {
-    View view, duplicate;
+    View view;
+    std::map<size_t, View> copies;
     std::vector<std::string> other; // listener lines: errors, messages
     bool reached = false;
 };
@@ -78,7 +95,8 @@ fn setExcluded light n state = (
 fn show id v = format "=% %\n" id v
 -- Names that appear more than once: of the scene with one reference, else of the reference.
 fn twice = (
-    local pool = if Torvanes.NumTorvanes() == 1 then (for o in objects collect o) else theRef.GetNodes()
+    local pool = if theRef == undefined or Torvanes.NumTorvanes() == 1 then (for o in objects collect o)
+        else theRef.GetNodes()
     local names = for n in pool collect n.name
     local out = #()
     for i = 1 to names.count do
@@ -118,17 +136,28 @@ std::string Render(const Model& m, const Op& op, bool local) {
     auto pos = [&](const std::string& item) {
         return std::to_string(local ? m.SeenPosition(op.row, item) : m.FilePosition(op.row, item));
     };
+    // The file's new items of a list of alike names take the name they share.
+    const std::string name = Quote(!local && !row.sameName.empty() ? row.sameName : op.name);
     std::string stmt;
     switch (op.kind) {
     case Op::Insert:
-        stmt = Fill(row.insert, {{"P", pos(op.item)}, {"NAME", Quote(op.name)}});
+        stmt = Fill(row.insert, {{"P", pos(op.item)}, {"NAME", name}});
         break;
     case Op::Append:
-        stmt = Fill(row.append, {{"NAME", Quote(op.name)}});
+        stmt = Fill(row.append, {{"NAME", name}});
         break;
     case Op::Front:
-        stmt = Fill(row.front, {{"NAME", Quote(op.name)}});
+        stmt = Fill(row.front, {{"NAME", name}});
         break;
+    case Op::Move: {
+        // Its place once moved: before the item named, among the others.
+        std::vector<std::string> others;
+        for (const SeenItem& item : m.Seen(row, m.loaded, m.local))
+            if (item.id != op.item) others.push_back(item.id);
+        const auto at = std::find(others.begin(), others.end(), op.name) - others.begin();
+        stmt = Fill(row.move, {{"P", pos(op.item)}, {"Q", std::to_string(at + 1)}});
+        break;
+    }
     case Op::Remove:
         stmt = Fill(row.remove, {{"P", pos(op.item)}});
         break;
@@ -147,12 +176,22 @@ std::string Render(const Model& m, const Op& op, bool local) {
     default:
         break;
     }
+    // The value that tells the file's new item from the others of its name.
+    if (!local && op.kind != Op::ItemValue && !op.valueId.empty()) {
+        const std::string at = op.kind == Op::Front ? "1"
+                               : op.kind == Op::Insert
+                                   ? pos(op.item)
+                                   : std::to_string(m.disk.lists.at(op.row).items.size() + 1);
+        for (const ItemValue& v : row.values)
+            if (v.id == op.valueId)
+                stmt += "\n    " + Fill(v.set, {{"P", at}, {"V", op.value.literal}});
+    }
     return "(\n    local l = " + row.list + "\n    " + stmt + "\n)";
 }
 
 std::string Describe(const Op& op) {
-    static const char* kinds[] = {"set",    "insert", "append",     "remove",
-                                  "rename", "active", "item-value", "front"};
+    static const char* kinds[] = {"set",    "insert",     "append", "remove", "rename",
+                                  "active", "item-value", "front",  "move"};
     std::string out = op.row + " " + kinds[op.kind];
     if (!op.item.empty()) out += " " + op.item;
     if (!op.name.empty()) out += " " + op.name;
@@ -179,7 +218,7 @@ public:
             } else {
                 Step reopen;
                 reopen.number = ++number;
-                reopen.label = "reopen the shot";
+                reopen.label = "reopen the shot" + KeptLabel();
                 m_.Reopen();
                 reopen.script = "check (loadMaxFile \"shot.max\") \"the shot opens\"\n"
                                 "theRef = Torvanes.GetTorvane 1";
@@ -191,17 +230,11 @@ public:
             while (number < o_.steps) {
                 if (m_.everSaved && Allowed("reopen") && Chance(5)) break; // the user reopens
                 session.push_back(Next(++number));
+                if (session.back().endsSession) break;
             }
             for (const Step& step : session) {
                 script += "format \"@step %\\n\" " + std::to_string(step.number) + "\n" +
                           step.script + "\n";
-                if (step.duplicate) {
-                    script += "theRef = Torvanes.GetTorvane 2\nformat \"@dup %\\n\" " +
-                              std::to_string(step.number) +
-                              "\nreadAll()\nTorvanes.RemoveTorvanes #(2)\n"
-                              "theRef = Torvanes.GetTorvane 1\nformat \"@step %\\n\" " +
-                              std::to_string(step.number) + "\n";
-                }
                 script += "readAll()\n";
             }
             if (!Check(session, script)) return 1;
@@ -250,11 +283,19 @@ private:
             int weight;
             void (Run::*make)(Step&);
         };
-        std::vector<Choice> all = {
-            {"edit", 36, &Run::Edit},         {"file", 8, &Run::FileChange},
-            {"reload", 6, &Run::Reload},      {"unload", 4, &Run::UnloadReload},
-            {"save", 6, &Run::Save},          {"reset", 2, &Run::Reset},
-            {"duplicate", 3, &Run::Duplicate}};
+        std::vector<Choice> all = {{"edit", 36, &Run::Edit},      {"file", 8, &Run::FileChange},
+                                   {"reload", 6, &Run::Reload},   {"save", 6, &Run::Save},
+                                   {"reset", 2, &Run::Reset},     {"duplicate", 3, &Run::Duplicate},
+                                   {"persist", 2, &Run::Persist}, {"merged", 1, &Run::MergedSave}};
+        // A reference kept in the scene is not taken away by an unload.
+        if (!m_.persist) {
+            all.push_back({"unload", 4, &Run::UnloadReload});
+            all.push_back({"unloadsave", 1, &Run::UnloadSave});
+        }
+        if (m_.everSaved) {
+            all.push_back({"merge", 1, &Run::Merge});
+            all.push_back({"reopenhere", 1, &Run::ReopenHere});
+        }
         if (!m_.undo.empty()) all.push_back({"undo", 10, &Run::Undo});
         if (!m_.redo.empty()) all.push_back({"redo", 5, &Run::Redo});
         if (HasCategories()) all.push_back({"category", 2, &Run::ResetCategory});
@@ -298,12 +339,13 @@ private:
         std::string script = "fileIn \"model.ms\"\ncheck (loadMaxFile \"asset.v" +
                              std::to_string(fileVersions_) + ".max\") \"the file opens\"\n";
         step.label = "file";
-        const int count = std::uniform_int_distribution<int>(1, 2)(rng_);
+        const int count = Chance(70) ? std::uniform_int_distribution<int>(1, 2)(rng_)
+                                     : std::uniform_int_distribution<int>(3, 5)(rng_);
         for (int i = 0; i < count; ++i) {
             std::vector<Op> ops;
             for (int tries = 0; ops.empty(); ++tries) {
                 if (tries == 10000) Fail("no row left that the file can change");
-                ops = Kept(m_.FileOps(Pick(table_.rowIds())));
+                ops = Kept(m_.FileOps(Pick(table_.rowIds())), true);
             }
             const Op op = Pick(ops);
             script += Render(m_, op, false) + "\n";
@@ -324,26 +366,103 @@ private:
                       Quote(next) + " \"asset.max\") \"the new file comes\"";
     }
 
+    // Right after an operation that clears the undo list, the user may try `max undo`: nothing
+    // is left to take back.
+    void MaybeUndoNothing(Step& step) {
+        if (!Allowed("undonothing") || !Chance(25)) return;
+        step.label += ", undo";
+        step.script += "\nmax undo";
+    }
+
     void Reload(Step& step) {
         step.label = "reload";
         step.script = "check (theRef.Reload() == 1) \"reloaded\"";
         m_.Reload();
+        MaybeUndoNothing(step);
     }
     void UnloadReload(Step& step) {
         step.label = "unload, reload";
         step.script = "check (theRef.Unload() == 1) \"unloaded\"\n"
                       "check (theRef.Reload() == 1) \"reloaded\"";
         m_.Reload();
+        MaybeUndoNothing(step);
     }
     void Save(Step& step) {
         step.label = "save the shot";
         step.script = "check (saveMaxFile \"shot.max\") \"the shot is saved\"";
         m_.Save();
     }
+    // Saved while unloaded; then loaded again, or the shot opened again in this session.
+    void UnloadSave(Step& step) {
+        step.script = "check (theRef.Unload() == 1) \"unloaded\"\n"
+                      "check (saveMaxFile \"shot.max\") \"the shot is saved\"\n";
+        m_.Save();
+        if (Chance(50)) {
+            step.label = "unload, save the shot, reload";
+            step.script += "check (theRef.Reload() == 1) \"reloaded\"";
+            m_.Reload();
+        } else {
+            step.label = "unload, save the shot, reopen it here" + KeptLabel();
+            step.script += ReopenHereScript();
+            m_.Reopen();
+        }
+    }
+    // The shot as last saved opened again inside the running session.
+    void ReopenHere(Step& step) {
+        step.label = "reopen the shot here" + KeptLabel();
+        step.script = ReopenHereScript();
+        m_.Reopen();
+    }
+    static std::string ReopenHereScript() {
+        return "check (loadMaxFile \"shot.max\" quiet:true) \"the shot opens\"\n"
+               "theRef = Torvanes.GetTorvane 1\n"
+               "check (theRef != undefined) \"the reference\"";
+    }
+    std::string KeptLabel() const {
+        return m_.savedPersist
+                   ? " (kept in the scene, reload type " + std::to_string(m_.savedPolicy) + ")"
+                   : "";
+    }
+    // Persist in Scene and its reload type: settings, not edits, so the undo list stays.
+    void Persist(Step& step) {
+        const bool on = !m_.persist || Chance(50);
+        const int policy = on ? std::uniform_int_distribution<int>(0, 2)(rng_) : m_.policy;
+        step.label = on ? "keep in the scene, reload type " + std::to_string(policy)
+                        : "keep in the scene no more";
+        step.script = std::string("theRef.PersistRef = ") + (on ? "true" : "false") +
+                      "\ntheRef.PersistReloadType = " + std::to_string(policy);
+        m_.Persist(on, policy);
+    }
+    // Saved with the reference merged, as a render node opens it: the scene's own nodes show
+    // what the user saw. The session goes on as it was.
+    void MergedSave(Step& step) {
+        const std::string file = "merged" + std::to_string(step.number) + ".max";
+        step.label = "merged save " + file;
+        step.script = "Torvanes.SaveTorvanesAsMerged = true\n"
+                      "mergedSaved = saveMaxFile " +
+                      Quote(file) +
+                      " quiet:true\nTorvanes.SaveTorvanesAsMerged = false\n"
+                      "check mergedSaved \"the merged save\"";
+        View merged = m_.Show();
+        merged["merged.refs"] = "0";
+        step.checks.push_back({"check (loadMaxFile " + Quote(file) +
+                                   " quiet:true) \"the merged save opens\"\n"
+                                   "show \"merged.refs\" (Torvanes.NumTorvanes())",
+                               merged});
+    }
+    // Merged into the scene: the reference's nodes become the scene's own, as the user saw them.
+    // The session ends there; the next one opens the shot as last saved.
+    void Merge(Step& step) {
+        step.label = "merge";
+        step.script = "theRef.Merge()\ncheck (Torvanes.NumTorvanes() == 0) \"merged\"\n"
+                      "theRef = undefined";
+        step.endsSession = true;
+    }
     void Reset(Step& step) {
         step.label = "reset";
         step.script = "check (theRef.Reset() == 1) \"reset\"";
         m_.Reset();
+        MaybeUndoNothing(step);
     }
     void ResetCategory(Step& step) {
         std::vector<int> categories;
@@ -354,14 +473,67 @@ private:
         step.script =
             "Torvanes.AdvancedReset references:#(1) category:#{" + std::to_string(category) + "}";
         m_.ResetCategory(category);
+        MaybeUndoNothing(step);
+    }
+    // The marker of a copy's reading, with theRef on the copy (the reference's second).
+    static std::string CopyRead(const Step& step) {
+        return "theRef = Torvanes.GetTorvane 2\nformat \"@copy % %\\n\" " +
+               std::to_string(step.number) + " " + std::to_string(step.copies.size()) +
+               "\nreadAll()\n";
+    }
+    static std::string CopyGone(const Step& step) {
+        return "Torvanes.RemoveTorvanes #(2)\ntheRef = Torvanes.GetTorvane 1\n"
+               "format \"@step %\\n\" " +
+               std::to_string(step.number);
     }
     void Duplicate(Step& step) {
-        // The copy loads the file from disk with the current overrides; it is then removed.
-        step.label = "duplicate";
+        // The copy loads the file from disk with the current overrides. Most often it is read
+        // and removed; else the user edits it on its own, saves the scene under another name,
+        // opens that here, reloads the copy, and then removes it.
+        if (m_.persist || !Allowed("copyedits") || Chance(60)) {
+            step.label = "duplicate";
+            step.script = "Torvanes.DuplicateTorvanes #(1)\n"
+                          "check (Torvanes.NumTorvanes() == 2) \"a copy\"\n" +
+                          CopyRead(step);
+            step.copies.push_back(m_.Show(m_.disk, m_.local));
+            step.script += CopyGone(step);
+            m_.ClearUndo();
+            return;
+        }
+        Model copy = m_;
+        copy.loaded = copy.disk;
+        copy.ClearUndo();
+        step.label = "duplicate, edit the copy";
         step.script = "Torvanes.DuplicateTorvanes #(1)\n"
-                      "check (Torvanes.NumTorvanes() == 2) \"a copy\"";
-        step.duplicate = true;
-        step.duplicateExpected = m_.Show(m_.disk, m_.local);
+                      "check (Torvanes.NumTorvanes() == 2) \"a copy\"\n"
+                      "theRef = Torvanes.GetTorvane 2\n";
+        const int edits = std::uniform_int_distribution<int>(1, 3)(rng_);
+        for (int i = 0; i < edits; ++i) {
+            std::vector<Op> ops;
+            for (int tries = 0; ops.empty() && tries < 1000; ++tries)
+                ops = Kept(copy.LocalOps(Pick(table_.rowIds())));
+            if (ops.empty()) break;
+            const Op op = Pick(ops);
+            step.label += (i ? "; " : ": ") + Describe(op);
+            step.script += "undo on " + Render(copy, op, true) + "\n";
+            copy.ApplyLocal(op);
+        }
+        step.script += CopyRead(step);
+        step.copies.push_back(copy.Show());
+        const std::string file = "copy" + std::to_string(step.number) + ".max";
+        step.label += ", save as " + file + ", open it here, reload the copy";
+        step.script += "check (saveMaxFile " + Quote(file) + ") \"saved\"\n" +
+                       "check (loadMaxFile " + Quote(file) + " quiet:true) \"opened\"\n" +
+                       "check (Torvanes.NumTorvanes() == 2) \"the copy is kept\"\n" +
+                       CopyRead(step);
+        copy.loaded = copy.disk;
+        copy.ClearUndo();
+        step.copies.push_back(copy.Show());
+        step.script += "check (theRef.Reload() == 1) \"the copy reloads\"\n" + CopyRead(step);
+        step.copies.push_back(copy.Show());
+        step.script += CopyGone(step);
+        // The reference itself was opened again from the scene saved just now.
+        m_.loaded = m_.disk;
         m_.ClearUndo();
     }
     void Undo(Step& step) {
@@ -383,19 +555,20 @@ private:
         std::map<int, Seen> seen;
         std::istringstream out(ReadFile(o_.work / (name + ".out")));
         Seen* now = nullptr;
-        bool inDuplicate = false;
+        View* into = nullptr;
         std::vector<std::string> before;
         for (std::string line; std::getline(out, line);) {
             int number = 0;
+            size_t copy = 0;
             if (std::sscanf(line.c_str(), "@step %d", &number) == 1) {
-                now = &seen[number], now->reached = true, inDuplicate = false;
-            } else if (std::sscanf(line.c_str(), "@dup %d", &number) == 1) {
-                now = &seen[number], inDuplicate = true;
+                now = &seen[number], now->reached = true, into = &now->view;
+            } else if (std::sscanf(line.c_str(), "@copy %d %zu", &number, &copy) == 2) {
+                now = &seen[number], into = &now->copies[copy];
             } else if (now && line.size() > 1 && line[0] == '=') {
                 const size_t space = line.find(' ');
                 const std::string id = line.substr(1, space - 1);
                 const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
-                (inDuplicate ? now->duplicate : now->view)[id] = value;
+                (*into)[id] = value;
             } else {
                 (now ? now->other : before).push_back(line);
             }
@@ -406,7 +579,16 @@ private:
             std::vector<std::string> diff;
             if (!s.reached) diff.push_back("the session did not reach this step");
             Compare(step.expected, s.view, "", diff, s.reached);
-            if (step.duplicate) Compare(step.duplicateExpected, s.duplicate, "copy ", diff, true);
+            for (size_t k = 0; k < step.copies.size(); ++k) {
+                auto got = s.copies.find(k);
+                if (got == s.copies.end() && s.reached)
+                    diff.push_back("copy " + std::to_string(k) + ": not read");
+                else if (got != s.copies.end())
+                    Compare(step.copies[k], got->second, "copy " + std::to_string(k) + " ", diff,
+                            true);
+            }
+            for (size_t k = 0; k < step.checks.size() && s.reached && diff.empty(); ++k)
+                SideRead(step, k, diff);
             if (diff.empty()) continue;
             ReportDifference(o_.seed, step.number, name, status, history_, diff,
                              s.reached ? s.other : before);
@@ -417,6 +599,26 @@ private:
             return false;
         }
         return true;
+    }
+
+    // A side check's file read by a process of its own.
+    void SideRead(const Step& step, size_t k, std::vector<std::string>& diff) {
+        const std::string name = "read" + std::to_string(step.number) + "_" + std::to_string(k);
+        WriteFile(o_.work / (name + ".ms"),
+                  "fileIn \"model.ms\"\n" + step.checks[k].script + "\nreadAll()\n");
+        const int status = RunMaxhost(o_, Args(name + ".ms"), o_.work / (name + ".out"));
+        View seen;
+        std::istringstream out(ReadFile(o_.work / (name + ".out")));
+        for (std::string line; std::getline(out, line);)
+            if (line.size() > 1 && line[0] == '=') {
+                const size_t space = line.find(' ');
+                seen[line.substr(1, space - 1)] =
+                    space == std::string::npos ? "" : line.substr(space + 1);
+            }
+        const size_t before = diff.size();
+        Compare(step.checks[k].expected, seen, "", diff, true);
+        if (diff.size() > before)
+            diff.push_back("(read by " + name + ".ms, status " + std::to_string(status) + ")");
     }
 
     void Compare(const View& expected, const View& seen, const std::string& prefix,
@@ -484,12 +686,14 @@ private:
         return std::find(list.begin(), list.end(), id) != list.end();
     }
 
-    // The edits of rows that the run does not leave out (by the user or in the file).
-    std::vector<Op> Kept(std::vector<Op> ops) const {
-        static const char* kinds[] = {"set",    "insert", "append", "remove",
-                                      "rename", "active", "value",  "front"};
+    // The edits of rows that the run does not leave out, by the user or in the file
+    // ("row:file-kind" leaves out only the file's edits of that kind).
+    std::vector<Op> Kept(std::vector<Op> ops, bool file = false) const {
+        static const char* kinds[] = {"set",    "insert", "append", "remove", "rename",
+                                      "active", "value",  "front",  "move"};
         auto skipped = [&](const Op& op) {
             return Listed(o_.skip, op.row) || Listed(o_.skip, op.row + ":" + kinds[op.kind]) ||
+                   (file && Listed(o_.skip, op.row + ":file-" + kinds[op.kind])) ||
                    (op.kind == Op::ItemValue && Listed(o_.skip, op.row + "." + op.valueId));
         };
         ops.erase(std::remove_if(ops.begin(), ops.end(), skipped), ops.end());
@@ -527,8 +731,10 @@ Options Parse(int argc, char** argv) {
         "usage: model_test --maxhost FILE --plugins DIR --work DIR [--seed N] "
         "[--steps N] [--families a,b,...] [--without kind,...] [--skip row,...] "
         "[--not-undoable row,...]\n"
+        "  --families takes families and groups of them (rigs alike stacks materials scene "
+        "extras)\n"
         "  kinds of steps: edit file reload unload save reset duplicate undo redo "
-        "category reopen");
+        "category reopen persist merged merge unloadsave reopenhere undonothing copyedits");
     return o;
 }
 
@@ -538,10 +744,20 @@ Options Parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     using namespace model;
     const Options o = Parse(argc, argv);
+    // A group's name stands for its families.
+    std::vector<std::string> names;
+    for (const std::string& name : o.families) {
+        auto group = Groups().find(name);
+        if (group == Groups().end())
+            names.push_back(name);
+        else
+            names.insert(names.end(), group->second.begin(), group->second.end());
+    }
+    // A family named in --skip is left out whole: neither built nor read.
     std::vector<const Family*> families;
     for (const Family& f : Families())
-        if (o.families.empty() ||
-            std::find(o.families.begin(), o.families.end(), f.name) != o.families.end())
+        if ((names.empty() || std::find(names.begin(), names.end(), f.name) != names.end()) &&
+            std::find(o.skip.begin(), o.skip.end(), f.name) == o.skip.end())
             families.push_back(&f);
     if (families.empty()) Fail("no family of that name");
     const Table table(families);

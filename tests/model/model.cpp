@@ -70,6 +70,10 @@ std::vector<std::string> Table::outputIds() const {
     return out;
 }
 
+std::string FirstName(const std::string& id) {
+    return id.substr(0, id.find('#'));
+}
+
 FileState FirstFile(const Table& table) {
     FileState file;
     for (const Family* f : table.families()) {
@@ -77,10 +81,12 @@ FileState FirstFile(const Table& table) {
             file.values[r.id] = r.file.front().shown;
         for (const ListRow& r : f->lists) {
             FileList& list = file.lists[r.id];
-            for (const std::string& name : r.items) {
-                FileItem item{name, name, {}};
+            for (size_t k = 0; k < r.items.size(); ++k) {
+                FileItem item{r.items[k], FirstName(r.items[k]), {}};
                 for (const ItemValue& v : r.values)
-                    item.values[v.id] = v.file.front().shown;
+                    item.values[v.id] = k < v.first.size() && !v.first[k].empty()
+                                            ? v.first[k]
+                                            : v.file.front().shown;
                 list.items.push_back(item);
             }
             if (!r.active.empty()) list.active = r.items.at(r.activeItem);
@@ -89,7 +95,8 @@ FileState FirstFile(const Table& table) {
     return file;
 }
 
-Model::Model(const Table& table) : disk(FirstFile(table)), loaded(disk), table_(table) {}
+Model::Model(const Table& table)
+    : disk(FirstFile(table)), loaded(disk), savedLoaded(disk), table_(table) {}
 
 std::string Model::newName(const std::string& prefix, bool local) {
     return (local ? "L" : "F") + prefix + std::to_string(++counter_);
@@ -209,7 +216,7 @@ std::vector<Op> Model::LocalOps(const std::string& rowId) {
         if (!row.setActive.empty() && !isActive) ops.push_back({Op::Activate, rowId, item.id});
         if (!row.insert.empty() && i > 0) ops.push_back({Op::Insert, rowId, item.id, fresh});
         if (!isActive && seen.size() > 1) ops.push_back({Op::Remove, rowId, item.id});
-        if (!row.rename.empty())
+        if (!row.rename.empty() && !Contains(row.named, item.id))
             ops.push_back({Op::Rename, rowId, item.id, newName(row.prefix + "n", true)});
         for (const ItemValue& v : row.values)
             for (const Value& value : v.local)
@@ -217,7 +224,63 @@ std::vector<Op> Model::LocalOps(const std::string& rowId) {
                     ops.push_back({Op::ItemValue, rowId, item.id, "", v.id, value});
     }
     if (!row.append.empty()) ops.push_back({Op::Append, rowId, "", fresh});
+    // The user's own item moved to stand before another item, or at the end.
+    auto found = local.lists.find(rowId);
+    if (!row.move.empty() && found != local.lists.end())
+        for (const Inserted& ins : found->second.inserted)
+            for (size_t i = 0; i <= seen.size(); ++i) {
+                const std::string before = i < seen.size() ? seen[i].id : "";
+                const int at = SeenPosition(rowId, ins.id);
+                // Before itself or the item behind it is where it stands already.
+                if (before == ins.id ||
+                    (at < static_cast<int>(seen.size()) &&
+                     before == seen[static_cast<size_t>(at)].id) ||
+                    (before.empty() && at == static_cast<int>(seen.size())))
+                    continue;
+                ops.push_back({Op::Move, rowId, ins.id, before});
+            }
     return ops;
+}
+
+Model::Pending Model::pending(const ListRow& row) const {
+    Pending p;
+    const FileList& now = disk.lists.at(row.id);
+    auto shared = [&](const FileList& list, const std::string& name) {
+        return std::count_if(list.items.begin(), list.items.end(),
+                             [&](const FileItem& i) { return i.name == name; }) > 1;
+    };
+    for (const FileState* then : {&loaded, &savedLoaded}) {
+        if (then == &savedLoaded && !everSaved) continue;
+        const FileList& was = then->lists.at(row.id);
+        std::vector<std::string> a, b;
+        for (const FileItem& i : was.items)
+            a.push_back(i.id);
+        for (const FileItem& i : now.items)
+            b.push_back(i.id);
+        p.structure = p.structure || a != b;
+        for (const FileItem& i : was.items)
+            for (const FileItem& j : now.items) {
+                if (i.id != j.id) continue;
+                p.renamed = p.renamed || i.name != j.name;
+                if (shared(was, i.name) || shared(now, j.name))
+                    p.valued = p.valued || i.values != j.values;
+            }
+    }
+    return p;
+}
+
+std::vector<Value> Model::freeValues(const ListRow& row, const std::string& name,
+                                     const std::vector<Value>& pool) const {
+    std::vector<std::string> held;
+    const std::string& key = row.values.front().id;
+    for (const FileState* file : {&disk, &loaded, &savedLoaded})
+        for (const FileItem& i : file->lists.at(row.id).items)
+            if ((file != &savedLoaded || everSaved) && i.name == name)
+                held.push_back(i.values.at(key));
+    std::vector<Value> out;
+    for (const Value& v : pool)
+        if (!Contains(held, v.shown)) out.push_back(v);
+    return out;
 }
 
 std::vector<Op> Model::FileOps(const std::string& rowId) {
@@ -237,35 +300,68 @@ std::vector<Op> Model::FileOps(const std::string& rowId) {
     const ListRow& row = *table_.list(rowId);
     const FileList& list = disk.lists.at(rowId);
     // What the user may have done to the list in any state still within reach.
-    std::vector<std::string> removed, anchors;
+    std::vector<std::string> removed, anchors, actives;
     bool appended = false;
     for (const LocalState* s : reachable()) {
         auto l = s->lists.find(rowId);
         if (l == s->lists.end()) continue;
         removed.insert(removed.end(), l->second.removed.begin(), l->second.removed.end());
+        actives.push_back(l->second.active);
         for (const Inserted& ins : l->second.inserted) {
             anchors.push_back(ins.before);
             appended = appended || ins.before.empty();
         }
     }
-    for (const FileItem& item : list.items) {
+    // The records tell the file's items apart by name and order, and items of one name by their
+    // values as last loaded: until the next load, the file either puts in or removes items, or
+    // renames them; in a list of alike names it changes none of the three together.
+    const Pending p = pending(row);
+    const bool alike = !row.sameName.empty();
+    const bool structure = !p.renamed && !(alike && p.valued);
+    const bool renames = row.fileRenames && !p.structure && !(alike && p.valued);
+    const bool values = !(alike && (p.structure || p.renamed));
+    auto nameCount = [&](const std::string& name) {
+        return std::count_if(list.items.begin(), list.items.end(),
+                             [&](const FileItem& i) { return i.name == name; });
+    };
+    // A new item of an alike name comes with a value no other item of the name holds.
+    auto addNew = [&](Op op) {
+        if (!alike || row.values.empty()) return ops.push_back(op);
+        const std::vector<Value> free = freeValues(row, row.sameName, row.values.front().file);
+        if (free.empty()) return;
+        op.valueId = row.values.front().id;
+        op.value = free[counter_ % free.size()];
+        ops.push_back(op);
+    };
+    for (size_t k = 0; k < list.items.size(); ++k) {
+        const FileItem& item = list.items[k];
         const bool gone = Contains(removed, item.id);
         if (!row.active.empty() && !gone && item.id != list.active)
             ops.push_back({Op::Activate, rowId, item.id});
-        if (row.fileRemoves && list.items.size() > 1 && item.id != list.active &&
-            !Contains(anchors, item.id))
+        if (structure && row.fileRemoves && list.items.size() > 1 && item.id != list.active &&
+            !Contains(anchors, item.id) && !Contains(actives, item.id))
             ops.push_back({Op::Remove, rowId, item.id});
-        if (!row.rename.empty() && !gone)
+        // A new item of the file before one the user put an item in front of would leave the
+        // user's item's place open to doubt.
+        if (structure && row.fileInserts && k > 0 && !Contains(anchors, item.id))
+            addNew({Op::Insert, rowId, item.id, newName(row.prefix, false)});
+        if (renames && !gone && !Contains(row.named, item.id))
             ops.push_back({Op::Rename, rowId, item.id, newName(row.prefix + "n", false)});
-        if (!gone)
-            for (const ItemValue& v : row.values)
-                for (const Value& value : v.file)
-                    if (value.shown != item.values.at(v.id))
-                        ops.push_back({Op::ItemValue, rowId, item.id, "", v.id, value});
+        if (!gone && (values || nameCount(item.name) < 2))
+            for (size_t v = 0; v < row.values.size(); ++v) {
+                const ItemValue& iv = row.values[v];
+                const bool key = alike && v == 0 && nameCount(item.name) > 1;
+                const std::vector<Value> pool = key ? freeValues(row, item.name, iv.file) : iv.file;
+                for (const Value& value : pool)
+                    if (value.shown != item.values.at(iv.id))
+                        ops.push_back({Op::ItemValue, rowId, item.id, "", iv.id, value});
+            }
     }
-    if (!row.front.empty()) ops.push_back({Op::Front, rowId, "", newName(row.prefix, false)});
-    if (!row.append.empty() && (row.localsLast || !appended))
-        ops.push_back({Op::Append, rowId, "", newName(row.prefix, false)});
+    if (structure && !row.front.empty() &&
+        (list.items.empty() || !Contains(anchors, list.items.front().id)))
+        addNew({Op::Front, rowId, "", newName(row.prefix, false)});
+    if (structure && !row.append.empty() && (row.localsLast || !appended))
+        addNew({Op::Append, rowId, "", newName(row.prefix, false)});
     return ops;
 }
 
@@ -325,6 +421,28 @@ void Model::applyLocalTo(LocalState& s, const Op& op) const {
     case Op::ItemValue:
         l.values[op.item][op.valueId] = op.value.shown;
         break;
+    case Op::Move: {
+        // The order the user then sees; each of the user's items stands before the file's item
+        // that follows it there (at the end when none does).
+        std::vector<std::string> order;
+        for (const SeenItem& item : Seen(row, loaded, s))
+            if (item.id != op.item) order.push_back(item.id);
+        order.insert(std::find(order.begin(), order.end(), op.name), op.item);
+        auto isInserted = [&](const std::string& id) {
+            return std::any_of(l.inserted.begin(), l.inserted.end(),
+                               [&](const Inserted& ins) { return ins.id == id; });
+        };
+        std::vector<Inserted> placed;
+        std::string next;
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            if (isInserted(*it))
+                placed.insert(placed.begin(), Inserted{*it, next});
+            else
+                next = *it;
+        }
+        l.inserted = placed;
+        break;
+    }
     default:
         break;
     }
@@ -346,10 +464,14 @@ void Model::ApplyFile(const Op& op) {
     FileList& list = disk.lists[op.row];
     auto item = std::find_if(list.items.begin(), list.items.end(),
                              [&](const FileItem& i) { return i.id == op.item; });
-    FileItem fresh{op.name, op.name, {}};
+    FileItem fresh{op.name, row.sameName.empty() ? op.name : row.sameName, {}};
     for (const ItemValue& v : row.values)
         fresh.values[v.id] = v.file.front().shown;
+    if (op.kind != Op::ItemValue && !op.valueId.empty()) fresh.values[op.valueId] = op.value.shown;
     switch (op.kind) {
+    case Op::Insert:
+        list.items.insert(item, fresh);
+        break;
     case Op::Front:
         list.items.insert(list.items.begin(), fresh);
         break;
@@ -388,12 +510,28 @@ void Model::Redo() {
 void Model::Save() {
     saved = local;
     everSaved = true;
+    savedLoaded = loaded;
+    savedPersist = persist;
+    savedPolicy = policy;
+}
+
+const FileState& Model::ReopenedFile() const {
+    // Kept in the scene, the reference takes the file again only as its reload type says; the
+    // type that takes it when it was written since takes what the file holds either way.
+    return savedPersist && savedPolicy == 2 ? savedLoaded : disk;
 }
 
 void Model::Reopen() {
-    loaded = disk;
+    loaded = ReopenedFile();
     local = saved;
+    persist = savedPersist;
+    policy = savedPolicy;
     ClearUndo();
+}
+
+void Model::Persist(bool on, int type) {
+    persist = on;
+    policy = type;
 }
 
 void Model::Reload() {

@@ -9,11 +9,17 @@
 // user's insertions placed before the item they were inserted in front of (or at the end), the
 // user's removals, renames and item values by item.
 //
+// A change stays on the item it was made on whenever what the file held at the last load and what
+// it holds now tell that item apart: by name and order, and items of one name by their values as
+// the file last had them. A reference kept in the scene reopens with what the shot holds of the
+// file when its reload type says so.
+//
 // Edits that would make the expected result depend on something the user cannot know are not
 // offered (see `LocalOps` and `FileOps`): removing the active item, a file edit of an item that
 // the user removed in a state undo or a reopen may bring back, a file item next to one the user
-// appended. Local and file values come from separate pools, so a file change never equals a
-// value the user set.
+// appended or put an item in front of, a file that renames items and puts items in or takes them
+// out before the next load (items of one name: also one that changes their values). Local and
+// file values come from separate pools, so a file change never equals a value the user set.
 #pragma once
 
 #include "table.h"
@@ -63,13 +69,15 @@ struct LocalState {
 
 // One edit of one row, by the user or by the file. Items are named by identity.
 struct Op {
-    enum Kind { Set, Insert, Append, Remove, Rename, Activate, ItemValue, Front };
+    enum Kind { Set, Insert, Append, Remove, Rename, Activate, ItemValue, Front, Move };
     Kind kind = Set;
     std::string row{};
-    std::string item{};    // Remove, Rename, Activate, ItemValue: the item; Insert: the item before
-    std::string name{};    // Insert, Append, Front: the new item; Rename: the new name
-    std::string valueId{}; // ItemValue: the item value
-    Value value{};         // Set, ItemValue
+    std::string item{};    // Remove, Rename, Activate, ItemValue, Move: the item; Insert: the item
+                           // before
+    std::string name{};    // Insert, Append, Front: the new item; Rename: the new name; Move: the
+                           // item it then stands before ("" at the end)
+    std::string valueId{}; // ItemValue; the file's new item of a list of alike names: its value
+    Value value{};         // Set, ItemValue, the file's new item
 };
 
 // An item as the user sees it.
@@ -107,6 +115,14 @@ public:
     LocalState local;
     LocalState saved; // the shot as last saved
     bool everSaved = false;
+    // Persist in Scene and its reload type (0 the file at every open, 1 when it was written since
+    // it was loaded, 2 never), now and in the shot as last saved, with what the reference had
+    // loaded then (what the shot keeps of the file, and what its records last loaded).
+    bool persist = false;
+    int policy = 0;
+    bool savedPersist = false;
+    int savedPolicy = 0;
+    FileState savedLoaded;
     std::vector<LocalState> undo, redo;
 
     // What the user sees of a reference that loaded `file` with the overrides of `state`.
@@ -130,6 +146,9 @@ public:
     void Redo();
     void Save();
     void Reopen();
+    // What the reference shows of the file when the shot as last saved is opened.
+    const FileState& ReopenedFile() const;
+    void Persist(bool on, int policy);
     void Reload();
     void Reset();
     void ResetCategory(int category);
@@ -141,6 +160,16 @@ private:
     std::string shownOf(const FileState& file, const LocalState& s, const std::string& row) const;
     void applyLocalTo(LocalState& s, const Op& op) const;
     std::string newName(const std::string& prefix, bool local);
+    // The kinds of change the file has made to a list since a load whose records are still in
+    // reach (the session's, the saved shot's); see FileOps.
+    struct Pending {
+        bool structure = false, renamed = false, valued = false;
+    };
+    Pending pending(const ListRow& row) const;
+    // A value of the list's first item value that no item of `name` holds in the file, as now and
+    // as loaded, from `pool`; "" when none is free.
+    std::vector<Value> freeValues(const ListRow& row, const std::string& name,
+                                  const std::vector<Value>& pool) const;
 
     const Table& table_;
     int counter_ = 0;
@@ -148,5 +177,8 @@ private:
 
 // The file's first content, as the table builds it.
 FileState FirstFile(const Table& table);
+
+// The shown name of an item of the file's first items: its identity up to a '#'.
+std::string FirstName(const std::string& id);
 
 } // namespace model

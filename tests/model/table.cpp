@@ -87,7 +87,57 @@ addModifier wall (Bend name:"Curve" angle:10))";
         {"wall.color", "col (N \"Wall\").wirecolor", "(N \"Wall\").wirecolor = {V}", "",
          Colors({{200, 10, 10}, {210, 10, 10}}),
          Colors({{10, 10, 10}, {20, 20, 20}, {30, 30, 30}})},
+        // Turned about its own z axis, in degrees.
+        {"wall.turn", "rnd ((N \"Wall\").rotation as eulerAngles).z",
+         "(N \"Wall\").rotation = eulerAngles 0 0 {V}", "", Ints({45, 60}), Ints({0, 15, 30})},
+        {"wall.scale", "pt ((N \"Wall\").scale * 10)", "(N \"Wall\").scale = {V} / 10.0", "",
+         Points({{20, 20, 20}, {5, 10, 10}}), Points({{10, 10, 10}, {15, 15, 15}, {10, 10, 30}})},
+        // A material the user assigns in place of the file's (none at first).
+        {"wall.material",
+         "(local m = (N \"Wall\").material; if m == undefined then \"none\" else m.name)",
+         "(N \"Wall\").material = {V}",
+         "",
+         {{"Standardmaterial name:\"LWallMat1\"", "LWallMat1"},
+          {"Standardmaterial name:\"LWallMat2\"", "LWallMat2"}},
+         {{"undefined", "none"},
+          {"Standardmaterial name:\"FWallMat1\"", "FWallMat1"},
+          {"Standardmaterial name:\"FWallMat2\"", "FWallMat2"}}},
     };
+    f.values.back().renumberedInCopy = true;
+    return f;
+}
+
+// A stack of modifiers with two of one name ("Bend", the host's default): the user changes,
+// adds, removes and moves modifiers, and the file adds, removes and renames them around the
+// user's. Modifiers of one name are told apart by their angles as the file last had them.
+Family Stack() {
+    Family f{"stack"};
+    f.setup = R"(st = Box name:"Stack" pos:[0,-60,0]
+addModifier st (Bend name:"Bend" angle:10)
+addModifier st (Bend name:"Bend" angle:20))";
+    ListRow r;
+    r.id = "stack.mods";
+    r.list = "(N \"Stack\")";
+    r.names = "for m in l.modifiers collect m.name";
+    r.insert = "addModifier l (Bend name:{NAME} angle:5) before:({P} - 1)";
+    r.append = "addModifier l (Bend name:{NAME} angle:5) before:l.modifiers.count";
+    r.front = "addModifier l (Bend name:{NAME} angle:5)";
+    r.remove = "deleteModifier l {P}";
+    r.rename = "l.modifiers[{P}].name = {NAME}";
+    r.move = "(local m = l.modifiers[{P}]; deleteModifier l {P}; addModifier l m before:({Q} - 1))";
+    r.fileRemoves = r.fileInserts = r.fileRenames = true;
+    r.sameName = "Bend";
+    r.items = {"Bend#top", "Bend#low"};
+    r.values = {{"angle",
+                 "for m in l.modifiers collect (rnd m.angle)",
+                 "l.modifiers[{P}].angle = {V}",
+                 Ints({40, 50}),
+                 Ints({5, 10, 20, 15, 25, 30, 35}),
+                 {"20", "10"}},
+                {"on", "for m in l.modifiers collect m.enabled", "l.modifiers[{P}].enabled = {V}",
+                 Bools({false, true}), Bools({true, false})}};
+    r.prefix = "M";
+    f.lists = {r};
     return f;
 }
 
@@ -132,7 +182,28 @@ l.setActive 1)";
     r.values = {{"weight", "for i = 1 to l.count collect (rnd l.weight[i])", "l.weight[{P}] = {V}",
                  Ints({30, 40, 60}), Ints({100, 70, 80, 90})}};
     r.prefix = "I";
-    f.lists = {r};
+    r.fileRemoves = r.fileInserts = r.fileRenames = true;
+    // The same with the host's names, alike for every item: the weights tell them apart.
+    ListRow d = r;
+    d.id = "rig2.items";
+    d.list = "(N \"Rig2\").pos.controller";
+    d.active = d.setActive = "";
+    d.sameName = "Bezier_Position";
+    d.items = {"Bezier_Position#1", "Bezier_Position#2", "Bezier_Position#3", "Bezier_Position#4"};
+    d.values = {{"weight",
+                 "for i = 1 to l.count collect (rnd l.weight[i])",
+                 "l.weight[{P}] = {V}",
+                 Ints({30, 40, 60}),
+                 Ints({100, 99, 98, 97, 96, 95, 94, 93, 92, 91}),
+                 {"99", "98", "97", "96"}}};
+    d.prefix = "D";
+    f.setup += R"(
+rig2 = Box name:"Rig2" pos:[0,130,0]
+rig2.pos.controller = Position_List()
+l = rig2.pos.controller
+for i = 1 to 3 do l.available.controller = Bezier_Position()
+for i = 1 to 4 do l.weight[i] = 100 - i)";
+    f.lists = {r, d};
     return f;
 }
 
@@ -141,6 +212,7 @@ Family Material() {
     f.setup = R"(crate = Box name:"Crate" pos:[50,0,0]
 paint = Standardmaterial name:"Paint" diffuse:(color 100 100 100)
 paint.diffuseMap = Checker name:"Dots" color1:(color 0 0 0)
+paint.bumpMap = Checker name:"Bumps"
 crate.material = paint)";
     // The records know a material and a map by name: the file keeps their names.
     const std::string m = "(N \"Crate\").material";
@@ -156,9 +228,38 @@ crate.material = paint)";
          Colors({{0, 0, 200}, {0, 0, 210}}), Colors({{0, 0, 0}, {200, 0, 0}, {0, 200, 0}})},
         {"dots.name", m + ".diffuseMap.name", m + ".diffuseMap.name = {V}", "",
          Names({"LDots1", "LDots2"}), Names({"Dots"})},
+        // A map the user puts in place of the file's.
+        {"paint.bump", m + ".bumpMap.name", m + ".bumpMap = Checker name:{V}", "",
+         Names({"LBump1", "LBump2"}), Names({"Bumps", "FBump1", "FBump2"})},
     };
     for (ValueRow& row : f.values)
-        row.renumberedInCopy = row.id == "paint.name" || row.id == "dots.name";
+        row.renumberedInCopy =
+            row.id == "paint.name" || row.id == "dots.name" || row.id == "paint.bump";
+    return f;
+}
+
+// Two materials of one name on two boxes, as merged or imported files leave them.
+Family AlikeMaterials() {
+    Family f{"mtlname"};
+    f.setup =
+        R"(Box name:"MatA" pos:[50,50,0] material:(Standardmaterial name:"Mat" diffuse:(color 200 0 0))
+Box name:"MatC" pos:[50,80,0] material:(Standardmaterial name:"Mat" diffuse:(color 0 200 0)))";
+    for (const char* box : {"MatA", "MatC"}) {
+        const std::string m = "(N \"" + std::string(box) + "\").material";
+        const std::string id = box == std::string("MatA") ? "matA" : "matC";
+        f.values.push_back({id + ".diffuse", "col " + m + ".diffuse", m + ".diffuse = {V}", "",
+                            Colors({{0, 0, 250}, {0, 0, 240}}),
+                            box == std::string("MatA")
+                                ? Colors({{200, 0, 0}, {190, 0, 0}, {180, 0, 0}})
+                                : Colors({{0, 200, 0}, {0, 190, 0}, {0, 180, 0}})});
+        f.values.push_back({id + ".opacity", "rnd " + m + ".opacity", m + ".opacity = {V}", "",
+                            Ints({70, 80}), Ints({100, 20, 30})});
+        // The host numbers the second material of the name as the reference merges it.
+        f.values.push_back({id + ".name", m + ".name", m + ".name = {V}", "",
+                            Names({("L" + id + "1").c_str(), ("L" + id + "2").c_str()}),
+                            Names({box == std::string("MatA") ? "Mat" : "Mat001"})});
+        f.values.back().renumberedInCopy = true;
+    }
     return f;
 }
 
@@ -350,6 +451,8 @@ cp.controller.hostBuildRig())";
          "pt (at time 10 ((N \"CatLLeg1\").controller.hostLayerValue i).row4)",
          "at time 10 (N \"CatLLeg1\").controller.hostKeyLayer ({P} + 1) (transMatrix {V})",
          Points({{5, 6, 7}, {1, 2, 3}}), Points({{0, 0, 0}, {0, 4, 0}, {0, 9, 0}})}};
+    layers.rename = "(l.hostLayer ({P} + 1)).LayerName = {NAME}";
+    layers.fileRemoves = layers.fileInserts = layers.fileRenames = true;
     layers.prefix = "Y";
     f.lists = {layers};
     return f;
@@ -372,6 +475,10 @@ src.appendInitialActionList (Event name:"EvB"))";
     actions.items = {"a1", "a2", "a3"};
     actions.values = {{"on", "for i = 1 to l.numActions() collect (l.isActionActive i)",
                        "l.activateAction {P} {V}", Bools({false, true}), Bools({true, false})}};
+    actions.rename = "(l.getAction {P}).name = {NAME}";
+    // Actions and events are nodes, which the records know by name: one the file renames is
+    // another node (the reference-level model covers that), so the file does not rename them.
+    actions.fileRemoves = actions.fileInserts = true;
     actions.prefix = "A";
     actions.newItemsRenumberedInCopy = true;
     ListRow events;
@@ -382,6 +489,9 @@ src.appendInitialActionList (Event name:"EvB"))";
     events.append = "l.appendInitialActionList (Event name:{NAME})";
     events.remove = "l.removeInitialActionList {P}";
     events.items = {"EvA", "EvB"};
+    events.rename = "(l.getInitialActionList {P}).name = {NAME}";
+    events.fileRemoves = true;
+    events.named = {"EvA"}; // its actions are found by its name
     events.prefix = "E";
     events.newItemsRenumberedInCopy = true;
     f.lists = {actions, events};
@@ -430,15 +540,108 @@ bp.profilePreset = Bend name:"Preset" angle:10)";
     return f;
 }
 
+// A text shape: its text, style and real-world map size switch.
+Family TextShape() {
+    Family f{"text"};
+    f.setup = R"(t = Text name:"Sign" pos:[550,0,0]
+t.baseObject.text = "FileText")";
+    const std::string t = "(N \"Sign\").baseObject";
+    f.values = {
+        {"sign.text", t + ".text", t + ".text = {V}", "", Names({"LText1", "LText2"}),
+         Names({"FileText", "FText2", "FText3"})},
+        {"sign.italic", t + ".italic", t + ".italic = {V}", "", Bools({true, false}),
+         Bools({false, true})},
+        {"sign.rwms", t + ".realWorldMapSize", t + ".realWorldMapSize = {V}", "",
+         Bools({true, false}), Bools({false, true})},
+    };
+    return f;
+}
+
+// The real-world map size switch of an object and of a modifier.
+Family MapSize() {
+    Family f{"rwms"};
+    f.setup = R"(RWMS_Geometry name:"Prim" pos:[600,0,0]
+addModifier (Box name:"Holder" pos:[600,30,0]) (RWMS_Modifier name:"Sizer"))";
+    f.values = {
+        {"prim.rwms", "(N \"Prim\").baseObject.realWorldMapSize",
+         "(N \"Prim\").baseObject.realWorldMapSize = {V}", "", Bools({true, false}),
+         Bools({false, true})},
+        {"sizer.rwms", "(N \"Holder\").modifiers[1].realWorldMapSize",
+         "(N \"Holder\").modifiers[1].realWorldMapSize = {V}", "", Bools({true, false}),
+         Bools({false, true})},
+    };
+    return f;
+}
+
+// Controllers that hold more than a value: a reaction's value set by hand, a layer controller's
+// layer name, a link constraint's key mode, and a linked-transform modifier's control node.
+Family Controls() {
+    Family f{"controls"};
+    f.setup = R"(Dummy name:"Driver" pos:[650,0,0]
+follower = Box name:"Follower" pos:[650,30,0]
+follower.pos.controller = Position_Reaction()
+follower.pos.controller.reactions.reactTo $Driver
+follower.pos.controller.reactions.create()
+layered = Box name:"Layered" pos:[650,60,0]
+layered.rotation.controller.X_Rotation.controller = Layer_Float()
+c = layered.rotation.controller.X_Rotation.controller
+c.layerControl.addLayer "Base"
+c.layerControl.addLayer "Walk"
+linked = Box name:"Linked" pos:[650,90,0]
+linked.controller = Link_Constraint()
+linked.controller.addTarget $Driver 0
+for n in #("CtrlA", "CtrlB", "CtrlC", "CtrlD") do Dummy name:n pos:[700,0,0]
+addModifier (Box name:"Hero" pos:[650,120,0]) (Linked_XForm name:"Follow" control:$CtrlA))";
+    const std::string layers =
+        "(N \"Layered\").rotation.controller.X_Rotation.controller.layerControl";
+    auto nodes = [](std::initializer_list<const char*> names) {
+        std::vector<Value> out;
+        for (const char* n : names)
+            out.push_back({"(N " + Quote(n) + ")", n});
+        return out;
+    };
+    f.values = {
+        {"follower.value", "pt (N \"Follower\").pos.controller.value", "(N \"Follower\").pos = {V}",
+         "", Points({{1, 2, 3}, {4, 5, 6}}), Points({{0, 0, 0}, {7, 7, 7}, {8, 8, 8}})},
+        {"layered.name2", layers + ".getLayerName 2", layers + ".setLayerName 2 {V}", "",
+         Names({"Run", "LRun2"}), Names({"Walk", "FWalk1", "FWalk2"})},
+        {"linked.mode", "(N \"Linked\").controller.key_mode",
+         "(N \"Linked\").controller.key_mode = {V}", "", Ints({1}), Ints({0})},
+        {"hero.control", "(N \"Hero\").modifiers[1].control.name",
+         "(N \"Hero\").modifiers[1].control = {V}", "", nodes({"CtrlB", "CtrlD"}),
+         nodes({"CtrlA", "CtrlC"})},
+    };
+    return f;
+}
+
 } // namespace
 
 const std::vector<Family>& Families() {
     static const std::vector<Family> families = {
-        Modifiers(),    KeyedPRS(),         ListController(), Material(), MultiSub(), Lights(),
-        Camera(),       Morpher(),          Skin(),           TextPlus(), Biped(),    CAT(),
-        ParticleFlow(), CustomAttributes(), BevelProfile(),
+        Modifiers(),    Stack(),
+        KeyedPRS(),     ListController(),
+        Material(),     AlikeMaterials(),
+        MultiSub(),     Lights(),
+        Camera(),       Morpher(),
+        Skin(),         TextPlus(),
+        Biped(),        CAT(),
+        ParticleFlow(), CustomAttributes(),
+        BevelProfile(), TextShape(),
+        MapSize(),      Controls(),
     };
     return families;
+}
+
+const std::map<std::string, std::vector<std::string>>& Groups() {
+    static const std::map<std::string, std::vector<std::string>> groups = {
+        {"rigs", {"list", "cat", "pflow", "attrib"}},
+        {"alike", {"stack", "list", "mtlname", "pflow"}},
+        {"stacks", {"modifier", "stack", "morpher", "skin", "bevel"}},
+        {"materials", {"material", "mtlname", "multisub"}},
+        {"scene", {"prs", "light", "camera", "textplus", "biped"}},
+        {"extras", {"text", "rwms", "controls", "bevel"}},
+    };
+    return groups;
 }
 
 } // namespace model

@@ -9,6 +9,7 @@
 // Every member has a default, so a row names only the fields it uses.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,17 @@ struct ItemValue {
     std::string set{};  // statement; {P} {V}
     std::vector<Value> local{};
     std::vector<Value> file{}; // the first one is also the value of a new item
+    // The file's first items' values, in order, where they differ from one another; "" or none:
+    // the first value of `file`.
+    std::vector<std::string> first{};
 };
 
 // A list the user sees as names in order: the file's items with the user's insertions,
 // removals and renames, and maybe an active item. Items keep their first name as their
-// identity; new items take unique names, so no name ever comes back.
+// identity; new items take unique names, so no name ever comes back. An item of the file may
+// share its shown name with others: its identity is then written "name#tag", and the file's new
+// items take `sameName` too (as the host's default names); items of one name are told apart by
+// the first item value, which the file keeps different among them.
 struct ListRow {
     std::string id{};
     std::string list{};       // expression of the list object
@@ -58,8 +65,13 @@ struct ListRow {
     std::string remove{};     // {P}
     std::string rename{};     // {P} {NAME}; "" when items keep their names
     std::string front{};      // {NAME}: the file puts a new item first; "" none
+    std::string move{};       // {P} {Q}: the user moves the item at P to stand before Q; "" none
     bool fileRemoves = false; // the file may remove items
-    bool localsLast = false;  // the user's new items stay after every item of the file
+    bool fileInserts = false; // the file may put new items in (`insert`)
+    bool fileRenames = false; // the file may rename items (`rename`)
+    std::string sameName{};   // the shown name of the file's new items; "" their own names
+    std::vector<std::string> named{}; // items that keep their names (other rows find them so)
+    bool localsLast = false;          // the user's new items stay after every item of the file
     std::vector<std::string> items{}; // the file's first items
     int activeItem = 0;               // index of the file's first active item
     std::vector<ItemValue> values{};
@@ -79,5 +91,9 @@ struct Family {
 
 // Every family, in the order the file is built.
 const std::vector<Family>& Families();
+
+// Named groups of families, which a run may take in place of every family: fewer rows, so each
+// row's rare sequences come up far more often.
+const std::map<std::string, std::vector<std::string>>& Groups();
 
 } // namespace model

@@ -2,6 +2,8 @@
 // model is wrong, the random test checks the records against the wrong thing.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "model/model.h"
 #include "model/script.h"
 
@@ -144,6 +146,90 @@ TEST(ModelExpectations, ReopenBringsTheSavedShotBack) {
     // No file edit of an item the saved shot removed is offered.
     for (const Op& op : m.FileOps("l"))
         EXPECT_NE(op.item, "D") << op.kind;
+}
+
+TEST(ModelExpectations, TheUsersMovedItemStandsWhereTheUserPutIt) {
+    Family family = ListFamily();
+    family.lists[0].move = "x";
+    const Table table({&family});
+    Model m(table);
+    m.ApplyLocal(L(Op::Insert, "C", "X"));
+    m.ApplyLocal(L(Op::Append, "", "Y"));
+    m.ApplyLocal(L(Op::Move, "X", ""));
+    EXPECT_EQ(m.Show().at("l.names"), "A|B|C|D|Y|X");
+    m.ApplyLocal(L(Op::Move, "Y", "B"));
+    m.Undo();
+    EXPECT_EQ(m.Show().at("l.names"), "A|B|C|D|Y|X") << "a move is undone as one edit";
+    m.Redo();
+    m.ApplyFile(L(Op::Front, "", "Z"));
+    m.ApplyFile(L(Op::Remove, "C", ""));
+    m.Reload();
+    EXPECT_EQ(m.Show().at("l.names"), "Z|A|Y|B|D|X");
+}
+
+// Items of one name: until the next load the file changes either which items there are, or
+// their names, or their values, so that what it held at the last load tells them apart.
+TEST(ModelExpectations, TheFileKeepsItemsOfOneNameApart) {
+    Family family{"alike"};
+    ListRow r;
+    r.id = "s";
+    r.insert = r.append = r.remove = r.rename = r.front = "x";
+    r.fileRemoves = r.fileInserts = r.fileRenames = true;
+    r.sameName = "Bend";
+    r.items = {"Bend#1", "Bend#2"};
+    r.values = {{"angle",
+                 "",
+                 "",
+                 {{"40", "40"}},
+                 {{"5", "5"}, {"10", "10"}, {"20", "20"}, {"30", "30"}, {"50", "50"}},
+                 {"20", "10"}}};
+    r.prefix = "M";
+    family.lists = {r};
+    const Table table({&family});
+    Model m(table);
+    EXPECT_EQ(m.Show().at("s.names"), "Bend|Bend");
+    EXPECT_EQ(m.Show().at("s.angle"), "20|10");
+    auto kinds = [&] {
+        std::set<Op::Kind> out;
+        for (const Op& op : m.FileOps("s"))
+            out.insert(op.kind);
+        return out;
+    };
+    EXPECT_EQ(kinds().count(Op::Rename), 1u);
+    // A new item's value and a changed one are held by no other item of its name.
+    for (const Op& op : m.FileOps("s")) {
+        if (op.kind == Op::Front || op.kind == Op::Append || op.kind == Op::Insert ||
+            op.kind == Op::ItemValue) {
+            EXPECT_TRUE(op.value.shown == "5" || op.value.shown == "30" || op.value.shown == "50")
+                << op.kind;
+        }
+    }
+    m.ApplyFile({Op::Front, "s", "", "FM1", "angle", {"30", "30"}});
+    EXPECT_EQ(m.disk.lists.at("s").items.front().name, "Bend");
+    std::set<Op::Kind> now = kinds();
+    EXPECT_EQ(now.count(Op::Rename) + now.count(Op::ItemValue), 0u);
+    EXPECT_EQ(now.count(Op::Remove), 1u);
+    m.Reload();
+    m.ApplyFile({Op::ItemValue, "s", "Bend#2", "", "angle", {"5", "5"}});
+    now = kinds();
+    EXPECT_EQ(now.count(Op::Remove) + now.count(Op::Front) + now.count(Op::Rename), 0u);
+    EXPECT_EQ(now.count(Op::ItemValue), 1u);
+}
+
+TEST(ModelExpectations, AReferenceKeptInTheSceneReopensAsItsReloadTypeSays) {
+    const Family family = ListFamily();
+    const Table table({&family});
+    for (int type : {0, 1, 2}) {
+        Model m(table);
+        m.Persist(true, type);
+        m.ApplyLocal(L(Op::Rename, "B", "Bee"));
+        m.Save();
+        m.ApplyFile(L(Op::Front, "", "Z"));
+        m.Reopen();
+        EXPECT_EQ(m.Show().at("l.names"), type == 2 ? "A|Bee|C|D" : "Z|A|Bee|C|D") << type;
+        m.Reload();
+        EXPECT_EQ(m.Show().at("l.names"), "Z|A|Bee|C|D") << type;
+    }
 }
 
 TEST(ModelScripts, PastedValuesAreEscaped) {
