@@ -91,11 +91,16 @@ bool IsSameFile(const WStr& a, const WStr& b) {
     std::error_code ec;
     const bool same = fs::equivalent(pa, pb, ec);
     if (!ec) return same;
-    // One of them does not exist (yet): the places they name, through the links that do.
+    // One of them does not exist (yet): the places they name, through the links that do. A
+    // relative name is taken from the working folder, as the file system takes it (without an
+    // existing folder in it, weakly_canonical would leave it relative).
     std::error_code ea;
     std::error_code eb;
-    const fs::path ca = fs::weakly_canonical(pa, ea);
-    const fs::path cb = fs::weakly_canonical(pb, eb);
+    const fs::path fa = fs::absolute(pa, ea);
+    const fs::path fb = fs::absolute(pb, eb);
+    if (ea || eb) return false;
+    const fs::path ca = fs::weakly_canonical(fa, ea);
+    const fs::path cb = fs::weakly_canonical(fb, eb);
     if (ea || eb) return false;
 #ifdef _WIN32
     return _wcsicmp(ca.c_str(), cb.c_str()) == 0;

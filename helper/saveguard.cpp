@@ -37,21 +37,43 @@ SaveGuard& Guard() {
     return guard;
 }
 
-// The helper's own files: its file and its proxy, as found now.
-std::vector<WStr> OwnFilesOf(TorvanesHelper* helper) {
+// Where a name that finds no file resolves once a file of that name is there: the full path as
+// given, and the name (a full path's file name) beside the open scene and beside sceneTarget,
+// where a scene save puts the open scene ("" for none). A scene saved at one of them would
+// become the reference's file.
+std::vector<WStr> PlacesOfMissing(const WStr& name, const WStr& sceneTarget) {
+    std::vector<WStr> places;
+    const bool relative = IsRelativePath(name);
+    if (!relative) places.push_back(name);
+    const WStr looked = relative ? name : GetFileNameOfPath(name);
+    for (const WStr& scene : {GetCOREInterface()->GetCurFilePath(), sceneTarget})
+        if (!scene.isNull() && !looked.isNull())
+            places.push_back(LexicallyNormalPath(JoinPath(GetFolderOfPath(scene), looked)));
+    return places;
+}
+
+// The helper's own files: its file and its proxy, as found now; a name that finds none, by
+// the places it resolves to.
+std::vector<WStr> OwnFilesOf(TorvanesHelper* helper, const WStr& sceneTarget = WStr()) {
     std::vector<WStr> files;
     IParamBlock2* block = helper->GetBlock();
     if (!block) return files;
     for (const ParamID id : {kHelperFileName, kHelperProxyFileName}) {
-        const WStr path = ResolveReferencedFile(block->GetAssetUser(id));
-        if (!path.isNull()) files.push_back(path);
+        const MaxSDK::AssetManagement::AssetUser asset = block->GetAssetUser(id);
+        const WStr path = ResolveReferencedFile(asset);
+        if (!path.isNull()) {
+            files.push_back(path);
+        } else if (!asset.GetFileName().isNull()) {
+            for (const WStr& place : PlacesOfMissing(asset.GetFileName(), sceneTarget))
+                files.push_back(place);
+        }
     }
     return files;
 }
 
 // The files a helper depends on: its own and those nested in them.
-std::vector<WStr> FilesOf(TorvanesHelper* helper) {
-    std::vector<WStr> files = OwnFilesOf(helper);
+std::vector<WStr> FilesOf(TorvanesHelper* helper, const WStr& sceneTarget = WStr()) {
+    std::vector<WStr> files = OwnFilesOf(helper, sceneTarget);
     for (const WStr& nested : helper->GetNestedFiles())
         files.push_back(nested);
     return files;
@@ -87,7 +109,7 @@ bool ShowsNoContent(TorvanesHelper* helper) {
 } // namespace
 
 WStr WhoseFile(TorvanesHelper* owner, const WStr& path) {
-    for (const WStr& file : OwnFilesOf(owner))
+    for (const WStr& file : OwnFilesOf(owner, path))
         if (IsSameFile(path, file))
             return WStr(L"the file of the reference ") + ReferenceName(owner);
     return WStr(L"a file nested in the reference ") + ReferenceName(owner);
@@ -104,6 +126,21 @@ void TellUser(const WStr& text) {
     if (IsHostNotQuiet())
         MessageBoxW(GetCOREInterface()->GetMAXHWnd(), text, L"Torvanes", MB_OK | MB_ICONWARNING);
 }
+
+namespace {
+
+// FindReferenceOfFile for a scene save at path: the open scene will be there.
+TorvanesHelper* FindReferenceOfSceneSave(const WStr& path) {
+    if (path.isNull()) return nullptr;
+    const Tab<TorvanesHelper*>& helpers = AllHelpers();
+    for (int i = 0; i < helpers.Count(); ++i)
+        if (TorvanesHelper* helper = helpers[i])
+            for (const WStr& file : FilesOf(helper, path))
+                if (IsSameFile(path, file)) return helper;
+    return nullptr;
+}
+
+} // namespace
 
 TorvanesHelper* FindReferenceOfFile(const WStr& path, const TorvanesHelper* except) {
     if (path.isNull()) return nullptr;
@@ -127,13 +164,17 @@ void GuardScenePreSave(void*, NotifyInfo* info) {
     // The open scene saved as itself is no other file, even where a reference names it (one
     // refused as a circle).
     const bool itself = IsSameFile(guard.target, GetCOREInterface()->GetCurFilePath());
-    TorvanesHelper* owner = itself ? nullptr : FindReferenceOfFile(guard.target);
+    TorvanesHelper* owner = itself ? nullptr : FindReferenceOfSceneSave(guard.target);
     if (owner) {
         // Held without sharing its deletion, the file cannot be replaced: the host's write fails.
-        for (const WStr& file : FilesOf(owner)) {
+        // A missing file is made empty and held so, and goes again with the handle.
+        for (const WStr& file : FilesOf(owner, guard.target)) {
             if (!IsSameFile(guard.target, file)) continue;
-            guard.held = CreateFileW(file.data(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            const bool exists = IsExistingFile(file);
+            guard.held = CreateFileW(
+                file.data(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                exists ? OPEN_EXISTING : CREATE_NEW,
+                FILE_ATTRIBUTE_NORMAL | (exists ? 0 : FILE_FLAG_DELETE_ON_CLOSE), nullptr);
             guard.whose = WhoseFile(owner, file);
             break;
         }

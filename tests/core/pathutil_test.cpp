@@ -136,6 +136,9 @@ TEST(IsSameFile, ComparesWhatThePathsReachNotTheirText) {
     const fs::path before = fs::current_path();
     fs::current_path(root / "real");
     EXPECT_TRUE(IsSameFile(WStr(L"d.max"), path(L"/alias/d.max"))) << "a relative form";
+    EXPECT_TRUE(IsSameFile(WStr(L"new.max"), path(L"/alias/new.max")))
+        << "a relative form of a file not there yet";
+    EXPECT_FALSE(IsSameFile(WStr(L"new.max"), path(L"/alias/old.max")));
     fs::current_path(before);
     EXPECT_TRUE(IsExistingFile(path(L"/alias/d.max")));
     EXPECT_FALSE(IsExistingFile(path(L"/alias")));

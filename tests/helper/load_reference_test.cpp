@@ -31,6 +31,7 @@
 #include "sdk/mxs.h"
 #include "sdk/notify.h"
 #include "sdk/notifycodes.h"
+#include "sdk/paths.h"
 #include "sdk/scenehost.h"
 #include "sdk/uirecorder.h"
 
@@ -765,10 +766,14 @@ TEST_F(LoadReference, ANestedReferenceBecomesPartOfTheOuterOne) {
 
 TEST_F(LoadReference, AFileThatContainsItselfIsRefusedOnceWithoutALoop) {
     const WStr file = PathOf(L"loop.max");
-    WriteFile(L"loop.max", [&] {
+    // Written under another name and renamed: a save under the name of a file the scene
+    // references (missing or not) is refused.
+    WriteFile(L"loop-made.max", [&] {
         Dummy(L"LoopBox");
         AddHelper(file, L"Again");
     });
+    std::filesystem::rename(host::ToNativePath(PathOf(L"loop-made.max").str()),
+                            host::ToNativePath(file.str()));
     TorvanesHelper* helper = AddHelper(file);
     host::test::QueueMessageBoxAnswer(IDOK);
     EXPECT_EQ(::LoadReference(helper), 1);

@@ -16,6 +16,8 @@ struct FileHandle {
     dev_t device;
     ino_t inode;
     DWORD shareMode;
+    // The native path of a file deleted when the handle is closed; empty for none.
+    std::string deleteOnClose;
 };
 
 // The open handles, so that a stray or closed handle is refused instead of dereferenced.
@@ -32,18 +34,23 @@ FileHandle* Lookup(HANDLE handle) {
 } // namespace
 
 HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, void* /*security*/,
-                   DWORD disposition, DWORD /*flags*/, HANDLE /*templateFile*/) {
-    if (!path || !*path || access != GENERIC_READ || disposition != OPEN_EXISTING)
+                   DWORD disposition, DWORD flags, HANDLE /*templateFile*/) {
+    if (!path || !*path || access != GENERIC_READ ||
+        (disposition != OPEN_EXISTING && disposition != CREATE_NEW))
         return INVALID_HANDLE_VALUE;
-    // Non-blocking, so that a FIFO cannot hang the caller.
-    const int fd = ::open(host::ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const std::string native = host::ToNativePath(path);
+    // Non-blocking, so that a FIFO cannot hang the caller; a new file only where none is.
+    const int fd = disposition == CREATE_NEW
+                       ? ::open(native.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)
+                       : ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return INVALID_HANDLE_VALUE;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
         return INVALID_HANDLE_VALUE;
     }
-    auto* file = new FileHandle{fd, st.st_dev, st.st_ino, shareMode};
+    auto* file = new FileHandle{fd, st.st_dev, st.st_ino, shareMode,
+                                (flags & FILE_FLAG_DELETE_ON_CLOSE) ? native : std::string()};
     OpenHandles().insert(file);
     return file;
 }
@@ -62,6 +69,11 @@ BOOL CloseHandle(HANDLE handle) {
     FileHandle* file = Lookup(handle);
     if (!file) return FALSE;
     OpenHandles().erase(file);
+    // The file it made goes, unless another file has taken its name meanwhile.
+    struct stat st {};
+    if (!file->deleteOnClose.empty() && ::stat(file->deleteOnClose.c_str(), &st) == 0 &&
+        st.st_dev == file->device && st.st_ino == file->inode)
+        ::unlink(file->deleteOnClose.c_str());
     ::close(file->fd);
     delete file;
     return TRUE;

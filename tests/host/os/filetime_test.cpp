@@ -100,7 +100,7 @@ TEST_F(FileTime, HandleCallsRefuseWhatTheyDoNotSupport) {
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     };
     EXPECT_EQ(open(file, 0x40000000u /* write */, OPEN_EXISTING), INVALID_HANDLE_VALUE);
-    EXPECT_EQ(open(file, GENERIC_READ, 1 /* create new */), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(open(file, GENERIC_READ, CREATE_NEW), INVALID_HANDLE_VALUE) << "the file exists";
     EXPECT_EQ(open(dir, GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
     EXPECT_EQ(CreateFileW(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
               INVALID_HANDLE_VALUE);
@@ -109,6 +109,43 @@ TEST_F(FileTime, HandleCallsRefuseWhatTheyDoNotSupport) {
     EXPECT_FALSE(GetFileTime(&notAHandle, &t, &t, &t));
     EXPECT_FALSE(CloseHandle(&notAHandle));
     EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+}
+
+// As on Windows: CREATE_NEW makes an empty file where none is; with FILE_FLAG_DELETE_ON_CLOSE
+// the file goes with the handle, and while it is held without sharing its deletion, nobody
+// replaces or makes it.
+TEST_F(FileTime, ANewFileHeldUntilClosedGoesWithItsHandle) {
+    const std::wstring file = host::PrivateTempDir() + L"/made.max";
+    const std::string native = host::ToNativePath(file);
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    struct stat st {};
+    ASSERT_EQ(::stat(native.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+    EXPECT_TRUE(host::IsFileHeldAgainstReplace(native.c_str()));
+    EXPECT_EQ(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_NE(::stat(native.c_str(), &st), 0) << "gone with the handle";
+
+    // Without the flag the new file stays; a file that took the name meanwhile stays too.
+    h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_EQ(::stat(native.c_str(), &st), 0);
+    ASSERT_EQ(::unlink(native.c_str()), 0);
+    h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                    FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_EQ(::unlink(native.c_str()), 0);
+    const int other = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(other, 0);
+    ::close(other);
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_EQ(::stat(native.c_str(), &st), 0) << "another file of the name stays";
 }
 
 TEST(FileTimeValue, IsEightLittleEndianBytesLowWordFirst) {
