@@ -22,10 +22,11 @@ constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 
 // Opens an existing file for reading ("\" or "/" separators). Only access GENERIC_READ with
 // OPEN_EXISTING is supported; security, flags and template are ignored. A directory, a missing
-// or unreadable file, or another access or disposition answers INVALID_HANDLE_VALUE. Sharing as
-// Windows has it, within the process: while a handle without FILE_SHARE_DELETE is open, the
-// host replaces and deletes that file no more (a save over it fails, "deleteFile" answers
-// false).
+// or unreadable file (also one whose permissions deny a privileged user reading, or one that
+// another program holds locked), or another access or disposition answers INVALID_HANDLE_VALUE.
+// Sharing as Windows has it, within the process: while a handle without FILE_SHARE_DELETE is
+// open, the host replaces and deletes that file no more (a save over it fails, "deleteFile"
+// answers false).
 HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, void* security,
                    DWORD disposition, DWORD flags, HANDLE templateFile);
 // The file's times; any output may be null. Creation answers the status-change time (the

@@ -1,6 +1,7 @@
 #include "sdk/filetime.h"
 
 #include "sdk/paths.h"
+#include "src/os/readaccess.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,8 +36,7 @@ HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, void* /*s
                    DWORD disposition, DWORD /*flags*/, HANDLE /*templateFile*/) {
     if (!path || !*path || access != GENERIC_READ || disposition != OPEN_EXISTING)
         return INVALID_HANDLE_VALUE;
-    // Non-blocking, so that a FIFO cannot hang the caller.
-    const int fd = ::open(host::ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = host::OpenForReading(host::ToNativePath(path).c_str());
     if (fd < 0) return INVALID_HANDLE_VALUE;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
