@@ -107,7 +107,7 @@ void DecideOnFileOpen(TorvanesHelper* helper) {
     }
     if (wanted) {
         StagedFile staged(path);
-        if (ReadyToReplaceContent(helper, ActiveFile(helper, block), staged)) {
+        if (ReadyToReplaceContent(helper, ActiveFile(helper, block), staged, true)) {
             helper->ReloadFile(&staged);
             return;
         }

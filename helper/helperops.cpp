@@ -61,7 +61,7 @@ int TorvanesHelper::Reload() {
         const MaxSDK::AssetManagement::AssetUser file = FileToMerge(ParamBlock);
         if (!file.GetFileName().isNull()) {
             StagedFile staged(ResolveReferencedFile(file));
-            if (!ReadyToReplaceContent(this, file, staged)) return 0;
+            if (!ReadyToReplaceContent(this, file, staged, IsLoaded() && !ContentUnread)) return 0;
             return ReloadFile(&staged);
         }
     }
