@@ -606,7 +606,7 @@ int LoadReference(TorvanesHelper* helper, StagedFile* staged) {
         }
         GetCOREInterface()->PushPrompt(L"Reference Loaded");
     }
-    if (load.read.Unread) ReportUnreadFile(load.fileName);
+    if (load.read.Unread) ReportUnreadFile(load.fileName, load.read.Missing);
     SetOperationState(previousState);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     BroadcastNotification(LoadEndNotification, helper);

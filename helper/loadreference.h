@@ -43,8 +43,9 @@ int LoadReference(TorvanesHelper* helper, StagedFile* staged = nullptr);
 MaxSDK::AssetManagement::AssetUser FileToMerge(IParamBlock2* block);
 // What a merge read.
 struct MergeOutcome {
-    // The asset names a file that cannot be found or read: nothing was merged.
+    // The asset names a file that cannot be found (Missing) or read: nothing was merged.
     bool Unread = false;
+    bool Missing = false;
     // The last-write time of what was merged; zero when nothing was, or when the file changed
     // while it was read.
     FILETIME Time{};

@@ -426,7 +426,7 @@ int MergeFileIntoScene(TorvanesHelper* helper, const MaxSDK::AssetManagement::As
         const WStr path = ResolveReferencedFile(asset);
         if (path.isNull()) {
             // A name that finds no file; no name at all is no file to miss.
-            read.Unread = !asset.GetFileName().isNull();
+            read.Unread = read.Missing = !asset.GetFileName().isNull();
             return 0;
         }
         if (LoadingFilesStack().Count() == 0) ResetMergeSuspendCount();
@@ -447,9 +447,8 @@ int MergeFileIntoScene(TorvanesHelper* helper, const MaxSDK::AssetManagement::As
         // A file that cannot be read merges nothing: the load goes on without content (its
         // records wait), and tells the user.
         const WStr copy = source.CopyPath();
-        read.Unread =
-            copy.isNull() ||
-            !ip->MergeFromFile(copy, TRUE, FALSE, FALSE, 1, nullptr, 1000, 0, FALSE, 0);
+        read.Unread = copy.isNull() ||
+                      !ip->MergeFromFile(copy, TRUE, FALSE, FALSE, 1, nullptr, 1000, 0, FALSE, 0);
         if (!read.Unread) read.Time = source.Time();
         step = IDS_STEP_MERGE_MERGED;
         scope.TakeMergedNodes();

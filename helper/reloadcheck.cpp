@@ -28,7 +28,7 @@ WStr NestedFileName(const NestedReference& entry) {
 bool ReadyToReplaceContent(TorvanesHelper* helper, const MaxSDK::AssetManagement::AssetUser& asset,
                            StagedFile& staged, bool contentShown) {
     if (!staged.ReadsAsScene()) {
-        ReportUnreadFile(asset.GetFileName());
+        ReportUnreadFile(asset.GetFileName(), !staged.Found());
         return false;
     }
     if (!contentShown) return true;
@@ -43,7 +43,7 @@ bool ReadyToReplaceContent(TorvanesHelper* helper, const MaxSDK::AssetManagement
         const MaxSDK::AssetManagement::AssetUser nested(name, MaxSDK::AssetManagement::kXRefAsset);
         StagedFile copy(ResolveReferencedFileFrom(nested, staged.SourcePath()));
         if (!copy.ReadsAsScene()) {
-            ReportUnreadFile(name);
+            ReportUnreadFile(name, !copy.Found());
             return false;
         }
     }
