@@ -27,6 +27,7 @@ class RefAnim;
 class RefBase;
 class RefMaterial;
 class RefNode;
+class StagedFile;
 class INode;
 struct MergedLayer;
 
@@ -137,8 +138,9 @@ public:
     // it is (reported, answers 0).
     int Reload() override;
     // Unloads and loads whatever the file holds: for a file name or proxy switch, where the
-    // reference follows the file the user named.
-    int ReloadFile();
+    // reference follows the file the user named. staged, when it is a copy of that file, is
+    // what the load merges.
+    int ReloadFile(StagedFile* staged = nullptr);
     int Unload() override;
     // Makes the content local for good; the helper and its node go. Answers 1.
     int Merge() override;

@@ -8,8 +8,10 @@
 #include "helper/bracket.h"
 #include "helper/helperlists.h"
 #include "helper/loadreference.h"
-#include "helper/referencefile.h"
+#include "helper/reloadcheck.h"
+#include "helper/stagedfile.h"
 #include "records/RefNode.h"
+#include "sdk/assetuser.h"
 #include "sdk/filetime.h"
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
@@ -26,10 +28,10 @@ bool SameTime(const FILETIME& a, const FILETIME& b) {
 }
 
 // The file in use as the user named it (the proxy when the viewport uses it).
-WStr ActiveFileName(TorvanesHelper* helper, IParamBlock2* block) {
+MaxSDK::AssetManagement::AssetUser ActiveFile(TorvanesHelper* helper, IParamBlock2* block) {
     const ParamID file =
         helper->GetIntParam(kHelperUseProxyInViewport) ? kHelperProxyFileName : kHelperFileName;
-    return block->GetAssetUser(file).GetFileName();
+    return block->GetAssetUser(file);
 }
 
 } // namespace
@@ -86,8 +88,8 @@ void DecideOnFileOpen(TorvanesHelper* helper) {
         return;
     }
     // The content saved with the scene is what the shot holds while its file is away: a reload
-    // (which unloads first) goes ahead only when the file reads as a scene. A file whose time
-    // cannot be read cannot tell whether it changed.
+    // (which unloads first) goes ahead only when the file reads as a scene, and merges what was
+    // read. A file whose time cannot be read cannot tell whether it changed.
     const WStr path = helper->GetActiveFilePath();
     bool wanted = false;
     switch (block->GetInt(kHelperPersistReloadType, 0)) {
@@ -104,11 +106,11 @@ void DecideOnFileOpen(TorvanesHelper* helper) {
         break;
     }
     if (wanted) {
-        if (ReadsAsScene(path)) {
-            helper->ReloadFile();
+        StagedFile staged(path);
+        if (ReadyToReplaceContent(helper, ActiveFile(helper, block), staged, true)) {
+            helper->ReloadFile(&staged);
             return;
         }
-        ReportUnreadFile(ActiveFileName(helper, block));
     }
     // The content saved with the scene stays: it counts as loaded, so that switching Active on
     // cannot merge a second copy.

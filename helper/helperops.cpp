@@ -17,8 +17,10 @@
 #include "helper/referencefile.h"
 #include "helper/referencelinks.h"
 #include "helper/reflayers.h"
+#include "helper/reloadcheck.h"
 #include "helper/saveguard.h"
 #include "helper/scenesave.h"
+#include "helper/stagedfile.h"
 #include "helper/unloadreference.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
@@ -51,27 +53,22 @@ public:
 
 int TorvanesHelper::Reload() {
     // Nothing leaves the scene for a file that does not read as a scene (damaged, cut short,
-    // gone, locked, still being written): the content and its overrides stay, the user is
-    // told, and a later reload of the good file brings its content.
-    // The file the last load read, unchanged since and still readable, needs no second reading.
-    // A reference that is away stays away, with the undo list, when its file cannot be read.
+    // gone, locked, still being written, or made so while the reload runs): the file is read
+    // once into a copy, the copy is checked, and the load merges that copy. The content and its
+    // overrides stay when it cannot be read, the user is told, and a later reload of the good
+    // file brings its content. A reference that is away stays away, with the undo list.
     if (ParamBlock) {
         const MaxSDK::AssetManagement::AssetUser file = FileToMerge(ParamBlock);
-        const WStr path = ResolveReferencedFile(file);
-        const FILETIME time = ReadLastWriteTime(path);
-        const bool readable = time.dwLowDateTime != 0 || time.dwHighDateTime != 0;
-        const bool unchanged = IsLoaded() && !ContentUnread && readable &&
-                               time.dwLowDateTime == FileTime.dwLowDateTime &&
-                               time.dwHighDateTime == FileTime.dwHighDateTime;
-        if (!unchanged && !file.GetFileName().isNull() && !ReadsAsScene(path)) {
-            ReportUnreadFile(file.GetFileName());
-            return 0;
+        if (!file.GetFileName().isNull()) {
+            StagedFile staged(ResolveReferencedFile(file));
+            if (!ReadyToReplaceContent(this, file, staged, IsLoaded() && !ContentUnread)) return 0;
+            return ReloadFile(&staged);
         }
     }
     return ReloadFile();
 }
 
-int TorvanesHelper::ReloadFile() {
+int TorvanesHelper::ReloadFile(StagedFile* staged) {
     const bool beganBracket = !GetOperationOpenFlag();
     if (beganBracket) BeginOperation();
     // What is linked below the nodes follows them: it keeps its place relative to them.
@@ -81,7 +78,7 @@ int TorvanesHelper::ReloadFile() {
         UnloadReference(this);
         released = relative.ReleasedNodes();
     }
-    const int loaded = LoadReference(this);
+    const int loaded = LoadReference(this, staged);
     SettleLinksLeftAtRoot(released);
     if (loaded == 1) GetCOREInterface()->DisplayTempPrompt(L"Reload Successful", 2000);
     if (beganBracket && GetOperationOpenFlag()) EndOperation();

@@ -19,6 +19,7 @@
 #include "helper/optiming.h"
 #include "helper/referencefile.h"
 #include "helper/reflayers.h"
+#include "helper/stagedfile.h"
 #include "records/MergedModifierNames.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
@@ -186,9 +187,12 @@ struct LoadState {
     Tab<Mtl*> newMaterials;
     MergedLayerList layers;
     bool duplicatedNames = false;
-    // The file as the user named it, when it could not be found or read.
-    bool fileUnread = false;
+    // What the merge read, and the file as the user named it (for the report when it could not
+    // be found or read).
+    MergeOutcome read;
     WStr fileName;
+    // A copy of the file taken before the load, to merge.
+    StagedFile* staged = nullptr;
     // The file merged, as found.
     WStr filePath;
     int step = -1;
@@ -510,7 +514,7 @@ bool RunLoad(LoadState& load) {
     const bool timing = GetPrintTimes() != 0;
     OperationTimer timer;
     load.fileName = asset.GetFileName();
-    if (!MergeFileIntoScene(helper, asset, load.merged, &load.fileUnread)) {
+    if (!MergeFileIntoScene(helper, asset, load.merged, &load.read, load.staged)) {
         helper->SetFileTime(FILETIME{});
         return false;
     }
@@ -520,10 +524,12 @@ bool RunLoad(LoadState& load) {
         timer.Start();
     }
     load.filePath = ResolveReferencedFile(asset);
-    helper->SetFileTime(ReadLastWriteTime(load.filePath));
+    // The time of what was merged: a save that lands meanwhile leaves the file changed for
+    // the next comparison.
+    helper->SetFileTime(load.read.Time);
     // A file that could not be read leaves the nested files known before: the shot still
     // depends on them.
-    if (!load.fileUnread) helper->EditNestedReferences().clear();
+    if (!load.read.Unread) helper->EditNestedReferences().clear();
     FlattenNestedReferences(load);
 
     UndoResumption undo;
@@ -599,7 +605,7 @@ MaxSDK::AssetManagement::AssetUser FileToMerge(IParamBlock2* block) {
                                                              : kHelperFileName);
 }
 
-int LoadReference(TorvanesHelper* helper) {
+int LoadReference(TorvanesHelper* helper, StagedFile* staged) {
     const int bracketWasOpen = GetOperationOpenFlag();
     IParamBlock2* block = helper->GetBlock();
     if (helper->IsLoaded() || !block) return 0;
@@ -616,6 +622,7 @@ int LoadReference(TorvanesHelper* helper) {
     if (beganBracket) BeginOperation();
 
     LoadState load(helper);
+    load.staged = staged;
     bool succeeded = false;
     try {
         succeeded = RunLoad(load);
@@ -636,7 +643,7 @@ int LoadReference(TorvanesHelper* helper) {
     if (beganBracket) EndOperation();
     if (succeeded) {
         helper->SetLoaded(1);
-        helper->SetContentUnread(load.fileUnread);
+        helper->SetContentUnread(load.read.Unread);
         if (GetPrintTimes()) {
             the_listener->edit_stream->printf(L"\nQZ Merge Time: %f\nQZ Initialization Time: %f\n",
                                               load.mergeTime, load.initTime);
@@ -644,7 +651,7 @@ int LoadReference(TorvanesHelper* helper) {
         }
         GetCOREInterface()->PushPrompt(L"Reference Loaded");
     }
-    if (load.fileUnread) ReportUnreadFile(load.fileName);
+    if (load.read.Unread) ReportUnreadFile(load.fileName, load.read.Missing);
     SetOperationState(previousState);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     BroadcastNotification(LoadEndNotification, helper);
@@ -653,5 +660,5 @@ int LoadReference(TorvanesHelper* helper) {
         WarnDuplicatedNames(helper, load.merged);
     // A file that could not be read leaves the reference loaded without content (its records
     // wait for the file), but the load did not bring what it was asked for.
-    return succeeded && !load.fileUnread ? 1 : 0;
+    return succeeded && !load.read.Unread ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 #include "helper/loadreference.h"
 #include "helper/notifications.h"
 #include "helper/referencefile.h"
+#include "helper/stagedfile.h"
 #include "sdk/assetuser.h"
 #include "sdk/filetime.h"
 #include "sdk/inode.h"
@@ -24,6 +25,7 @@
 #include "sdk/ui.h"
 
 #include <cstdint>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -414,14 +416,17 @@ FILETIME ReadLastWriteTime(const WStr& path) {
 }
 
 int MergeFileIntoScene(TorvanesHelper* helper, const MaxSDK::AssetManagement::AssetUser& asset,
-                       Tab<INode*>& merged, bool* fileUnread) {
+                       Tab<INode*>& merged, MergeOutcome* outcome, StagedFile* staged) {
     Interface* ip = GetCOREInterface();
+    MergeOutcome ignored;
+    MergeOutcome& read = outcome ? *outcome : ignored;
+    read = MergeOutcome{};
     int step = -1;
     try {
         const WStr path = ResolveReferencedFile(asset);
         if (path.isNull()) {
             // A name that finds no file; no name at all is no file to miss.
-            if (fileUnread) *fileUnread = !asset.GetFileName().isNull();
+            read.Unread = read.Missing = !asset.GetFileName().isNull();
             return 0;
         }
         if (LoadingFilesStack().Count() == 0) ResetMergeSuspendCount();
@@ -429,6 +434,10 @@ int MergeFileIntoScene(TorvanesHelper* helper, const MaxSDK::AssetManagement::As
             ShowCircularReference(path);
             return 0;
         }
+        // The host merges a private copy, read once: the file itself may change while the merge
+        // runs. The loading stack names the file, where nested names are found.
+        std::optional<StagedFile> own;
+        StagedFile& source = staged && staged->IsCopyOf(path) ? *staged : own.emplace(path);
 
         MergeScope scope(helper, path, merged);
         step = IDS_STEP_MERGE_INITIALIZED;
@@ -437,9 +446,10 @@ int MergeFileIntoScene(TorvanesHelper* helper, const MaxSDK::AssetManagement::As
         scope.WatchCreatedNodes();
         // A file that cannot be read merges nothing: the load goes on without content (its
         // records wait), and tells the user.
-        if (!ip->MergeFromFile(path, TRUE, FALSE, FALSE, 1, nullptr, 1000, 0, FALSE, 0) &&
-            fileUnread)
-            *fileUnread = true;
+        const WStr copy = source.CopyPath();
+        read.Unread = copy.isNull() ||
+                      !ip->MergeFromFile(copy, TRUE, FALSE, FALSE, 1, nullptr, 1000, 0, FALSE, 0);
+        if (!read.Unread) read.Time = source.Time();
         step = IDS_STEP_MERGE_MERGED;
         scope.TakeMergedNodes();
         scope.ReleaseLibrary();

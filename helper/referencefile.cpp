@@ -8,12 +8,13 @@
 #include "sdk/interface.h"
 #include "sdk/mxs.h"
 
-WStr UnreadFileText(const WStr& name) {
-    return WStr(L"Torvanes: the file ") + name + L" could not be merged";
+WStr UnreadFileText(const WStr& name, bool missing) {
+    return WStr(L"Torvanes: the file ") + name + L" could not be merged" +
+           (missing ? L": not found" : L"");
 }
 
-void ReportUnreadFile(const WStr& name) {
-    const WStr text = UnreadFileText(name);
+void ReportUnreadFile(const WStr& name, bool missing) {
+    const WStr text = UnreadFileText(name, missing);
     the_listener->edit_stream->printf(L"%s\n", text.data());
     the_listener->edit_stream->flush();
     GetCOREInterface()->PushPrompt(text.data());

@@ -8,12 +8,13 @@ namespace MaxSDK::AssetManagement {
 class AssetUser;
 }
 
-// "Torvanes: the file <name> could not be merged", with the name as the user gave it: one line
-// in the listener and the text on the prompt line. Never a modal box: opening one scene may
-// meet many such files, and quiet and server modes must not stop for them.
-void ReportUnreadFile(const WStr& name);
+// "Torvanes: the file <name> could not be merged", with the name as the reference holds it, and
+// ": not found" after it when no file of that name was found: one line in the listener and the
+// text on the prompt line. Never a modal box: opening one scene may meet many such files, and
+// quiet and server modes must not stop for them.
+void ReportUnreadFile(const WStr& name, bool missing);
 // The text of that report.
-WStr UnreadFileText(const WStr& name);
+WStr UnreadFileText(const WStr& name, bool missing);
 // Whether the file at path reads as a scene; the host reads only its node names and the
 // scene stays as it is. False for an empty path.
 bool ReadsAsScene(const WStr& path);

@@ -19,7 +19,8 @@ constexpr int _SH_DENYNO = 0x40;
 void _wsplitpath(const wchar_t* path, wchar_t* drive, wchar_t* dir, wchar_t* fname, wchar_t* ext);
 
 // fopen of the path in UTF-8. mode starts with r, w or a, then "+", "b", "t" in any order
-// (t is dropped, as are the platform's other flags and a ",ccs=" suffix); shflag is ignored.
+// (t is dropped, as are the platform's other flags and a ",ccs=" suffix); shflag is ignored. A
+// file opened to be read only is refused as CreateFileW refuses it (filetime.h).
 // Null with errno EINVAL for a null argument or a bad mode.
 std::FILE* _wfsopen(const wchar_t* path, const wchar_t* mode, int shflag);
 

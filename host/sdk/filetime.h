@@ -25,10 +25,11 @@ constexpr DWORD FILE_FLAG_DELETE_ON_CLOSE = 0x04000000;
 // Opens an existing file for reading ("\" or "/" separators), or with CREATE_NEW makes an empty
 // file that must not exist yet. Only access GENERIC_READ is supported; of the flags only
 // FILE_FLAG_DELETE_ON_CLOSE (the file goes when the handle is closed); security and template are
-// ignored. A directory, a missing or unreadable file (CREATE_NEW: one that exists or cannot be
-// made), or another access or disposition answers INVALID_HANDLE_VALUE. Sharing as Windows has
-// it, within the process: while a handle without FILE_SHARE_DELETE is open, the host replaces
-// and deletes that file no more (a save over it fails, "deleteFile" answers false).
+// ignored. A directory, a missing or unreadable file (also one whose permissions deny a
+// privileged user reading, or one that another program holds locked; CREATE_NEW: one that exists
+// or cannot be made), or another access or disposition answers INVALID_HANDLE_VALUE. Sharing as
+// Windows has it, within the process: while a handle without FILE_SHARE_DELETE is open, the host
+// replaces and deletes that file no more (a save over it fails, "deleteFile" answers false).
 HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, void* security,
                    DWORD disposition, DWORD flags, HANDLE templateFile);
 // The file's times; any output may be null. Creation answers the status-change time (the

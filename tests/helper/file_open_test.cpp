@@ -80,8 +80,9 @@ TEST_F(FileOpen, PersistedContentIsReloadedByItsPolicy) {
         DecideOnFileOpen(helper);
         EXPECT_EQ(Broadcasts(UnloadBeginNotification), c.reloads ? 1 : 0);
         EXPECT_EQ(Broadcasts(LoadBeginNotification), c.reloads ? 1 : 0);
-        const std::wstring report =
-            L"Torvanes: the file " + c.inUse.str() + L" could not be merged";
+        const std::wstring report = L"Torvanes: the file " + c.inUse.str() +
+                                    L" could not be merged" +
+                                    (c.inUse == missing ? L": not found" : L"");
         EXPECT_EQ(listener.find(report) != std::wstring::npos, c.reported) << listener;
         if (c.reported) {
             EXPECT_EQ(host::test::PromptLine(), report);

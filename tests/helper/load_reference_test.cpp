@@ -171,8 +171,9 @@ TEST_F(LoadReference, AFileThatCannotBeFoundLoadsNothingEndsAsUsualAndIsNamed) {
         EXPECT_EQ(host::TicksOf(helper->GetFileTime()), 0u);
         EXPECT_EQ(Broadcasts(LoadEndNotification), 1);
         EXPECT_EQ(GetOperationState(), OpIdle);
-        // The file as the user named it, in the listener and on the prompt line.
-        const std::wstring report = L"Torvanes: the file " + c.name.str() + L" could not be merged";
+        // The file as the user named it, in the listener and on the prompt line, as not found.
+        const std::wstring report =
+            L"Torvanes: the file " + c.name.str() + L" could not be merged: not found";
         EXPECT_NE(listener.find(report + L"\n"), std::wstring::npos) << listener;
         EXPECT_EQ(host::test::PromptLine(), report);
         EXPECT_TRUE(host::test::UiRequests(host::ui::RequestKind::MessageBox).empty());

@@ -1,14 +1,17 @@
 // Save, open, merge, save-nodes, reset and new scene: the notifications around them, the
 // scene-file state (path, save-required flag) and the error reporting.
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 
 #include "maxscript/maxscript.h"
 #include "scenereader.h"
 #include "scenewriter.h"
 #include "script.h"
 #include "sdk/assetuser.h"
+#include "sdk/filetime.h"
 #include "sdk/hold.h"
 #include "sdk/interface.h"
 #include "sdk/notify.h"
@@ -18,6 +21,7 @@
 #include "sdk/scenehost.h"
 #include "src/files/faults.h"
 #include "src/files/replacefile.h"
+#include "src/os/readaccess.h"
 
 namespace host {
 
@@ -40,19 +44,30 @@ BOOL Fail(const wchar_t* action, const std::wstring& path, const std::wstring& r
 bool ReadFile(const std::wstring& path, std::vector<std::uint8_t>& bytes, std::wstring& error) {
     const std::filesystem::path native(ToNativePath(path));
     std::error_code ec;
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(native, ec)) in.open(native, std::ios::binary);
-    if (!in.is_open()) {
-        error = L"the file cannot be opened";
+    const int fd = std::filesystem::is_regular_file(native, ec) ? OpenForReading(native.c_str())
+                                                                : (errno = ENOENT, -1);
+    if (fd < 0) {
+        error = errno == EBUSY ? std::wstring(kSharingViolationText)
+                               : std::wstring(L"the file cannot be opened");
         return false;
     }
-    const std::uintmax_t size = std::filesystem::file_size(native, ec);
-    if (!ec) bytes.resize(static_cast<std::size_t>(size));
-    if (ec || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-        error = L"the file cannot be read";
-        return false;
+    // Read to its end: the size it had at the open may change while it is read.
+    bytes.clear();
+    std::uint8_t chunk[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
     }
-    return true;
+    ::close(fd);
+    if (!ok) error = L"the file cannot be read";
+    return ok;
 }
 
 bool WriteFile(const std::wstring& path, const std::vector<std::uint8_t>& bytes,

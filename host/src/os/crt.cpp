@@ -2,6 +2,9 @@
 
 #include "sdk/paths.h"
 #include "sdk/textconv.h"
+#include "src/os/readaccess.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -42,7 +45,14 @@ std::FILE* _wfsopen(const wchar_t* path, const wchar_t* mode, int /*shflag*/) {
     std::string posixMode(1, static_cast<char>(mode[0]));
     for (const wchar_t* m = mode + 1; *m && *m != L','; ++m)
         if (*m == L'+' || *m == L'b') posixMode += static_cast<char>(*m);
-    return std::fopen(host::ToNativePath(path).c_str(), posixMode.c_str());
+    const std::string native = host::ToNativePath(path);
+    if (posixMode != "r" && posixMode != "rb") return std::fopen(native.c_str(), posixMode.c_str());
+    // A file read only is opened as every read of the host opens it.
+    const int fd = host::OpenForReading(native.c_str());
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, posixMode.c_str());
+    if (!file) ::close(fd);
+    return file;
 }
 
 long _wtol(const wchar_t* text) {

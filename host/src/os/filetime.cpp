@@ -1,6 +1,7 @@
 #include "sdk/filetime.h"
 
 #include "sdk/paths.h"
+#include "src/os/readaccess.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,10 +40,10 @@ HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, void* /*s
         (disposition != OPEN_EXISTING && disposition != CREATE_NEW))
         return INVALID_HANDLE_VALUE;
     const std::string native = host::ToNativePath(path);
-    // Non-blocking, so that a FIFO cannot hang the caller; a new file only where none is.
+    // A new file only where none is; an existing one as every read of the host opens it.
     const int fd = disposition == CREATE_NEW
                        ? ::open(native.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)
-                       : ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+                       : host::OpenForReading(native.c_str());
     if (fd < 0) return INVALID_HANDLE_VALUE;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

@@ -68,11 +68,10 @@ TEST_F(FileTime, IsZeroWhenTheFileCannotBeOpened) {
     ASSERT_EQ(::mkfifo(host::ToNativePath(fifo).c_str(), 0600), 0);
     EXPECT_NE(host::FileLastWriteTime(fifo), 0u) << "opening a FIFO must not block";
 
-    if (::geteuid() != 0) { // root reads any file
-        const std::wstring locked = host::CreateUniqueTempFile(L"locked", L".max");
-        ASSERT_EQ(::chmod(host::ToNativePath(locked).c_str(), 0), 0);
-        EXPECT_EQ(host::FileLastWriteTime(locked), 0u);
-    }
+    // A privileged user too: the platform lets nobody read a file whose permissions deny it.
+    const std::wstring locked = host::CreateUniqueTempFile(L"locked", L".max");
+    ASSERT_EQ(::chmod(host::ToNativePath(locked).c_str(), 0), 0);
+    EXPECT_EQ(host::FileLastWriteTime(locked), 0u);
 }
 
 TEST_F(FileTime, HandleCallsReadTheTimesOfAnOpenFile) {
