@@ -116,6 +116,7 @@ void RefAnimPFSource::ClearLists() {
     AddedConnections.ZeroCount();
     FreeEntries(DeletedConnections);
     FileActions.clear();
+    FileEvents.clear();
 }
 
 WStr RefAnimPFSource::GetTypeName() {
@@ -225,6 +226,7 @@ IOResult RefAnimPFSource::Save(ISave* isave) {
             isave->BeginChunk(kDeletedChunk);
             WriteStringChunk(isave, 0x0000, DeletedConnections[i]->Name);
             WriteValueChunk(isave, 0x0001, DeletedConnections[i]->Index);
+            WriteValueChunk(isave, kFileIndexSubChunk, DeletedConnections[i]->FileIndex);
             isave->EndChunk();
         }
     }
@@ -237,6 +239,12 @@ IOResult RefAnimPFSource::Save(ISave* isave) {
             WriteValueChunk(isave, kFileIndexSubChunk, RemovedActions[i]->FileIndex);
             isave->EndChunk();
         }
+    }
+    for (const FileEvent& e : FileEvents) {
+        isave->BeginChunk(kFileEventChunk);
+        WriteStringChunk(isave, 0x0000, e.Name);
+        WriteStringChunk(isave, 0x0001, e.Actions);
+        isave->EndChunk();
     }
     for (const FileAction& f : FileActions) {
         ULONG written = 0;
@@ -347,6 +355,7 @@ IOResult RefAnimPFSource::LoadChunks(ILoad* iload) {
                 err = ReadInt(iload, d->Index);
                 if (err == IO_OK) err = iload->CloseChunk();
             }
+            if (err == IO_OK) err = ReadFileIndex(iload, d->FileIndex);
             if (err == IO_OK)
                 DeletedConnections.Append(1, &d);
             else
@@ -383,6 +392,13 @@ IOResult RefAnimPFSource::LoadChunks(ILoad* iload) {
                 m->FileIndex = values[3];
                 MonitoredActions.Append(1, &m);
             }
+            break;
+        }
+        case kFileEventChunk: {
+            FileEvent e;
+            err = ReadNameSubChunk(iload, e.Name);
+            if (err == IO_OK) err = ReadNameSubChunk(iload, e.Actions);
+            if (err == IO_OK) FileEvents.push_back(e);
             break;
         }
         case kFileActionChunk: {

@@ -25,8 +25,10 @@
 // present); 0x2f the count of added connections (their nodes are references);
 // 0x30/0x31 deleted connections; 0x34/0x35 the monitored actions, only for a reference kept in
 // the scene; 0x36/0x37 removed actions, read when present; 0x38 one per action of the file's list
-// as last loaded (sub-chunk 0x0000 its name, 0x0001 its kind and activity), and in toggled,
-// removed and added entries sub-chunk 0x0002 a position in that list, read when present (a
+// as last loaded (sub-chunk 0x0000 its name, 0x0001 its kind and activity), 0x39 one per action
+// list of the source's set as last loaded (0x0000 its name, 0x0001 its actions' names), and in
+// toggled, removed, added and deleted entries sub-chunk 0x0002 a position in such a list, read
+// when present (a
 // monitored entry then holds a fourth value, its own). An entry whose position from a file
 // cannot be one is skipped with a listener line; the rest loads.
 //
@@ -108,7 +110,17 @@ struct FileAction {
 
 struct DeletedConnection {
     WStr Name;
-    int Index = 0; // its position in the action-list set when it was unwired
+    int Index = 0;      // its position in the action-list set when it was unwired
+    int FileIndex = -1; // its position in the file's set as last loaded; -1 unknown
+};
+
+// An action list of the file's set as last loaded: its name and, to tell lists of one name
+// apart, the names of its actions (each followed by "|"). Node and Id are this session's.
+struct FileEvent {
+    WStr Name;
+    WStr Actions;
+    INode* Node = nullptr;
+    NodeIdentity Id;
 };
 
 // An action list of the source's set as last seen.
@@ -139,6 +151,7 @@ public:
         kRemovedCountChunk = 0x36,
         kRemovedChunk = 0x37,
         kFileActionChunk = 0x38,
+        kFileEventChunk = 0x39,
     };
     // Inside a toggled or removed entry's chunk, and an added entry's for its Before: the
     // position in the file's list as last loaded.
@@ -295,6 +308,8 @@ protected:
     // The file's action list as last loaded (saved; empty in shots of earlier versions, whose
     // entries are found by name near their place).
     std::vector<FileAction> FileActions;
+    // The file's set of action lists as last loaded, for a source (saved likewise).
+    std::vector<FileEvent> FileEvents;
     // The Particle Flow parent helper that the collect of a save or a duplicate took the source
     // node from, to link it there again once the save or the duplicate has ended.
     INode* DetachedParent = nullptr;
@@ -326,10 +341,15 @@ private:
     // The monitored actions as built from a list that is the file's are the file's list: each
     // takes its position in it.
     void TakeFileActions();
+    // A source's set as it is now is the file's.
+    void TakeFileEvents(IPFActionListSet* set);
+    // The position in the file's set as last loaded of the live action list node; -1.
+    int FileEventOf(INode* node) const;
     // The position in MonitoredActions of the action at position f of the file's list; -1.
     int MonitoredOfFile(int f) const;
-    // Tells the user that a change recorded for the action named name could not be placed.
-    void ReportUnplacedAction(const WStr& name);
+    // Tells the user that a change recorded for the action (or, with event, the action list)
+    // named name could not be placed.
+    void ReportUnplacedAction(const WStr& name, bool event = false);
     // Drops the monitored actions whose nodes were deleted while the record did not look
     // (nothing of it is a local change).
     void DropDeletedActions();

@@ -218,6 +218,7 @@ RefTargetHandle RefAnimPFSource::Clone(RemapDir& remap) {
     AppendEntryCopies(DeletedConnections, copy->DeletedConnections);
     AppendEntryCopies(RemovedActions, copy->RemovedActions);
     copy->FileActions = FileActions;
+    copy->FileEvents = FileEvents;
     return copy;
 }
 

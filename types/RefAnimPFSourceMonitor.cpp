@@ -238,6 +238,29 @@ void RefAnimPFSource::TakeFileActions() {
     }
 }
 
+void RefAnimPFSource::TakeFileEvents(IPFActionListSet* set) {
+    FileEvents.clear();
+    for (int i = 0; set && i < set->NumActionLists(); ++i) {
+        INode* node = set->GetActionList(i);
+        FileEvent e{GetActionName(node), WStr(), node, NodeIdentity::Of(node)};
+        Object* obj = node ? node->GetObjectRef() : nullptr;
+        auto* list =
+            obj ? dynamic_cast<IPFActionList*>(obj->GetInterface(PFACTIONLIST_INTERFACE)) : nullptr;
+        for (int k = 0; list && k < list->NumActions(); ++k) {
+            e.Actions += GetActionName(list->GetAction(k));
+            e.Actions += L"|";
+        }
+        FileEvents.push_back(e);
+    }
+}
+
+int RefAnimPFSource::FileEventOf(INode* node) const {
+    for (std::size_t f = 0; node && f < FileEvents.size(); ++f)
+        if (FileEvents[f].Node == node && FileEvents[f].Id.Matches(node))
+            return static_cast<int>(f);
+    return -1;
+}
+
 int RefAnimPFSource::MonitoredOfFile(int f) const {
     if (f < 0) return -1;
     for (int k = 0; k < MonitoredActions.Count(); ++k)
@@ -329,7 +352,7 @@ void RefAnimPFSource::UpdateConnections(int noDelete) {
         DeleteReference(2 + AddedActions.Count() + k);
     } else if (noDelete == 0) {
         INode* node = gone.LiveList();
-        auto* d = new DeletedConnection{node ? GetActionName(node) : WStr(), i};
+        auto* d = new DeletedConnection{node ? GetActionName(node) : WStr(), i, FileEventOf(node)};
         DeletedConnections.Append(1, &d);
         MarkModifiedOnce();
     }
@@ -353,7 +376,10 @@ RefResult RefAnimPFSource::SetAnim(Animatable* a) {
     if (a) {
         BuildMonitoredActions(this, ActionListOfObject(a), a);
         TakeFileActions();
-        if (IsSource > 0) RebuildConnectionList(ActionListSetOfObject(a));
+        if (IsSource > 0) {
+            RebuildConnectionList(ActionListSetOfObject(a));
+            TakeFileEvents(ActionListSetOfObject(a));
+        }
     }
     return RefAnim::SetAnim(a);
 }

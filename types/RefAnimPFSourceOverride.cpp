@@ -228,11 +228,46 @@ void RefAnimPFSource::AfterOverride() {
     if (IsSource <= 0) return;
     IPFActionListSet* set = ActionListSetOf();
     if (!set) return;
+    // The file's set as last loaded paired with the reloaded one, by name and then the names of
+    // each list's actions.
+    const std::vector<FileEvent> beforeEvents = FileEvents;
+    TakeFileEvents(set);
+    std::vector<WStr> beforeEventNames, nowEventNames;
+    for (const FileEvent& e : beforeEvents)
+        beforeEventNames.push_back(e.Name);
+    for (const FileEvent& e : FileEvents)
+        nowEventNames.push_back(e.Name);
+    const OrderedItemMatch events =
+        MatchInOrder(beforeEventNames, nowEventNames, [&](int i, int j) {
+            return beforeEvents[static_cast<std::size_t>(i)].Actions ==
+                   FileEvents[static_cast<std::size_t>(j)].Actions;
+        });
+    std::vector<INode*> unwired;
     for (int d = 0; d < DeletedConnections.Count(); ++d) {
-        const int k =
-            FindActionByName(this, set, DeletedConnections[d]->Index, DeletedConnections[d]->Name);
-        if (k >= 0) set->RemoveActionList(k);
+        DeletedConnection* deleted = DeletedConnections[d];
+        const int f = deleted->FileIndex;
+        if (f < 0 || f >= static_cast<int>(beforeEvents.size()) ||
+            beforeEvents[static_cast<std::size_t>(f)].Name != deleted->Name) {
+            const int k = FindActionByName(this, set, deleted->Index, deleted->Name);
+            if (k >= 0) unwired.push_back(set->GetActionList(k));
+            continue;
+        }
+        if (!events.certain[static_cast<std::size_t>(f)]) {
+            ReportUnplacedAction(deleted->Name, true);
+            delete deleted;
+            DeletedConnections.Delete(d--, 1);
+            continue;
+        }
+        const int now = events.paired[static_cast<std::size_t>(f)];
+        deleted->FileIndex = now;
+        if (now >= 0) unwired.push_back(FileEvents[static_cast<std::size_t>(now)].Node);
     }
+    for (INode* node : unwired)
+        for (int k = 0; k < set->NumActionLists(); ++k)
+            if (set->GetActionList(k) == node) {
+                set->RemoveActionList(k);
+                break;
+            }
     DropEmptyConnections();
     for (int c = 0; c < AddedConnections.Count(); ++c) {
         INode* node = AddedConnections[c];
@@ -266,14 +301,16 @@ void RefAnimPFSource::AdoptWrittenState() {
     FreeEntries(DeletedConnections);
     if (ToggledActions.Count() == 0) SetOverriddenFlag(REFANIM_MODIFIED, FALSE, FALSE);
     TakeFileActions();
+    if (IsSource > 0) TakeFileEvents(ActionListSetOf());
 }
 
-void RefAnimPFSource::ReportUnplacedAction(const WStr& name) {
+void RefAnimPFSource::ReportUnplacedAction(const WStr& name, bool event) {
     TorvanesHelper* helper = GetHelper();
     INode* owner = GetOwnerNodeData();
     the_listener->edit_stream->printf(
-        L"Torvanes: the reference %s has no action %s on %s any more: its local changes were "
+        L"Torvanes: the reference %s has no %s %s on %s any more: its local changes were "
         L"not applied\n",
-        helper ? helper->GetNodeName().data() : L"-", name.data(), owner ? owner->GetName() : L"-");
+        helper ? helper->GetNodeName().data() : L"-", event ? L"event" : L"action", name.data(),
+        owner ? owner->GetName() : L"-");
     the_listener->edit_stream->flush();
 }
