@@ -17,9 +17,12 @@ struct SequenceItem {
 
 // Per item of before: the position in now of the item it pairs with, or -1. The pairs are the
 // most pairs of equal names that keep their order; among those, the most whose values agree
-// too; among equal choices an earlier item of before pairs with an earlier item of now.
+// too; among equal choices an earlier item of before pairs with an earlier item of now. With
+// sure, per item of before: whether its answer is the only one such a pairing gives it (false:
+// nothing told it apart from another item of its name).
 std::vector<int> PairInOrder(const std::vector<SequenceItem>& before,
-                             const std::vector<SequenceItem>& now);
+                             const std::vector<SequenceItem>& now,
+                             std::vector<bool>* sure = nullptr);
 
 // The digest digest with value mixed in; never 0.
 std::uint64_t MixValues(std::uint64_t digest, std::uint64_t value);

@@ -174,6 +174,8 @@ struct RefNode::StackMoves {
     std::vector<int> wsBefore; // per entry of WSRefMods; 0 for a separator or an empty entry
     std::vector<int> osBefore; // per entry of OSRefMods
     std::vector<std::pair<int, Animatable*>> moved;
+    // The numbers of the entries whose modifier nothing told apart from another of its name.
+    std::vector<int> unsure;
     void Note(const std::vector<int>& before, int idx, Animatable* mod) {
         if (!track || idx < 0 || idx >= static_cast<int>(before.size())) return;
         const int number = before[static_cast<std::size_t>(idx)];
@@ -244,8 +246,19 @@ void RefNode::OverrideModifierStack(INode* node) {
     for (const LiveModifier& l : live)
         merged.push_back({l.name, l.values});
     const std::vector<SequenceItem> lastLoaded = std::move(FileStack);
-    const std::vector<int> moved =
-        lastLoaded.empty() ? std::vector<int>() : PairInOrder(lastLoaded, merged);
+    std::vector<bool> sure;
+    std::vector<int> moved =
+        lastLoaded.empty() ? std::vector<int>() : PairInOrder(lastLoaded, merged, &sure);
+    // A modifier that nothing told apart from another of its name keeps none of the user's
+    // changes: they are given up, and the user is told.
+    std::vector<WStr> givenUp;
+    auto unsure = [&](int index, const WStr& name) {
+        return index >= 0 && index < static_cast<int>(sure.size()) &&
+               !sure[static_cast<std::size_t>(index)] &&
+               lastLoaded[static_cast<std::size_t>(index)].name == name;
+    };
+    for (std::size_t i = 0; i < sure.size(); ++i)
+        if (!sure[i]) moved[i] = -1;
     FileStack = std::move(merged);
 
     // The records' path numbers of the entries, before the entries change.
@@ -257,8 +270,11 @@ void RefNode::OverrideModifierStack(INode* node) {
         auto numberEntries = [&](const Tab<RefModifier*>& list, std::vector<int>& before) {
             before.assign(static_cast<std::size_t>(list.Count()), 0);
             for (int i = list.Count() - 1; i >= 0; --i)
-                if (const RefModifier* e = list[i]; e && e->State != RefModSeparator)
+                if (const RefModifier* e = list[i]; e && e->State != RefModSeparator) {
                     before[static_cast<std::size_t>(i)] = ++number;
+                    if (e->State == RefModTracked && unsure(e->Index, e->Name))
+                        moves.unsure.push_back(number);
+                }
         };
         numberEntries(OSRefMods, moves.osBefore);
         numberEntries(WSRefMods, moves.wsBefore);
@@ -291,8 +307,9 @@ void RefNode::OverrideModifierStack(INode* node) {
             ModChangedToggles* e = ToggledMods[i];
             if (!e || e->Matched) continue;
             e->RecordedIndex = e->Index;
-            const int k = MatchPosition(
-                live, *e, firstOwn, toggledPlaced[static_cast<std::size_t>(i)], lastLoaded, moved);
+            const bool placed = toggledPlaced[static_cast<std::size_t>(i)];
+            if (placed && unsure(e->Index, e->Name)) givenUp.push_back(e->Name);
+            const int k = MatchPosition(live, *e, firstOwn, placed, lastLoaded, moved);
             if (k < 0) {
                 e->Index = ~e->Index;
                 continue;
@@ -314,8 +331,9 @@ void RefNode::OverrideModifierStack(INode* node) {
             ModChangedName* e = RenamedMods[i];
             if (!e || e->Matched) continue;
             e->RecordedIndex = e->Index;
-            const int k = MatchPosition(
-                live, *e, firstOwn, renamedPlaced[static_cast<std::size_t>(i)], lastLoaded, moved);
+            const bool placed = renamedPlaced[static_cast<std::size_t>(i)];
+            if (placed && unsure(e->Index, e->Name)) givenUp.push_back(e->Name);
+            const int k = MatchPosition(live, *e, firstOwn, placed, lastLoaded, moved);
             if (k < 0) {
                 e->Index = ~e->Index;
                 continue;
@@ -331,6 +349,7 @@ void RefNode::OverrideModifierStack(INode* node) {
             ModDeleted* e = DeletedMods[i];
             if (!e || e->Matched) continue;
             e->RecordedIndex = e->Index;
+            if (unsure(e->Index, e->Name)) givenUp.push_back(e->Name);
             const int k = MatchPosition(live, *e, firstOwn, true, lastLoaded, moved);
             if (k < 0) continue;
             e->Index = k;
@@ -355,10 +374,16 @@ void RefNode::OverrideModifierStack(INode* node) {
 
     OverrideWSModifiers(node, os, live, moves);
     OverrideOSModifiers(node, r, whole, live, moves);
-    if (moves.track) RenumberMovedModifiers(node, moves);
+    if (moves.track) RenumberMovedModifiers(node, moves, givenUp);
+    std::sort(givenUp.begin(), givenUp.end(),
+              [](const WStr& a, const WStr& b) { return a.str() < b.str(); });
+    givenUp.erase(std::unique(givenUp.begin(), givenUp.end()), givenUp.end());
+    for (const WStr& name : givenUp)
+        ReportAlikeModifiers(*this, node, name);
 }
 
-void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves) {
+void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves,
+                                     std::vector<WStr>& givenUp) {
     // The path number of every modifier of the stack now, and the names it holds.
     std::vector<std::pair<Animatable*, int>> now;
     std::vector<WStr> namesNow;
@@ -393,6 +418,7 @@ void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves) {
     const WStr modsName(LoadResourceString(IDS_PATH_MODS));
     const Tab<RefAnim*> all = GetRefAnims();
     std::vector<std::pair<WStr, int>> dropped; // the modifier's name and number before
+    std::vector<std::pair<WStr, int>> unsureDropped;
     for (int k = 0; k < all.Count(); ++k) {
         RefAnim* a = all[k];
         if (!a) continue;
@@ -400,6 +426,12 @@ void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves) {
         const NamePath names = a->GetPath();
         if (numbers.Count() < 2 || names.Count() < 2 || numbers[0] != 2 || !(names[0] == modsName))
             continue;
+        if (std::find(moves.unsure.begin(), moves.unsure.end(), numbers[1]) != moves.unsure.end()) {
+            if (std::find(unsureDropped.begin(), unsureDropped.end(),
+                          std::make_pair(names[1], numbers[1])) == unsureDropped.end())
+                unsureDropped.emplace_back(names[1], numbers[1]);
+            continue;
+        }
         auto moved = std::find_if(renumbered.begin(), renumbered.end(),
                                   [&](const auto& r) { return r.first == numbers[1]; });
         if (moved != renumbered.end()) {
@@ -421,6 +453,12 @@ void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves) {
         NamePath names = ModPathNames(name);
         const Tab<int> numbers = ModPathNumbers(number);
         if (HoldsUserChanges(*this, names, numbers)) ReportGoneModifier(*this, node, name);
+        RemoveRefAnimsUnder(names, numbers);
+    }
+    for (const auto& [name, number] : unsureDropped) {
+        NamePath names = ModPathNames(name);
+        const Tab<int> numbers = ModPathNumbers(number);
+        if (HoldsUserChanges(*this, names, numbers)) givenUp.push_back(name);
         RemoveRefAnimsUnder(names, numbers);
     }
 }

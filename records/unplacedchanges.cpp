@@ -133,6 +133,29 @@ void ReportGoneModifier(RefNode& record, INode* node, const WStr& name) {
                       L" any more: its local changes were not applied");
 }
 
+void ReportAlikeModifiers(RefNode& record, INode* node, const WStr& name) {
+    if (!node) return;
+    PrintUnplacedLine(WStr(L"Torvanes: the reference ") + ReferenceName(record.GetHelper()) +
+                      L" cannot tell the modifiers " + name + L" on " + node->GetName() +
+                      L" apart any more: the local changes to one of them were not applied");
+}
+
+void ReportAlikeListItems(RefAnim& record, const WStr& name) {
+    INode* node = record.GetOwnerNodeData();
+    RefBase* owner = record.GetOwner();
+    WStr where;
+    if (node)
+        where = node->GetName();
+    else if (auto* material = dynamic_cast<RefMaterial*>(owner))
+        where = material->GetMaterialName();
+    else
+        where = L"-";
+    PrintUnplacedLine(
+        WStr(L"Torvanes: the reference ") + ReferenceName(owner ? owner->GetHelper() : nullptr) +
+        L" cannot tell the list items " + name + L" of the track " + TrackName(record) + L" on " +
+        where + L" apart any more: the local changes to one of them were not applied");
+}
+
 void ReportUnplacedMaterials(TorvanesHelper* helper, const Tab<Mtl*>& loaded) {
     if (!helper) return;
     std::vector<WStr> unplaced;

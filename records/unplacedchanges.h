@@ -23,6 +23,13 @@ bool HoldsUserChanges(RefNode& record, const NamePath& names, const Tab<int>& nu
 // The line for a modifier named name that the file no longer has, though another of that name
 // is on the node's stack: the user's changes to it were not applied.
 void ReportGoneModifier(RefNode& record, INode* node, const WStr& name);
+// The line for modifiers of one name on the node's stack that nothing told apart at a load: the
+// user's changes to one of them were not applied.
+void ReportAlikeModifiers(RefNode& record, INode* node, const WStr& name);
+
+// The line for items of one name in the list of a list controller's record that nothing told
+// apart at a load: the user's changes to one of them were not applied.
+void ReportAlikeListItems(RefAnim& record, const WStr& name);
 
 // After a load bound the helper's material records to its materials (loaded, the merged ones or
 // the records' own in their place): one line for each record with local changes that found no

@@ -57,8 +57,14 @@ void ListItemMatch::Pair(const std::vector<std::uint64_t>& beforeValues,
             }
             return list;
         };
-        const std::vector<int> inOrder =
-            PairInOrder(items(before_, beforeValues), items(now_, nowValues));
+        // Without values on both sides items of one name are told apart by their order alone.
+        const bool valued = !before_.empty() && beforeValues.size() == n && nowValues.size() == m;
+        std::vector<bool> sure;
+        const std::vector<int> inOrder = PairInOrder(
+            items(before_, beforeValues), items(now_, nowValues), valued ? &sure : nullptr);
+        alike_.assign(n, false);
+        for (std::size_t i = 0; i < sure.size(); ++i)
+            alike_[i] = !sure[i];
         for (std::size_t i = 0; i < n; ++i)
             if (inOrder[i] >= 0) {
                 pair(i, static_cast<std::size_t>(inOrder[i]));
@@ -125,7 +131,13 @@ bool ListItemMatch::Knows(const WStr& name, int index) const {
            before_[static_cast<std::size_t>(index)] == name;
 }
 
+bool ListItemMatch::Alike(const WStr& name, int index) const {
+    return Knows(name, index) && index < static_cast<int>(alike_.size()) &&
+           alike_[static_cast<std::size_t>(index)];
+}
+
 int ListItemMatch::Find(const WStr& name, int index) const {
+    if (Alike(name, index)) return -1;
     if (Knows(name, index)) return paired_[static_cast<std::size_t>(index)];
     const int m = static_cast<int>(now_.size());
     if (index >= 0 && index < m && now_[static_cast<std::size_t>(index)] == name) return index;

@@ -10,7 +10,8 @@
 //
 // Items of one name are told apart by their values as read from the file (a digest each, see
 // core/sequencepair.h), when the caller knows them: the ordered pairs are the most names and,
-// among those, the most items whose values agree.
+// among those, the most items whose values agree. An item that even its values do not tell
+// apart from another of its name (another pairing would do as well) is found nowhere.
 //
 // An identity that the list before does not hold (no list before, or another name at that
 // position) is searched in the list now by name alone: at its position, else at the nearest
@@ -36,6 +37,9 @@ public:
     int FindNextAfter(int index) const;
     // Whether the list before holds that identity (it is then found by the pairing).
     bool Knows(const WStr& name, int index) const;
+    // Whether the list before holds that identity and nothing told it apart from another item
+    // of its name (Find answers -1).
+    bool Alike(const WStr& name, int index) const;
 
 private:
     void Pair(const std::vector<std::uint64_t>& beforeValues,
@@ -44,4 +48,5 @@ private:
     std::vector<WStr> before_;
     std::vector<WStr> now_;
     std::vector<int> paired_; // per item before: its position now, or -1
+    std::vector<bool> alike_; // per item before: not told apart (with values only)
 };

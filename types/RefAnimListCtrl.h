@@ -239,10 +239,10 @@ private:
     void SetFileItemWeight(const MonitoredCtrl& e, bool keep, float weight);
     // After a replay on list (monitored describes it): the weights entries take their item's
     // name and position in reloaded (entries whose item the file no longer has are dropped,
-    // those not found otherwise stay for the next reload); the file's weights are seen, and
-    // AfterOverride writes the weights.
+    // those not found otherwise stay for the next reload; the names of those that nothing told
+    // apart go to alike); the file's weights are seen, and AfterOverride writes the weights.
     void RebaseWeights(Animatable* list, const ListItemMatch& match,
-                       const std::vector<WStr>& reloaded);
+                       const std::vector<WStr>& reloaded, std::vector<WStr>& alike);
     // The recorded weight of the item of monitored entry e, if any.
     const float* RecordedWeight(const MonitoredCtrl& e) const;
 

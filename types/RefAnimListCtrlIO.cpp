@@ -146,12 +146,6 @@ IOResult RefAnimListCtrl::Save(ISave* isave) {
     for (const WStr& name : FileNames)
         WriteStringChunk(isave, 0, name);
     isave->EndChunk();
-    if (!FileValues.empty()) {
-        isave->BeginChunk(LISTCTRL_FILE_VALUES_CHUNK);
-        for (const std::uint64_t v : FileValues)
-            WriteValueChunk(isave, 0, v);
-        isave->EndChunk();
-    }
     // Written also when empty: its presence says that the weights are kept by item.
     if (WeightsByItem) {
         isave->BeginChunk(LISTCTRL_WEIGHTS_CHUNK);
@@ -170,6 +164,12 @@ IOResult RefAnimListCtrl::Save(ISave* isave) {
             WriteValueChunk(isave, 1, a.weight);
             isave->EndChunk();
         }
+        isave->EndChunk();
+    }
+    if (!FileValues.empty()) {
+        isave->BeginChunk(LISTCTRL_FILE_VALUES_CHUNK);
+        for (const std::uint64_t v : FileValues)
+            WriteValueChunk(isave, 0, v);
         isave->EndChunk();
     }
     return IO_OK;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <vector>
 
+#include "records/unplacedchanges.h"
 #include "refanim/pathview.h"
 #include "sdk/control.h"
 #include "sdk/listcontrol.h"
@@ -82,6 +83,9 @@ void RefAnimListCtrl::Replay(ReferenceTarget* ctrl, IListControl* list) {
     std::vector<std::uint64_t> reloadedValues = ValuesOf(ctrl, list);
     const ListItemMatch match(FileNames, reloaded, FileValues, reloadedValues);
     auto known = [&](const WStr& name, int index) { return match.Knows(name, index); };
+    // The names of items with the user's changes that nothing told apart from another item of
+    // their name: the changes are given up, and the user is told.
+    std::vector<WStr> alike;
     BuildMonitoredItems(list);
 
     // Renames, each item once; the entries take the item's name and position in the reloaded
@@ -89,6 +93,7 @@ void RefAnimListCtrl::Replay(ReferenceTarget* ctrl, IListControl* list) {
     std::vector<RenamedCtrl> renamed;
     for (const RenamedCtrl& r : Tables.renamed) {
         const int x = match.Find(r.name, r.index);
+        if (match.Alike(r.name, r.index)) alike.push_back(r.name);
         if (x < 0) {
             if (!known(r.name, r.index)) renamed.push_back(r);
             continue;
@@ -130,6 +135,7 @@ void RefAnimListCtrl::Replay(ReferenceTarget* ctrl, IListControl* list) {
     std::vector<int> doomed;
     for (const DeletedCtrl& d : Tables.deleted) {
         const int x = match.Find(d.name, d.index);
+        if (match.Alike(d.name, d.index)) alike.push_back(d.name);
         if (x < 0) {
             if (!known(d.name, d.index)) deleted.push_back(d);
             continue;
@@ -210,7 +216,12 @@ void RefAnimListCtrl::Replay(ReferenceTarget* ctrl, IListControl* list) {
         if (pos >= 0) list->SetActive(pos);
     }
     ReadActiveItem(list);
-    RebaseWeights(ctrl, match, reloaded);
+    RebaseWeights(ctrl, match, reloaded, alike);
+    std::sort(alike.begin(), alike.end(),
+              [](const WStr& a, const WStr& b) { return a.str() < b.str(); });
+    alike.erase(std::unique(alike.begin(), alike.end()), alike.end());
+    for (const WStr& name : alike)
+        ReportAlikeListItems(*this, name);
     FileNames = reloaded;
     FileValues = std::move(reloadedValues);
 }

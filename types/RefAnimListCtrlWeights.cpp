@@ -113,10 +113,11 @@ const float* RefAnimListCtrl::RecordedWeight(const MonitoredCtrl& e) const {
 }
 
 void RefAnimListCtrl::RebaseWeights(Animatable* list, const ListItemMatch& match,
-                                    const std::vector<WStr>& reloaded) {
+                                    const std::vector<WStr>& reloaded, std::vector<WStr>& alike) {
     std::vector<WeightedCtrl> kept;
     for (const WeightedCtrl& w : Tables.weighted) {
         const int x = match.Find(w.name, w.index);
+        if (match.Alike(w.name, w.index)) alike.push_back(w.name);
         if (x < 0) {
             if (!match.Knows(w.name, w.index)) kept.push_back(w);
             continue;

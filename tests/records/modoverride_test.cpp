@@ -201,12 +201,14 @@ TEST_F(ModOverride, AddedModifiersOnANodeThatComesBackWithoutAStack) {
     EXPECT_EQ(record->OSModCount, 1);
 }
 
-// Same-named modifiers: the recorded position, else the nearest, else the lower.
+// Same-named modifiers: the recorded position, else the nearest, else the lower; where the file
+// last held one S at the recorded position and now holds two alike, nothing tells which is the
+// user's, and the deletion is given up.
 struct SameNameCase {
     const wchar_t* label;
     std::vector<const wchar_t*> file; // top first; "S>" marks the S whose views are off
     int recorded;
-    const wchar_t* survivor; // "views" or "render": which S stays
+    const wchar_t* survivor; // "views" or "render": which S stays; null: both stay
 };
 
 class SameNamedDeletion : public ModReloadFixture,
@@ -247,16 +249,18 @@ TEST_P(SameNamedDeletion, TakesTheRightOne) {
         Modifier* m = StackModifier(node, i);
         if (m->GetName() != WStr(L"S")) continue;
         ++kept;
-        EXPECT_EQ(Switches(m), std::wstring(c.survivor) == L"views" ? 0x5 : 0x3) << c.label;
+        if (c.survivor) {
+            EXPECT_EQ(Switches(m), std::wstring(c.survivor) == L"views" ? 0x5 : 0x3) << c.label;
+        }
     }
-    EXPECT_EQ(kept, 1) << c.label;
+    EXPECT_EQ(kept, c.survivor ? 1 : 2) << c.label;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ModOverride, SameNamedDeletion,
     ::testing::Values(
         // Bottom-up positions are given in the comments.
-        SameNameCase{L"equal", {L"S", L"S"}, 0, L"views"},               // S 1, S 0
+        SameNameCase{L"alike", {L"S", L"S"}, 0, nullptr},                // S 1, S 0
         SameNameCase{L"equally near", {L"S", L"X", L"S"}, 1, L"views"},  // S 2, X 1, S 0
         SameNameCase{L"nearer", {L"S", L"X", L"Y", L"S"}, 2, L"render"}, // S 3, .., S 0
         SameNameCase{L"equal upper", {L"S", L"X", L"S"}, 2, L"render"}));

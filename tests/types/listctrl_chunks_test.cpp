@@ -83,8 +83,9 @@ TEST_F(ListChunksTest, TheChunksAreWrittenInOrderAndReadBackEqual) {
     host::ChunkWriter w;
     ASSERT_EQ(record->Save(&w), IO_OK);
     const std::vector<std::uint8_t> bytes = w.TakeBytes();
-    EXPECT_EQ(ChunkIds(bytes), (std::vector<USHORT>{REFANIM_BASE_CHUNK, 0x2a, 0x2b, 0x2c, 0x2d,
-                                                    0x2e, 0x2f, 0x30, 0x31, 0x34, 0x35, 0x36}))
+    EXPECT_EQ(ChunkIds(bytes),
+              (std::vector<USHORT>{REFANIM_BASE_CHUNK, 0x2a, 0x2b, 0x2c, 0x2d, 0x2e, 0x2f, 0x30,
+                                   0x31, 0x34, 0x35, 0x36, 0x37}))
         << "no monitored chunks for a reference that is not kept in the scene";
 
     auto* loaded = new RefAnimListCtrl();
@@ -100,6 +101,8 @@ TEST_F(ListChunksTest, TheChunksAreWrittenInOrderAndReadBackEqual) {
     EXPECT_TRUE(loaded->GetTables().added[0].placed);
     EXPECT_EQ(loaded->GetFileNames(), record->GetFileNames());
     EXPECT_EQ(loaded->GetFileNames().size(), 4u);
+    EXPECT_EQ(loaded->GetFileValues(), record->GetFileValues());
+    EXPECT_EQ(loaded->GetFileValues().size(), 4u);
     EXPECT_EQ(loaded->GetPathItem(0), WStr(L"Position"));
     EXPECT_EQ(loaded->NumRefs(), 3) << "room for the added controller the host restores";
     ASSERT_EQ(loaded->GetTables().weighted.size(), 1u);

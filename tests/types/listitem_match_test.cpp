@@ -84,10 +84,12 @@ TEST(ListItemMatchTest, ItemsOfOneNameAreToldApartByTheirValues) {
         {"one in front", {1, 2, 3, 4}, {9, 1, 2, 3, 4}, {1, 2, 3, 4}},
         {"the first gone", {1, 2, 3, 4}, {2, 3, 4}, {-1, 0, 1, 2}},
         {"two gone", {1, 2, 3, 4}, {1, 4}, {0, -1, -1, 1}},
-        {"values the file changed: in order", {1, 2}, {7, 8, 9}, {0, 1}},
+        {"values the file changed: in order", {1, 2}, {7, 8}, {0, 1}},
+        {"values the file changed and one more: not told apart", {1, 2}, {7, 8, 9}, {-1, -1}},
+        {"one more like them: not told apart", {5, 5}, {5, 5, 5}, {-1, -1}},
+        {"two told apart among alike ones", {5, 6, 5}, {5, 5, 6, 5}, {-1, 2, 3}},
         {"values unknown before: in order", {}, {9, 1, 2}, {0, 1}},
         {"values unknown now: in order", {1, 2}, {}, {0, 1}},
-        {"unknown values agree with nothing", {0, 0}, {9, 0, 0}, {0, 1}},
     };
     for (const ValuesCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,8 +97,10 @@ TEST(ListItemMatchTest, ItemsOfOneNameAreToldApartByTheirValues) {
         const std::size_t m = c.now.empty() ? 3 : c.now.size();
         const ListItemMatch match(Names(std::vector<std::wstring>(n, L"P")),
                                   Names(std::vector<std::wstring>(m, L"P")), c.before, c.now);
-        for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t i = 0; i < n; ++i) {
             EXPECT_EQ(match.Find(WStr(L"P"), static_cast<int>(i)), c.found[i]) << i;
+            EXPECT_EQ(match.Alike(WStr(L"P"), static_cast<int>(i)), c.found[i] < 0 && m >= n) << i;
+        }
     }
     // A pair of names outweighs any number of agreeing values.
     const ListItemMatch names(Names({L"P", L"Q", L"R"}), Names({L"Q", L"R", L"P"}), {1, 2, 3},
