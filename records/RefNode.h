@@ -139,6 +139,9 @@ public:
         // (a count, then the places), only for recorded children.
         kWorldAtCollectChunk = 0x0032,
         kChildWorldsChunk = 0x0033,
+        // WorldAtCollectTime, written with WorldAtCollect; shots without it take the time at
+        // which they are read.
+        kWorldAtCollectTimeChunk = 0x0034,
         // FileStack: one sub-chunk per modifier (0 its name, 1 its values); written when known.
         kFileStackChunk = 0x0040,
     };
@@ -181,7 +184,7 @@ public:
     // ---- Record operations -----------------------------------------------------------------
     BOOL AnimMatchesMask(RefAnim* r, DWORD mask) override;
     // While the recorded parent is refused the transform overrides wait: they are local to that
-    // parent, and the node keeps the file's transform, animation and all.
+    // parent (the node stands where the user last saw it, StandWhereLastSeen).
     bool HoldsBackOverride(RefAnim* r) override;
     void Collect() override;
     void StoreCurrentValues() override;
@@ -587,6 +590,9 @@ private:
     // about to take it (one of its name without a node).
     RefNode* RecordAboutToTake(INode* merged);
     void KeepMergedPlace();
+    // A node whose recorded parent was refused stands where the user last saw it in the world
+    // (WorldAtCollect), its held-back animation played on its own tracks moved there.
+    void StandWhereLastSeen();
     // Notes RefusedLocalTM.
     void NoteRefusedPlace();
     // At a collect: a node whose recorded parent was refused and that the user moved since is
@@ -646,6 +652,9 @@ public:
     // back (gone from its file, or its file cannot be read).
     Matrix3 WorldAtCollect;
     bool HasWorldAtCollect = false;
+    // The frame at which WorldAtCollect was noted: an animated node is elsewhere at others.
+    TimeValue WorldAtCollectTime = 0;
+    bool HasWorldAtCollectTime = false;
     std::vector<Matrix3> ChildWorldsAtCollect;
     DWORD OverriddenFlags = 0;
     WStr LocalName;

@@ -16,6 +16,7 @@
 #include "records/RefNodeLinks.h"
 #include "records/nodepropwords.h"
 #include "resources/resource.h"
+#include "sdk/control.h"
 #include "sdk/derivedobject.h"
 #include "sdk/hold.h"
 #include "sdk/inode.h"
@@ -147,7 +148,10 @@ void RefNode::Override() {
             ApplyOverrideParent();
             TransformsApplied = false;
         }
-        if (ParentRefused) NoteRefusedPlace();
+        if (ParentRefused) {
+            StandWhereLastSeen();
+            NoteRefusedPlace();
+        }
         step = IDS_STEP_OVERRIDE_CHILDREN;
         if (OverriddenFlags & OvrChildren) ApplyOverrideChildren();
         Busy = 0;
@@ -245,25 +249,63 @@ void RefNode::RefuseParent(INode* parent) {
         parent
             ? WStr(parent->GetName())
             : (dynamic_cast<RefNode*>(Parent) ? dynamic_cast<RefNode*>(Parent)->NodeName : WStr());
-    the_listener->edit_stream->printf(
-        L"Torvanes: %s keeps its place: its recorded parent %s is now linked below it\n",
-        node->GetName(), parentName.data());
-    the_listener->edit_stream->flush();
     // A node that waited at the root for its parent to come back is already at its place in
     // the world: the user linked the parent's new ancestors below it meanwhile, and that link
     // stands. The waiting link is given up, so that no later load brings the circle back.
     if (HeldAtWorldPlace & kHeldNode) {
+        the_listener->edit_stream->printf(
+            L"Torvanes: %s keeps its place: its recorded parent %s is now linked below it\n",
+            node->GetName(), parentName.data());
+        the_listener->edit_stream->flush();
         HeldAtWorldPlace &= ~kHeldNode;
         RecordParent(nullptr);
         return;
     }
+    // The file's link stands for this load; the record keeps the user's for a later one.
+    the_listener->edit_stream->printf(
+        L"Torvanes: %s %s, not linked below %s at this load: %s is now linked below it\n",
+        node->GetName(), HasWorldAtCollect ? L"stays where it was" : L"stands as its file has it",
+        parentName.data(), parentName.data());
+    the_listener->edit_stream->flush();
     ParentRefused = true;
-    // Within an Override the transform overrides are held back: the node keeps the file's
-    // transform at every time. Afterwards only its place at the current time can be given back.
+    // Within an Override the transform overrides are held back (the record keeps them for a
+    // file that turns back), and the node is put where the user last saw it once the others
+    // are applied. Afterwards the place is given back at once.
     if (!Busy) {
         KeepMergedPlace();
+        StandWhereLastSeen();
         NoteRefusedPlace();
     }
+}
+
+void RefNode::StandWhereLastSeen() {
+    INode* node = GetNode();
+    // A shot saved before world places were noted has none: the node stands as the file has it.
+    if (!node || !HasWorldAtCollect) return;
+    // The user's animation of the node plays on its own tracks (a copy: the record keeps its
+    // transform records local to the refused parent), so that moved into the world below it
+    // stands where the user saw it at every frame, not only at this one.
+    if (Animatable* root = GetRootAnim()) {
+        for (int i = 0; i < RefAnims.Count(); ++i) {
+            RefAnim* r = RefAnims[i];
+            if (!r || !HoldsBackOverride(r)) continue;
+            Animatable* found = nullptr;
+            Animatable* above = nullptr;
+            int index = -1;
+            int tabIndex = -1;
+            Tab<int> numbers;
+            if (!r->GetAnimByPath(root, &found, &above, &index, &tabIndex, &numbers)) continue;
+            auto* target = found ? static_cast<Control*>(found->GetInterface(I_CONTROL)) : nullptr;
+            Animatable* own = r->GetAnim();
+            auto* source = own ? static_cast<Control*>(own->GetInterface(I_CONTROL)) : nullptr;
+            if (target && source && target != source && found->ClassID() == own->ClassID())
+                target->Copy(source);
+        }
+    }
+    AnimateOff still;
+    Matrix3 world = WorldAtCollect;
+    node->SetNodeTM(HasWorldAtCollectTime ? WorldAtCollectTime : GetCOREInterface()->GetTime(),
+                    world);
 }
 
 void RefNode::NoteRefusedPlace() {
@@ -359,7 +401,8 @@ void RefNode::KeepPlaceLastSeen() {
     if (!node || !HasWorldAtCollect || (parent && !parent->IsRootNode())) return;
     AnimateOff still;
     Matrix3 world = WorldAtCollect;
-    node->SetNodeTM(GetCOREInterface()->GetTime(), world);
+    node->SetNodeTM(HasWorldAtCollectTime ? WorldAtCollectTime : GetCOREInterface()->GetTime(),
+                    world);
 }
 
 void RefNode::KeepMergedPlace() {

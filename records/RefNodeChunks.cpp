@@ -269,6 +269,8 @@ IOResult RefNode::SaveData(ISave* isave) {
         out.Begin(kWorldAtCollectChunk);
         out.Append(WorldAtCollect);
         out.End();
+        if (HasWorldAtCollectTime)
+            out.Value(kWorldAtCollectTimeChunk, static_cast<std::int32_t>(WorldAtCollectTime));
     }
     if ((OverriddenFlags & OvrChildren) && !ChildWorldsAtCollect.empty()) {
         out.Begin(kChildWorldsChunk);
@@ -480,6 +482,13 @@ IOResult RefNode::LoadChunk(ILoad* iload, USHORT id, float& stamp) {
     case kWorldAtCollectChunk: {
         const IOResult result = ReadValue(iload, WorldAtCollect);
         HasWorldAtCollect = result == IO_OK;
+        return result;
+    }
+    case kWorldAtCollectTimeChunk: {
+        std::int32_t time = 0;
+        const IOResult result = ReadValue(iload, time);
+        WorldAtCollectTime = static_cast<TimeValue>(time);
+        HasWorldAtCollectTime = result == IO_OK;
         return result;
     }
     case kChildWorldsChunk: {

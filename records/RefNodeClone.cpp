@@ -68,6 +68,8 @@ RefTargetHandle RefNode::Clone(RemapDir& remap) {
     copy->HeldAtWorldPlace = HeldAtWorldPlace;
     copy->WorldAtCollect = WorldAtCollect;
     copy->HasWorldAtCollect = HasWorldAtCollect;
+    copy->WorldAtCollectTime = WorldAtCollectTime;
+    copy->HasWorldAtCollectTime = HasWorldAtCollectTime;
     copy->ChildWorldsAtCollect = ChildWorldsAtCollect;
     copy->FileStack = FileStack;
     copy->OverriddenFlags = OverriddenFlags;

@@ -196,6 +196,8 @@ void RefNode::NotePlacesInWorld() {
     const TimeValue t = GetCOREInterface()->GetTime();
     WorldAtCollect = node->GetNodeTM(t);
     HasWorldAtCollect = true;
+    WorldAtCollectTime = t;
+    HasWorldAtCollectTime = true;
     ChildWorldsAtCollect.assign(static_cast<std::size_t>(Children.Count()), Matrix3());
     for (int i = 0; i < Children.Count(); ++i)
         if (INode* child = Children[i])

@@ -250,8 +250,8 @@ void Model::Note(const std::string& key, bool link) {
     if (id.empty()) return;
     const Node& node = scene.nodes.at(key);
     Kept& kept = RefNamed(id).kept[NameOf(key)];
-    // A node whose recorded link was refused stands as the file has it: the place it keeps is
-    // relative to the refused parent, and stays so until the user moves or links the node.
+    // A node whose recorded link was refused stands where the user last saw it: the place it
+    // keeps is relative to the refused parent, and stays so until the user moves or links it.
     if (kept.moved && (link || !scene.refused.count(key))) kept.local = node.local;
     if (kept.linked && link) kept.parent = node.parent;
     if (kept.colored) kept.color = node.color;
@@ -420,8 +420,9 @@ void Model::PutNodes(Ref& r, const Places& before) {
         scene.nodes[key] = node;
     }
     // A recorded link that would close a circle, each node taken below its recorded parent (the
-    // file linked the parent below the node meanwhile): refused, the node stands as the file has
-    // it, and its record keeps the link for a later load.
+    // file linked the parent below the node meanwhile): refused, the file's link stands, the node
+    // stands where the user last saw it in the world (as the file has it when never seen), and
+    // its record keeps the link for a later load.
     std::vector<std::string> refused;
     for (const auto& [name, file] : r.content) {
         const std::string key = Key(r.id, name);
@@ -445,6 +446,25 @@ void Model::PutNodes(Ref& r, const Places& before) {
         Node& node = scene.nodes.at(Key(r.id, name));
         node.parent = file.parent.empty() ? "" : Key(r.id, file.parent);
         node.local = file.local;
+    }
+    // Placed from the top down: one below another refused node stands where it was seen too.
+    auto depth = [&](const std::string& key) {
+        int d = 0;
+        for (std::string at = scene.nodes.at(key).parent; !at.empty() && d < 1000; ++d) {
+            auto found = scene.nodes.find(at);
+            at = found == scene.nodes.end() ? "" : found->second.parent;
+        }
+        return d;
+    };
+    std::sort(refused.begin(), refused.end(), [&](const std::string& a, const std::string& b) {
+        return depth(Key(r.id, a)) < depth(Key(r.id, b));
+    });
+    for (const std::string& name : refused) {
+        const std::string key = Key(r.id, name);
+        auto was = before.find(key);
+        if (was == before.end()) continue;
+        Node& node = scene.nodes.at(key);
+        node.local = was->second - (node.parent.empty() ? Vec{} : World(node.parent));
     }
     // A recorded parent that is not there (gone from its file, or away): the node waits for it
     // at its place before, and its record keeps that place.

@@ -24,8 +24,10 @@
 //   (the user's move of it is kept relative to its parent, whichever the file gives it). A node
 //   the user linked to a node that goes from the file is one linked to a node that goes away.
 //   A recorded link that would close a circle at a load (the file linked the parent below the
-//   node meanwhile) is refused: the node stands as the file has it, and the record keeps the
-//   link for later loads; once the user moves the node, the node stays where the user put it.
+//   node meanwhile) is refused: the file's link stands for that load, the node stands where the
+//   user last saw it in the world (as the file has it when the user never saw it), and the
+//   record keeps the link for later loads; once the user moves the node, the node stays where
+//   the user put it.
 // - A file that cannot be read (damaged, cut short, empty, deleted) changes nothing at a reload,
 //   which answers false; with the good file back, the reload brings its content with every
 //   edit. A reference whose file cannot be read when the shot is reopened is away (a reference
@@ -126,7 +128,7 @@ struct Scene {
     std::map<std::string, Node> nodes{};
     std::vector<Ref> refs{};                      // in the order they were added
     std::map<std::string, std::string> pending{}; // node -> the node it waits for, away
-    // Nodes whose recorded link the last load refused: they stand as the file has them.
+    // Nodes whose recorded link the last load refused: the file's link stands for them.
     std::set<std::string> refused{};
     bool operator==(const Scene&) const = default;
 };
