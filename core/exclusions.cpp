@@ -68,10 +68,12 @@ void RecordLight(INode* lightNode, TorvanesHelper* helper) {
     }
 }
 
-// A light node at its slot of the scene node holder.
+// A light node at its slot of the scene node holder, with its serial: a node deleted since
+// may have left its address to a new one.
 struct LightSlot {
     int slot;
     INode* node;
+    std::uint64_t serial;
 };
 
 // The scene's light nodes in the holder's order, found once by walking the holder and kept up
@@ -112,7 +114,7 @@ private:
         created_.clear();
         for (int i = 0; i < holder->NumRefs(); ++i)
             if (INode* node = NodeAt(holder, i); node && IsLightNode(node))
-                lights_.push_back({i, node});
+                lights_.push_back({i, node, node->HostSerial()});
         gatheredCount_ = holder->NumRefs();
         if (!watching_) RegisterNotification(&NoteCreated, this, NOTIFY_NODE_CREATED);
         watching_ = true;
@@ -125,13 +127,13 @@ private:
             if (host::IsLive(node, serial) && IsLightNode(node)) wanted.insert(node);
         created_.clear();
         for (const LightSlot& entry : lights_)
-            wanted.erase(entry.node);
+            if (host::IsLive(entry.node, entry.serial)) wanted.erase(entry.node);
         std::size_t found = 0;
         const std::size_t before = lights_.size();
         for (int i = holder->NumRefs() - 1; i >= 0 && found < wanted.size(); --i) {
             INode* node = NodeAt(holder, i);
             if (!node || !wanted.contains(node)) continue;
-            lights_.push_back({i, node});
+            lights_.push_back({i, node, node->HostSerial()});
             ++found;
         }
         std::sort(lights_.begin() + static_cast<std::ptrdiff_t>(before), lights_.end(),
@@ -181,7 +183,9 @@ void RecordLightExclusions(TorvanesHelper* helper) {
     if (!holder) return;
     if (Gathered().Active()) {
         for (const LightSlot& entry : Gathered().Lights(holder))
-            if (holder->GetReference(entry.slot) == entry.node) RecordLight(entry.node, helper);
+            if (host::IsLive(entry.node, entry.serial) &&
+                holder->GetReference(entry.slot) == entry.node)
+                RecordLight(entry.node, helper);
         return;
     }
     for (int i = 0; i < holder->NumRefs(); ++i)

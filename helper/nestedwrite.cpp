@@ -17,11 +17,12 @@
 namespace {
 
 // The name to write for a nested file: as the holding file gave it where it still finds that
-// file from target's folder, else the file's full path.
+// file from target's folder (target in any spelling, a relative one among them), else the
+// file's full path.
 WStr NameToWrite(const WStr& given, const WStr& found, const WStr& target) {
     if (given.isNull() || found.isNull()) return given;
     const MaxSDK::AssetManagement::AssetUser asset(given, MaxSDK::AssetManagement::kXRefAsset);
-    return ResolveReferencedFileFrom(asset, target) == found ? given : found;
+    return IsSameFile(ResolveReferencedFileFrom(asset, target), found) ? given : found;
 }
 
 // Whether the record holds a change of its node's own content. What the user or another

@@ -554,6 +554,9 @@ void RefNode::ClearLoadedData() {
     SavedNodeLoaded = 0;
     NodeOrdinal = -1;
     HeldAtWorldPlace = 0;
+    WorldAtCollect = Matrix3();
+    HasWorldAtCollect = false;
+    ChildWorldsAtCollect.clear();
     OverriddenFlags = 0;
     LocalName = WStr();
     Children.ZeroCount();

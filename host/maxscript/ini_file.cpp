@@ -3,6 +3,12 @@
 
 #include "maxscript/maxscript.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cwctype>
 #include <fstream>
 #include <sstream>
@@ -92,6 +98,61 @@ void Validate(const std::wstring& section, const std::wstring& key, const std::w
         Refuse(L"an INI value cannot hold a line break");
 }
 
+// Held over a read-modify-write of the file: an exclusive lock on "<file>.lock" beside it, so
+// that sessions sharing the file (a second one started from the manager, say) take turns and
+// none writes over another's change. The lock file holds nothing and stays.
+class IniLock {
+public:
+    explicit IniLock(const std::filesystem::path& file) {
+        std::filesystem::path lock = file;
+        lock += ".lock";
+        fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ < 0) return;
+        int locked = -1;
+        do {
+            locked = ::flock(fd_, LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~IniLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    IniLock(const IniLock&) = delete;
+    IniLock& operator=(const IniLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Writes bytes to a new file of a unique name beside file (the rename that replaces file
+// stays on one file system), with file's permissions where it exists; its path, or nullopt
+// when it could not be written (nothing is left then).
+std::optional<std::filesystem::path> WriteTemporary(const std::filesystem::path& file,
+                                                    const std::string& bytes) {
+    std::string name = file.string() + ".XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return std::nullopt;
+    bool written = true;
+    struct stat existing {};
+    if (::stat(file.c_str(), &existing) == 0) written = ::fchmod(fd, existing.st_mode & 07777) == 0;
+    for (std::size_t at = 0; written && at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) at += static_cast<std::size_t>(n);
+    }
+    written = ::close(fd) == 0 && written;
+    if (!written) {
+        ::unlink(name.c_str());
+        return std::nullopt;
+    }
+    return std::filesystem::path(name);
+}
+
 } // namespace
 
 std::optional<std::wstring> ReadIniValue(const std::filesystem::path& file,
@@ -133,6 +194,8 @@ std::vector<std::wstring> ReadIniSections(const std::filesystem::path& file) {
 void WriteIniValue(const std::filesystem::path& file, const std::wstring& section,
                    const std::wstring& key, const std::wstring& value) {
     Validate(section, key, value);
+    const IniLock lock(file);
+    if (!lock.Held()) Refuse(L"cannot write the INI file " + host::FromUtf8(file.string()));
     std::vector<std::wstring> lines = ReadLines(file);
     std::wstring entry = key + L"=" + value;
     bool replaced = false;
@@ -165,22 +228,12 @@ void WriteIniValue(const std::filesystem::path& file, const std::wstring& sectio
         text += line + L"\n";
     std::string bytes = host::ToUtf8(text);
 
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            Refuse(L"cannot write the INI file " + host::FromUtf8(file.string()));
-        }
-    }
+    const std::optional<std::filesystem::path> temporary = WriteTemporary(file, bytes);
+    if (!temporary) Refuse(L"cannot write the INI file " + host::FromUtf8(file.string()));
     std::error_code error;
-    std::filesystem::rename(temporary, file, error);
+    std::filesystem::rename(*temporary, file, error);
     if (error) {
-        std::filesystem::remove(temporary, error);
+        std::filesystem::remove(*temporary, error);
         Refuse(L"cannot replace the INI file " + host::FromUtf8(file.string()));
     }
 }

@@ -18,8 +18,10 @@ std::vector<std::wstring> ReadIniKeys(const std::filesystem::path& file,
 std::vector<std::wstring> ReadIniSections(const std::filesystem::path& file);
 
 // Replaces the key's line or adds it (and the section); the file is rewritten through a
-// temporary file, so a failed write leaves the old file whole. Throws ScriptError for names
-// or values an INI line cannot hold and for files that cannot be written.
+// private temporary file of a unique name, so a failed write leaves the old file whole, and
+// under a lock that writers in other sessions of the same file take too, so none loses
+// another's change. Throws ScriptError for names or values an INI line cannot hold and for
+// files that cannot be written.
 void WriteIniValue(const std::filesystem::path& file, const std::wstring& section,
                    const std::wstring& key, const std::wstring& value);
 

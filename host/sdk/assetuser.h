@@ -24,13 +24,13 @@ public:
     AssetUser() = default;
     AssetUser(const WStr& fileName, AssetType type) : fileName_(fileName), type_(type) {}
 
-    // The name as given ("\" separators turned into "/").
+    // The name as given, separators and all.
     const WStr& GetFileName() const { return fileName_; }
     AssetType GetType() const { return type_; }
     // Whether the asset names a file at all (a default-made asset does not).
     bool IsValid() const { return !fileName_.isNull(); }
-    // The asset's identifier: the same for equal names and kinds, kInvalidId for no or an
-    // empty name.
+    // The asset's identifier: the same for names of one file in any separators and equal
+    // kinds, kInvalidId for no or an empty name.
     AssetId GetId() const;
     // The name resolved to an existing file, as the host's asset resolution does: a full path
     // as given; a relative name in the folder of the current scene file, then in the project

@@ -99,6 +99,27 @@ TEST_F(ExclusionsTest, WithAHelperOnlyItsRecordsRemember) {
     EXPECT_TRUE(Lights(recB1).empty());
 }
 
+// While one operation gathers the lights once, a light made after another was deleted joins
+// the gathered ones, also at the address the deleted one had (an allocator often hands it back).
+TEST_F(ExclusionsTest, ALightMadeAfterADeletedOneIsGatheredToo) {
+    struct Gathering {
+        Gathering() { BeginGatheringLightsOnce(); }
+        ~Gathering() { EndGatheringLightsOnce(); }
+    } gathering;
+    INode* lamp = Omni(L"lamp0");
+    RecordLightExclusions(nullptr);
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        ip->DeleteNode(lamp);
+        lamp = Omni((L"lamp" + std::to_wstring(round)).c_str());
+        LightOf(lamp)->GetExclList()->AddNode(a1);
+        RecordLightExclusions(nullptr);
+        // One light found per round; only the newest is still alive.
+        ASSERT_EQ(Lights(recA1).size(), static_cast<std::size_t>(round));
+        EXPECT_EQ(Lights(recA1).back(), LightOf(lamp));
+    }
+}
+
 TEST_F(ExclusionsTest, LightsUnderModifiersAreFound) {
     Object* light = host::NewOmniLight();
     static_cast<LightObject*>(light)->GetExclList()->AddNode(a1);

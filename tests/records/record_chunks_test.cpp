@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "node_record_fill.h"
 #include "records/RefBase.h"
@@ -353,6 +354,10 @@ TEST_F(RecordChunks, OlderFilesLoseRepeatedSelectionSets) {
 
 TEST_F(RecordChunks, CorruptRefNodeDataIsALoadErrorThatLeavesTheRecordEmpty) {
     const auto mod = Bytes({{0x0000, {1}}, {0x0001, {0x42, 0}}});
+    Matrix3 placed;
+    placed.SetTrans(Point3(20.0f, 0.0f, 0.0f));
+    std::vector<std::uint8_t> place(sizeof(Matrix3));
+    std::memcpy(place.data(), &placed, sizeof(Matrix3));
     const CorruptCase cases[] = {
         {"negative children", Bytes({{0x000C, Int32(-1)}})},
         {"negative lights", Bytes({{0x0029, Int32(-7)}})},
@@ -377,7 +382,10 @@ TEST_F(RecordChunks, CorruptRefNodeDataIsALoadErrorThatLeavesTheRecordEmpty) {
                                         {0x000C, Int32(2)},
                                         {0x0022, Int32(3)},
                                         {0x0017, mod},
-                                        {0x002B, Join({Int32(1), Int32(9)})}}),
+                                        {0x002B, Join({Int32(1), Int32(9)})},
+                                        {0x0031, {RefNode::kHeldNode}},
+                                        {0x0032, place},
+                                        {0x0033, Join({Int32(1), place})}}),
                                  c.bytes});
         auto* loaded = Keep(new RefNode(TRUE));
         EXPECT_EQ(LoadBytes(loaded, bytes), IO_ERROR);
@@ -387,6 +395,10 @@ TEST_F(RecordChunks, CorruptRefNodeDataIsALoadErrorThatLeavesTheRecordEmpty) {
         EXPECT_EQ(loaded->NumRefAnims(), 0);
         EXPECT_EQ(loaded->WSRefMods.Count(), 0);
         EXPECT_EQ(loaded->SelectionSets.Count(), 0);
+        EXPECT_EQ(loaded->HeldAtWorldPlace, 0);
+        EXPECT_FALSE(loaded->HasWorldAtCollect);
+        EXPECT_EQ(loaded->WorldAtCollect.GetTrans(), Point3(0.0f, 0.0f, 0.0f));
+        EXPECT_TRUE(loaded->ChildWorldsAtCollect.empty());
         EXPECT_EQ(loaded->NumRefs(), loaded->FirstOwnRef() + 4);
     }
 }

@@ -15,8 +15,9 @@ namespace MaxSDK::AssetManagement {
 AssetId AssetUser::GetId() const {
     if (fileName_.isNull() || fileName_.Length() == 0) return kInvalidId;
     static auto* ids = new std::map<std::pair<std::wstring, int>, AssetId>();
-    auto [it, added] = ids->emplace(std::make_pair(fileName_.str(), static_cast<int>(type_)),
-                                    static_cast<AssetId>(ids->size() + 1));
+    auto [it, added] =
+        ids->emplace(std::make_pair(host::NormalizePath(fileName_.str()), static_cast<int>(type_)),
+                     static_cast<AssetId>(ids->size() + 1));
     return it->second;
 }
 

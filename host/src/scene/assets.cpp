@@ -38,10 +38,13 @@ bool IsFile(const std::filesystem::path& p) {
     return std::filesystem::is_regular_file(p, ec);
 }
 
+// The name stays as given (its separators, a server's leading "\\"): it is what the user or
+// the file wrote, and what a file written from it names again. Only a look-up takes its form
+// on this system.
 class AssetManager final : public IAssetManager {
 public:
     AssetUser GetAsset(const wchar_t* fileName, AssetType type) override {
-        return AssetUser(Wide(Normalised(WStr(fileName))), type);
+        return AssetUser(WStr(fileName ? fileName : L""), type);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "sdk/assetenum.h"
 #include "sdk/classdesc.h"
 #include "sdk/iparamb2.h"
+#include "sdk/scenehost.h"
 #include "sdk/tempdir.h"
 
 namespace scenetest {
@@ -152,6 +153,41 @@ TEST_F(AssetsTest, FileNameParametersAreAssetsOfTheirType) {
     EXPECT_STREQ(u->block->GetStr(kProxy), L"p.max");
     EXPECT_FALSE(u->block->SetValue(kCount, 0, main));
     u->DeleteThis();
+}
+
+// A name stays as the user or a file wrote it (its separators, a server's leading "\\"); only
+// the look-up for the file takes it in this system's form.
+TEST_F(AssetsTest, NamesStayAsWrittenAndFindTheirFiles) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(host::PrivateTempDir()) / "written";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    std::ofstream(dir / "sub" / "base.max") << "x";
+    std::ofstream(dir / "c.max") << "x";
+    host::SetCurFilePath(dir / "shot.max");
+    const struct {
+        const wchar_t* name;
+        fs::path found;
+    } cases[] = {
+        {L"sub\\base.max", dir / "sub" / "base.max"},
+        {L"sub\\\\base.max", dir / "sub" / "base.max"},
+        {L"\\\\server\\share\\lib\\c.max", dir / "c.max"},
+        {L"C:\\proj\\lib\\c.max", dir / "c.max"},
+    };
+    IAssetManager* am = IAssetManager::GetInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fs::path(c.name).string());
+        const AssetUser asset = am->GetAsset(c.name, kAnimationAsset);
+        EXPECT_EQ(std::wstring(asset.GetFileName().data()), c.name);
+        EXPECT_EQ(std::wstring(asset.GetFullFilePath().data()), c.found.wstring());
+        FileUser* u = NewUser(c.name, L"");
+        EXPECT_EQ(std::wstring(u->block->GetAssetUser(kMain).GetFileName().data()), c.name);
+        EXPECT_TRUE(u->block->SetValue(kProxy, 0, u->block->GetAssetUser(kMain)));
+        EXPECT_STREQ(u->block->GetStr(kProxy), c.name);
+        u->DeleteThis();
+    }
+    host::SetCurFilePath(WStr());
+    fs::remove_all(dir);
 }
 
 TEST_F(AssetsTest, TheSceneDeclaresEachFileOnceAndRecordsInputAssets) {

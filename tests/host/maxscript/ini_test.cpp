@@ -3,11 +3,15 @@
 
 #include "script_fixture.h"
 
+#include "maxscript/ini_file.h"
+
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace maxscript::testing {
 namespace {
@@ -140,6 +144,37 @@ TEST_F(IniTest, AnUnwritableFileIsAClearError) {
     EXPECT_EQ(error.rfind(L"-- Runtime error: SetINISetting: cannot write the INI file ", 0), 0u)
         << ::testing::PrintToString(error);
     EXPECT_FALSE(fs::exists(folder / "missing"));
+}
+
+// Two sessions sharing one INI file (the manager's "Open in New Session" starts a second) write
+// at the same time: every write succeeds, every key stays, no temporary file is left.
+TEST_F(IniTest, TwoWritersAtOnceKeepEveryKey) {
+    constexpr int kKeys = 300;
+    std::atomic<int> failed{0};
+    const auto write = [&](const std::wstring& section) {
+        for (int i = 0; i < kKeys; ++i) {
+            try {
+                detail::WriteIniValue(ini, section, L"Key" + std::to_wstring(i),
+                                      std::to_wstring(i));
+            } catch (...) {
+                ++failed;
+            }
+        }
+    };
+    std::thread first(write, L"First");
+    std::thread second(write, L"Second");
+    first.join();
+    second.join();
+    EXPECT_EQ(failed.load(), 0);
+    for (const wchar_t* section : {L"First", L"Second"}) {
+        const std::vector<std::wstring> keys = detail::ReadIniKeys(ini, section);
+        EXPECT_EQ(keys.size(), static_cast<std::size_t>(kKeys)) << fs::path(section).string();
+        EXPECT_EQ(detail::ReadIniValue(ini, section, L"Key17"), std::wstring(L"17"));
+    }
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "3dsmax.ini" || name == "3dsmax.ini.lock") << name;
+    }
 }
 
 // The texts the plug-in executes, checked by their effects on the file and the globals.

@@ -119,7 +119,7 @@ TEST_F(CoreInterfaceTest, RenderEffectsHoldTheirEntries) {
 TEST_F(CoreInterfaceTest, ExternalReferenceEntriesHaveTreesThatTakeChildren) {
     INode* root = ip->GetRootNode();
     AssetUser asset = IAssetManager::GetInstance()->GetAsset(L"dir\\QZTXR", kXRefAsset);
-    EXPECT_STREQ(asset.GetFileName().data(), L"dir/QZTXR");
+    EXPECT_STREQ(asset.GetFileName().data(), L"dir\\QZTXR");
     ASSERT_TRUE(root->AddNewXRefFile(asset, FALSE, TRUE));
     EXPECT_FALSE(MakeNode(L"other")->AddNewXRefFile(asset, FALSE, TRUE));
     ASSERT_EQ(root->GetXRefFileCount(), 1);
