@@ -198,6 +198,17 @@ TEST(RefModelExpectations, ANestedFileAwayAtAWriteIsWrittenAsTheFilesOwnNodes) {
     EXPECT_EQ(m.Show().at("ref.R2"), "a.max/3");
 }
 
+TEST(RefModelExpectations, AfterAnOverwriteThatFlattenedTheNestedNodesAreTheReferencesOwn) {
+    Model m;
+    m.Move("R3:C2", {120, 70, 390}); // a nested node changed: written as a plain node
+    m.Overwrite("R3");
+    EXPECT_TRUE(m.files.at("b.max").nested.empty());
+    m.Undo(); // the move taken back: nothing tells the nested nodes apart any more
+    m.SaveAs("R3", "b.save1.max");
+    EXPECT_EQ(m.files.at("b.save1.max").nodes.size(), 4u);
+    EXPECT_TRUE(m.files.at("b.save1.max").nested.empty());
+}
+
 TEST(RefModelExpectations, ANodeBackInItsFileStandsWhereItWasLastSeen) {
     Model m;
     m.Link("R1:A3", "R1:A2");

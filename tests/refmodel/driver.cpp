@@ -815,7 +815,8 @@ private:
             const std::string kind = kind_;
             kind_ = Pick(std::vector<std::string>{"file", "fileadd", "filedelete", "filerename",
                                                   "fileparent", "fileshare"});
-            if (kind_ == "fileshare" && Stem(file) == "a") kind_ = "fileadd";
+            if (kind_ == "fileshare" && (Stem(file) == "a" || !Allowed("fileshare")))
+                kind_ = "fileadd";
             if (!FileChange(made, file)) {
                 kind_ = "file";
                 FileChange(made, file);

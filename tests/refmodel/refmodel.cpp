@@ -387,6 +387,7 @@ void Model::LoadFromDisk(Ref& r) {
     r.content = ContentOf(r.file);
     r.nestedNames.clear();
     const std::string& nested = files.at(r.file).nested;
+    r.nestedFile = nested;
     if (!nested.empty())
         for (const auto& [name, node] : ContentOf(nested))
             r.nestedNames.insert(name);
@@ -727,8 +728,10 @@ void Model::Persist(const std::string& id, bool on, int policy) {
 FileState Model::Written(const std::string& id, bool nestedAway) const {
     const Ref& r = *FindRef(id);
     FileState f = files.at(r.file);
-    // The nested file stays a reference unless the user changed its nodes or their links, or
-    // it is not there to be referenced.
+    // The file nested as the reference last loaded it (or as its last write left it) stays a
+    // reference unless the user changed its nodes or their links, or it is not there to be
+    // referenced.
+    f.nested = r.nestedFile;
     bool flatten = nestedAway;
     for (std::string at = f.nested; !at.empty(); at = files.at(at).nested)
         flatten = flatten || files.at(at).unreadable;
@@ -759,8 +762,10 @@ FileState Model::Written(const std::string& id, bool nestedAway) const {
 }
 
 void Model::Overwrite(const std::string& id, bool nestedAway) {
-    const std::string file = RefNamed(id).file;
-    files[file] = Written(id, nestedAway);
+    Ref& r = RefNamed(id);
+    files[r.file] = Written(id, nestedAway);
+    // Written as plain nodes, the nested content is the reference's own from now on.
+    if (files[r.file].nested.empty()) r.nestedNames.clear(), r.nestedFile.clear();
 }
 
 void Model::SaveAs(const std::string& id, const std::string& file, bool nestedAway) {

@@ -109,6 +109,7 @@ struct Ref {
     int loadedVersion = 0;               // of its file, at its last load
     Content content{};                   // its file's content as last loaded
     std::set<std::string> nestedNames{}; // the names of content that came from a nested file
+    std::string nestedFile{};            // the file nested in its file, at its last load
     std::map<std::string, Kept> kept{};
     // Where its nodes were in the world when it was unloaded (by name).
     std::map<std::string, Vec> lastWorld{};
