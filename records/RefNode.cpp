@@ -150,9 +150,9 @@ void BindRefModifier(RefModifier& e, RefTargetHandle target) {
     if (IDerivedObject* d = AsDerivedObject(target); d && d->NumModifiers() > 0)
         stands = d->GetModifier(0);
     if (Modifier* mod = AsModifier(stands))
-        e.Toggles = static_cast<BYTE>((mod->IsEnabled() ? 0x1 : 0) |
-                                      (mod->IsEnabledInViews() ? 0x2 : 0) |
-                                      (mod->IsEnabledInRender() ? 0x4 : 0));
+        e.Toggles =
+            static_cast<BYTE>((mod->IsEnabled() ? 0x1 : 0) | (mod->IsEnabledInViews() ? 0x2 : 0) |
+                              (mod->IsEnabledInRender() ? 0x4 : 0));
     e.TogglesFromModifier = false;
 }
 
