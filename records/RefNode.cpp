@@ -145,7 +145,8 @@ namespace {
 // would read as the user's switch and hold the modifier as it is at later reloads.
 void BindRefModifier(RefModifier& e, RefTargetHandle target) {
     e.Mod = target;
-    if (!e.TogglesFromModifier || !target) return;
+    // An added modifier's entry records no switches of the file's.
+    if (!e.TogglesFromModifier || !target || e.State != RefModTracked) return;
     Animatable* stands = target;
     if (IDerivedObject* d = AsDerivedObject(target); d && d->NumModifiers() > 0)
         stands = d->GetModifier(0);
