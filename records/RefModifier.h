@@ -27,8 +27,12 @@ struct RefModifier {
     BYTE State = RefModTracked;
     WStr Name;
     int Index = 0;
-    // 0x1 enabled, 0x2 enabled in the viewports, 0x4 enabled in the renderer.
+    // 0x1 enabled, 0x2 enabled in the viewports, 0x4 enabled in the renderer: the switches as
+    // the record last saw them, against which a change of the modifier is a user's switch.
     BYTE Toggles = 0;
+    // Not saved: an entry read from a scene file takes its switches from its modifier once the
+    // load binds it (the scene holds the modifier as the record last saw it).
+    bool TogglesFromModifier = false;
     // Where the modifier was applied: a transform and a box, either of which may be missing.
     std::unique_ptr<ModContext> Context;
 };

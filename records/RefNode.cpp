@@ -1,6 +1,7 @@
 #include "records/RefNode.h"
 
 #include "core/flagrestore.h"
+#include "core/modstack.h"
 #include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
@@ -8,6 +9,7 @@
 #include "records/OperationStateScope.h"
 #include "records/noderecordwatch.h"
 #include "refanim/RefAnim.h"
+#include "sdk/derivedobject.h"
 #include "sdk/inode.h"
 #include "sdk/mtl.h"
 #include "sdk/object.h"
@@ -38,7 +40,7 @@ template <class T> void ClearOwned(Tab<T*>& list) {
 
 RefModifier::RefModifier(const RefModifier& other)
     : Mod(other.Mod), State(other.State), Name(other.Name), Index(other.Index),
-      Toggles(other.Toggles),
+      Toggles(other.Toggles), TogglesFromModifier(other.TogglesFromModifier),
       Context(other.Context ? std::make_unique<ModContext>(*other.Context) : nullptr) {}
 
 // ---- Construction ------------------------------------------------------------------------------
@@ -136,6 +138,27 @@ RefTargetHandle RefNode::GetReference(int i) {
     return nullptr;
 }
 
+namespace {
+
+// An entry's modifier; one read from a scene file takes its switches from the modifier, since
+// the saved entry does not hold them: else the first change of the modifier after the open
+// would read as the user's switch and hold the modifier as it is at later reloads.
+void BindRefModifier(RefModifier& e, RefTargetHandle target) {
+    e.Mod = target;
+    // An added modifier's entry records no switches of the file's.
+    if (!e.TogglesFromModifier || !target || e.State != RefModTracked) return;
+    Animatable* stands = target;
+    if (IDerivedObject* d = AsDerivedObject(target); d && d->NumModifiers() > 0)
+        stands = d->GetModifier(0);
+    if (Modifier* mod = AsModifier(stands))
+        e.Toggles =
+            static_cast<BYTE>((mod->IsEnabled() ? 0x1 : 0) | (mod->IsEnabledInViews() ? 0x2 : 0) |
+                              (mod->IsEnabledInRender() ? 0x4 : 0));
+    e.TogglesFromModifier = false;
+}
+
+} // namespace
+
 void RefNode::SetReference(int i, RefTargetHandle target) {
     const int base = RefBase::NumRefs();
     if (i < base) {
@@ -171,12 +194,12 @@ void RefNode::SetReference(int i, RefTargetHandle target) {
     }
     k -= 1;
     if (k < WSRefMods.Count()) {
-        if (WSRefMods[k]) WSRefMods[k]->Mod = target;
+        if (WSRefMods[k]) BindRefModifier(*WSRefMods[k], target);
         return;
     }
     k -= WSRefMods.Count();
     if (k < OSRefMods.Count()) {
-        if (OSRefMods[k]) OSRefMods[k]->Mod = target;
+        if (OSRefMods[k]) BindRefModifier(*OSRefMods[k], target);
         return;
     }
     k -= OSRefMods.Count();

@@ -296,6 +296,7 @@ IOResult RefNode::SaveData(ISave* isave) {
 
 IOResult RefNode::LoadRefModifier(ILoad* iload, Tab<RefModifier*>& list) {
     auto entry = std::make_unique<RefModifier>();
+    entry->TogglesFromModifier = true;
     for (;;) {
         IOResult result = iload->OpenChunk();
         if (result == IO_END) break;

@@ -504,8 +504,10 @@ private:
         copy.loaded = copy.disk;
         copy.ClearUndo();
         step.label = "duplicate, edit the copy";
+        // The user edits the copy once the host has settled it (at the idle point after a load).
         step.script = "Torvanes.DuplicateTorvanes #(1)\n"
                       "check (Torvanes.NumTorvanes() == 2) \"a copy\"\n"
+                      "redrawViews(); windows.processPostedMessages()\n"
                       "theRef = Torvanes.GetTorvane 2\n";
         const int edits = std::uniform_int_distribution<int>(1, 3)(rng_);
         for (int i = 0; i < edits; ++i) {

@@ -208,13 +208,25 @@ std::vector<Op> Model::LocalOps(const std::string& rowId) {
     const View view = Show();
     const std::string active = row.active.empty() ? "" : view.at(rowId + ".active");
     const std::string fresh = newName(row.prefix, true);
+    // An item of the file as loaded that the file still has, or one of the user's.
+    auto inFile = [&](const std::string& id) {
+        auto has = [&](const FileList& list) {
+            return std::any_of(list.items.begin(), list.items.end(),
+                               [&](const FileItem& f) { return f.id == id; });
+        };
+        return has(disk.lists.at(rowId)) || !has(loaded.lists.at(rowId));
+    };
     for (size_t i = 0; i < seen.size(); ++i) {
         const SeenItem& item = seen[i];
         // The active item stays, and so does the one the file makes active next.
         const bool isActive =
             !active.empty() && (item.name == active || item.id == disk.lists.at(rowId).active);
-        if (!row.setActive.empty() && !isActive) ops.push_back({Op::Activate, rowId, item.id});
-        if (!row.insert.empty() && i > 0) ops.push_back({Op::Insert, rowId, item.id, fresh});
+        if (!row.setActive.empty() && !isActive && inFile(item.id))
+            ops.push_back({Op::Activate, rowId, item.id});
+        // Not in front of an item the file no longer has: where the user's item then stands is
+        // open to doubt once the file's change arrives.
+        if (!row.insert.empty() && i > 0 && inFile(item.id))
+            ops.push_back({Op::Insert, rowId, item.id, fresh});
         if (!isActive && seen.size() > 1) ops.push_back({Op::Remove, rowId, item.id});
         if (!row.rename.empty() && !Contains(row.named, item.id))
             ops.push_back({Op::Rename, rowId, item.id, newName(row.prefix + "n", true)});
@@ -232,7 +244,7 @@ std::vector<Op> Model::LocalOps(const std::string& rowId) {
                 const std::string before = i < seen.size() ? seen[i].id : "";
                 const int at = SeenPosition(rowId, ins.id);
                 // Before itself or the item behind it is where it stands already.
-                if (before == ins.id ||
+                if (before == ins.id || !inFile(before) ||
                     (at < static_cast<int>(seen.size()) &&
                      before == seen[static_cast<size_t>(at)].id) ||
                     (before.empty() && at == static_cast<int>(seen.size())))

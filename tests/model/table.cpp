@@ -2,6 +2,7 @@
 
 #include "script.h"
 
+#include <algorithm>
 #include <array>
 
 namespace model {
@@ -614,6 +615,34 @@ addModifier (Box name:"Hero" pos:[650,120,0]) (Linked_XForm name:"Follow" contro
     return f;
 }
 
+// A selection modifier's selection, which lives in the modifier's local data on the node; the
+// user's picks move the picked vertices, and the local data is kept whole.
+Family LocalData() {
+    Family f{"localdata"};
+    f.setup = R"(pick = Box name:"Pick" pos:[750,0,0]
+addModifier pick (Local_Select name:"Sel")
+hostSetLocalSelection pick pick.modifiers[1] #(1))";
+    const std::string pick = "(N \"Pick\")";
+    auto selections = [](std::initializer_list<const char*> lists) {
+        std::vector<Value> out;
+        for (const char* l : lists) {
+            std::string shown = l;
+            std::replace(shown.begin(), shown.end(), ',', '|');
+            out.push_back({"#(" + std::string(l) + ")", shown});
+        }
+        return out;
+    };
+    f.values = {
+        {"pick.selection", "J (hostGetLocalSelection " + pick + " " + pick + ".modifiers[1])",
+         "hostSetLocalSelection " + pick + " " + pick + ".modifiers[1] {V}",
+         // A selection alone changes no result and marks nothing: the user moves what is picked.
+         "(hostSetLocalSelection " + pick + " " + pick +
+             ".modifiers[1] {V}; hostMoveLocalVertices " + pick + " " + pick + ".modifiers[1] {V})",
+         selections({"2,4,6", "5"}), selections({"1", "3", "7,8"})},
+    };
+    return f;
+}
+
 } // namespace
 
 const std::vector<Family>& Families() {
@@ -628,6 +657,7 @@ const std::vector<Family>& Families() {
         ParticleFlow(), CustomAttributes(),
         BevelProfile(), TextShape(),
         MapSize(),      Controls(),
+        LocalData(),
     };
     return families;
 }
@@ -639,7 +669,7 @@ const std::map<std::string, std::vector<std::string>>& Groups() {
         {"stacks", {"modifier", "stack", "morpher", "skin", "bevel"}},
         {"materials", {"material", "mtlname", "multisub"}},
         {"scene", {"prs", "light", "camera", "textplus", "biped"}},
-        {"extras", {"text", "rwms", "controls", "bevel"}},
+        {"extras", {"text", "rwms", "controls", "bevel", "localdata"}},
     };
     return groups;
 }
