@@ -3,6 +3,7 @@
 // Both save the switch with the scene.
 
 #include "sdk/realworldmapsize.h"
+#include "src/scene/lambdarestore.h"
 
 #include "sdk/chunkio.h"
 #include "sdk/iparamb2.h"
@@ -52,9 +53,15 @@ constexpr USHORT kSwitchChunk = 0x0300;
 template <class Base> class MapSizeOwner : public Base, public IRealWorldMapSize {
 public:
     BOOL GetUsePhysicalScaleUVs() override { return on_; }
+    // Undoable, as every parameter a user sets.
     void SetUsePhysicalScaleUVs(BOOL on) override {
-        on_ = on ? TRUE : FALSE;
-        this->NotifyDependents(FOREVER, 2, REFMSG_CHANGE);
+        SetUndoable(
+            this, on_, on ? TRUE : FALSE,
+            [this](BOOL value) {
+                on_ = value;
+                this->NotifyDependents(FOREVER, 2, REFMSG_CHANGE);
+            },
+            L"Real-World Map Size");
     }
 
     using Base::GetInterface;
