@@ -523,7 +523,8 @@ bool RunLoad(LoadState& load) {
         load.mergeTime = timer.Seconds();
         timer.Start();
     }
-    load.filePath = ResolveReferencedFile(asset);
+    load.filePath = load.staged && load.staged->Found() ? load.staged->SourcePath()
+                                                        : ResolveReferencedFile(asset);
     // The time of what was merged: a save that lands meanwhile leaves the file changed for
     // the next comparison.
     helper->SetFileTime(load.read.Time);

@@ -423,7 +423,11 @@ int MergeFileIntoScene(TorvanesHelper* helper, const MaxSDK::AssetManagement::As
     read = MergeOutcome{};
     int step = -1;
     try {
-        const WStr path = ResolveReferencedFile(asset);
+        // A load that read its file before the old content left merges that file, even when
+        // another user has moved or deleted it since.
+        const WStr path = staged && staged->Found() && !staged->CopyPath().isNull()
+                              ? staged->SourcePath()
+                              : ResolveReferencedFile(asset);
         if (path.isNull()) {
             // A name that finds no file; no name at all is no file to miss.
             read.Unread = read.Missing = !asset.GetFileName().isNull();
