@@ -224,6 +224,22 @@ TEST(RefModelExpectations, ANodeBackInItsFileStandsWhereItWasLastSeen) {
     EXPECT_EQ(Seen(m, "R1:A2"), "0,25,0<-#11") << "where it was when it went";
 }
 
+TEST(RefModelExpectations, ANodeGoneAtALoadComesBackWhereItWasLastSeen) {
+    Model m;
+    m.FileAdd("a.max", "G", "", {0, 0, 40}, 50);
+    m.Reload("R1");
+    m.Link("R1:A2", "R1:G"); // its record keeps its place relative to G
+    m.FileDelete("a.max", "A2");
+    m.Unload("R1", false);
+    m.Load("R1"); // A2 goes at this load
+    EXPECT_EQ(Seen(m, "R1:A2"), "(not there)");
+    m.FileAdd("a.max", "A2", "", {0, 70, 0}, 11);
+    m.FileDelete("a.max", "G");
+    m.Unload("R1", false);
+    m.Load("R1"); // A2 back, its recorded parent G gone
+    EXPECT_EQ(Seen(m, "R1:A2"), "0,25,0<-#11") << "where it was when it went";
+}
+
 TEST(RefModelExpectations, ARefusalThatClosesAnotherCircleIsNotSettled) {
     Model m;
     m.Link("R1:A3", "R1:A2");

@@ -611,6 +611,8 @@ void Model::Load(const std::string& id) {
     Places before;
     for (const auto& [name, place] : r.lastWorld)
         before[Key(id, name)] = place;
+    // A node the file no longer has comes back, at a later load, where the user last saw it.
+    NoteGone(r, before);
     PutNodes(r, before);
     r.loaded = true;
     r.inactive = false;
