@@ -3,86 +3,109 @@
 #include <algorithm>
 #include <cstring>
 
-std::vector<int> PairInOrder(const std::vector<SequenceItem>& before,
-                             const std::vector<SequenceItem>& now, std::vector<bool>* sure) {
+std::vector<int> PairNamesInOrder(const std::vector<WStr>& before, const std::vector<WStr>& now,
+                                  const std::function<bool(int, int)>& agree,
+                                  const PairingRules& rules, std::vector<bool>* sure) {
     const std::size_t n = before.size();
     const std::size_t m = now.size();
+    std::vector<int> paired(n, -1);
+    if (rules.maxCells != 0 && (n + 1) * (m + 1) > rules.maxCells) {
+        if (sure) sure->assign(n, false);
+        return paired;
+    }
     // A pair of names outweighs every agreement of values together: the values only choose
-    // among pairings with the most names.
+    // among pairings with the most names. 0: the names differ.
     const long long namePair = static_cast<long long>(std::min(n, m)) + 1;
-    auto score = [&](std::size_t i, std::size_t j) -> long long {
-        if (!(before[i].name == now[j].name)) return -1;
-        const bool agree = before[i].values != 0 && before[i].values == now[j].values;
-        return namePair + (agree ? 1 : 0);
-    };
-    // best[i * (m + 1) + j]: the best score of the items before from i and now from j.
-    std::vector<long long> best((n + 1) * (m + 1), 0);
-    auto at = [&](std::size_t i, std::size_t j) -> long long& { return best[i * (m + 1) + j]; };
+    std::vector<long long> weights(n * m, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < m; ++j)
+            if (before[i] == now[j])
+                weights[i * m + j] =
+                    namePair + (agree(static_cast<int>(i), static_cast<int>(j)) ? 1 : 0);
+    auto w = [&](std::size_t i, std::size_t j) { return weights[i * m + j]; };
+    // tail(i, j): the best of before from i with now from j.
+    std::vector<long long> tails((n + 1) * (m + 1), 0);
+    auto tail = [&](std::size_t i, std::size_t j) -> long long& { return tails[i * (m + 1) + j]; };
     for (std::size_t i = n; i-- > 0;)
         for (std::size_t j = m; j-- > 0;) {
-            long long b = std::max(at(i + 1, j), at(i, j + 1));
-            const long long s = score(i, j);
-            if (s >= 0) b = std::max(b, s + at(i + 1, j + 1));
-            at(i, j) = b;
+            long long b = std::max(tail(i + 1, j), tail(i, j + 1));
+            if (w(i, j) > 0) b = std::max(b, w(i, j) + tail(i + 1, j + 1));
+            tail(i, j) = b;
         }
-    std::vector<int> paired(n, -1);
     for (std::size_t i = 0, j = 0; i < n && j < m;) {
-        const long long s = score(i, j);
-        if (s >= 0 && s + at(i + 1, j + 1) == at(i, j)) {
+        if (w(i, j) > 0 && w(i, j) + tail(i + 1, j + 1) == tail(i, j)) {
             paired[i] = static_cast<int>(j);
             ++i;
             ++j;
-        } else if (at(i + 1, j) >= at(i, j + 1)) {
-            ++i;
-        } else {
+        } else if (rules.passOverNowOnTie ? tail(i, j + 1) == tail(i, j)
+                                          : tail(i + 1, j) < tail(i, j + 1)) {
             ++j;
+        } else {
+            ++i;
         }
     }
     if (!sure) return paired;
 
-    // pre(i, j): the best score of the items before up to i and now up to j. An item's pairing
-    // is sure when no best pairing of the whole gives it another partner of its name, or none
-    // while another item of its name takes its partner.
-    std::vector<long long> firstBest((n + 1) * (m + 1), 0);
-    auto pre = [&](std::size_t i, std::size_t j) -> long long& {
-        return firstBest[i * (m + 1) + j];
-    };
+    // head(i, j): the best of before up to i with now up to j.
+    std::vector<long long> heads((n + 1) * (m + 1), 0);
+    auto head = [&](std::size_t i, std::size_t j) -> long long& { return heads[i * (m + 1) + j]; };
     for (std::size_t i = 1; i <= n; ++i)
         for (std::size_t j = 1; j <= m; ++j) {
-            long long b = std::max(pre(i - 1, j), pre(i, j - 1));
-            const long long s = score(i - 1, j - 1);
-            if (s >= 0) b = std::max(b, s + pre(i - 1, j - 1));
-            pre(i, j) = b;
+            long long b = std::max(head(i - 1, j), head(i, j - 1));
+            if (w(i - 1, j - 1) > 0) b = std::max(b, head(i - 1, j - 1) + w(i - 1, j - 1));
+            head(i, j) = b;
         }
-    const long long total = at(0, 0);
+    const long long total = tail(0, 0);
     // Whether a best pairing pairs item i with item j now.
     auto pairs = [&](std::size_t i, std::size_t j) {
-        const long long s = score(i, j);
-        return s >= 0 && pre(i, j) + s + at(i + 1, j + 1) == total;
+        return w(i, j) > 0 && head(i, j) + w(i, j) + tail(i + 1, j + 1) == total;
+    };
+    // Whether a best pairing leaves item i without a partner.
+    auto alone = [&](std::size_t i) {
+        for (std::size_t j = 0; j <= m; ++j)
+            if (head(i, j) + tail(i + 1, j) == total) return true;
+        return false;
     };
     std::vector<int> takenBy(m, -1);
     for (std::size_t i = 0; i < n; ++i)
         if (paired[i] >= 0) takenBy[static_cast<std::size_t>(paired[i])] = static_cast<int>(i);
     sure->assign(n, true);
     for (std::size_t i = 0; i < n; ++i) {
-        // Another partner now, of its name. An item left without one that a best pairing
-        // could give one is moved (found by its name later) unless another item of its name
-        // took that one.
-        for (std::size_t j = 0; j < m && (*sure)[i]; ++j)
-            if (static_cast<int>(j) != paired[i] && pairs(i, j) &&
-                (paired[i] >= 0 || takenBy[j] >= 0))
-                (*sure)[i] = false;
-        if (!(*sure)[i] || paired[i] < 0) continue;
-        // No partner, while another item of its name before takes its partner: which of the two
-        // is gone, nothing tells.
-        bool alone = false;
-        for (std::size_t j = 0; j <= m && !alone; ++j)
-            alone = pre(i, j) + at(i + 1, j) == total;
-        const auto partner = static_cast<std::size_t>(paired[i]);
-        for (std::size_t k = 0; k < n && alone && (*sure)[i]; ++k)
-            if (k != i && pairs(k, partner)) (*sure)[i] = false;
+        const int mine = paired[i];
+        // Another partner now, of its name. Under the lenient rule an item left without one
+        // that a best pairing could give an untaken one is moved (found by its name later).
+        bool other = false;
+        for (std::size_t j = 0; j < m && !other; ++j)
+            other = static_cast<int>(j) != mine && pairs(i, j) &&
+                    (rules.everyBestAlike || mine >= 0 || takenBy[j] >= 0);
+        // No partner: under the lenient rule only while another item of its name before takes
+        // its partner, for then which of the two is gone, nothing tells.
+        if (!other && mine >= 0 && alone(i)) {
+            other = rules.everyBestAlike;
+            const auto partner = static_cast<std::size_t>(mine);
+            for (std::size_t k = 0; k < n && !other; ++k)
+                other = k != i && pairs(k, partner);
+        }
+        (*sure)[i] = !other;
     }
     return paired;
+}
+
+std::vector<int> PairInOrder(const std::vector<SequenceItem>& before,
+                             const std::vector<SequenceItem>& now, std::vector<bool>* sure) {
+    std::vector<WStr> beforeNames;
+    std::vector<WStr> nowNames;
+    beforeNames.reserve(before.size());
+    nowNames.reserve(now.size());
+    for (const SequenceItem& item : before)
+        beforeNames.push_back(item.name);
+    for (const SequenceItem& item : now)
+        nowNames.push_back(item.name);
+    const auto agree = [&](int i, int j) {
+        const std::uint64_t values = before[static_cast<std::size_t>(i)].values;
+        return values != 0 && values == now[static_cast<std::size_t>(j)].values;
+    };
+    return PairNamesInOrder(beforeNames, nowNames, agree, PairingRules{}, sure);
 }
 
 std::uint64_t MixValues(std::uint64_t digest, std::uint64_t value) {

@@ -4,7 +4,9 @@
 // values: a digest of what the item held when it was read, so that an item that kept its values
 // pairs with itself rather than with a neighbour of its name.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "sdk/wstr.h"
@@ -15,11 +17,32 @@ struct SequenceItem {
     std::uint64_t values = 0;
 };
 
+// How PairNamesInOrder breaks ties and which answers it calls sure. The two rules serve callers
+// that treat an unsure item differently, so each keeps the one it was built on.
+struct PairingRules {
+    // Where two ways of passing over an item keep the best, the walk passes over the item now
+    // (true: the item before keeps its chance of an earlier partner) or the item before (false).
+    bool passOverNowOnTie = false;
+    // Sure only when every best pairing answers alike (true). Otherwise (false) an item whose
+    // answer only another best pairing changes stays sure unless another item of its name could
+    // take its partner: an item left without a partner is found by its name later.
+    bool everyBestAlike = false;
+    // Lists of more pairs of positions than this pair nothing and nothing is sure (0: no cap).
+    std::size_t maxCells = 0;
+};
+
 // Per item of before: the position in now of the item it pairs with, or -1. The pairs are the
 // most pairs of equal names that keep their order; among those, the most whose values agree
-// too; among equal choices an earlier item of before pairs with an earlier item of now. With
-// sure, per item of before: whether its answer is the only one such a pairing gives it (false:
-// nothing told it apart from another item of its name).
+// too (agree(i, j), asked only for items of one name); among equal choices an earlier item of
+// before pairs with an earlier item of now. With sure, per item of before: whether its answer is
+// the only one such a pairing gives it (false: nothing told it apart from another item of its
+// name), as rules say.
+std::vector<int> PairNamesInOrder(const std::vector<WStr>& before, const std::vector<WStr>& now,
+                                  const std::function<bool(int, int)>& agree,
+                                  const PairingRules& rules, std::vector<bool>* sure = nullptr);
+
+// PairNamesInOrder with values agreeing when their digests are equal and known, and the default
+// rules.
 std::vector<int> PairInOrder(const std::vector<SequenceItem>& before,
                              const std::vector<SequenceItem>& now,
                              std::vector<bool>* sure = nullptr);

@@ -5,7 +5,8 @@
 // equal, the earlier item before pairs with the earlier item now. An item is paired for certain
 // when every pairing as good as this one pairs it the same way (with the same item now, or with
 // none); otherwise nothing tells it apart from an item of its name, and a change made to it has
-// no item it surely belongs to.
+// no item it surely belongs to. The pairing is PairNamesInOrder's (core/sequencepair.h) with
+// every best pairing alike for certain, and lists past a size pair nothing.
 
 #include <functional>
 #include <vector>
