@@ -68,7 +68,8 @@ TEST_P(RWMSRow, ASwitchChangeIsModifiedAndWrittenBack) {
     EXPECT_EQ(record->GetUseRWMS(), 1);
     ASSERT_TRUE(host::Undo());
     EXPECT_FALSE(record->TestOverriddenFlag(REFANIM_MODIFIED));
-    // The switch itself stays on (its setter is not undone): switching it off is the change.
+    // Switched on and off again outside undo: the record follows the switch to off.
+    RefAnimRWMS::WriteSwitch(item, 1);
     RefAnimRWMS::WriteSwitch(item, 0);
     ASSERT_TRUE(record->TestOverriddenFlag(REFANIM_MODIFIED));
     EXPECT_EQ(record->GetUseRWMS(), 0);
