@@ -140,16 +140,17 @@ void ReportAlikeModifiers(RefNode& record, INode* node, const WStr& name) {
                       L" apart any more: the local changes to one of them were not applied");
 }
 
+// Where a record's track lives, for a listener line: its node, else its material.
+static WStr PlaceOf(INode* node, RefBase* owner) {
+    if (node) return node->GetName();
+    if (auto* material = dynamic_cast<RefMaterial*>(owner)) return material->GetMaterialName();
+    return L"-";
+}
+
 void ReportAlikeListItems(RefAnim& record, const WStr& name) {
     INode* node = record.GetOwnerNodeData();
     RefBase* owner = record.GetOwner();
-    WStr where;
-    if (node)
-        where = node->GetName();
-    else if (auto* material = dynamic_cast<RefMaterial*>(owner))
-        where = material->GetMaterialName();
-    else
-        where = L"-";
+    const WStr where = PlaceOf(node, owner);
     PrintUnplacedLine(
         WStr(L"Torvanes: the reference ") + ReferenceName(owner ? owner->GetHelper() : nullptr) +
         L" cannot tell the list items " + name + L" of the track " + TrackName(record) + L" on " +
@@ -187,13 +188,7 @@ void ReportUnkeptTrack(RefAnim& record, UnkeptTrack why) {
         !Holds(MergedModifierNamesOf(node), record.GetPathItem(1)))
         return;
     RefBase* owner = record.GetOwner();
-    WStr where;
-    if (node)
-        where = node->GetName();
-    else if (auto* material = dynamic_cast<RefMaterial*>(owner))
-        where = material->GetMaterialName();
-    else
-        where = L"-";
+    const WStr where = PlaceOf(node, owner);
     PrintUnplacedLine(
         WStr(L"Torvanes: the reference ") + ReferenceName(owner ? owner->GetHelper() : nullptr) +
         L" cannot keep the local animation of the track " + TrackName(record) + L" on " + where +
