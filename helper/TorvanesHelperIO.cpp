@@ -3,6 +3,7 @@
 // slots, the names of the deleted nodes, the renamed layers, the names of the merged layers
 // and the last-write time of the merged file.
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -48,6 +49,10 @@ enum NestedChunk : USHORT {
     // int32 per merged node name, in their order: its ordinal among the holder's merged nodes of
     // that name. Written only when every name has one; without it the ordinals are unknown.
     kNestedMergedNodeOrdinalsChunk = 0x0007,
+    // The names the holder's records wait for a node of, one per chunk, and their ordinals
+    // (int32 each, in their order); only when there are any.
+    kNestedWaitingNodeChunk = 0x0008,
+    kNestedWaitingOrdinalsChunk = 0x0009,
 };
 // More settings than a helper has are no settings of one.
 constexpr ULONG kMaxNestedSettings = 64;
@@ -121,8 +126,33 @@ IOResult WriteNestedReference(ISave* isave, const NestedReference& entry) {
         result = WriteChunk(isave, kNestedMergedNodeOrdinalsChunk, ordinals.data(),
                             static_cast<ULONG>(ordinals.size() * sizeof(std::int32_t)));
     }
+    if (entry.WaitingOrdinals.size() == entry.WaitingNames.size()) {
+        for (std::size_t i = 0; result == IO_OK && i < entry.WaitingNames.size(); ++i)
+            result = WriteNameChunk(isave, kNestedWaitingNodeChunk, entry.WaitingNames[i]);
+        const std::vector<std::int32_t> waiting(entry.WaitingOrdinals.begin(),
+                                                entry.WaitingOrdinals.end());
+        if (result == IO_OK && !waiting.empty())
+            result = WriteChunk(isave, kNestedWaitingOrdinalsChunk, waiting.data(),
+                                static_cast<ULONG>(waiting.size() * sizeof(std::int32_t)));
+    }
     isave->EndChunk();
     return result;
+}
+
+// An int32 array chunk of ordinals; a negative one is unknown (-1).
+IOResult ReadOrdinals(ILoad* iload, std::vector<int>& out) {
+    const ULONG size = static_cast<ULONG>(iload->CurChunkLength());
+    if (size % sizeof(std::int32_t) != 0 ||
+        size / sizeof(std::int32_t) > static_cast<ULONG>(REFBASE_MAX_LIST_COUNT))
+        return IO_ERROR;
+    std::vector<std::int32_t> ordinals(size / sizeof(std::int32_t));
+    if (!ordinals.empty()) {
+        const IOResult result = iload->Read(ordinals.data(), size, nullptr);
+        if (result != IO_OK) return result;
+    }
+    for (const std::int32_t ordinal : ordinals)
+        out.push_back(ordinal >= 0 ? ordinal : -1);
+    return IO_OK;
 }
 
 IOResult ReadNestedReference(ILoad* iload, NestedReference& entry) {
@@ -169,20 +199,16 @@ IOResult ReadNestedReference(ILoad* iload, NestedReference& entry) {
             result = ReadName(iload, name);
             if (result == IO_OK) entry.NodeNames.push_back(name);
             break;
-        case kNestedMergedNodeOrdinalsChunk: {
-            const ULONG size = static_cast<ULONG>(iload->CurChunkLength());
-            if (size % sizeof(std::int32_t) != 0 ||
-                size / sizeof(std::int32_t) > static_cast<ULONG>(REFBASE_MAX_LIST_COUNT)) {
-                result = IO_ERROR;
-                break;
-            }
-            std::vector<std::int32_t> ordinals(size / sizeof(std::int32_t));
-            if (!ordinals.empty()) result = iload->Read(ordinals.data(), size, nullptr);
-            if (result == IO_OK)
-                for (const std::int32_t ordinal : ordinals)
-                    entry.NodeOrdinals.push_back(ordinal >= 0 ? ordinal : -1);
+        case kNestedMergedNodeOrdinalsChunk:
+            result = ReadOrdinals(iload, entry.NodeOrdinals);
             break;
-        }
+        case kNestedWaitingNodeChunk:
+            result = ReadName(iload, name);
+            if (result == IO_OK) entry.WaitingNames.push_back(name);
+            break;
+        case kNestedWaitingOrdinalsChunk:
+            result = ReadOrdinals(iload, entry.WaitingOrdinals);
+            break;
         default:
             break;
         }
@@ -192,6 +218,13 @@ IOResult ReadNestedReference(ILoad* iload, NestedReference& entry) {
     // Ordinals that do not line up with the names are none.
     if (entry.NodeOrdinals.size() != entry.NodeNames.size())
         entry.NodeOrdinals.assign(entry.NodeNames.size(), -1);
+    // Waiting places without an ordinal each are no places.
+    if (entry.WaitingOrdinals.size() != entry.WaitingNames.size() ||
+        std::find(entry.WaitingOrdinals.begin(), entry.WaitingOrdinals.end(), -1) !=
+            entry.WaitingOrdinals.end()) {
+        entry.WaitingNames.clear();
+        entry.WaitingOrdinals.clear();
+    }
     return result;
 }
 

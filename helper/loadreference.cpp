@@ -15,6 +15,7 @@
 #include "helper/bracket.h"
 #include "helper/diagnostics.h"
 #include "helper/helperdialogs.h"
+#include "helper/nestedordinals.h"
 #include "helper/notifications.h"
 #include "helper/optiming.h"
 #include "helper/referencefile.h"
@@ -198,6 +199,9 @@ struct LoadState {
     int step = -1;
     double mergeTime = 0.0;
     double initTime = 0.0;
+    // The records whose ordinal names the node of their own load (helper/nestedordinals.h):
+    // none takes another node of its name in its place.
+    std::unordered_set<const RefNode*> renumbered;
 };
 
 void NoteLayersBefore(LoadState& load) {
@@ -429,11 +433,13 @@ void BindNodes(LoadState& load) {
             RefNode* record = helper->GetRefNode(j);
             if (!matches(record, name) || record->IsNodeLoaded()) continue;
             const int own = record->GetNodeOrdinal();
-            if (own == ordinal) {
+            const bool renumbered = load.renumbered.contains(record);
+            // A node the records created is none that a renumbered record waits for.
+            if (own == ordinal && !(renumbered && i >= mergedAtStart)) {
                 waiting = record;
                 break;
             }
-            if (!fallback && (own < 0 || own >= count)) fallback = record;
+            if (!fallback && !renumbered && (own < 0 || own >= count)) fallback = record;
         }
         if (!waiting) waiting = fallback;
         // An earlier record of the name with its node back, met before the chosen one, and any
@@ -530,8 +536,14 @@ bool RunLoad(LoadState& load) {
     helper->SetFileTime(load.read.Time);
     // A file that could not be read leaves the nested files known before: the shot still
     // depends on them.
-    if (!load.read.Unread) helper->EditNestedReferences().clear();
+    std::vector<NestedReference> previous;
+    if (!load.read.Unread) previous.swap(helper->EditNestedReferences());
     FlattenNestedReferences(load);
+    // The records' ordinals counted to this load's nested references, before the deleted nodes
+    // leave the merged ones (the entries count them).
+    if (!load.read.Unread)
+        load.renumbered =
+            RenumberNodeOrdinals(helper, previous, helper->EditNestedReferences(), load.merged);
 
     UndoResumption undo;
     CollectMergedLayers(load);

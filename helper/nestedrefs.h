@@ -34,6 +34,12 @@ struct NestedReference {
     // nested node's name; only the ordinal tells them apart. -1 where unknown (shots saved
     // before ordinals were kept).
     std::vector<int> NodeOrdinals;
+    // Nodes of those names that an earlier load of it brought and this one did not, which the
+    // holder's records still wait for: each name with the ordinal its record keeps, past the
+    // merged nodes of the name (helper/nestedordinals.h). The next load counts them to this
+    // reference again.
+    std::vector<WStr> WaitingNames;
+    std::vector<int> WaitingOrdinals;
 };
 
 // The nodes a nested load brought, by the host's serials: taken before its helper is merged.

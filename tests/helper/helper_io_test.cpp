@@ -210,6 +210,8 @@ TEST_F(HelperIOTest, NestedReferencesComeBackAfterEveryOtherChunk) {
     entry.CarriesChanges = true;
     entry.NodeNames = {WStr(L"InnerBox"), WStr(L"InnerDummy")};
     entry.NodeOrdinals = {1, 0};
+    entry.WaitingNames = {WStr(L"InnerBox")};
+    entry.WaitingOrdinals = {2};
     NestedReference bare;
     bare.FileName = WStr(L"over.max");
     helper->EditNestedReferences() = {entry, bare};
@@ -232,7 +234,10 @@ TEST_F(HelperIOTest, NestedReferencesComeBackAfterEveryOtherChunk) {
     EXPECT_TRUE(back[0].CarriesChanges);
     EXPECT_EQ(back[0].NodeNames, entry.NodeNames);
     EXPECT_EQ(back[0].NodeOrdinals, entry.NodeOrdinals);
+    EXPECT_EQ(back[0].WaitingNames, entry.WaitingNames);
+    EXPECT_EQ(back[0].WaitingOrdinals, entry.WaitingOrdinals);
     EXPECT_EQ(back[1].FileName, WStr(L"over.max"));
+    EXPECT_TRUE(back[1].WaitingNames.empty());
     EXPECT_FALSE(back[1].CarriesChanges);
     EXPECT_EQ(loaded->GetNestedFiles(), entry.Files);
 
@@ -249,6 +254,22 @@ TEST_F(HelperIOTest, NestedReferencesComeBackAfterEveryOtherChunk) {
     ASSERT_EQ(LoadBytes(old, names), IO_OK);
     ASSERT_EQ(old->GetNestedReferences().size(), 1u);
     EXPECT_EQ(old->GetNestedReferences()[0].NodeOrdinals, (std::vector<int>{-1, -1}));
+
+    // Waiting places whose ordinals do not line up with their names are none.
+    Chunks uneven;
+    const auto waiting = uneven.Float(0x0000, 10701.0f)
+                             .Begin(0x0028)
+                             .Text(0x0000, L"inner.max")
+                             .Text(0x0008, L"InnerBox")
+                             .Text(0x0008, L"InnerDummy")
+                             .Int(0x0009, 3)
+                             .End()
+                             .Take();
+    TorvanesHelper* cut = Loading();
+    ASSERT_EQ(LoadBytes(cut, waiting), IO_OK);
+    ASSERT_EQ(cut->GetNestedReferences().size(), 1u);
+    EXPECT_TRUE(cut->GetNestedReferences()[0].WaitingNames.empty());
+    EXPECT_TRUE(cut->GetNestedReferences()[0].WaitingOrdinals.empty());
 
     for (const ULONG size : {3u, 6u, 65u * 8u}) {
         SCOPED_TRACE(size);

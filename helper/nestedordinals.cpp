@@ -1,0 +1,227 @@
+#include "helper/nestedordinals.h"
+
+#include "helper/TorvanesHelper.h"
+#include "records/RefNode.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+// The load that brings a node: the holder's own, or a nested reference's (its index).
+constexpr int kOwn = -1;
+
+// How one list of nested references counts the ordinals of one name.
+struct Claims {
+    // The ordinals the entries claim (brought or waited for), each with its entry.
+    std::map<int, int> entryOf;
+    // An entry lists the name without an ordinal: the list cannot tell its nodes apart.
+    bool unknown = false;
+};
+
+using ClaimsByName = std::unordered_map<std::wstring, Claims>;
+
+ClaimsByName ClaimsOf(const std::vector<NestedReference>& list) {
+    ClaimsByName claims;
+    auto note = [&](const std::vector<WStr>& names, const std::vector<int>& ordinals, int e) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            Claims& of = claims[names[i].str()];
+            const int ordinal = i < ordinals.size() ? ordinals[i] : -1;
+            if (ordinal < 0 || !of.entryOf.emplace(ordinal, e).second) of.unknown = true;
+        }
+    };
+    for (std::size_t e = 0; e < list.size(); ++e) {
+        note(list[e].NodeNames, list[e].NodeOrdinals, static_cast<int>(e));
+        note(list[e].WaitingNames, list[e].WaitingOrdinals, static_cast<int>(e));
+    }
+    return claims;
+}
+
+// Each entry of previous with the entry of current that is the same nested reference (by its
+// helper's node name, and its file name where two share a node name), or kOwn for none.
+std::vector<int> MatchEntries(const std::vector<NestedReference>& previous,
+                              const std::vector<NestedReference>& current) {
+    std::vector<int> to(previous.size(), kOwn);
+    std::vector<bool> taken(current.size(), false);
+    for (const bool sameFile : {true, false})
+        for (std::size_t p = 0; p < previous.size(); ++p) {
+            if (to[p] != kOwn) continue;
+            for (std::size_t c = 0; c < current.size(); ++c) {
+                if (taken[c] || !(current[c].NodeName == previous[p].NodeName)) continue;
+                if (sameFile && !(current[c].FileName == previous[p].FileName)) continue;
+                to[p] = static_cast<int>(c);
+                taken[c] = true;
+                break;
+            }
+        }
+    return to;
+}
+
+// A record's load and its place among that load's nodes of the name, as the last load counted.
+struct Place {
+    RefNode* record = nullptr;
+    int load = kOwn;
+    int rank = 0;
+    bool gone = false; // its nested reference is no longer in the holding file
+};
+
+Place PlaceOf(RefNode* record, const Claims& before, const std::vector<int>& match) {
+    Place place;
+    place.record = record;
+    const int ordinal = record->GetNodeOrdinal();
+    const auto claimed = before.entryOf.find(ordinal);
+    if (claimed == before.entryOf.end()) {
+        // The holder's own: its ordinal less the nested nodes counted before it.
+        const auto below =
+            std::distance(before.entryOf.begin(), before.entryOf.lower_bound(ordinal));
+        place.rank = ordinal - static_cast<int>(below);
+        return place;
+    }
+    for (auto it = before.entryOf.begin(); it != claimed; ++it)
+        if (it->second == claimed->second) ++place.rank;
+    place.load = match[static_cast<std::size_t>(claimed->second)];
+    place.gone = place.load == kOwn;
+    return place;
+}
+
+// Gives the records of one name their ordinals of this load; notes the places the nested
+// references' records wait at in current.
+void Renumber(const WStr& name, std::vector<Place>& places, const Claims& now, int count,
+              std::vector<NestedReference>& current) {
+    // This load's ordinals of the name, by the load that brought each.
+    std::map<int, std::vector<int>> real;
+    for (int o = 0; o < count; ++o) {
+        const auto claimed = now.entryOf.find(o);
+        real[claimed == now.entryOf.end() ? kOwn : claimed->second].push_back(o);
+    }
+    std::map<int, std::vector<bool>> used;
+    for (const auto& [load, ordinals] : real)
+        used[load].assign(ordinals.size(), false);
+    std::vector<Place*> beyond;
+    for (Place& place : places) {
+        if (place.gone) {
+            beyond.push_back(&place);
+            continue;
+        }
+        std::vector<bool>& slots = used[place.load];
+        const auto rank = static_cast<std::size_t>(place.rank);
+        if (rank < slots.size() && !slots[rank]) {
+            slots[rank] = true;
+            place.record->SetNodeOrdinal(real[place.load][rank]);
+        } else {
+            beyond.push_back(&place);
+        }
+    }
+    // As a load pairs records of one file: a record beyond its load's nodes of the name takes
+    // the first of them that no record waits for.
+    std::vector<Place*> waiting;
+    for (Place* place : beyond) {
+        std::vector<bool>& slots = used[place->load];
+        const auto free = std::find(slots.begin(), slots.end(), false);
+        if (!place->gone && static_cast<std::size_t>(place->rank) >= slots.size() &&
+            free != slots.end()) {
+            *free = true;
+            place->record->SetNodeOrdinal(real[place->load][free - slots.begin()]);
+            continue;
+        }
+        waiting.push_back(place);
+    }
+    if (waiting.empty()) return;
+    // The rest wait beyond the merged nodes: the holder's own at their rank past its nodes (the
+    // next load counts an ordinal no entry claims as the holder's), then each nested
+    // reference's at ranks that its entry claims in order.
+    int next = count;
+    std::vector<bool> taken;
+    auto take = [&](int ordinal) {
+        if (static_cast<std::size_t>(ordinal - count) >= taken.size())
+            taken.resize(static_cast<std::size_t>(ordinal - count) + 1, false);
+        taken[static_cast<std::size_t>(ordinal - count)] = true;
+        next = std::max(next, ordinal + 1);
+    };
+    auto isTaken = [&](int ordinal) {
+        const auto at = static_cast<std::size_t>(ordinal - count);
+        return at < taken.size() && taken[at];
+    };
+    const int ownReal = static_cast<int>(real[kOwn].size());
+    for (Place* place : waiting)
+        if (place->load == kOwn && !place->gone) {
+            int ordinal = count + std::max(0, place->rank - ownReal);
+            while (isTaken(ordinal))
+                ++ordinal;
+            place->record->SetNodeOrdinal(ordinal);
+            take(ordinal);
+        }
+    // A nested reference gone from the holding file brought nothing: its records wait as the
+    // holder's, past the holder's own.
+    for (Place* place : waiting)
+        if (place->gone) {
+            place->record->SetNodeOrdinal(next);
+            take(next);
+        }
+    std::map<int, std::vector<Place*>> nested;
+    for (Place* place : waiting)
+        if (place->load != kOwn) nested[place->load].push_back(place);
+    for (auto& [load, ofLoad] : nested) {
+        std::sort(ofLoad.begin(), ofLoad.end(),
+                  [](const Place* a, const Place* b) { return a->rank < b->rank; });
+        NestedReference& entry = current[static_cast<std::size_t>(load)];
+        // Ranks up to the last one waited for are all claimed, each by one ordinal, so that the
+        // next load finds each record's rank again.
+        const int first = static_cast<int>(real[load].size());
+        const int base = next;
+        int last = first - 1;
+        for (Place* place : ofLoad) {
+            int rank = std::max(place->rank, first);
+            if (rank <= last) rank = last + 1;
+            place->record->SetNodeOrdinal(base + rank - first);
+            last = rank;
+        }
+        for (int rank = first; rank <= last; ++rank) {
+            entry.WaitingNames.push_back(name);
+            entry.WaitingOrdinals.push_back(base + rank - first);
+        }
+        next = base + last - first + 1;
+    }
+}
+
+} // namespace
+
+std::unordered_set<const RefNode*>
+RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>& previous,
+                     std::vector<NestedReference>& current, const Tab<INode*>& merged) {
+    std::unordered_set<const RefNode*> renumbered;
+    const ClaimsByName before = ClaimsOf(previous);
+    if (before.empty()) return renumbered;
+    const ClaimsByName now = ClaimsOf(current);
+    const std::vector<int> match = MatchEntries(previous, current);
+    // The records of the names the last load's nested references brought, in slot order.
+    std::unordered_map<std::wstring, std::vector<Place>> places;
+    for (int i = 0; i < helper->NumRefNodes(); ++i) {
+        RefNode* record = helper->GetRefNode(i);
+        if (!record || record->GetNodeOrdinal() < 0) continue;
+        const std::wstring name = record->GetNodeName().str();
+        const auto claims = before.find(name);
+        if (claims == before.end() || claims->second.unknown) continue;
+        if (const auto counted = now.find(name); counted != now.end() && counted->second.unknown)
+            continue;
+        places[name].push_back(PlaceOf(record, claims->second, match));
+    }
+    if (places.empty()) return renumbered;
+    std::unordered_map<std::wstring, int> count;
+    for (int i = 0; i < merged.Count(); ++i)
+        if (INode* node = merged[i]; node && node->GetName()) {
+            const auto found = places.find(node->GetName());
+            if (found != places.end()) ++count[found->first];
+        }
+    static const Claims none;
+    for (auto& [name, ofName] : places) {
+        const auto claims = now.find(name);
+        Renumber(WStr(name.c_str()), ofName, claims == now.end() ? none : claims->second,
+                 count[name], current);
+        for (const Place& place : ofName)
+            renumbered.insert(place.record);
+    }
+    return renumbered;
+}

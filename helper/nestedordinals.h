@@ -1,0 +1,30 @@
+#pragma once
+// A holder's record of a node is paired with a merged node by the node's name and its ordinal
+// among the load's merged nodes of that name. Where the holding file and a nested file hold
+// nodes of one name, the holding file gaining or losing such a node moves the ordinals of the
+// nested file's nodes (and the other way round): a record would take the other file's node.
+// Before the records are bound, each record of such a name is given the ordinal of the node
+// that the same load brings at the same place among that load's nodes of the name: the
+// holder's own load, or the load of the same nested reference. A node is a nested reference's
+// only when that nested load brought it, never for its name alone.
+
+#include "helper/nestedrefs.h"
+#include "sdk/inode.h"
+
+#include <unordered_set>
+#include <vector>
+
+class RefNode;
+class TorvanesHelper;
+
+// previous: the nested references of the last load, to whose merged nodes the records'
+// ordinals are counted; current: this load's, counted to merged (the holder's merged nodes,
+// the nested helpers taken out). Records whose load brings no node at their place this time
+// keep their place beyond the merged nodes of the name: a nested reference's are noted in its
+// entry of current (WaitingNames), so that the next load counts them to it again. Names that
+// no entry of previous lists with an ordinal are left as they are (their records' ordinals
+// count the holder's nodes as before). Returns the records given an ordinal: each takes only
+// the node at its ordinal, never another node of the name in its place.
+std::unordered_set<const RefNode*>
+RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>& previous,
+                     std::vector<NestedReference>& current, const Tab<INode*>& merged);
