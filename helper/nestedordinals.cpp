@@ -67,10 +67,8 @@ struct Place {
     bool gone = false; // its nested reference is no longer in the holding file
 };
 
-Place PlaceOf(RefNode* record, const Claims& before, const std::vector<int>& match) {
+Place PlaceOf(int ordinal, const Claims& before, const std::vector<int>& match) {
     Place place;
-    place.record = record;
-    const int ordinal = record->GetNodeOrdinal();
     const auto claimed = before.entryOf.find(ordinal);
     if (claimed == before.entryOf.end()) {
         // The holder's own: its ordinal less the nested nodes counted before it.
@@ -86,16 +84,21 @@ Place PlaceOf(RefNode* record, const Claims& before, const std::vector<int>& mat
     return place;
 }
 
-// Gives the records of one name their ordinals of this load; notes the places the nested
-// references' records wait at in current.
-void Renumber(const WStr& name, std::vector<Place>& places, const Claims& now, int count,
-              std::vector<NestedReference>& current) {
-    // This load's ordinals of the name, by the load that brought each.
+// This load's ordinals of a name (count merged nodes of it), by the load that brought each.
+std::map<int, std::vector<int>> OrdinalsByLoad(const Claims& now, int count) {
     std::map<int, std::vector<int>> real;
     for (int o = 0; o < count; ++o) {
         const auto claimed = now.entryOf.find(o);
         real[claimed == now.entryOf.end() ? kOwn : claimed->second].push_back(o);
     }
+    return real;
+}
+
+// Gives the records of one name their ordinals of this load; notes the places the nested
+// references' records wait at in current.
+void Renumber(const WStr& name, std::vector<Place>& places, const Claims& now, int count,
+              std::vector<NestedReference>& current) {
+    std::map<int, std::vector<int>> real = OrdinalsByLoad(now, count);
     std::map<int, std::vector<bool>> used;
     for (const auto& [load, ordinals] : real)
         used[load].assign(ordinals.size(), false);
@@ -206,7 +209,9 @@ RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>&
         if (claims == before.end() || claims->second.unknown) continue;
         if (const auto counted = now.find(name); counted != now.end() && counted->second.unknown)
             continue;
-        places[name].push_back(PlaceOf(record, claims->second, match));
+        Place place = PlaceOf(record->GetNodeOrdinal(), claims->second, match);
+        place.record = record;
+        places[name].push_back(place);
     }
     if (places.empty()) return renumbered;
     std::unordered_map<std::wstring, int> count;
@@ -224,4 +229,23 @@ RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>&
             renumbered.insert(place.record);
     }
     return renumbered;
+}
+
+std::optional<int> CarryOrdinal(const WStr& name, int ordinal,
+                                const std::vector<NestedReference>& previous,
+                                const std::vector<NestedReference>& current, int count) {
+    const ClaimsByName before = ClaimsOf(previous);
+    const auto claims = before.find(name.str());
+    if (ordinal < 0 || claims == before.end() || claims->second.unknown) return ordinal;
+    const ClaimsByName now = ClaimsOf(current);
+    const auto counted = now.find(name.str());
+    if (counted != now.end() && counted->second.unknown) return ordinal;
+    const Place place = PlaceOf(ordinal, claims->second, MatchEntries(previous, current));
+    if (place.gone) return std::nullopt;
+    static const Claims none;
+    const auto real = OrdinalsByLoad(counted == now.end() ? none : counted->second, count);
+    const auto ofLoad = real.find(place.load);
+    if (ofLoad == real.end() || static_cast<std::size_t>(place.rank) >= ofLoad->second.size())
+        return std::nullopt;
+    return ofLoad->second[static_cast<std::size_t>(place.rank)];
 }

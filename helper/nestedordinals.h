@@ -11,6 +11,7 @@
 #include "helper/nestedrefs.h"
 #include "sdk/inode.h"
 
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -28,3 +29,11 @@ class TorvanesHelper;
 std::unordered_set<const RefNode*>
 RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>& previous,
                      std::vector<NestedReference>& current, const Tab<INode*>& merged);
+
+// The ordinal that a node of name at ordinal, counted to previous, has among this load's count
+// merged nodes of the name, counted to current: that of the node the same load brings at the
+// same place; none when that load brings none there. As RenumberNodeOrdinals, a name no entry
+// of previous lists with an ordinal keeps its ordinal.
+std::optional<int> CarryOrdinal(const WStr& name, int ordinal,
+                                const std::vector<NestedReference>& previous,
+                                const std::vector<NestedReference>& current, int count);

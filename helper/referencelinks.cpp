@@ -7,6 +7,7 @@
 
 #include "helper/TorvanesHelper.h"
 #include "helper/helperlists.h"
+#include "helper/nestedordinals.h"
 #include "records/RefNode.h"
 #include "records/RefNodeLinks.h"
 #include "sdk/interface.h"
@@ -53,7 +54,8 @@ void PlaceInWorld(INode* node, const Matrix3& world) {
 
 } // namespace
 
-LinksThroughReset::LinksThroughReset(TorvanesHelper* helper) : helper_(helper) {
+LinksThroughReset::LinksThroughReset(TorvanesHelper* helper)
+    : helper_(helper), nested_(helper->GetNestedReferences()) {
     const TimeValue t = GetCOREInterface()->GetTime();
     auto below = RecordsLinkedBelow(helper);
     for (int i = 0; i < helper->NumRefNodes(); ++i) {
@@ -110,9 +112,13 @@ void LinksThroughReset::Relink() {
     auto find = [&](const Entry& entry) -> RefNode* {
         auto found = byName.find(entry.name.str());
         if (found == byName.end()) return nullptr;
+        const std::optional<int> ordinal =
+            CarryOrdinal(entry.name, entry.ordinal, nested_, helper_->GetNestedReferences(),
+                         static_cast<int>(found->second.size()));
+        if (!ordinal) return nullptr;
         for (RefNode* record : found->second)
-            if (record->GetNodeOrdinal() == entry.ordinal) return record;
-        return entry.ordinal < 0 ? found->second.front() : nullptr;
+            if (record->GetNodeOrdinal() == *ordinal) return record;
+        return *ordinal < 0 ? found->second.front() : nullptr;
     };
     AnimateOff still;
     for (const Entry& entry : entries_) {

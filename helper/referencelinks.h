@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "helper/nestedrefs.h"
 #include "records/RefNodeLinks.h"
 #include "sdk/inode.h"
 #include "sdk/matrix3.h"
@@ -21,7 +22,8 @@ public:
     // which records of other references name them as parents.
     explicit LinksThroughReset(TorvanesHelper* helper);
     // After the reset's load: each noted link goes to the record that took the node of the same
-    // merged name (and ordinal). What finds none keeps its place in the world.
+    // merged name (and ordinal, carried to the load's nested references: the node the same
+    // load brought). What finds none keeps its place in the world.
     void Relink();
 
 private:
@@ -47,6 +49,8 @@ private:
     };
     TorvanesHelper* helper_;
     std::vector<Entry> entries_;
+    // The nested references the noted ordinals are counted to.
+    std::vector<NestedReference> nested_;
 };
 
 // After a reload or reset: the nodes the unload released with their place relative to a node
