@@ -23,7 +23,12 @@ struct Claims {
 
 using ClaimsByName = std::unordered_map<std::wstring, Claims>;
 
-ClaimsByName ClaimsOf(const std::vector<NestedReference>& list) {
+// The claims of list's entries; of previous's, only those of the entries that match one of
+// current (match, when given): a nested reference the holding file no longer holds brought
+// nothing this time, and the nodes the file now holds in its place (an Overwrite writes a
+// nested reference's content as plain nodes) are the holder's own.
+ClaimsByName ClaimsOf(const std::vector<NestedReference>& list,
+                      const std::vector<int>* match = nullptr) {
     ClaimsByName claims;
     auto note = [&](const std::vector<WStr>& names, const std::vector<int>& ordinals, int e) {
         for (std::size_t i = 0; i < names.size(); ++i) {
@@ -33,6 +38,7 @@ ClaimsByName ClaimsOf(const std::vector<NestedReference>& list) {
         }
     };
     for (std::size_t e = 0; e < list.size(); ++e) {
+        if (match && (*match)[e] == kOwn) continue;
         note(list[e].NodeNames, list[e].NodeOrdinals, static_cast<int>(e));
         note(list[e].WaitingNames, list[e].WaitingOrdinals, static_cast<int>(e));
     }
@@ -64,7 +70,6 @@ struct Place {
     RefNode* record = nullptr;
     int load = kOwn;
     int rank = 0;
-    bool gone = false; // its nested reference is no longer in the holding file
 };
 
 Place PlaceOf(int ordinal, const Claims& before, const std::vector<int>& match) {
@@ -80,7 +85,6 @@ Place PlaceOf(int ordinal, const Claims& before, const std::vector<int>& match) 
     for (auto it = before.entryOf.begin(); it != claimed; ++it)
         if (it->second == claimed->second) ++place.rank;
     place.load = match[static_cast<std::size_t>(claimed->second)];
-    place.gone = place.load == kOwn;
     return place;
 }
 
@@ -104,10 +108,6 @@ void Renumber(const WStr& name, std::vector<Place>& places, const Claims& now, i
         used[load].assign(ordinals.size(), false);
     std::vector<Place*> beyond;
     for (Place& place : places) {
-        if (place.gone) {
-            beyond.push_back(&place);
-            continue;
-        }
         std::vector<bool>& slots = used[place.load];
         const auto rank = static_cast<std::size_t>(place.rank);
         if (rank < slots.size() && !slots[rank]) {
@@ -123,8 +123,7 @@ void Renumber(const WStr& name, std::vector<Place>& places, const Claims& now, i
     for (Place* place : beyond) {
         std::vector<bool>& slots = used[place->load];
         const auto free = std::find(slots.begin(), slots.end(), false);
-        if (!place->gone && static_cast<std::size_t>(place->rank) >= slots.size() &&
-            free != slots.end()) {
+        if (static_cast<std::size_t>(place->rank) >= slots.size() && free != slots.end()) {
             *free = true;
             place->record->SetNodeOrdinal(real[place->load][free - slots.begin()]);
             continue;
@@ -149,19 +148,12 @@ void Renumber(const WStr& name, std::vector<Place>& places, const Claims& now, i
     };
     const int ownReal = static_cast<int>(real[kOwn].size());
     for (Place* place : waiting)
-        if (place->load == kOwn && !place->gone) {
+        if (place->load == kOwn) {
             int ordinal = count + std::max(0, place->rank - ownReal);
             while (isTaken(ordinal))
                 ++ordinal;
             place->record->SetNodeOrdinal(ordinal);
             take(ordinal);
-        }
-    // A nested reference gone from the holding file brought nothing: its records wait as the
-    // holder's, past the holder's own.
-    for (Place* place : waiting)
-        if (place->gone) {
-            place->record->SetNodeOrdinal(next);
-            take(next);
         }
     std::map<int, std::vector<Place*>> nested;
     for (Place* place : waiting)
@@ -195,10 +187,10 @@ std::unordered_set<const RefNode*>
 RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>& previous,
                      std::vector<NestedReference>& current, const Tab<INode*>& merged) {
     std::unordered_set<const RefNode*> renumbered;
-    const ClaimsByName before = ClaimsOf(previous);
+    const std::vector<int> match = MatchEntries(previous, current);
+    const ClaimsByName before = ClaimsOf(previous, &match);
     if (before.empty()) return renumbered;
     const ClaimsByName now = ClaimsOf(current);
-    const std::vector<int> match = MatchEntries(previous, current);
     // The records of the names the last load's nested references brought, in slot order.
     std::unordered_map<std::wstring, std::vector<Place>> places;
     for (int i = 0; i < helper->NumRefNodes(); ++i) {
@@ -234,14 +226,14 @@ RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>&
 std::optional<int> CarryOrdinal(const WStr& name, int ordinal,
                                 const std::vector<NestedReference>& previous,
                                 const std::vector<NestedReference>& current, int count) {
-    const ClaimsByName before = ClaimsOf(previous);
+    const std::vector<int> match = MatchEntries(previous, current);
+    const ClaimsByName before = ClaimsOf(previous, &match);
     const auto claims = before.find(name.str());
     if (ordinal < 0 || claims == before.end() || claims->second.unknown) return ordinal;
     const ClaimsByName now = ClaimsOf(current);
     const auto counted = now.find(name.str());
     if (counted != now.end() && counted->second.unknown) return ordinal;
-    const Place place = PlaceOf(ordinal, claims->second, MatchEntries(previous, current));
-    if (place.gone) return std::nullopt;
+    const Place place = PlaceOf(ordinal, claims->second, match);
     static const Claims none;
     const auto real = OrdinalsByLoad(counted == now.end() ? none : counted->second, count);
     const auto ofLoad = real.find(place.load);

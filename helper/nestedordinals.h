@@ -22,10 +22,12 @@ class TorvanesHelper;
 // ordinals are counted; current: this load's, counted to merged (the holder's merged nodes,
 // the nested helpers taken out). Records whose load brings no node at their place this time
 // keep their place beyond the merged nodes of the name: a nested reference's are noted in its
-// entry of current (WaitingNames), so that the next load counts them to it again. Names that
-// no entry of previous lists with an ordinal are left as they are (their records' ordinals
-// count the holder's nodes as before). Returns the records given an ordinal: each takes only
-// the node at its ordinal, never another node of the name in its place.
+// entry of current (WaitingNames), so that the next load counts them to it again. An entry of
+// previous that the holding file no longer holds (an Overwrite wrote its nodes as the file's
+// own) counts with the holder's own nodes. Names that no entry of previous lists with an
+// ordinal are left as they are (their records' ordinals count the holder's nodes as before).
+// Returns the records given an ordinal: each takes only the node at its ordinal, never another node
+// of the name in its place.
 std::unordered_set<const RefNode*>
 RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>& previous,
                      std::vector<NestedReference>& current, const Tab<INode*>& merged);
