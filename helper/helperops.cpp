@@ -13,6 +13,7 @@
 #include "helper/bracket.h"
 #include "helper/diagnostics.h"
 #include "helper/loadreference.h"
+#include "helper/nestedordinals.h"
 #include "helper/nestedwrite.h"
 #include "helper/referencefile.h"
 #include "helper/referencelinks.h"
@@ -199,10 +200,13 @@ int TorvanesHelper::Overwrite() {
             target = LexicallyNormalPath(JoinPath(GetFolderOfPath(scene), name));
     }
     // The nested files written as plain nodes: the file no longer refers to them.
+    const NestedWritePlan plan = PlanNestedWrite(this);
     std::vector<NestedReference> flattened;
-    for (const NestedReference* entry : PlanNestedWrite(this).Flattened)
+    for (const NestedReference* entry : plan.Flattened)
         flattened.push_back(*entry);
     if (!WriteContent(target, true)) return 0;
+    // The next load counts nodes of one name in the written file's order.
+    RenumberForWrittenFile(this, plan);
     std::erase_if(NestedReferences, [&](const NestedReference& entry) {
         for (const NestedReference& gone : flattened)
             if (gone.NodeName == entry.NodeName && gone.Files == entry.Files) return true;

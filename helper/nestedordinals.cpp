@@ -1,12 +1,14 @@
 #include "helper/nestedordinals.h"
 
 #include "helper/TorvanesHelper.h"
+#include "helper/nestedwrite.h"
 #include "records/RefNode.h"
 
 #include <algorithm>
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -240,4 +242,72 @@ std::optional<int> CarryOrdinal(const WStr& name, int ordinal,
     if (ofLoad == real.end() || static_cast<std::size_t>(place.rank) >= ofLoad->second.size())
         return std::nullopt;
     return ofLoad->second[static_cast<std::size_t>(place.rank)];
+}
+
+void RenumberForWrittenFile(TorvanesHelper* helper, const NestedWritePlan& plan) {
+    // The records with their nodes; the nodes written as the file's own, in the written list's
+    // order, and those the kept nested references bring.
+    std::unordered_map<INode*, RefNode*> recordOf;
+    std::vector<INode*> written;
+    std::unordered_set<INode*> writtenSet;
+    std::vector<RefNode*> kept;
+    for (int i = 0; i < helper->NumRefNodes(); ++i) {
+        RefNode* record = helper->GetRefNode(i);
+        INode* node = record ? record->GetNode() : nullptr;
+        if (!node || !recordOf.emplace(node, record).second) continue;
+        if (plan.KeptNodes.contains(node)) {
+            kept.push_back(record);
+        } else {
+            written.push_back(node);
+            writtenSet.insert(node);
+        }
+    }
+    // A load merges them as the file holds them: each node whose parent is not written, in
+    // the list's order, with the written nodes below it (in their order below each parent),
+    // then the nested references' nodes as their loads bring them.
+    std::vector<INode*> order;
+    std::vector<INode*> pending;
+    for (INode* top : written) {
+        INode* parent = top->GetParentNode();
+        if (parent && writtenSet.contains(parent)) continue;
+        pending.push_back(top);
+        while (!pending.empty()) {
+            INode* node = pending.back();
+            pending.pop_back();
+            order.push_back(node);
+            for (int c = node->NumberOfChildren() - 1; c >= 0; --c)
+                if (INode* child = node->GetChildNode(c); child && writtenSet.contains(child))
+                    pending.push_back(child);
+        }
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const RefNode* a, const RefNode* b) {
+        return a->GetNodeOrdinal() < b->GetNodeOrdinal();
+    });
+    for (RefNode* record : kept)
+        order.push_back(record->GetNode());
+    // The new ordinals, and each name's old ordinals with their new ones (for the entries).
+    std::unordered_map<std::wstring, int> seen;
+    std::unordered_map<std::wstring, std::map<int, int>> moved;
+    for (INode* node : order) {
+        RefNode* record = recordOf[node];
+        const std::wstring name = record->GetNodeName().str();
+        const int ordinal = seen[name]++;
+        moved[name].emplace(record->GetNodeOrdinal(), ordinal);
+        record->SetNodeOrdinal(ordinal);
+    }
+    for (NestedReference& entry : helper->EditNestedReferences())
+        for (std::size_t i = 0; i < entry.NodeNames.size() && i < entry.NodeOrdinals.size(); ++i) {
+            const auto ofName = moved.find(entry.NodeNames[i].str());
+            if (ofName == moved.end()) continue;
+            const auto found = ofName->second.find(entry.NodeOrdinals[i]);
+            if (found != ofName->second.end()) entry.NodeOrdinals[i] = found->second;
+        }
+    // A record waiting for its node keeps its place past the nodes of its name.
+    for (int i = 0; i < helper->NumRefNodes(); ++i) {
+        RefNode* record = helper->GetRefNode(i);
+        if (!record || record->GetNode() || record->GetNodeOrdinal() < 0) continue;
+        const auto count = seen.find(record->GetNodeName().str());
+        if (count != seen.end() && record->GetNodeOrdinal() < count->second)
+            record->SetNodeOrdinal(count->second++);
+    }
 }

@@ -39,3 +39,12 @@ RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>&
 std::optional<int> CarryOrdinal(const WStr& name, int ordinal,
                                 const std::vector<NestedReference>& previous,
                                 const std::vector<NestedReference>& current, int count);
+
+struct NestedWritePlan;
+
+// After the reference's content was written over its own file (Overwrite, with plan): each
+// record's ordinal counted as the next load of the written file counts it. The written file
+// holds the nodes in its own order (each top node with the nodes below it), and a nested
+// reference written as plain nodes (plan's Flattened) is the file's own: a name the holder and
+// such a reference shared may come back in another order.
+void RenumberForWrittenFile(TorvanesHelper* helper, const NestedWritePlan& plan);
