@@ -462,6 +462,14 @@ void RefAnimPblock2::OverrideLocDep(Animatable* a) {
         newBlock->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
         newBlock->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     }
+    // The new block's owner is kept from now on. The old one goes with the load, which clears
+    // the undo list anyway; kept until the next save's collect, it would be freed there outside
+    // any undo step, and with it what it still held that only the undo list needs by then (the
+    // user's map or controller replaced again since).
+    auto* newPb = dynamic_cast<IParamBlock2*>(newBlock);
+    if (auto* owner = newPb ? dynamic_cast<ReferenceTarget*>(GetPblock2Owner(newPb)) : nullptr;
+        owner && owner != OwnerRef)
+        ReplaceReference(1, owner);
     LastOperation = IDS_STEP_REFANIM_OVERRIDE_LOCDEP;
 }
 

@@ -69,7 +69,7 @@ public:
     // one undo step "Override" when asked), then follows it.
     void Override(Animatable* root) override;
     // Moves the references others hold on the old block onto the new one (LocDep only),
-    // except the old block's owner's.
+    // except the old block's owner's, and keeps the new block's owner in place of the old.
     void OverrideLocDep(Animatable* a) override;
     // A copy with the paths, state, modes and items; with LocDep also the cloned owner and
     // block.

@@ -439,6 +439,35 @@ TEST_F(Pblock2RecordTest, OverrideLocDepMovesOtherHoldersToTheNewBlock) {
     outside.DeleteAllRefs();
 }
 
+// A reload hands a LocDep record the new block: the record keeps the new block's owner at once,
+// and the old owner, which nothing else holds, goes with the load instead of at the next save's
+// collect, where freeing it would take along what only the undo list still holds.
+TEST_F(Pblock2RecordTest, OverrideLocDepKeepsTheNewBlocksOwner) {
+    Pblock2Record* r = Track(block);
+    HoldLocally(owner);
+    r->Collect(nullptr);
+    ASSERT_TRUE(r->TestOverriddenFlag(REFANIM_LOCDEP));
+    ASSERT_EQ(r->GetOwnerRef(), owner);
+    // Only the record holds the old owner from here on; the scene holds the reloaded one.
+    GetCOREInterface()->DeleteNode(GetCOREInterface()->GetINodeByName(L"local"), TRUE, FALSE);
+    auto* reloaded = new Owner;
+    HoldLocally(reloaded);
+    const std::uint64_t oldOwner = owner->HostSerial();
+    ASSERT_TRUE(host::IsLive(owner, oldOwner));
+    r->OverrideLocDep(reloaded->block);
+    EXPECT_EQ(r->GetOwnerRef(), reloaded);
+    EXPECT_TRUE(r->DependsOnAnim(reloaded));
+    EXPECT_FALSE(host::IsLive(owner, oldOwner)) << "the old owner goes with the reload";
+    owner = new Owner;
+    r->SetAnim(reloaded->block);
+    ++r->stamp;
+    SetOperationState(OpPreSaveCollect);
+    r->Collect(nullptr);
+    SetOperationState(OpIdle);
+    EXPECT_TRUE(r->TestOverriddenFlag(REFANIM_LOCDEP));
+    EXPECT_EQ(r->GetOwnerRef(), reloaded) << "the save's collect finds the owner it keeps";
+}
+
 TEST_F(Pblock2RecordTest, ACloneKeepsModesItemsAndPaths) {
     const struct {
         BYTE mode;
