@@ -532,11 +532,7 @@ private:
 
     // ---- The user's edits ---------------------------------------------------------------------
     bool Move(Step& step) {
-        // A node that waits at its place relative to the parent away is not moved: the plug-in
-        // links it again at that place taken relative to the parent, not where the user put it.
-        std::vector<std::string> keys;
-        for (const std::string& key : Keys())
-            if (!m_.scene.relative.count(key)) keys.push_back(key);
+        const std::vector<std::string> keys = Keys();
         if (keys.empty()) return false;
         const std::string key = Pick(keys);
         Vec place = UserPlace();

@@ -261,7 +261,12 @@ void Model::Move(const std::string& key, Vec world) {
     Push();
     Node& node = scene.nodes.at(key);
     node.local = world - (node.parent.empty() ? Vec{} : World(node.parent));
-    // Moved while it waits, it waits where the user put it in the world.
+    // Moved while it waits, it waits where the user put it in the world; so do the scene's own
+    // nodes that wait for the same node (one mark holds them).
+    auto waits = scene.pending.find(key);
+    if (waits != scene.pending.end() && RefOf(key).empty())
+        for (const auto& [other, parent] : scene.pending)
+            if (RefOf(other).empty() && parent == waits->second) scene.relative.erase(other);
     scene.relative.erase(key);
     if (!RefOf(key).empty()) RefNamed(RefOf(key)).kept[NameOf(key)].moved = true;
     // A node whose link was refused, moved by the user, stays where the user put it.

@@ -24,7 +24,8 @@
 //   linked to a node of a reference is only relative to that parent: reopened while the
 //   parent is away, the node waits at that place taken in the world, and with its parent back
 //   it takes it again relative to the parent (also after the shot is saved again meanwhile),
-//   unless the user moved it while it waited.
+//   unless the user moved it while it waited (or, for the scene's own nodes, one of those
+//   waiting for the same node).
 //   A node whose file parent goes from the file stands at its own place relative to the world
 //   (the user's move of it is kept relative to its parent, whichever the file gives it). A node
 //   the user linked to a node that goes from the file is one linked to a node that goes away.
