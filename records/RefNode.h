@@ -246,6 +246,12 @@ public:
     void SettleChildrenWithoutNode();
     // Notes WorldAtCollect and ChildWorldsAtCollect (a collect).
     void NotePlacesInWorld();
+    // Moved by the user while it waits at its place relative to its parent (RelativeWaitTM):
+    // the node waits at its place in the world from then on (undoably).
+    void HoldWhereMoved();
+    // The same for a recorded child of the record without its node (ChildRelativeWaitTMs):
+    // one mark holds the children, so all of them wait at their places in the world.
+    void HoldChildrenWhereMoved(RefTargetHandle child);
     // The node's recorded parent becomes parent: a node record, a node or none (no undo).
     void RecordParent(ReferenceTarget* parent);
     // The node's recorded parent becomes the one it is linked to now (its record for a
@@ -571,11 +577,17 @@ private:
     void ApplyOverrideChildren();
     // Whether the node's place is not yet its own: it, or a node above it, is not yet below its
     // recorded parent (a record whose node is not in the scene, or not linked to yet) and holds
-    // a transform local to that parent.
-    bool HasProvisionalPlace();
+    // a transform local to that parent. With relativeIsOwn, one that waits at its place
+    // relative to a parent away (read from an older shot) stands at a place of its own: the
+    // user sees it there until the parent is back.
+    bool HasProvisionalPlace(bool relativeIsOwn = false);
+    // Whether the node waits at the root at its place relative to its recorded parent away,
+    // since it was read from an older shot (RelativeWaitTM).
+    bool WaitsAtRelativePlace();
     // Whether local, a node of the scene's own at the root, waits there for the node of a
-    // record that lists it as a child with its place relative to that node.
-    static bool WaitsBelowRecordedNode(INode* local);
+    // record that lists it as a child with its place relative to that node (with
+    // relativeIsOwn, not one whose children wait so since they were read from an older shot).
+    static bool WaitsBelowRecordedNode(INode* local, bool relativeIsOwn = false);
     // LinkWhatWaits once more when the operation under way ends.
     void WaitForSettledPlace();
     // The refused parent of ApplyOverrideParent: notes it. Within an Override the transform
@@ -656,6 +668,13 @@ public:
     TimeValue WorldAtCollectTime = 0;
     bool HasWorldAtCollectTime = false;
     std::vector<Matrix3> ChildWorldsAtCollect;
+    // Where what waits at its place relative to the node it waits for (read from an older
+    // shot, without the places above) stood when it began to wait: the node, and the recorded
+    // children by slot (empty when they do not wait so). Not saved: a save notes the place of
+    // one the user moved, and a reopen notes them again.
+    Matrix3 RelativeWaitTM;
+    bool WaitsRelative = false;
+    std::vector<Matrix3> ChildRelativeWaitTMs;
     DWORD OverriddenFlags = 0;
     WStr LocalName;
     Mtl* OverriddenMaterial = nullptr;

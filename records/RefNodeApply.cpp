@@ -239,6 +239,7 @@ void RefNode::ApplyOverrideParent() {
         parent->AttachChild(node, held ? 1 : 0);
     }
     HeldAtWorldPlace &= ~kHeldNode;
+    WaitsRelative = false;
     // Outside its own override: what waited below the node for its place follows now.
     if (!Busy && (OverriddenFlags & OvrChildren)) ApplyOverrideChildren();
 }
@@ -660,6 +661,7 @@ void RefNode::ApplyOverrideChildren() {
         }
     }
     HeldAtWorldPlace &= ~kHeldChildren;
+    ChildRelativeWaitTMs.clear();
     // A child's own parent override wins over the re-attachment: its record answers this.
     NotifyDependents(FOREVER, 0, RefMsgChildrenReattached, NOTIFY_ALL_SCLASSES, FALSE);
 }

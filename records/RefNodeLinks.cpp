@@ -191,13 +191,17 @@ void RefNode::WaitForSettledPlace() {
 void RefNode::NotePlacesInWorld() {
     INode* node = GetNode();
     // A place that is not yet the node's own (a node above it waits for its parent) says
-    // nothing of where the user saw it: the places noted before stay.
-    if (!node || HasProvisionalPlace()) return;
+    // nothing of where the user saw it: the places noted before stay. What waits at its place
+    // relative to a parent away (read from an older shot) is where the user sees it, and so is
+    // what is below it; only its own place stays relative to that parent, for when it is back.
+    if (!node || HasProvisionalPlace(true)) return;
     const TimeValue t = GetCOREInterface()->GetTime();
-    WorldAtCollect = node->GetNodeTM(t);
-    HasWorldAtCollect = true;
-    WorldAtCollectTime = t;
-    HasWorldAtCollectTime = true;
+    if (!WaitsAtRelativePlace()) {
+        WorldAtCollect = node->GetNodeTM(t);
+        HasWorldAtCollect = true;
+        WorldAtCollectTime = t;
+        HasWorldAtCollectTime = true;
+    }
     ChildWorldsAtCollect.assign(static_cast<std::size_t>(Children.Count()), Matrix3());
     for (int i = 0; i < Children.Count(); ++i)
         if (INode* child = Children[i])
@@ -207,11 +211,16 @@ void RefNode::NotePlacesInWorld() {
 void RefNode::SettleWithoutParent() {
     INode* node = GetNode();
     if (!node || !(OverriddenFlags & OvrParent) || (HeldAtWorldPlace & kHeldNode)) return;
-    // Without a noted place in the world (a shot saved before such places were kept) the node
-    // keeps its place relative to the parent, as it was saved, and is linked to it there.
-    if (!HasWorldAtCollect) return;
     auto* parentRecord = dynamic_cast<RefNode*>(Parent);
     if (!parentRecord || parentRecord->GetNode()) return;
+    // Without a noted place in the world (a shot saved before such places were kept) the node
+    // keeps its place relative to the parent, as it was saved, and is linked to it there,
+    // unless the user moves it meanwhile.
+    if (!HasWorldAtCollect) {
+        RelativeWaitTM = node->GetNodeTM(GetCOREInterface()->GetTime());
+        WaitsRelative = true;
+        return;
+    }
     // A record its reference let go of (a reset between its dismiss and its load): the reset
     // links the node to the record that takes its place.
     TorvanesHelper* helper = parentRecord->GetHelper();
@@ -233,9 +242,16 @@ void RefNode::SettleWithoutParent() {
 
 void RefNode::SettleChildrenWithoutNode() {
     if (GetNode() || !(OverriddenFlags & OvrChildren) || (HeldAtWorldPlace & kHeldChildren)) return;
-    // Without noted places (an older shot) the children keep theirs relative to the node.
-    if (ChildWorldsAtCollect.empty()) return;
     const TimeValue t = GetCOREInterface()->GetTime();
+    // Without noted places (an older shot) the children keep theirs relative to the node,
+    // unless the user moves one meanwhile.
+    if (ChildWorldsAtCollect.empty()) {
+        ChildRelativeWaitTMs.assign(static_cast<std::size_t>(Children.Count()), Matrix3());
+        for (int i = 0; i < Children.Count(); ++i)
+            if (INode* child = Children[i])
+                ChildRelativeWaitTMs[static_cast<std::size_t>(i)] = child->GetNodeTM(t);
+        return;
+    }
     AnimateOff still;
     const int previousState = GetOperationState();
     SetOperationState(OpLoad);
@@ -330,14 +346,24 @@ bool RefNode::WouldCloseCircle(RefNode* record, INode* at) {
     }
 }
 
-bool RefNode::WaitsBelowRecordedNode(INode* local) {
+bool RefNode::WaitsAtRelativePlace() {
+    INode* node = GetNode();
+    auto* parentRecord = dynamic_cast<RefNode*>(Parent);
+    INode* parent = node ? node->GetParentNode() : nullptr;
+    return WaitsRelative && node && !(HeldAtWorldPlace & kHeldNode) &&
+           (OverriddenFlags & OvrParent) && parentRecord && !parentRecord->GetNode() &&
+           (!parent || parent->IsRootNode());
+}
+
+bool RefNode::WaitsBelowRecordedNode(INode* local, bool relativeIsOwn) {
     // The records that list the node as a child depend on it.
     DependentIterator it(local);
     while (ReferenceMaker* d = it.Next()) {
         auto* record =
             d->SuperClassID() == REFBASE_SUPERCLASS_ID ? dynamic_cast<RefNode*>(d) : nullptr;
         if (!record || (record->HeldAtWorldPlace & kHeldChildren) ||
-            !(record->OverriddenFlags & OvrChildren))
+            !(record->OverriddenFlags & OvrChildren) ||
+            (relativeIsOwn && !record->ChildRelativeWaitTMs.empty()))
             continue;
         for (int i = 0; i < record->Children.Count(); ++i)
             if (record->Children[i] == local) return true;
@@ -345,14 +371,17 @@ bool RefNode::WaitsBelowRecordedNode(INode* local) {
     return false;
 }
 
-bool RefNode::HasProvisionalPlace() {
+bool RefNode::HasProvisionalPlace(bool relativeIsOwn) {
     // Up the scene from the node: a node that is not yet below its recorded parent (away, or
     // not linked to it yet) puts everything below it at a place that is not its own.
     for (INode* at = GetNode(); at && !at->IsRootNode(); at = at->GetParentNode()) {
         RefNode* record = GetRefNodeOf(at);
         // Waiting at the root at its world place: a place of its own.
         if (record && (record->HeldAtWorldPlace & kHeldNode)) return false;
-        if (!record && at->GetParentNode()->IsRootNode() && WaitsBelowRecordedNode(at)) return true;
+        if (relativeIsOwn && record && record->WaitsAtRelativePlace()) return false;
+        if (!record && at->GetParentNode()->IsRootNode() &&
+            WaitsBelowRecordedNode(at, relativeIsOwn))
+            return true;
         if (!record || !(record->OverriddenFlags & OvrParent) || !record->Parent ||
             record->ParentRefused)
             continue;

@@ -100,6 +100,8 @@ RefResult RefNode::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, Pa
         if (message == RefMsgNodeNotice && (HeldAtWorldPlace & kHeldChildren) &&
             GetOperationState() == OpIdle && !IsUndoingOrRedoing())
             DropChildLinkedElsewhere(hTarget);
+        if (message == REFMSG_CHANGE && GetOperationState() == OpIdle && !IsUndoingOrRedoing())
+            HoldChildrenWhereMoved(hTarget);
         return REF_STOP;
     }
     INode* node = GetNode();
@@ -177,6 +179,7 @@ void RefNode::OnNodeMessage(RefMessage message, PartID partID) {
             RecordBaseObject();
             OnModifierStackChanged();
         }
+        if (WaitsRelative) HoldWhereMoved();
         return;
     case REFMSG_MODIFIER_STACK_CHANGED:
         OnModifierStackChanged();
@@ -269,6 +272,30 @@ void RefNode::OnNodeMessage(RefMessage message, PartID partID) {
         StoreBoneProps();
         return;
     default:
+        return;
+    }
+}
+
+void RefNode::HoldWhereMoved() {
+    INode* node = GetNode();
+    if (!WaitsAtRelativePlace() || node->GetNodeTM(GetCOREInterface()->GetTime()) == RelativeWaitTM)
+        return;
+    if (theHold.Holding()) theHold.Put(new HeldPlaceRestore(this));
+    HeldAtWorldPlace |= kHeldNode;
+}
+
+void RefNode::HoldChildrenWhereMoved(RefTargetHandle target) {
+    if ((HeldAtWorldPlace & kHeldChildren) || !(OverriddenFlags & OvrChildren)) return;
+    for (int i = 0; i < Children.Count(); ++i) {
+        INode* child = Children[i];
+        const auto at = static_cast<std::size_t>(i);
+        if (!child || child != target || at >= ChildRelativeWaitTMs.size()) continue;
+        INode* parent = child->GetParentNode();
+        if ((parent && !parent->IsRootNode()) ||
+            child->GetNodeTM(GetCOREInterface()->GetTime()) == ChildRelativeWaitTMs[at])
+            return;
+        if (theHold.Holding()) theHold.Put(new HeldPlaceRestore(this));
+        HeldAtWorldPlace |= kHeldChildren;
         return;
     }
 }

@@ -1,9 +1,11 @@
 // What the reference-level model expects for short sequences whose answer is known: links to a
 // reference's nodes through its reload, unload, load, removal and merge; the files' changes;
 // kept references at a reopen; copies; files written with nodes of one name and with a nested
-// file away; links the next load cannot settle.
+// file away; links the next load cannot settle; the shot the previous version wrote, as the
+// kept shots' end-to-end test sees it.
 #include <gtest/gtest.h>
 
+#include "refmodel/keptshot.h"
 #include "refmodel/refmodel.h"
 
 namespace refmodel {
@@ -249,6 +251,90 @@ TEST(RefModelExpectations, ARefusalThatClosesAnotherCircleIsNotSettled) {
     // A2 below A1 closes a circle with the file's A1 below A2; refused, A2 goes below A3,
     // which the user linked below A2.
     EXPECT_TRUE(m.LinksCircleTwice());
+}
+
+// The previous version's shot with "t7A.max" as it was written, changed, and away: what is
+// linked below A2 follows it; away, it waits at its place relative to A2 taken in the world.
+TEST(RefModelExpectations, APreviousVersionsShotOpensAsThatVersionShowedIt) {
+    const std::vector<std::pair<KeptA, View>> cases = {
+        {KeptA::Written,
+         {{"t7A:A1", "0,0,10<-#200"},
+          {"t7A:A2", "20,0,0<-#128"},
+          {"t7P:P1", "0,-50,0<t7A:A2#128"},
+          {"t7P:P2", "40,-50,0<t7P:P1#128"},
+          {"Kid", "0,30,0<t7A:A2#128"},
+          {"count", "5"},
+          {"helpers", "t7A|t7P"},
+          {"ref.t7A", "t7A.max/2"},
+          {"ref.t7P", "t7P.max/2"}}},
+        {KeptA::Changed,
+         {{"t7A:A1", "0,0,10<-#200"},
+          {"t7A:A2", "20,40,0<-#128"},
+          {"t7A:A3", "60,0,0<-#128"},
+          {"t7P:P1", "0,-10,0<t7A:A2#128"},
+          {"t7P:P2", "40,-10,0<t7P:P1#128"},
+          {"Kid", "0,70,0<t7A:A2#128"},
+          {"count", "6"},
+          {"helpers", "t7A|t7P"},
+          {"ref.t7A", "t7A.max/3"},
+          {"ref.t7P", "t7P.max/2"}}},
+        {KeptA::Away,
+         {{"t7P:P1", "-20,-50,0<-#128"},
+          {"t7P:P2", "20,-50,0<t7P:P1#128"},
+          {"Kid", "-20,30,0<-#128"},
+          {"count", "3"},
+          {"helpers", "t7A|t7P"},
+          {"ref.t7A", "t7A.max/0"},
+          {"ref.t7P", "t7P.max/2"}}},
+    };
+    for (const auto& [a, seen] : cases) {
+        SCOPED_TRACE(static_cast<int>(a));
+        Model m;
+        OpenPreviousShot(m, a);
+        EXPECT_EQ(m.Show(), seen);
+        EXPECT_TRUE(m.undo.empty());
+        m.Reload("t7P");
+        if (a != KeptA::Away) m.Reload("t7A");
+        EXPECT_EQ(m.Show(), seen) << "reloaded";
+        m.Save();
+        m.Reopen();
+        EXPECT_EQ(m.Show(), seen) << "saved and reopened";
+    }
+}
+
+// With "t7A.max" back, what waited at its place relative to A2 takes it again relative to A2,
+// also after a save while the file was away; an older shot saved again keeps places in the
+// world; moved while it waits, a node is linked again where the user put it.
+TEST(RefModelExpectations, APreviousVersionsShotKeepsPlacesRelativeToAParentAway) {
+    for (const bool savedAway : {false, true}) {
+        SCOPED_TRACE(savedAway);
+        Model m;
+        OpenPreviousShot(m, KeptA::Away);
+        if (savedAway) m.Save(), m.Reopen();
+        m.files.at("t7A.max") = KeptFile("t7A_changed.max");
+        m.Load("t7A");
+        EXPECT_EQ(Seen(m, "t7P:P1"), "0,-10,0<t7A:A2#128");
+        EXPECT_EQ(Seen(m, "t7P:P2"), "40,-10,0<t7P:P1#128");
+        EXPECT_EQ(Seen(m, "Kid"), "0,70,0<t7A:A2#128");
+        EXPECT_TRUE(m.scene.relative.empty());
+    }
+    Model again;
+    OpenPreviousShot(again, KeptA::Written);
+    again.Save();
+    again.Damage("t7A.max");
+    again.Reopen();
+    EXPECT_EQ(Seen(again, "t7P:P1"), "0,-50,0<-#128") << "where it was in the world";
+    EXPECT_EQ(Seen(again, "Kid"), "0,30,0<-#128");
+    again.files.at("t7A.max") = KeptFile("t7A_changed.max");
+    again.Load("t7A");
+    EXPECT_EQ(Seen(again, "t7P:P1"), "0,-50,0<t7A:A2#128") << "linked again where it waited";
+    Model moved;
+    OpenPreviousShot(moved, KeptA::Away);
+    moved.Move("Kid", {100, 0, 300});
+    moved.Restore("t7A.max");
+    moved.Load("t7A");
+    EXPECT_EQ(Seen(moved, "Kid"), "100,0,300<t7A:A2#128");
+    EXPECT_EQ(Seen(moved, "t7P:P1"), "0,-50,0<t7A:A2#128");
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 // name changed to a copy (beside the shot by its full path, or in lib/) and back, save and
 // reopen (also after the project moved as a whole), and merged saves opened by another process;
 // files that hold nodes of one name (a holding file's own and a nested one); another user's
-// change of a file landing while a reload reads it; the manager window open. After every step
+// change of a file landing while a reload reads it; the manager window open; the shot the
+// previous version wrote (tests/data/shots) opened in place of the shot, with the files it
+// references beside it, then changed, reloaded, saved and reopened as any. After every step
 // the whole scene is read and compared with the model, and so are the manager's rows while it is
 // open; a file written by Overwrite or Save As is taken aside with what it nests and read by a
 // process of its own.
@@ -22,6 +24,7 @@
 // with --steps set to the failing step. --without leaves out kinds of steps.
 #include "../model/run.h"
 #include "../model/script.h"
+#include "keptshot.h"
 #include "refmodel.h"
 
 #include <algorithm>
@@ -49,7 +52,7 @@ const char* const kKinds =
     "move link linkunder crosslink unlink color create undo redo file fileadd filedelete "
     "filerename fileparent damage restore reload reloadall unload inactive load remove add merge "
     "duplicate reset persist overwrite filename save merged mergedaway reopen moveproject "
-    "fileshare overwriteshared saveas nestedaway midmerge midunload manager";
+    "fileshare overwriteshared saveas nestedaway midmerge midunload manager oldshot";
 
 struct Merged {
     std::string file;
@@ -293,6 +296,11 @@ private:
         for (const auto& [id, file] : std::vector<std::pair<std::string, std::string>>{
                  {"R1", "a.max"}, {"R2", "a.max"}, {"R3", "b.max"}})
             spelled_[id] = "../lib/" + file;
+        // The kept shots and their files, for the steps that open the previous version's shot.
+        fs::create_directories(o_.work / "kept");
+        for (const char* file : {"links_previous.max", "t7A.max", "t7A_changed.max", "t7P.max"})
+            fs::copy_file(fs::path(KEPT_SHOTS_DIR) / file, o_.work / "kept" / file,
+                          fs::copy_options::overwrite_existing);
     }
 
     // ---- The project's files ------------------------------------------------------------------
@@ -305,7 +313,18 @@ private:
         return "check (pathConfig.setCurrentProjectFolder " + Quote(root_.string()) +
                ") \"the project folder\"\n";
     }
-    static std::string Stem(const std::string& file) { return file.substr(0, 1); }
+    // "a" of "a.max", "a.copy3.max" and "a.v2.max"; "t7A" of "t7A.max".
+    static std::string Stem(const std::string& file) { return file.substr(0, file.find('.')); }
+    // A file of the run's own, not a copy or a file saved as.
+    static bool IsBase(const std::string& file) { return file == Stem(file) + ".max"; }
+    // The files the previous version's shot references: beside it, by their plain names.
+    static bool IsKept(const std::string& file) { return file == "t7A.max" || file == "t7P.max"; }
+    // The files the file steps change: lib/'s, and the previous version's shot's once opened.
+    std::vector<std::string> BaseFiles() const {
+        std::vector<std::string> files = {"a.max", "b.max", "c.max"};
+        if (oldShot_) files.insert(files.end(), {"t7A.max", "t7P.max"});
+        return files;
+    }
     std::string Version(const std::string& file) const {
         return Lib(
             Stem(file) + ".v" +
@@ -348,12 +367,13 @@ private:
     // Where the file of a reference is, and the name the reference gives it: the copies of
     // a.max and c.max beside the shot by their full paths, the others by relative names.
     bool BesideShot(const std::string& file) const {
-        return file.find(".copy") != std::string::npos && Stem(file) != "b";
+        return (file.find(".copy") != std::string::npos && Stem(file) != "b") || IsKept(file);
     }
     std::string PathOf(const std::string& file) const {
         return BesideShot(file) ? (root_ / "shots" / file).string() : Lib(file);
     }
     std::string Spelling(const std::string& file) const {
+        if (IsKept(file)) return file;
         return BesideShot(file) ? PathOf(file) : "../lib/" + file;
     }
     // What the user expects to see: the model's view, each reference's file as it names it.
@@ -436,6 +456,7 @@ private:
             {"midmerge", 2, &Run::MidLoad},
             {"midunload", 2, &Run::MidLoad},
             {away ? "mergedaway" : "merged", 2, &Run::MergedSave},
+            {"oldshot", 2, &Run::OldShot},
         };
         if (!managerOpen_) all.push_back({"manager", 1, &Run::Manager});
         if (!m_.undo.empty()) all.push_back({"undo", 8, &Run::Undo});
@@ -511,8 +532,9 @@ private:
 
     // ---- The user's edits ---------------------------------------------------------------------
     bool Move(Step& step) {
-        if (m_.scene.nodes.empty()) return false;
-        const std::string key = Pick(Keys());
+        const std::vector<std::string> keys = Keys();
+        if (keys.empty()) return false;
+        const std::string key = Pick(keys);
         Vec place = UserPlace();
         // An edit that changes nothing puts nothing on the undo system.
         while (place == m_.World(key))
@@ -662,7 +684,7 @@ private:
         // A name of one file that the other holds: the holding file's own node and a nested one.
         const std::string file = kind_ == "fileshare"
                                      ? Pick(std::vector<std::string>{"b.max", "c.max"})
-                                     : Pick(std::vector<std::string>{"a.max", "b.max", "c.max"});
+                                     : Pick(BaseFiles());
         return FileChange(step, file);
     }
 
@@ -731,8 +753,8 @@ private:
         m_.files.at(file).unreadable = false;
         ++fileVersion_[stem];
         BuildVersion(file, step.label);
-        step.script = "deleteFile " + Quote(Lib(file)) + "\n" + "check (copyFile " +
-                      Quote(Version(file)) + " " + Quote(Lib(file)) + ") \"the new file comes\"";
+        step.script = "deleteFile " + Quote(PathOf(file)) + "\n" + "check (copyFile " +
+                      Quote(Version(file)) + " " + Quote(PathOf(file)) + ") \"the new file comes\"";
         return true;
     }
 
@@ -750,7 +772,7 @@ private:
                 if (m_.Uses(r, file)) ++count, direct = direct && r.file == file;
             return direct ? count : 2;
         };
-        for (const std::string file : {"a.max", "b.max", "c.max"})
+        for (const std::string& file : BaseFiles())
             if (users(m_.scene.refs, file) == 1 &&
                 (!m_.everSaved || users(m_.saved.refs, file) < 2))
                 files.push_back(file);
@@ -770,7 +792,7 @@ private:
         const std::string how =
             Pick(std::vector<std::string>{"damaged", "cut", "empty", "deleted"});
         label = "file " + file + " " + how;
-        std::string script = "deleteFile " + Quote(Lib(file));
+        std::string script = "deleteFile " + Quote(PathOf(file));
         if (how != "deleted") {
             const fs::path bad =
                 root_ / "lib" / (Stem(file) + ".bad" + std::to_string(++badFiles_) + ".max");
@@ -781,7 +803,7 @@ private:
                 bytes = whole.substr(0, whole.size() / 2);
             }
             model::WriteFile(bad, bytes);
-            script += "\ncheck (copyFile " + Quote(bad.string()) + " " + Quote(Lib(file)) +
+            script += "\ncheck (copyFile " + Quote(bad.string()) + " " + Quote(PathOf(file)) +
                       ") \"the bad file comes\"";
         }
         m_.Damage(file);
@@ -794,8 +816,7 @@ private:
     bool MidLoad(Step& step) {
         std::vector<std::string> ids;
         for (const Ref* r : Refs(true))
-            if (!m_.WaitsForAway(r->id) && !Unreadable(*r) && r->file.size() == 5)
-                ids.push_back(r->id);
+            if (!m_.WaitsForAway(r->id) && !Unreadable(*r) && IsBase(r->file)) ids.push_back(r->id);
         if (ids.empty()) return false;
         const std::string id = Pick(ids);
         const std::string file = m_.FindRef(id)->file;
@@ -815,7 +836,8 @@ private:
             const std::string kind = kind_;
             kind_ = Pick(std::vector<std::string>{"file", "fileadd", "filedelete", "filerename",
                                                   "fileparent", "fileshare"});
-            if (kind_ == "fileshare" && (Stem(file) == "a" || !Allowed("fileshare")))
+            if (kind_ == "fileshare" &&
+                ((Stem(file) != "b" && Stem(file) != "c") || !Allowed("fileshare")))
                 kind_ = "fileadd";
             if (!FileChange(made, file)) {
                 kind_ = "file";
@@ -849,8 +871,9 @@ private:
         if (files.empty()) return false;
         const std::string file = Pick(files);
         step.label = "file " + file + " restored";
-        step.script = "deleteFile " + Quote(Lib(file)) + "\n" + "check (copyFile " +
-                      Quote(Version(file)) + " " + Quote(Lib(file)) + ") \"the good file comes\"";
+        step.script = "deleteFile " + Quote(PathOf(file)) + "\n" + "check (copyFile " +
+                      Quote(Version(file)) + " " + Quote(PathOf(file)) +
+                      ") \"the good file comes\"";
         m_.Restore(file);
         return true;
     }
@@ -1052,7 +1075,7 @@ private:
 
     // A file the plug-in wrote is the next version of the file, for a later restore.
     void NextVersionWritten(const std::string& file, const std::string& what) {
-        if (file.size() != 5) return;
+        if (!IsBase(file)) return;
         ++fileVersion_[Stem(file)];
         BuildVersion(file, what);
     }
@@ -1159,15 +1182,15 @@ private:
         if (ids.empty()) return false;
         const std::string id = Pick(ids);
         const std::string file = m_.FindRef(id)->file;
-        const std::string origin = file.substr(0, 1) + ".max";
+        const std::string origin = Stem(file) + ".max";
         std::string target = origin;
         // Back to a file that cannot be read: not while it is so.
         for (std::string at = origin; !at.empty(); at = m_.files.at(at).nested)
             if (file != origin && m_.files.at(at).unreadable) return false;
         step.script.clear();
         if (file == origin) {
-            target = file.substr(0, 1) + ".copy" + std::to_string(++copyCounter_) + ".max";
-            step.script = "check (copyFile " + Quote(Lib(file)) + " " + Quote(PathOf(target)) +
+            target = Stem(file) + ".copy" + std::to_string(++copyCounter_) + ".max";
+            step.script = "check (copyFile " + Quote(PathOf(file)) + " " + Quote(PathOf(target)) +
                           ") \"the copy is made\"\n";
             m_.CopyFile(file, target);
         }
@@ -1175,6 +1198,45 @@ private:
         step.label = "file name of " + id + " to " + spelled_[id];
         step.script = Cleared(step.script + Helper(id) + ".FileName = " + Quote(spelled_[id]));
         Apply([&] { m_.SetFile(id, target); }, step);
+        return true;
+    }
+
+    // The previous version's shot (tests/data/shots/links_previous.max) opened in place of the
+    // shot, with the files it references put beside it: "t7P.max" as that version wrote it,
+    // "t7A.max" too, or as another session changed it, or away (only while every other file can
+    // be read: one reference away at a time).
+    bool OldShot(Step& step) {
+        std::vector<KeptA> ways = {KeptA::Written, KeptA::Changed};
+        bool othersReadable = true;
+        for (const auto& [file, state] : m_.files)
+            othersReadable = othersReadable && (!state.unreadable || IsKept(file));
+        if (othersReadable) ways.push_back(KeptA::Away);
+        const KeptA a = Pick(ways);
+        const fs::path kept = o_.work / "kept";
+        step.label = std::string("open the previous version's shot, t7A.max ") +
+                     (a == KeptA::Written   ? "as written"
+                      : a == KeptA::Changed ? "changed"
+                                            : "away");
+        oldShot_ = true;
+        for (const std::string file : {"t7A.max", "t7P.max"}) {
+            // The file as put in place is its next version, for a later restore.
+            ++fileVersion_[Stem(file)];
+            const bool changed = a == KeptA::Changed && file == "t7A.max";
+            fs::copy_file(kept / (changed ? "t7A_changed.max" : file), Version(file),
+                          fs::copy_options::overwrite_existing);
+            step.script += "deleteFile " + Quote(PathOf(file)) + "\n";
+            if (a != KeptA::Away || file != "t7A.max")
+                step.script += "check (copyFile " + Quote(Version(file)) + " " +
+                               Quote(PathOf(file)) + ") \"the kept file is in place\"\n";
+        }
+        step.script += "deleteFile " + Quote(Shot()) + "\ncheck (copyFile " +
+                       Quote((kept / "links_previous.max").string()) + " " + Quote(Shot()) +
+                       ") \"the kept shot is in place\"\ncheck (loadMaxFile " + Quote(Shot()) +
+                       ") \"the previous version's shot opens\"";
+        Apply([&] { OpenPreviousShot(m_, a); }, step);
+        for (const std::string id : {"t7A", "t7P"})
+            spelled_[id] = id + ".max";
+        savedSpelled_ = spelled_;
         return true;
     }
 
@@ -1404,6 +1466,7 @@ private:
     std::map<std::string, std::string> savedSpelled_; // as the saved shot names them
     int badFiles_ = 0;
     bool managerOpen_ = false; // in the session being made
+    bool oldShot_ = false;     // the previous version's shot was opened: its files are changed too
 };
 
 Options Parse(int argc, char** argv) {

@@ -261,6 +261,13 @@ void Model::Move(const std::string& key, Vec world) {
     Push();
     Node& node = scene.nodes.at(key);
     node.local = world - (node.parent.empty() ? Vec{} : World(node.parent));
+    // Moved while it waits, it waits where the user put it in the world; so do the scene's own
+    // nodes that wait for the same node (one mark holds them).
+    auto waits = scene.pending.find(key);
+    if (waits != scene.pending.end() && RefOf(key).empty())
+        for (const auto& [other, parent] : scene.pending)
+            if (RefOf(other).empty() && parent == waits->second) scene.relative.erase(other);
+    scene.relative.erase(key);
     if (!RefOf(key).empty()) RefNamed(RefOf(key)).kept[NameOf(key)].moved = true;
     // A node whose link was refused, moved by the user, stays where the user put it.
     const bool settles = scene.refused.erase(key) != 0;
@@ -273,7 +280,7 @@ void Model::Link(const std::string& key, const std::string& parent) {
     Node& node = scene.nodes.at(key);
     node.parent = parent;
     node.local = world - (parent.empty() ? Vec{} : World(parent));
-    scene.pending.erase(key);
+    StopWaiting(key);
     scene.refused.erase(key);
     if (!RefOf(key).empty()) {
         Kept& kept = RefNamed(RefOf(key)).kept[NameOf(key)];
@@ -298,6 +305,7 @@ void Model::TakeEdits(const Scene& s) {
     scene.nodes = s.nodes;
     scene.pending = s.pending;
     scene.refused = s.refused;
+    scene.relative = s.relative;
     for (Ref& r : scene.refs)
         for (const Ref& old : s.refs)
             if (old.id == r.id) r.kept = old.kept, r.lastWorld = old.lastWorld;
@@ -512,6 +520,7 @@ void Model::LeftBehind(const std::string& id, const Places& before, bool forGood
         }
         const std::string key = it->first;
         it = scene.pending.erase(it);
+        scene.relative.erase(key);
         // Its record is unlinked for good; a node that is away keeps its recorded place.
         if (scene.nodes.count(key))
             Note(key);
@@ -536,6 +545,7 @@ void Model::ResolvePending() {
         }
         const std::string key = child, to = parent;
         it = scene.pending.erase(it);
+        const bool relative = scene.relative.erase(key) != 0;
         // Linked below its parent it would close a circle (the user linked the parent's new
         // ancestors below it meanwhile): the link is given up, the node stays where it is.
         if (IsDescendant(to, key)) {
@@ -545,9 +555,14 @@ void Model::ResolvePending() {
         const Vec world = World(key);
         Node& node = scene.nodes.at(key);
         node.parent = to;
-        node.local = world - World(to);
+        if (!relative) node.local = world - World(to);
         Note(key);
     }
+}
+
+void Model::StopWaiting(const std::string& key) {
+    scene.pending.erase(key);
+    scene.relative.erase(key);
 }
 
 void Model::Unlink(const std::string& key) {
@@ -627,8 +642,9 @@ void Model::Remove(const std::string& id) {
         if (RefOf(key) != id && RefOf(node.parent) == id) children.push_back(key);
     for (auto it = scene.pending.begin(); it != scene.pending.end();) {
         if (RefOf(it->second) == id && RefOf(it->first) != id) children.push_back(it->first);
-        it = RefOf(it->second) == id || RefOf(it->first) == id ? scene.pending.erase(it)
-                                                               : std::next(it);
+        const bool goes = RefOf(it->second) == id || RefOf(it->first) == id;
+        if (goes) scene.relative.erase(it->first);
+        it = goes ? scene.pending.erase(it) : std::next(it);
     }
     // What was linked to the reference's nodes stays where it is in the world, unlinked.
     for (const std::string& key : children) {
@@ -673,6 +689,7 @@ void Model::Merge(const std::string& id) {
         }
         const std::string key = it->first;
         it = scene.pending.erase(it);
+        scene.relative.erase(key);
         if (RefOf(key) != id && !RefOf(key).empty())
             RefNamed(RefOf(key)).kept[NameOf(key)].parent.clear();
     }
@@ -695,9 +712,11 @@ void Model::Duplicate(const std::string& id, const std::string& copyId) {
         if (RefOf(key) == id) before[Key(copyId, NameOf(key))] = place;
     std::vector<std::pair<std::string, std::string>> waiting;
     for (const auto& [child, parent] : scene.pending)
-        if (RefOf(child) == id)
+        if (RefOf(child) == id) {
             waiting.emplace_back(Key(copyId, NameOf(child)),
                                  RefOf(parent) == id ? Key(copyId, NameOf(parent)) : parent);
+            if (scene.relative.count(child)) scene.relative.insert(waiting.back().first);
+        }
     for (const auto& [child, parent] : waiting)
         scene.pending[child] = parent;
     scene.refs.push_back(copy);
@@ -710,8 +729,10 @@ void Model::Reset(const std::string& id) {
     Ref& r = RefNamed(id);
     r.kept.clear();
     r.goneWorld.clear();
-    for (auto it = scene.pending.begin(); it != scene.pending.end();)
+    for (auto it = scene.pending.begin(); it != scene.pending.end();) {
+        if (RefOf(it->first) == id) scene.relative.erase(it->first);
         it = RefOf(it->first) == id ? scene.pending.erase(it) : std::next(it);
+    }
     const Places before = WorldPlaces();
     EraseNodes(r);
     LoadFromDisk(r);
@@ -784,13 +805,16 @@ void Model::SetFile(const std::string& id, const std::string& file) {
 void Model::Save() {
     saved = scene;
     everSaved = true;
+    savedWorldless = false;
 }
 
 void Model::Reopen() {
     scene = saved;
     ClearUndo();
     // Where the user last saw each node: in the saved scene, or before its reference went away.
-    Places before = WorldPlaces();
+    // A shot that did not save places in the world knows only each node's place relative to its
+    // parent: what waits for its parent waits at that place.
+    Places before = savedWorldless ? Places{} : WorldPlaces();
     for (const Ref& r : scene.refs)
         if (!r.loaded)
             for (const auto& [name, place] : r.lastWorld)
@@ -825,6 +849,9 @@ void Model::Reopen() {
     }
     for (const Ref& r : scene.refs)
         LeftBehind(r.id, before, false);
+    if (savedWorldless)
+        for (const auto& [child, parent] : scene.pending)
+            scene.relative.insert(child);
     ResolvePending();
 }
 

@@ -20,6 +20,12 @@
 //   it again without moving, unless that would close a circle (the user linked the parent's
 //   new ancestors below it meanwhile): then that link is given up and the node stays where it
 //   is; a removed parent never comes back.
+//   A shot written before the node records saved their places in the world knows where a node
+//   linked to a node of a reference is only relative to that parent: reopened while the
+//   parent is away, the node waits at that place taken in the world, and with its parent back
+//   it takes it again relative to the parent (also after the shot is saved again meanwhile),
+//   unless the user moved it while it waited (or, for the scene's own nodes, one of those
+//   waiting for the same node).
 //   A node whose file parent goes from the file stands at its own place relative to the world
 //   (the user's move of it is kept relative to its parent, whichever the file gives it). A node
 //   the user linked to a node that goes from the file is one linked to a node that goes away.
@@ -131,6 +137,9 @@ struct Scene {
     std::map<std::string, std::string> pending{}; // node -> the node it waits for, away
     // Nodes whose recorded link the last load refused: the file's link stands for them.
     std::set<std::string> refused{};
+    // Waiting nodes whose place is the one they had relative to the node they wait for (read
+    // from a shot that did not save places in the world).
+    std::set<std::string> relative{};
     bool operator==(const Scene&) const = default;
 };
 
@@ -144,6 +153,8 @@ public:
     Scene scene;
     Scene saved;
     bool everSaved = false;
+    // The saved shot was written before the node records saved their places in the world.
+    bool savedWorldless = false;
     std::vector<Scene> undo, redo;
 
     // ---- What the user sees -----------------------------------------------------------------
@@ -254,8 +265,11 @@ private:
     // The reference's nodes that were in the scene and are not in its content any more: where
     // they were in the world.
     void NoteGone(Ref& r, const Places& before);
-    // Nodes waiting for a node that is back are linked to it again, keeping their place.
+    // Nodes waiting for a node that is back are linked to it again, keeping their place (in the
+    // world, or relative to it for those that wait so).
     void ResolvePending();
+    // The node waits for nothing any more.
+    void StopWaiting(const std::string& key);
     // The parent's reference goes: the node keeps its place in the world, unlinked.
     void Unlink(const std::string& key);
     // The node's state into its reference's record; with link, its parent too (else the record
