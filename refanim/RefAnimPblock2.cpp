@@ -15,6 +15,25 @@
 
 namespace {
 
+// A block read from a scene file has no owner yet when the load gives it to the record, so no
+// reference values are snapshotted then: they are taken once the whole file is back. Without
+// them a reference the user picks after a reopen is not seen as one, and the record made for
+// an earlier pick would put that one back at the next reload.
+class SnapshotAfterLoad final : public PostLoadCallback {
+public:
+    explicit SnapshotAfterLoad(RefAnimPblock2* record)
+        : record_(record), serial_(record->HostSerial()) {}
+    void proc(ILoad*) override {
+        if (host::IsLive(record_, serial_) && record_->GetBlock())
+            record_->SnapshotRefTabs(record_->GetBlock());
+        delete this;
+    }
+
+private:
+    RefAnimPblock2* record_;
+    std::uint64_t serial_;
+};
+
 // The smallest saved item: a kind chunk (6 + 4 bytes) and an empty item chunk (6).
 constexpr ULONG kMinSavedItemBytes = 16;
 
@@ -609,6 +628,7 @@ IOResult RefAnimPblock2::Load(ILoad* iload) {
         DeleteItems(Params);
         return res;
     }
+    iload->RegisterPostLoadCallback(new SnapshotAfterLoad(this));
     return IO_OK;
 }
 
