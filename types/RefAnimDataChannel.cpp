@@ -1,6 +1,7 @@
 #include "types/RefAnimDataChannel.h"
 
 #include "core/codes.h"
+#include "core/flagrestore.h"
 #include "core/modstack.h"
 #include "core/opstate.h"
 #include "core/stringtable.h"
@@ -10,6 +11,7 @@
 #include "sdk/iparamb2.h"
 #include "sdk/modifier.h"
 #include "sdk/notify.h"
+#include "sdk/refmessages.h"
 #include "sdk/superclasses.h"
 
 namespace {
@@ -94,6 +96,16 @@ RefResult RefAnimDataChannel::SetAnim(Animatable* a) {
     if (state != OpLoad && state != OpAdvancedReset)
         SetOverriddenFlag(REFANIM_MODIFIED, TRUE, FALSE);
     return result;
+}
+
+RefResult RefAnimDataChannel::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
+                                               RefMessage message, BOOL) {
+    // A collect may mark the modifier before the user's edit is undone: the undo then takes the
+    // mark back with it.
+    if (message == REFMSG_CHANGE && Anim && hTarget == Anim && GetOperationState() == OpIdle &&
+        !IsUndoingOrRedoing() && theHold.Holding())
+        theHold.Put(new CharFlagRestore(&OverriddenState, REFANIM_MODIFIED));
+    return REF_STOP;
 }
 
 void RefAnimDataChannel::Collect(Animatable* root) {

@@ -18,10 +18,10 @@ public:
     ~RefAnimDataChannel() override;
     Class_ID ClassID() override { return kClassID; }
     IOResult Load(ILoad* iload) override;
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
-                               BOOL) override {
-        return REF_STOP;
-    }
+    // The change message of an edit the host holds puts the Modified bit as it is on the undo
+    // system with the edit: the edit undone after a collect leaves no mark.
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
     RefTargetHandle Clone(RemapDir& remap) override;
     // Outside a load or an advanced reset, a record that takes a modifier counts as a local
     // change.

@@ -1,9 +1,13 @@
 #include "types/RefAnimXRef.h"
 
+#include "core/flagrestore.h"
+#include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
 #include "sdk/assetuser.h"
 #include "sdk/fp.h"
+#include "sdk/hold.h"
+#include "sdk/refmessages.h"
 
 namespace {
 
@@ -98,6 +102,16 @@ void RefAnimXRef::Collect(Animatable* root) {
             differs = third->Invoke(kUseLocalFunction, v) == FPS_OK &&
                       Truth(v.i & 0xffff) != Truth(UseLocal);
     if (differs) SetOverriddenFlag(REFANIM_MODIFIED, TRUE, TRUE);
+}
+
+RefResult RefAnimXRef::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
+                                        RefMessage message, BOOL) {
+    // The user's edit as the host holds it: a collect may mark the item before the edit is
+    // undone, and the undo then takes the mark back with it.
+    if (message == REFMSG_CHANGE && Anim && hTarget == Anim && GetOperationState() == OpIdle &&
+        !IsUndoingOrRedoing() && theHold.Holding())
+        theHold.Put(new CharFlagRestore(&OverriddenState, REFANIM_MODIFIED));
+    return REF_STOP;
 }
 
 void RefAnimXRef::Override(Animatable* root) {

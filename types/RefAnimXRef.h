@@ -3,8 +3,10 @@
 // item's XRef settings (source file and item, proxy file and item, the proxy's use in viewport
 // and render, use-local) whenever reference 0 is set and Modified is clear; Collect compares
 // them with the item's and, at the first difference, hands the whole item to the generic
-// override (Modified). After every reload and every SetAnim it lets the host's XRef system
-// bring the item up to date when the item says it needs it. Saves only the base chunks.
+// override (Modified). The change message of an edit the host holds puts the Modified bit as it
+// is on the undo system with the edit, so that the edit undone after a collect leaves no mark.
+// After every reload and every SetAnim it lets the host's XRef system bring the item up to date
+// when the item says it needs it. Saves only the base chunks.
 // Its descriptor shows the same class name as RefAnimTexmap's (string 258); its own type
 // name is string 73.
 
@@ -20,10 +22,8 @@ public:
     static constexpr FunctionID kUseLocalFunction = 256;
 
     Class_ID ClassID() override { return kClassID; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
-                               BOOL) override {
-        return REF_STOP;
-    }
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
     RefTargetHandle Clone(RemapDir& remap) override;
     RefResult SetAnim(Animatable* a) override;
     void Collect(Animatable* root) override;

@@ -1,5 +1,6 @@
 #include "table.h"
 
+#include "pools.h"
 #include "script.h"
 
 #include <algorithm>
@@ -7,56 +8,6 @@
 
 namespace model {
 namespace {
-
-// Value pools. Read scripts print numbers rounded (`rnd`), colours and points as "a,b,c".
-std::vector<Value> Ints(std::initializer_list<int> values) {
-    std::vector<Value> out;
-    for (int v : values)
-        out.push_back({std::to_string(v), std::to_string(v)});
-    return out;
-}
-
-// Floats in tenths: 2.5 is set as "2.5" and read (x * 10 rounded) as "25".
-std::vector<Value> Tenths(std::initializer_list<int> tenths) {
-    std::vector<Value> out;
-    for (int t : tenths)
-        out.push_back({std::to_string(t / 10) + "." + std::to_string(t % 10), std::to_string(t)});
-    return out;
-}
-
-std::vector<Value> Bools(std::initializer_list<bool> values) {
-    std::vector<Value> out;
-    for (bool v : values)
-        out.push_back({v ? "true" : "false", v ? "true" : "false"});
-    return out;
-}
-
-std::vector<Value> Names(std::initializer_list<const char*> names) {
-    std::vector<Value> out;
-    for (const char* n : names)
-        out.push_back({Quote(n), n});
-    return out;
-}
-
-std::string Triple(int a, int b, int c) {
-    return std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c);
-}
-
-std::vector<Value> Colors(std::initializer_list<std::array<int, 3>> colors) {
-    std::vector<Value> out;
-    for (const auto& c : colors)
-        out.push_back({"(color " + std::to_string(c[0]) + " " + std::to_string(c[1]) + " " +
-                           std::to_string(c[2]) + ")",
-                       Triple(c[0], c[1], c[2])});
-    return out;
-}
-
-std::vector<Value> Points(std::initializer_list<std::array<int, 3>> points) {
-    std::vector<Value> out;
-    for (const auto& p : points)
-        out.push_back({"[" + Triple(p[0], p[1], p[2]) + "]", Triple(p[0], p[1], p[2])});
-    return out;
-}
 
 // Skin weights of a vertex over its two bones, set as a pair and read as the first in percent.
 std::vector<Value> Weights(std::initializer_list<int> percents) {
@@ -647,17 +598,19 @@ hostSetLocalSelection pick pick.modifiers[1] #(1))";
 
 const std::vector<Family>& Families() {
     static const std::vector<Family> families = {
-        Modifiers(),    Stack(),
-        KeyedPRS(),     ListController(),
-        Material(),     AlikeMaterials(),
-        MultiSub(),     Lights(),
-        Camera(),       Morpher(),
-        Skin(),         TextPlus(),
-        Biped(),        CAT(),
-        ParticleFlow(), CustomAttributes(),
-        BevelProfile(), TextShape(),
-        MapSize(),      Controls(),
-        LocalData(),
+        Modifiers(),     Stack(),
+        KeyedPRS(),      ListController(),
+        Material(),      AlikeMaterials(),
+        MultiSub(),      Lights(),
+        Camera(),        Morpher(),
+        Skin(),          TextPlus(),
+        Biped(),         CAT(),
+        ParticleFlow(),  CustomAttributes(),
+        BevelProfile(),  TextShape(),
+        MapSize(),       Controls(),
+        LocalData(),     CompoundObjects(),
+        Scatter(),       ParticleTests(),
+        XRefMaterials(),
     };
     return families;
 }
@@ -670,6 +623,7 @@ const std::map<std::string, std::vector<std::string>>& Groups() {
         {"materials", {"material", "mtlname", "multisub"}},
         {"scene", {"prs", "light", "camera", "textplus", "biped"}},
         {"extras", {"text", "rwms", "controls", "bevel", "localdata"}},
+        {"plugins", {"compound", "scatter", "pftest", "xrefmtl"}},
     };
     return groups;
 }

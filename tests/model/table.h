@@ -89,6 +89,14 @@ struct Family {
     std::vector<ListRow> lists{};
 };
 
+// Families of compound objects and of other makers' plug-ins (table_compound.cpp): a Boolean,
+// a container and a Data Channel; a Forest and a RailClone; a Particle Flow test's wiring; XRef
+// materials.
+Family CompoundObjects();
+Family Scatter();
+Family ParticleTests();
+Family XRefMaterials();
+
 // Every family, in the order the file is built.
 const std::vector<Family>& Families();
 

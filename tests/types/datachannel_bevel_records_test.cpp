@@ -146,6 +146,37 @@ TEST_F(ModifierRecordTest, CollectComparesTheOperatorListEntryByEntry) {
     }
 }
 
+// An operator edit the host holds takes back with its undo the mark a later collect left; the
+// redo brings the mark back.
+TEST_F(ModifierRecordTest, AnUndoneOperatorEditLeavesNoMarkAfterACollect) {
+    Modifier* mod = NewModifier(DATA_CHANNEL_CLASS_ID);
+    INode* node = Stacked(L"DC", {mod});
+    host::SetDataChannelOperator(mod, 0, host::NewDummyObject());
+    auto* r = Track<RefAnimDataChannel>();
+    SetOperationState(OpLoad);
+    r->SetAnim(mod);
+    SetOperationState(OpIdle);
+    host::ClearUndoBuffer();
+    theHold.Begin();
+    host::SetDataChannelOperator(mod, 0, host::NewDummyObject());
+    theHold.Accept(L"operator");
+    auto collect = [&] {
+        SetOperationState(OpUnload);
+        r->Collect(node);
+        SetOperationState(OpIdle);
+    };
+    collect();
+    EXPECT_TRUE(r->TestOverriddenFlag(REFANIM_MODIFIED));
+    ASSERT_TRUE(host::Undo());
+    EXPECT_FALSE(r->TestOverriddenFlag(REFANIM_MODIFIED));
+    collect();
+    EXPECT_FALSE(r->TestOverriddenFlag(REFANIM_MODIFIED)) << "the file's operators";
+    ASSERT_TRUE(host::Redo());
+    EXPECT_TRUE(r->TestOverriddenFlag(REFANIM_MODIFIED));
+    host::ClearUndoBuffer();
+    ip->DeleteNode(node);
+}
+
 TEST_F(ModifierRecordTest, AModifiedDataChannelTakesTheReloadedOnesPlaceInTheStack) {
     Modifier* local = NewModifier(DATA_CHANNEL_CLASS_ID);
     host::SetDataChannelOperator(local, 0, host::NewDummyObject());

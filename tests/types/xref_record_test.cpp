@@ -1,7 +1,8 @@
 // The XRef record: capture whenever reference 0 is set (not once Modified), the comparison at
 // Collect (proxy switches flipped back are no change; an item without the third interface is
-// never marked for use-local), the refresh after a reload and after SetAnim, the debug text,
-// the unwrapped base chunks, and the XRef controller as a node's transform.
+// never marked for use-local; an edit the host holds, undone after a collect, leaves no mark),
+// the refresh after a reload and after SetAnim, the debug text, the unwrapped base chunks, and
+// the XRef controller as a node's transform.
 
 #include "core/opstate.h"
 #include "placed_record.h"
@@ -10,6 +11,7 @@
 #include "refanim/factory.h"
 #include "sdk/control.h"
 #include "sdk/fp.h"
+#include "sdk/hold.h"
 #include "sdk/inode.h"
 #include "sdk/xref.h"
 #include "type_test_paths.h"
@@ -132,6 +134,29 @@ TEST_P(XRefRow, CollectMarksTheWholeItem) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, XRefRow, ::testing::ValuesIn(kXRefCases),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// An edit the host holds takes the mark of a later collect back with its undo; redone, the
+// mark comes back. An edit not held leaves the collect's mark alone.
+TEST_P(XRefRow, AnUndoneEditLeavesNoMarkAfterACollect) {
+    if (!GetParam().marks) return;
+    ReferenceTarget* item = NewItem();
+    auto* record = new Placed<RefAnimXRef>;
+    record->SetAnim(item);
+    host::ClearUndoBuffer();
+    theHold.Begin();
+    GetParam().change(item);
+    theHold.Accept(L"edit");
+    record->Collect(nullptr);
+    EXPECT_TRUE(record->TestOverriddenFlag(REFANIM_MODIFIED));
+    ASSERT_TRUE(host::Undo());
+    EXPECT_FALSE(record->TestOverriddenFlag(REFANIM_MODIFIED));
+    record->Collect(nullptr);
+    EXPECT_FALSE(record->TestOverriddenFlag(REFANIM_MODIFIED)) << "the settings are the file's";
+    ASSERT_TRUE(host::Redo());
+    EXPECT_TRUE(record->TestOverriddenFlag(REFANIM_MODIFIED));
+    host::ClearUndoBuffer();
+    record->DeleteMe();
+}
 
 TEST_F(XRefRecordTest, RefreshesOnlyAnItemThatNeedsIt) {
     ReferenceTarget* item = NewItem();

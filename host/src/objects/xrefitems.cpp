@@ -1,7 +1,11 @@
 // The XRef object, controller and material with their three interfaces, and the XRef core
-// interface (see sdk/xref.h). Settings are saved with the scene; every change sends REFMSG_CHANGE.
+// interface (see sdk/xref.h). Settings are saved with the scene; every change by a script or an
+// interface sends REFMSG_CHANGE and is one step of the undo system.
 
 #include "sdk/xref.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include "sdk/chunkio.h"
 #include "sdk/control.h"
@@ -10,14 +14,15 @@
 #include "src/classes/answer_tweaks.h"
 #include "src/classes/builtin_class.h"
 #include "src/files/matrix_chunk.h"
+#include "src/scene/lambdarestore.h"
 #include "src/script/registry.h"
 
 namespace host {
 namespace {
 
-constexpr USHORT kTextsChunk = 0x0100;     // four wide strings, one sub-chunk each
-constexpr USHORT kProxySwitchesChunk = 0x0110;  // display proxy, render proxy, use local, refresh
-constexpr USHORT kTransformChunk = 0x0120; // the controller's transform, four rows
+constexpr USHORT kTextsChunk = 0x0100;         // four wide strings, one sub-chunk each
+constexpr USHORT kProxySwitchesChunk = 0x0110; // display proxy, render proxy, use local, refresh
+constexpr USHORT kTransformChunk = 0x0120;     // the controller's transform, four rows
 
 struct XRefSettings {
     WStr file, item, proxyFile, proxyItem;
@@ -45,6 +50,20 @@ public:
 
     XRefSettings settings;
     virtual void Changed() = 0;
+    virtual Animatable* Owner() = 0;
+
+    // A change of the settings by a script or an interface: one step of the undo system.
+    template <class Edit> void Change(Edit edit) {
+        XRefSettings next = settings;
+        edit(next);
+        SetUndoable(
+            Owner(), settings, next,
+            [this](const XRefSettings& v) {
+                settings = v;
+                Changed();
+            },
+            L"XRef settings");
+    }
 
     IOResult SaveSettings(ISave* isave) {
         ULONG written = 0;
@@ -63,7 +82,9 @@ public:
         isave->EndChunk();
         return IO_OK;
     }
-    static bool IsSettingsChunk(USHORT id) { return id == kTextsChunk || id == kProxySwitchesChunk; }
+    static bool IsSettingsChunk(USHORT id) {
+        return id == kTextsChunk || id == kProxySwitchesChunk;
+    }
     IOResult LoadSettings(ILoad* iload) {
         IOResult res;
         while ((res = iload->OpenChunk()) == IO_OK) {
@@ -149,10 +170,11 @@ FPStatus ItemInterface::_dispatch_fn(FunctionID fid, TimeValue, FPValue& result,
         result = FPValue::String(s.item.data());
         return FPS_OK;
     case 3:
-        s.file = TextArg(p, 0);
-        s.item = TextArg(p, 1);
-        s.needsRefresh = 1;
-        item_->Changed();
+        item_->Change([p](XRefSettings& next) {
+            next.file = TextArg(p, 0);
+            next.item = TextArg(p, 1);
+            next.needsRefresh = 1;
+        });
         return FPS_OK;
     case 4:
         result = FPValue::Bool(s.needsRefresh ? TRUE : FALSE);
@@ -172,20 +194,19 @@ FPStatus ProxyInterface::_dispatch_fn(FunctionID fid, TimeValue, FPValue& result
         result = FPValue::String(s.proxyItem.data());
         return FPS_OK;
     case 3:
-        s.proxyFile = TextArg(p, 0);
-        s.proxyItem = TextArg(p, 1);
-        item_->Changed();
+        item_->Change([p](XRefSettings& next) {
+            next.proxyFile = TextArg(p, 0);
+            next.proxyItem = TextArg(p, 1);
+        });
         return FPS_OK;
     case 4:
-        s.displayProxy = IntArg(p, 0) != 0;
-        item_->Changed();
+        item_->Change([p](XRefSettings& next) { next.displayProxy = IntArg(p, 0) != 0; });
         return FPS_OK;
     case 5:
         result = FPValue::Bool(s.displayProxy ? TRUE : FALSE);
         return FPS_OK;
     case 6:
-        s.renderProxy = IntArg(p, 0) != 0;
-        item_->Changed();
+        item_->Change([p](XRefSettings& next) { next.renderProxy = IntArg(p, 0) != 0; });
         return FPS_OK;
     case 7:
         result = FPValue::Bool(s.renderProxy ? TRUE : FALSE);
@@ -202,8 +223,7 @@ FPStatus ThirdInterface::_dispatch_fn(FunctionID fid, TimeValue, FPValue& result
         result = FPValue::Int(s.useLocal & 0xffff);
         return FPS_OK;
     case 257:
-        s.useLocal = IntArg(p, 0);
-        item_->Changed();
+        item_->Change([p](XRefSettings& next) { next.useLocal = IntArg(p, 0); });
         return FPS_OK;
     default:
         return FPS_NO_SUCH_FUNCTION;
@@ -215,6 +235,7 @@ template <class Base> class XRefOwner : public Base, public XRefItem {
 public:
     using Base::Base;
     void Changed() override { this->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE); }
+    Animatable* Owner() override { return this; }
     using Base::GetInterface;
     BaseInterface* GetInterface(Interface_ID id) override {
         if (id == XREF_ITEM_INTERFACE) return &item_;
@@ -406,27 +427,31 @@ Provider XRefProvider() {
         using maxscript::SameName;
         auto* item = dynamic_cast<XRefItem*>(t);
         if (!item) return false;
-        XRefSettings& s = item->settings;
-        if (SameName(name, L"srcFileName")) {
-            s.file = WStr(v.ToString());
-            s.needsRefresh = 1;
-        } else if (SameName(name, L"srcItemName")) {
-            s.item = WStr(v.ToString());
-            s.needsRefresh = 1;
-        } else if (SameName(name, L"proxyFileName")) {
-            s.proxyFile = WStr(v.ToString());
-        } else if (SameName(name, L"proxyItemName")) {
-            s.proxyItem = WStr(v.ToString());
-        } else if (SameName(name, L"displayProxy")) {
-            s.displayProxy = v.ToBool() ? 1 : 0;
-        } else if (SameName(name, L"renderProxy")) {
-            s.renderProxy = v.ToBool() ? 1 : 0;
-        } else if (SameName(name, L"useLocal")) {
-            s.useLocal = v.ToBool() ? 1 : 0;
-        } else {
+        const wchar_t* const settable[] = {L"srcFileName",   L"srcItemName",  L"proxyFileName",
+                                           L"proxyItemName", L"displayProxy", L"renderProxy",
+                                           L"useLocal"};
+        if (std::none_of(std::begin(settable), std::end(settable),
+                         [&](const wchar_t* n) { return SameName(name, n); }))
             return false;
-        }
-        item->Changed();
+        item->Change([&](XRefSettings& s) {
+            if (SameName(name, L"srcFileName")) {
+                s.file = WStr(v.ToString());
+                s.needsRefresh = 1;
+            } else if (SameName(name, L"srcItemName")) {
+                s.item = WStr(v.ToString());
+                s.needsRefresh = 1;
+            } else if (SameName(name, L"proxyFileName")) {
+                s.proxyFile = WStr(v.ToString());
+            } else if (SameName(name, L"proxyItemName")) {
+                s.proxyItem = WStr(v.ToString());
+            } else if (SameName(name, L"displayProxy")) {
+                s.displayProxy = v.ToBool() ? 1 : 0;
+            } else if (SameName(name, L"renderProxy")) {
+                s.renderProxy = v.ToBool() ? 1 : 0;
+            } else {
+                s.useLocal = v.ToBool() ? 1 : 0;
+            }
+        });
         return true;
     };
     return p;

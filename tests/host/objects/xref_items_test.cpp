@@ -10,6 +10,7 @@
 #include "sdk/classdesc.h"
 #include "sdk/control.h"
 #include "sdk/fp.h"
+#include "sdk/hold.h"
 #include "sdk/mtl.h"
 #include "sdk/xref.h"
 #include "support/message_listener.h"
@@ -88,6 +89,59 @@ TEST_P(XRefItems, InterfacesAnswerInDeclarationOrderAndSave) {
     // The watcher was the item's one dependent: the item goes with it.
     counter.reset();
     loaded->DeleteThis();
+}
+
+// Each setter of the interfaces is one step of the undo system: undone and redone whole.
+TEST_P(XRefItems, InterfaceChangesUndoAndRedo) {
+    ReferenceTarget* item = Make(GetParam().sclass, GetParam().id);
+    ASSERT_NE(item, nullptr);
+    FPInterface* main = Iface(item, XREF_ITEM_INTERFACE);
+    FPInterface* proxy = Iface(item, XREF_PROXY_INTERFACE);
+    FPInterface* third = Iface(item, XREF_THIRD_INTERFACE);
+    auto text = [](FPInterface* i, FunctionID fid) {
+        FPValue v;
+        i->Invoke(fid, v);
+        return std::wstring(v.s ? v.s : L"");
+    };
+    auto flag = [](FPInterface* i, FunctionID fid) {
+        FPValue v;
+        i->Invoke(fid, v);
+        return fid == 256 ? v.i : static_cast<int>(v.b);
+    };
+    struct Setter {
+        FPInterface* iface;
+        FunctionID fid;
+        FPParams params;
+    };
+    const Setter setters[] = {
+        {main, 3, {FPValue::String(L"lib.max"), FPValue::String(L"Brass")}},
+        {proxy, 3, {FPValue::String(L"low.max"), FPValue::String(L"Low")}},
+        {proxy, 4, {FPValue::Bool(TRUE)}},
+        {proxy, 6, {FPValue::Bool(TRUE)}},
+        {third, 257, {FPValue::Int(1)}},
+    };
+    for (const Setter& s : setters) {
+        SCOPED_TRACE(s.fid);
+        theHold.Begin();
+        FPParams params = s.params;
+        s.iface->Invoke(s.fid, &params);
+        theHold.Accept(L"setting");
+    }
+    auto expectSet = [&](bool set) {
+        EXPECT_EQ(text(main, 2), set ? L"Brass" : L"");
+        EXPECT_EQ(text(proxy, 1), set ? L"low.max" : L"");
+        EXPECT_EQ(text(proxy, 2), set ? L"Low" : L"");
+        EXPECT_EQ(flag(proxy, 5), set ? 1 : 0);
+        EXPECT_EQ(flag(proxy, 7), set ? 1 : 0);
+        EXPECT_EQ(flag(third, 256), set ? 1 : 0);
+    };
+    expectSet(true);
+    for (size_t i = 0; i < std::size(setters); ++i)
+        ASSERT_TRUE(host::Undo());
+    expectSet(false);
+    for (size_t i = 0; i < std::size(setters); ++i)
+        ASSERT_TRUE(host::Redo());
+    expectSet(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
