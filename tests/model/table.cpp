@@ -657,7 +657,8 @@ const std::vector<Family>& Families() {
         ParticleFlow(), CustomAttributes(),
         BevelProfile(), TextShape(),
         MapSize(),      Controls(),
-        LocalData(),
+        LocalData(),    Cloth(),
+        PointEdits(),   HeldReferences(),
     };
     return families;
 }
@@ -670,6 +671,7 @@ const std::map<std::string, std::vector<std::string>>& Groups() {
         {"materials", {"material", "mtlname", "multisub"}},
         {"scene", {"prs", "light", "camera", "textplus", "biped"}},
         {"extras", {"text", "rwms", "controls", "bevel", "localdata"}},
+        {"locals", {"cloth", "points", "held", "localdata"}},
     };
     return groups;
 }

@@ -89,6 +89,11 @@ struct Family {
     std::vector<ListRow> lists{};
 };
 
+// The families whose user edits live inside one item (table_locals.cpp).
+Family Cloth();
+Family PointEdits();
+Family HeldReferences();
+
 // Every family, in the order the file is built.
 const std::vector<Family>& Families();
 
