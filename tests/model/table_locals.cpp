@@ -111,7 +111,8 @@ hostSetLocalSelection pts pts.modifiers[1] #(3))";
 
 // A node whose look-at controller holds its target and sub-controllers: the user's change of
 // the axis or flip (the controller's own data) keeps both, while a target the file picks
-// arrives; a target the user picks is the user's.
+// arrives. A target the user picks re-points the controller's reference: the record keeps the
+// whole controller, the axis and flip with it.
 Family HeldReferences() {
     Family f{"held"};
     f.setup = R"(aimA = Dummy name:"AimA" pos:[900,50,0]
@@ -125,8 +126,14 @@ Box name:"Crate" pos:[900,-50,0] length:10 width:20)";
          Ints({2, 1}), "aim"},
         {"aimer.flip", aimer + ".controller.flip", aimer + ".controller.flip = {V}", "",
          Bools({true, false}), Bools({false, true}), "aim"},
-        {"aimer.target", aimer + ".lookat.name", aimer + ".lookat = {V}", "",
-         Nodes({"AimB", "AimD"}), Nodes({"AimA", "AimC"})},
+        {"aimer.target",
+         aimer + ".lookat.name",
+         aimer + ".lookat = {V}",
+         "",
+         Nodes({"AimB", "AimD"}),
+         Nodes({"AimA", "AimC"}),
+         "",
+         {"aimer.axis", "aimer.flip"}},
         {"crate.width", "rnd (N \"Crate\").width", "(N \"Crate\").width = {V}", "", Ints({33, 44}),
          Ints({20, 21, 22})},
         {"crate.length", "rnd (N \"Crate\").length", "(N \"Crate\").length = {V}", "",
