@@ -75,7 +75,13 @@ addModifier sheet (Cloth name:"Sim"))";
          Names({"LUnder1", "LUnder2"}), Names({"Under", "FUnder1", "FUnder2"}), "stack"},
         {"sim.on", sim + ".enabled", sim + ".enabled = {V}", simulated(sim + ".enabled = {V}"),
          Bools({false, true}), Bools({true, false}), "stack"},
+        // Renamed alone, the cloth is renamed as any modifier is (the records know it by its
+        // name, which the file keeps); once simulated it stays as the stack does.
+        {"sim.name", sim + ".name", sim + ".name = {V}", "", Names({"LSim1", "LSim2"}),
+         Names({"Sim"})},
     };
+    for (ValueRow& row : f.values)
+        if (row.group == "stack") row.keeps = {"sim.name"};
     return f;
 }
 
@@ -105,7 +111,14 @@ hostSetLocalSelection pts pts.modifiers[1] #(3))";
         {"editpts.on", mod + ".enabled", mod + ".enabled = {V}",
          "(" + mod + ".enabled = {V}; " + moveAgain + ")", Bools({false, true}),
          Bools({true, false}), "edit"},
+        // Renamed alone, the modifier is renamed as any modifier is (the records know it by its
+        // name, which the file keeps); once its vertices are the user's it is kept whole, its
+        // name with it.
+        {"editpts.name", mod + ".name", mod + ".name = {V}", "", Names({"LPts1", "LPts2"}),
+         Names({"EditPts"})},
     };
+    for (ValueRow& row : f.values)
+        if (row.group == "edit") row.keeps = {"editpts.name"};
     return f;
 }
 
