@@ -5,6 +5,8 @@
 
 #include "script.h"
 
+#include <array>
+
 namespace model {
 namespace {
 
@@ -34,6 +36,16 @@ std::vector<Value> Nodes(std::initializer_list<const char*> names) {
     std::vector<Value> out;
     for (const char* n : names)
         out.push_back({"(N " + Quote(n) + ")", n});
+    return out;
+}
+
+std::vector<Value> Points(std::initializer_list<std::array<int, 3>> points) {
+    std::vector<Value> out;
+    for (const auto& p : points) {
+        const std::string xyz =
+            std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+        out.push_back({"[" + xyz + "]", xyz});
+    }
     return out;
 }
 
@@ -132,7 +144,7 @@ Family HeldReferences() {
 for n in #("AimB", "AimC", "AimD") do Dummy name:n pos:[900,50,0]
 aimer = Dummy name:"Aimer" pos:[900,0,0]
 aimer.lookat = aimA
-Box name:"Crate" pos:[900,-50,0] length:10 width:20)";
+Box name:"Chest" pos:[900,-50,0] length:10 width:20)";
     const std::string aimer = "(N \"Aimer\")";
     f.values = {
         {"aimer.axis", aimer + ".controller.axis", aimer + ".controller.axis = {V}", "", Ints({0}),
@@ -146,10 +158,13 @@ Box name:"Crate" pos:[900,-50,0] length:10 width:20)";
          Nodes({"AimB", "AimD"}),
          Nodes({"AimA", "AimC"}),
          "",
-         {"aimer.axis", "aimer.flip"}},
-        {"crate.width", "rnd (N \"Crate\").width", "(N \"Crate\").width = {V}", "", Ints({33, 44}),
+         {"aimer.axis", "aimer.flip", "aimer.pos"}},
+        // The controller's position sub-controller: its own record keeps the user's place.
+        {"aimer.pos", "pt " + aimer + ".pos", aimer + ".pos = {V}", "",
+         Points({{905, 0, 0}, {906, 0, 0}}), Points({{900, 0, 0}, {900, 7, 0}, {900, 8, 0}})},
+        {"chest.width", "rnd (N \"Chest\").width", "(N \"Chest\").width = {V}", "", Ints({33, 44}),
          Ints({20, 21, 22})},
-        {"crate.length", "rnd (N \"Crate\").length", "(N \"Crate\").length = {V}", "",
+        {"chest.length", "rnd (N \"Chest\").length", "(N \"Chest\").length = {V}", "",
          Ints({55, 66}), Ints({10, 11, 12})},
     };
     return f;
