@@ -15,7 +15,7 @@
 #   --refs      the reference-level model (refmodel_test) in place of the record-level one
 #   --groups G  each seed once in each of these groups of families, in place of every family
 #               at once: as --families takes them (rigs, alike, stacks, materials, scene,
-#               extras, plugins, or a family's name), or "ci" for CI's groups (MODEL_GROUPS)
+#               extras, plugins, locals, or a family's name), or "ci" for CI's groups (MODEL_GROUPS)
 #   --work DIR  where the seeds' work folders and outputs go (a new temporary folder)
 # The exit status is 1 when a seed fails.
 set -euo pipefail

@@ -166,9 +166,13 @@ void RefAnimIndepRefs::Override(Animatable* root) {
     PathByNumber = numbers;
 }
 
+// The copy keeps the independence flags, which are the animatable's (by reference index): a
+// copy of a reference overrides a Toggled animatable with them as a reload does. The held items
+// are not copied; the copy holds its own when it next captures.
 RefTargetHandle RefAnimIndepRefs::Clone(RemapDir& remap) {
     auto* copy = new RefAnimIndepRefs();
     BaseClone(this, copy, remap);
+    copy->Flags = Flags;
     return copy;
 }
 

@@ -734,7 +734,7 @@ Options Parse(int argc, char** argv) {
         "[--steps N] [--families a,b,...] [--without kind,...] [--skip row,...] "
         "[--not-undoable row,...]\n"
         "  --families takes families and groups of them (rigs alike stacks materials scene "
-        "extras plugins)\n"
+        "extras plugins locals)\n"
         "  kinds of steps: edit file reload unload save reset duplicate undo redo "
         "category reopen persist merged merge unloadsave reopenhere undonothing copyedits");
     return o;

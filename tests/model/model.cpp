@@ -379,13 +379,15 @@ std::vector<Op> Model::FileOps(const std::string& rowId) {
 
 void Model::applyLocalTo(LocalState& s, const Op& op) const {
     if (op.kind == Op::Set) {
-        // A row of a group is kept with the others: the user's edit keeps them as they are seen.
+        // A row of a group is kept with the others, and a row keeps those it names: the user's
+        // edit keeps them as they are seen.
         const Family* family = table_.familyOf(op.row);
-        const std::string& group = table_.value(op.row)->group;
-        if (!group.empty())
-            for (const ValueRow& r : family->values)
-                if (r.group == group && !s.values.count(r.id))
-                    s.values[r.id] = shownOf(loaded, s, r.id);
+        const ValueRow& edited = *table_.value(op.row);
+        for (const ValueRow& r : family->values)
+            if (((!edited.group.empty() && r.group == edited.group) ||
+                 Contains(edited.keeps, r.id)) &&
+                !s.values.count(r.id))
+                s.values[r.id] = shownOf(loaded, s, r.id);
         s.values[op.row] = op.value.shown;
         return;
     }

@@ -610,7 +610,8 @@ const std::vector<Family>& Families() {
         MapSize(),       Controls(),
         LocalData(),     CompoundObjects(),
         Scatter(),       ParticleTests(),
-        XRefMaterials(),
+        XRefMaterials(), Cloth(),
+        PointEdits(),    HeldReferences(),
     };
     return families;
 }
@@ -624,6 +625,7 @@ const std::map<std::string, std::vector<std::string>>& Groups() {
         {"scene", {"prs", "light", "camera", "textplus", "biped"}},
         {"extras", {"text", "rwms", "controls", "bevel", "localdata"}},
         {"plugins", {"compound", "scatter", "pftest", "xrefmtl"}},
+        {"locals", {"cloth", "points", "held", "localdata"}},
     };
     return groups;
 }

@@ -31,6 +31,9 @@ struct ValueRow {
     std::vector<Value> local{}; // values the user gives it
     std::vector<Value> file{};  // values the file gives it; the first one it starts with
     std::string group{};        // rows kept as one: the user's edit of one keeps the others
+    // Rows of the family that the user's edit of this one keeps as they are seen, one way (an
+    // edit that makes the record keep its whole item, the others' values with it).
+    std::vector<std::string> keeps{};
     // A name a copy of the reference may show with a number: merging the file again into a
     // scene that holds the name already, the host numbers the new material (as in "Paint001").
     bool renumberedInCopy = false;
@@ -96,6 +99,10 @@ Family CompoundObjects();
 Family Scatter();
 Family ParticleTests();
 Family XRefMaterials();
+// The families whose user edits live inside one item (table_locals.cpp).
+Family Cloth();
+Family PointEdits();
+Family HeldReferences();
 
 // Every family, in the order the file is built.
 const std::vector<Family>& Families();

@@ -133,6 +133,29 @@ TEST(ModelExpectations, AnEditOfAGroupKeepsTheOthersAsSeen) {
     EXPECT_EQ(m.Show().at("k10"), "11");
 }
 
+// A row that keeps others keeps them one way: their own edits keep nothing else.
+TEST(ModelExpectations, AnEditKeepsTheRowsItNamesOneWay) {
+    Family family{"held"};
+    ValueRow target{"target", "", "", "", {{"B", "B"}}, {{"A", "A"}, {"C", "C"}}};
+    target.keeps = {"axis"};
+    const ValueRow axis{"axis", "", "", "", {{"0", "0"}}, {{"2", "2"}, {"1", "1"}}};
+    family.values = {target, axis};
+    const Table table({&family});
+    Model m(table);
+    m.ApplyLocal({Op::Set, "axis", "", "", "", {"0", "0"}});
+    m.ApplyFile({Op::Set, "target", "", "", "", {"C", "C"}});
+    m.Reload();
+    EXPECT_EQ(m.Show().at("target"), "C") << "the axis edit keeps no target";
+    m.Reset();
+    m.ApplyFile({Op::Set, "axis", "", "", "", {"1", "1"}});
+    m.ApplyLocal({Op::Set, "target", "", "", "", {"B", "B"}});
+    m.Reload();
+    EXPECT_EQ(m.Show().at("target"), "B");
+    EXPECT_EQ(m.Show().at("axis"), "2") << "the target edit kept the axis as the user saw it";
+    m.Reset();
+    EXPECT_EQ(m.Show().at("axis"), "1");
+}
+
 TEST(ModelExpectations, ReopenBringsTheSavedShotBack) {
     const Family family = ListFamily();
     const Table table({&family});
