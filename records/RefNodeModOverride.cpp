@@ -49,10 +49,13 @@ std::vector<IDerivedObject*> ObjectLevels(INode* node) {
 // the modifier the entry was made on (placed: the entry was placed at the last load, so its
 // position is one of that load's); -1 when the pairing knows that modifier and the file no
 // longer has it. Otherwise the recorded position when it carries the name, else the nearest
-// one (the lower among equally near); -1 when no free position has the name.
+// one (the lower among equally near); -1 when no free position has the name. An entry not
+// placed at the last load takes no modifier that load had (carried): the entry's own was not
+// among them, and another of its name is not its.
 template <class Live, class T>
 int MatchPosition(const std::vector<Live>& live, const T& e, int first, bool placed,
-                  const std::vector<SequenceItem>& lastLoaded, const std::vector<int>& moved) {
+                  const std::vector<SequenceItem>& lastLoaded, const std::vector<int>& moved,
+                  const std::vector<bool>& carried) {
     if (placed && e.Index >= 0 && e.Index < static_cast<int>(moved.size()) &&
         lastLoaded[static_cast<std::size_t>(e.Index)].name == e.Name) {
         const int k = moved[static_cast<std::size_t>(e.Index)];
@@ -63,6 +66,8 @@ int MatchPosition(const std::vector<Live>& live, const T& e, int first, bool pla
     for (int k = std::max(first, 0); k < static_cast<int>(live.size()); ++k) {
         const Live& l = live[static_cast<std::size_t>(k)];
         if (l.used || l.name != e.Name) continue;
+        if (!placed && k < static_cast<int>(carried.size()) && carried[static_cast<std::size_t>(k)])
+            continue;
         if (k == e.Index) return k;
         if (best < 0 || std::abs(k - e.Index) < std::abs(best - e.Index)) best = k;
     }
@@ -203,8 +208,14 @@ void RefNode::OverrideModifiers() {
 void RefNode::OverrideModifierStack(INode* node) {
     // 2. The change lists start the pass unmatched, with positions; an entry placed at the last
     // load has a position of that load's stack.
-    for (int i = 0; i < DeletedMods.Count(); ++i)
-        if (DeletedMods[i]) DeletedMods[i]->Matched = 0;
+    std::vector<bool> deletedPlaced;
+    for (int i = 0; i < DeletedMods.Count(); ++i) {
+        deletedPlaced.push_back(DeletedMods[i] && DeletedMods[i]->Index >= 0);
+        if (ModDeleted* e = DeletedMods[i]) {
+            e->Matched = 0;
+            if (e->Index < 0) e->Index = ~e->Index;
+        }
+    }
     std::vector<bool> renamedPlaced;
     for (int i = 0; i < RenamedMods.Count(); ++i) {
         renamedPlaced.push_back(RenamedMods[i] && RenamedMods[i]->Index >= 0);
@@ -257,6 +268,10 @@ void RefNode::OverrideModifierStack(INode* node) {
                !sure[static_cast<std::size_t>(index)] &&
                lastLoaded[static_cast<std::size_t>(index)].name == name;
     };
+    // The merged modifiers the last load had too (paired, told apart or not).
+    std::vector<bool> carried(merged.size(), false);
+    for (int k : moved)
+        if (k >= 0) carried[static_cast<std::size_t>(k)] = true;
     for (std::size_t i = 0; i < sure.size(); ++i)
         if (!sure[i]) moved[i] = -1;
     FileStack = std::move(merged);
@@ -302,6 +317,9 @@ void RefNode::OverrideModifierStack(INode* node) {
         for (int i = 0; i < ToggledMods.Count(); ++i)
             if (ToggledMods[i] && ToggledMods[i]->Index >= 0)
                 ToggledMods[i]->Index = ~ToggledMods[i]->Index;
+        for (int i = 0; i < DeletedMods.Count(); ++i)
+            if (DeletedMods[i] && !deletedPlaced[static_cast<std::size_t>(i)])
+                DeletedMods[i]->Index = ~DeletedMods[i]->Index;
     } else {
         for (int i = 0; i < ToggledMods.Count(); ++i) {
             ModChangedToggles* e = ToggledMods[i];
@@ -309,7 +327,7 @@ void RefNode::OverrideModifierStack(INode* node) {
             e->RecordedIndex = e->Index;
             const bool placed = toggledPlaced[static_cast<std::size_t>(i)];
             if (placed && unsure(e->Index, e->Name)) givenUp.push_back(e->Name);
-            const int k = MatchPosition(live, *e, firstOwn, placed, lastLoaded, moved);
+            const int k = MatchPosition(live, *e, firstOwn, placed, lastLoaded, moved, carried);
             if (k < 0) {
                 e->Index = ~e->Index;
                 continue;
@@ -333,7 +351,7 @@ void RefNode::OverrideModifierStack(INode* node) {
             e->RecordedIndex = e->Index;
             const bool placed = renamedPlaced[static_cast<std::size_t>(i)];
             if (placed && unsure(e->Index, e->Name)) givenUp.push_back(e->Name);
-            const int k = MatchPosition(live, *e, firstOwn, placed, lastLoaded, moved);
+            const int k = MatchPosition(live, *e, firstOwn, placed, lastLoaded, moved, carried);
             if (k < 0) {
                 e->Index = ~e->Index;
                 continue;
@@ -349,9 +367,14 @@ void RefNode::OverrideModifierStack(INode* node) {
             ModDeleted* e = DeletedMods[i];
             if (!e || e->Matched) continue;
             e->RecordedIndex = e->Index;
-            if (unsure(e->Index, e->Name)) givenUp.push_back(e->Name);
-            const int k = MatchPosition(live, *e, firstOwn, true, lastLoaded, moved);
-            if (k < 0) continue;
+            const bool placed = deletedPlaced[static_cast<std::size_t>(i)];
+            if (placed && unsure(e->Index, e->Name)) givenUp.push_back(e->Name);
+            const int k = MatchPosition(live, *e, firstOwn, placed, lastLoaded, moved, carried);
+            // Not found: its position is no longer one of the stack as last loaded.
+            if (k < 0) {
+                e->Index = ~e->Index;
+                continue;
+            }
             e->Index = k;
             live[static_cast<std::size_t>(k)].used = true;
             doomed.insert(std::upper_bound(doomed.begin(), doomed.end(), k), k);
@@ -416,31 +439,33 @@ void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves,
                 gone.push_back(number);
 
     const WStr modsName(LoadResourceString(IDS_PATH_MODS));
-    const Tab<RefAnim*> all = GetRefAnims();
+    // The records below a modifier, with their number paths and name paths.
+    auto eachModRecord = [&](const auto& visit) {
+        const Tab<RefAnim*> all = GetRefAnims();
+        for (int k = 0; k < all.Count(); ++k) {
+            RefAnim* a = all[k];
+            if (!a) continue;
+            Tab<int> numbers = a->GetPathByNumber();
+            const NamePath names = a->GetPath();
+            if (numbers.Count() >= 2 && names.Count() >= 2 && numbers[0] == 2 &&
+                names[0] == modsName)
+                visit(a, numbers, names);
+        }
+    };
+    auto movedFrom = [&](int number) {
+        return std::find_if(renumbered.begin(), renumbered.end(),
+                            [&](const auto& r) { return r.first == number; });
+    };
     std::vector<std::pair<WStr, int>> dropped; // the modifier's name and number before
     std::vector<std::pair<WStr, int>> unsureDropped;
-    for (int k = 0; k < all.Count(); ++k) {
-        RefAnim* a = all[k];
-        if (!a) continue;
-        Tab<int> numbers = a->GetPathByNumber();
-        const NamePath names = a->GetPath();
-        if (numbers.Count() < 2 || names.Count() < 2 || numbers[0] != 2 || !(names[0] == modsName))
-            continue;
+    eachModRecord([&](RefAnim*, const Tab<int>& numbers, const NamePath& names) {
         if (std::find(moves.unsure.begin(), moves.unsure.end(), numbers[1]) != moves.unsure.end()) {
             if (std::find(unsureDropped.begin(), unsureDropped.end(),
                           std::make_pair(names[1], numbers[1])) == unsureDropped.end())
                 unsureDropped.emplace_back(names[1], numbers[1]);
-            continue;
+            return;
         }
-        auto moved = std::find_if(renumbered.begin(), renumbered.end(),
-                                  [&](const auto& r) { return r.first == numbers[1]; });
-        if (moved != renumbered.end()) {
-            if (moved->second != numbers[1]) {
-                numbers[1] = moved->second;
-                a->SetPathByNumber(numbers, FALSE);
-            }
-            continue;
-        }
+        if (movedFrom(numbers[1]) != renumbered.end()) return;
         // A modifier gone from the file while another of its name is there: its records would
         // find that other one by name. They go, and the user learns of the changes lost.
         if (std::find(gone.begin(), gone.end(), numbers[1]) != gone.end() &&
@@ -448,7 +473,9 @@ void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves,
             std::find(dropped.begin(), dropped.end(), std::make_pair(names[1], numbers[1])) ==
                 dropped.end())
             dropped.emplace_back(names[1], numbers[1]);
-    }
+    });
+    // The records that go are removed by their numbers before the others are renumbered, which
+    // may give a record the number a gone one had.
     for (const auto& [name, number] : dropped) {
         NamePath names = ModPathNames(name);
         const Tab<int> numbers = ModPathNumbers(number);
@@ -461,6 +488,12 @@ void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves,
         if (HoldsUserChanges(*this, names, numbers)) givenUp.push_back(name);
         RemoveRefAnimsUnder(names, numbers);
     }
+    eachModRecord([&](RefAnim* a, Tab<int> numbers, const NamePath&) {
+        const auto moved = movedFrom(numbers[1]);
+        if (moved == renumbered.end() || moved->second == numbers[1]) return;
+        numbers[1] = moved->second;
+        a->SetPathByNumber(numbers, FALSE);
+    });
 }
 
 void RefNode::NoteFileStack(INode* node) {

@@ -46,6 +46,10 @@ class IPFActionList;
 class IPFActionListSet;
 struct NotifyInfo;
 
+// An entry's FileIndex when its action (or action list) was gone from the file's list as last
+// loaded: it is looked for only among those the file added since.
+constexpr int kFileIndexGone = -2;
+
 struct ToggledAction {
     WStr Name;          // the action's name (GetActionName)
     int Index = 0;      // its position in the action list

@@ -126,7 +126,24 @@ void RefAnimPFSource::AfterOverride() {
         if (!match.certain[static_cast<std::size_t>(f)]) return kAmbiguous;
         return match.paired[static_cast<std::size_t>(f)];
     };
+    // The reloaded actions that the list as last loaded had too: an entry whose action was gone
+    // then is not theirs.
+    std::vector<bool> carried(FileActions.size(), false);
+    for (int now : match.paired)
+        if (now >= 0) carried[static_cast<std::size_t>(now)] = true;
     const auto find = [&](int f, const WStr& name, int hint) {
+        if (f == kFileIndexGone)
+            return FindByName(
+                MonitoredActions.Count(), hint, name,
+                [&](int k) -> INode* {
+                    const MonitoredAction* m = MonitoredActions[k];
+                    const int at = m->FileIndex;
+                    if (m->Added || at < 0 || at >= static_cast<int>(carried.size()) ||
+                        carried[static_cast<std::size_t>(at)])
+                        return nullptr;
+                    return m->LiveAction();
+                },
+                [this](INode* n) { return GetActionName(n); });
         const int now = fileNow(f, name);
         if (now == kUnknown) return FindActionByName(this, list, hint, name);
         if (now == kAmbiguous) {
@@ -135,6 +152,15 @@ void RefAnimPFSource::AfterOverride() {
         }
         return MonitoredOfFile(now);
     };
+    // An entry not found: given up (erased: true) when nothing told its action apart, else it
+    // keeps waiting, as gone when its action was.
+    const auto notFound = [&](int& f, const WStr& name) {
+        if (f == kFileIndexGone) return false;
+        const int now = fileNow(f, name);
+        if (now == kAmbiguous) return true;
+        if (now == -1) f = kFileIndexGone;
+        return false;
+    };
 
     // The actions of the file that the user took out go first: the added actions' places were
     // taken in the list without them.
@@ -142,8 +168,7 @@ void RefAnimPFSource::AfterOverride() {
         RemovedAction* removed = RemovedActions[r];
         const int k = find(removed->FileIndex, removed->Name, removed->Index);
         if (k < 0 || k >= MonitoredActions.Count()) {
-            // Given up when nothing tells the action apart.
-            if (fileNow(removed->FileIndex, removed->Name) == kAmbiguous) {
+            if (notFound(removed->FileIndex, removed->Name)) {
                 delete removed;
                 RemovedActions.Delete(r--, 1);
             }
@@ -208,7 +233,7 @@ void RefAnimPFSource::AfterOverride() {
         ToggledAction* toggled = ToggledActions[g];
         const int k = find(toggled->FileIndex, toggled->Name, toggled->Index);
         if (k < 0 || k >= MonitoredActions.Count()) {
-            if (fileNow(toggled->FileIndex, toggled->Name) == kAmbiguous) {
+            if (notFound(toggled->FileIndex, toggled->Name)) {
                 delete toggled;
                 ToggledActions.Delete(g--, 1);
             }
@@ -242,10 +267,29 @@ void RefAnimPFSource::AfterOverride() {
             return beforeEvents[static_cast<std::size_t>(i)].Actions ==
                    FileEvents[static_cast<std::size_t>(j)].Actions;
         });
+    std::vector<bool> carriedEvents(FileEvents.size(), false);
+    for (int now : events.paired)
+        if (now >= 0) carriedEvents[static_cast<std::size_t>(now)] = true;
     std::vector<INode*> unwired;
     for (int d = 0; d < DeletedConnections.Count(); ++d) {
         DeletedConnection* deleted = DeletedConnections[d];
         const int f = deleted->FileIndex;
+        if (f == kFileIndexGone) {
+            // Gone at the last load: only a list the file wired since is its.
+            const int k = FindByName(
+                set->NumActionLists(), deleted->Index, deleted->Name,
+                [&](int i) -> INode* {
+                    INode* node = set->GetActionList(i);
+                    const int at = FileEventOf(node);
+                    return at >= 0 && !carriedEvents[static_cast<std::size_t>(at)] ? node : nullptr;
+                },
+                [this](INode* n) { return GetActionName(n); });
+            if (k >= 0) {
+                deleted->FileIndex = FileEventOf(set->GetActionList(k));
+                unwired.push_back(set->GetActionList(k));
+            }
+            continue;
+        }
         if (f < 0 || f >= static_cast<int>(beforeEvents.size()) ||
             beforeEvents[static_cast<std::size_t>(f)].Name != deleted->Name) {
             const int k = FindActionByName(this, set, deleted->Index, deleted->Name);
@@ -259,7 +303,7 @@ void RefAnimPFSource::AfterOverride() {
             continue;
         }
         const int now = events.paired[static_cast<std::size_t>(f)];
-        deleted->FileIndex = now;
+        deleted->FileIndex = now >= 0 ? now : kFileIndexGone;
         if (now >= 0) unwired.push_back(FileEvents[static_cast<std::size_t>(now)].Node);
     }
     for (INode* node : unwired)
