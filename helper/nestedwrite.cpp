@@ -41,14 +41,25 @@ WStr FoundFile(const NestedReference& entry) {
 
 namespace {
 
+// The nested file as the holding file's name finds it now, from where the holder's file is now:
+// a shot that kept the holder's content may have moved with its files since the load, so the
+// paths found then may no longer be there while the file still is. "" when none is found.
+WStr FoundNow(const NestedReference& entry, const WStr& holderPath) {
+    if (entry.FileName.isNull() || holderPath.isNull()) return WStr();
+    const MaxSDK::AssetManagement::AssetUser asset(entry.FileName,
+                                                   MaxSDK::AssetManagement::kXRefAsset);
+    return ResolveReferencedFileFrom(asset, holderPath);
+}
+
 // Whether a nested file found at the holder's load has gone since (moved, deleted): a reference
 // to it would bring nothing. One never found brought nothing either and stays as the holding
-// file had it.
-bool IsGone(const NestedReference& entry) {
+// file had it. One whose name still finds a file from the holder's place is there.
+bool IsGone(const NestedReference& entry, const WStr& holderPath) {
     if (FoundFile(entry).isNull()) return false;
+    bool moved = false;
     for (const WStr& file : entry.Files)
-        if (!IsExistingFile(file)) return true;
-    return false;
+        moved = moved || !IsExistingFile(file);
+    return moved && FoundNow(entry, holderPath).isNull();
 }
 
 // The nested entries that brought the holder's nodes: a record's node is a nested load's when
@@ -102,10 +113,11 @@ NestedWritePlan PlanNestedWrite(TorvanesHelper* helper) {
     const std::vector<NestedReference>& nested = helper->GetNestedReferences();
     if (nested.empty()) return plan;
     const NodesOfEntries brought(nested);
+    const WStr holderPath = helper->GetActiveFilePath();
     std::vector<bool> changed(nested.size(), false);
     std::vector<bool> gone(nested.size(), false);
     for (std::size_t e = 0; e < nested.size(); ++e) {
-        gone[e] = IsGone(nested[e]);
+        gone[e] = IsGone(nested[e], holderPath);
         changed[e] = nested[e].CarriesChanges || gone[e];
     }
     // The holder's records by merged name, to tell a name's only record from one of several.
@@ -161,6 +173,8 @@ NestedWritePlan PlanNestedWrite(TorvanesHelper* helper) {
             continue;
         }
         plan.Kept.push_back(&nested[e]);
+        const WStr now = FoundNow(nested[e], holderPath);
+        plan.KeptFound.push_back(now.isNull() ? FoundFile(nested[e]) : now);
         plan.KeptNodes.insert(nodesOf[e].begin(), nodesOf[e].end());
     }
     return plan;
@@ -199,7 +213,8 @@ WStr FlattenedNestedNotice(TorvanesHelper* helper) {
 NestedHelpersForWrite::NestedHelpersForWrite(const NestedWritePlan& plan, const WStr& target) {
     Interface* ip = GetCOREInterface();
     saveRequired_ = ip->IsSceneSaveRequired();
-    for (const NestedReference* entry : plan.Kept) {
+    for (std::size_t k = 0; k < plan.Kept.size(); ++k) {
+        const NestedReference* entry = plan.Kept[k];
         auto* helper = static_cast<TorvanesHelper*>(
             static_cast<Animatable*>(ip->CreateInstance(SCLASS_HELPER, TORVANESHELPER_CLASS_ID)));
         if (!helper) continue;
@@ -213,7 +228,7 @@ NestedHelpersForWrite::NestedHelpersForWrite(const NestedWritePlan& plan, const 
                 block->SetValue(id, 0, value);
             const WStr proxyFound = entry->Files.size() > 1 ? entry->Files[1] : WStr();
             block->SetValue(kHelperFileName, 0,
-                            NameToWrite(entry->FileName, FoundFile(*entry), target).data());
+                            NameToWrite(entry->FileName, plan.KeptFound[k], target).data());
             block->SetValue(kHelperProxyFileName, 0,
                             NameToWrite(entry->ProxyFileName, proxyFound, target).data());
         }

@@ -21,6 +21,8 @@ class TorvanesHelper;
 struct NestedWritePlan {
     // Written as references.
     std::vector<const NestedReference*> Kept;
+    // Beside each kept one, its file as found now (else as found at the load).
+    std::vector<WStr> KeptFound;
     // Written as plain nodes.
     std::vector<const NestedReference*> Flattened;
     // Those of them whose file has gone since the load (a subset of Flattened).
