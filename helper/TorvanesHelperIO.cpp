@@ -396,8 +396,20 @@ RefTargetHandle TorvanesHelper::Clone(RemapDir& remap) {
         copy->RefMaterials.SetCount(RefMaterials.Count());
         for (int j = 0; j < RefMaterials.Count(); ++j)
             copy->RefMaterials[j] = nullptr;
+        // So is a record without overrides that a copied one names as its parent: the copy's
+        // node is then linked below the copy's own node, not the original's.
+        std::vector<bool> kept(static_cast<std::size_t>(RefNodes.Count()), false);
         for (int i = 0; i < RefNodes.Count(); ++i) {
-            if (RefNodes[i] && RefNodes[i]->HasOverrides())
+            RefNode* record = RefNodes[i];
+            if (!record || !record->HasOverrides()) continue;
+            kept[static_cast<std::size_t>(i)] = true;
+            if (!(record->OverriddenFlags & OvrParent)) continue;
+            for (int p = 0; p < RefNodes.Count(); ++p)
+                if (RefNodes[p] && RefNodes[p] == record->Parent)
+                    kept[static_cast<std::size_t>(p)] = true;
+        }
+        for (int i = 0; i < RefNodes.Count(); ++i) {
+            if (kept[static_cast<std::size_t>(i)])
                 copy->ReplaceReference(copy->NodeRefIndex(i), remap.CloneRef(RefNodes[i]));
         }
         for (int j = 0; j < RefMaterials.Count(); ++j) {
