@@ -210,3 +210,9 @@ ClassDesc2* GetRefAnimDesc() {
     static RefAnimClassDesc theDesc;
     return &theDesc;
 }
+
+void RefAnim::HoldMarkWithEdit(RefTargetHandle target, RefMessage message) {
+    if (message == REFMSG_CHANGE && Anim && target == Anim && GetOperationState() == OpIdle &&
+        !IsUndoingOrRedoing() && theHold.Holding())
+        theHold.Put(new CharFlagRestore(&OverriddenState, REFANIM_MODIFIED));
+}

@@ -282,6 +282,10 @@ protected:
     // own; they say nothing of the modifier's data, so the message marks no record. Every
     // change message of the modifier, an undo's included, refreshes the switches last seen.
     bool IsModifierSwitchChange(RefTargetHandle target, RefMessage message);
+    // For records that mark changes only at a collect: the user's edit of the tracked item as
+    // the host holds it takes the mark's state with it, so that undoing an edit a collect has
+    // marked since takes the mark back too.
+    void HoldMarkWithEdit(RefTargetHandle target, RefMessage message);
     RefBase* Owner = nullptr;
     ReferenceTarget* Anim = nullptr;
     // Sub-animatable names and numbers from the owner's root animatable down to Anim.

@@ -1,7 +1,6 @@
 #include "types/RefAnimDataChannel.h"
 
 #include "core/codes.h"
-#include "core/flagrestore.h"
 #include "core/modstack.h"
 #include "core/opstate.h"
 #include "core/stringtable.h"
@@ -100,11 +99,7 @@ RefResult RefAnimDataChannel::SetAnim(Animatable* a) {
 
 RefResult RefAnimDataChannel::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
                                                RefMessage message, BOOL) {
-    // A collect may mark the modifier before the user's edit is undone: the undo then takes the
-    // mark back with it.
-    if (message == REFMSG_CHANGE && Anim && hTarget == Anim && GetOperationState() == OpIdle &&
-        !IsUndoingOrRedoing() && theHold.Holding())
-        theHold.Put(new CharFlagRestore(&OverriddenState, REFANIM_MODIFIED));
+    HoldMarkWithEdit(hTarget, message);
     return REF_STOP;
 }
 

@@ -1,6 +1,5 @@
 #include "types/RefAnimXRef.h"
 
-#include "core/flagrestore.h"
 #include "core/opstate.h"
 #include "core/stringtable.h"
 #include "core/torvanesclassdesc.h"
@@ -106,11 +105,7 @@ void RefAnimXRef::Collect(Animatable* root) {
 
 RefResult RefAnimXRef::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
                                         RefMessage message, BOOL) {
-    // The user's edit as the host holds it: a collect may mark the item before the edit is
-    // undone, and the undo then takes the mark back with it.
-    if (message == REFMSG_CHANGE && Anim && hTarget == Anim && GetOperationState() == OpIdle &&
-        !IsUndoingOrRedoing() && theHold.Holding())
-        theHold.Put(new CharFlagRestore(&OverriddenState, REFANIM_MODIFIED));
+    HoldMarkWithEdit(hTarget, message);
     return REF_STOP;
 }
 
