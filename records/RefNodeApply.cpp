@@ -279,6 +279,19 @@ void RefNode::RefuseParent(INode* parent) {
     }
 }
 
+namespace {
+
+// The item a record's path leads to from the node's root animatable now.
+bool FindAnimAtPath(RefAnim* record, Animatable* root, Animatable*& found) {
+    Animatable* above = nullptr;
+    int index = -1;
+    int tabIndex = -1;
+    Tab<int> numbers;
+    return record->GetAnimByPath(root, &found, &above, &index, &tabIndex, &numbers) != 0;
+}
+
+} // namespace
+
 void RefNode::StandWhereLastSeen() {
     INode* node = GetNode();
     // A shot saved before world places were noted has none: the node stands as the file has it.
@@ -291,11 +304,7 @@ void RefNode::StandWhereLastSeen() {
             RefAnim* r = RefAnims[i];
             if (!r || !HoldsBackOverride(r)) continue;
             Animatable* found = nullptr;
-            Animatable* above = nullptr;
-            int index = -1;
-            int tabIndex = -1;
-            Tab<int> numbers;
-            if (!r->GetAnimByPath(root, &found, &above, &index, &tabIndex, &numbers)) continue;
+            if (!FindAnimAtPath(r, root, found)) continue;
             auto* target = found ? static_cast<Control*>(found->GetInterface(I_CONTROL)) : nullptr;
             Animatable* own = r->GetAnim();
             auto* source = own ? static_cast<Control*>(own->GetInterface(I_CONTROL)) : nullptr;
@@ -340,11 +349,7 @@ void RefNode::EndParentRefusal() {
         RefAnim* r = RefAnims[i];
         if (!r || !HoldsBackOverride(r)) continue;
         Animatable* found = nullptr;
-        Animatable* above = nullptr;
-        int index = -1;
-        int tabIndex = -1;
-        Tab<int> numbers;
-        r->GetAnimByPath(root, &found, &above, &index, &tabIndex, &numbers);
+        FindAnimAtPath(r, root, found);
         if (found == r->GetAnim()) continue;
         if (restore) restore->Dropped(i, r);
         r->SetOverriddenState(0);
