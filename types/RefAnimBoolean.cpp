@@ -75,6 +75,7 @@ WStr RefAnimBoolean::GetTypeName() {
 
 void RefAnimBoolean::SetReference(int i, RefTargetHandle target) {
     RefAnim::SetReference(i, target);
+    if (i == 0) MarkedByNamesOnly = false;
     if (i == 0 && Anim) StoreOperands();
 }
 
@@ -108,7 +109,26 @@ void RefAnimBoolean::Collect(Animatable* root) {
     bool differs = count != OperandNames.Count();
     for (int i = 0; !differs && i < count; ++i)
         differs = !(OperandName(Anim, i) == *OperandNames[i]);
-    if (differs) MarkModified();
+    if (differs) {
+        if (TestOverriddenFlag(REFANIM_MODIFIED)) {
+            MarkModified();
+            return;
+        }
+        const int before = Owner ? Owner->NumRefAnims() : 0;
+        MarkModified();
+        // Only a mark that took no record below this one can be taken back.
+        MarkedByNamesOnly = !Owner || Owner->NumRefAnims() == before;
+    } else if (MarkedByNamesOnly && TestOverriddenFlag(REFANIM_MODIFIED)) {
+        // The names are the file's again (the rename was undone after the collect that marked
+        // them): the mark goes, so that the file's later names arrive.
+        SetOverriddenFlag(REFANIM_MODIFIED, FALSE, TRUE);
+        MarkedByNamesOnly = false;
+    }
+}
+
+void RefAnimBoolean::MarkByMessage() {
+    MarkModified();
+    MarkedByNamesOnly = false;
 }
 
 RefResult RefAnimBoolean::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
@@ -122,22 +142,22 @@ RefResult RefAnimBoolean::NotifyRefChanged(const Interval&, RefTargetHandle hTar
         if (!fpi) return REF_STOP;
         const int count = NumOperandsOf(Anim);
         if (count != ActiveStates.Count()) {
-            MarkModified();
+            MarkByMessage();
         } else {
             for (int i = 0; i < count; ++i) {
                 if (ActiveState(fpi, first, i) != ActiveStates[i]) {
-                    MarkModified();
+                    MarkByMessage();
                     break;
                 }
             }
         }
-        if (SoloIndexOf(fpi, first) != SoloIndex) MarkModified();
+        if (SoloIndexOf(fpi, first) != SoloIndex) MarkByMessage();
     } else if (message == REFMSG_BOOLEAN_OPERAND_REPLACED) {
         const int count = NumOperandsOf(Anim);
         bool differs = count != OperandObjects.Count();
         for (int i = 0; !differs && i < count; ++i)
             differs = OperandObject(Anim, i) != OperandObjects[i];
-        if (differs) MarkModified();
+        if (differs) MarkByMessage();
     }
     return REF_STOP;
 }

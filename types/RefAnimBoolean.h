@@ -36,11 +36,15 @@ protected:
 
 private:
     void FreeNames();
+    void MarkByMessage();
 
     Tab<Animatable*> OperandObjects;
     Tab<WStr*> OperandNames;
     Tab<int> ActiveStates;
     int SoloIndex = 0;
+    // The Modified mark came from a collect that saw other names and nothing else; a later
+    // collect that sees the file's names again takes it back.
+    bool MarkedByNamesOnly = false;
 };
 
 ClassDesc2* GetRefAnimBooleanDesc();

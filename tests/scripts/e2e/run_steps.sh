@@ -10,10 +10,16 @@
 set -eu
 # Steps run in the byte order of their names, whatever the locale.
 export LC_ALL=C
-maxhost=$1
-plugins=$2
-work=$3
-steps=$4
+# The steps run inside the work folder: every path is made absolute first.
+abs() { case $1 in /*) printf '%s\n' "$1" ;; *) printf '%s/%s\n' "$PWD" "$1" ;; esac; }
+maxhost=$(abs "$1")
+plugins=$(abs "$2")
+work=$(abs "$3")
+steps=$(abs "$4")
+if [ ! -d "$steps" ] || [ -z "$(ls "$steps")" ]; then
+    echo "run_steps: no steps in $steps" >&2
+    exit 2
+fi
 
 # The first run makes (or empties) the work folder; the later ones start in it.
 "$maxhost" --plugins "$plugins" --fresh-work "$work" </dev/null >/dev/null
