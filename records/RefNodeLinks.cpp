@@ -12,6 +12,7 @@
 #include "core/opstate.h"
 #include "helper/TorvanesHelper.h"
 #include "records/RefNode.h"
+#include "records/mergedinload.h"
 #include "sdk/animatable.h"
 #include "sdk/control.h"
 #include "sdk/interface.h"
@@ -109,6 +110,14 @@ INode* FindUnboundDescendant(INode* node, const WStr& name) {
         if (INode* below = FindUnboundDescendant(child, name)) return below;
     }
     return nullptr;
+}
+
+INode* NodeAboutToTake(const RefNode* record, INode* below) {
+    if (MergedNodesInLoad* load = MergedNodesInLoad::Of(record)) {
+        if (const MergedNodesInLoad::Taken taken = load->NodeFor(record); taken.known)
+            return taken.node;
+    }
+    return FindUnboundDescendant(below, record->GetNodeName());
 }
 
 void RefNode::ReleaseLinkedNodes(TimeValue t) {
@@ -282,6 +291,11 @@ void RefNode::LinkWhatWaits() {
 RefNode* RefNode::RecordAboutToTake(INode* merged) {
     if (RefNode* record = GetRefNodeOf(merged)) return record;
     if (!Helper) return nullptr;
+    // Nodes of one name are told apart by their ordinals, as the load binds them.
+    if (MergedNodesInLoad* load = MergedNodesInLoad::Of(this)) {
+        if (const MergedNodesInLoad::Taker taker = load->RecordFor(merged); taker.known)
+            return taker.record;
+    }
     const WStr name(merged->GetName());
     for (int i = 0; i < Helper->NumRefNodes(); ++i) {
         RefNode* record = Helper->GetRefNode(i);
@@ -310,14 +324,23 @@ bool RefNode::WouldCloseCircle(RefNode* record, INode* at) {
         if (!at && record) at = record->GetNode();
         // A circle above that does not pass through this node is none of its concern.
         if (!seen.insert(record ? static_cast<const void*>(record) : at).second) return false;
-        if (!at && record && fresh && record->GetHelper() == Helper &&
-            !(record->OverriddenFlags & OvrParent))
-            at = FindUnboundDescendant(node, record->NodeName);
-        // A record of this reference whose node the load does not bring (gone from the file)
-        // is no link of any circle now: what is recorded below it waits for it in the world.
-        if (!at && record && fresh && record->GetHelper() == Helper &&
-            !FindUnboundDescendant(GetCOREInterface()->GetRootNode(), record->NodeName))
-            return false;
+        if (!at && record && fresh && record->GetHelper() == Helper) {
+            // The merged node the record is about to take: by its ordinal, else the first of
+            // its name below this node.
+            MergedNodesInLoad* load = MergedNodesInLoad::Of(record);
+            const MergedNodesInLoad::Taken taken =
+                load ? load->NodeFor(record) : MergedNodesInLoad::Taken{};
+            if (!(record->OverriddenFlags & OvrParent))
+                at = taken.known ? taken.node : FindUnboundDescendant(node, record->NodeName);
+            // A record of this reference whose node the load does not bring (gone from the
+            // file) is no link of any circle now: what is recorded below it waits for it in
+            // the world.
+            const bool brought = taken.known
+                                     ? taken.node != nullptr
+                                     : FindUnboundDescendant(GetCOREInterface()->GetRootNode(),
+                                                             record->NodeName) != nullptr;
+            if (!brought) return false;
+        }
         if (at && at == node) return true;
         // Another node that waits at the root for its recorded parent stays there until its own
         // link is tested; it is the one given up when the two would close a circle, unless this

@@ -61,3 +61,8 @@ private:
 // The first node below node (depth first) of that name that no record holds yet: during a load,
 // the merged node that a record of that merged name is about to take.
 INode* FindUnboundDescendant(INode* node, const WStr& name);
+
+// During a load of record's reference: the merged node that record (without its node yet) is
+// about to take, told apart from others of its name by its ordinal; without one, the first of
+// its name below below that no record holds. Null when the load brings none for it.
+INode* NodeAboutToTake(const RefNode* record, INode* below);
