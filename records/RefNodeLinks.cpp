@@ -21,6 +21,7 @@
 namespace {
 
 LinksKeptRelative* innermostScope = nullptr;
+bool openingScene = false;
 
 // The records whose links wait for a place that the operation under way has not settled yet.
 struct WaitingRecord {
@@ -93,6 +94,18 @@ LinksKeptRelative::~LinksKeptRelative() {
     innermostScope = outer_;
 }
 
+OpeningScene::OpeningScene() : was_(openingScene) {
+    openingScene = true;
+}
+
+OpeningScene::~OpeningScene() {
+    openingScene = was_;
+}
+
+bool OpeningScene::IsOpen() {
+    return openingScene;
+}
+
 bool LinksKeptRelative::IsOpen() {
     return innermostScope != nullptr;
 }
@@ -135,9 +148,11 @@ void RefNode::ReleaseLinkedNodes(TimeValue t) {
             // one the user last saw.
             Matrix3 seen = child->GetNodeTM(t);
             const auto at = static_cast<std::size_t>(slot);
-            if (provisional && slot >= 0 && at < ChildWorldsAtCollect.size())
+            // So is it while the opened scene's references come in.
+            const bool noted = provisional || OpeningScene::IsOpen();
+            if (noted && slot >= 0 && at < ChildWorldsAtCollect.size())
                 seen = ChildWorldsAtCollect[at];
-            else if (provisional && slot < 0 && record->HasWorldAtCollect)
+            else if (noted && slot < 0 && record->HasWorldAtCollect)
                 seen = record->WorldAtCollect;
             LinksKeptRelative::Note(
                 {child->GetHandle(), seen, record, slot >= 0, record->HostSerial()});
