@@ -241,6 +241,15 @@ void RefNode::SettleWithoutParent() {
     // keeps its place relative to the parent, as it was saved, and is linked to it there,
     // unless the user moves it meanwhile.
     if (!HasWorldAtCollect) {
+        // Linked by its file to another node meanwhile (the user's link stands): it waits at the
+        // root, its place relative to the parent taken as its place there.
+        if (INode* parent = node->GetParentNode(); parent && !parent->IsRootNode()) {
+            AnimateOff still;
+            const int previousState = GetOperationState();
+            SetOperationState(OpLoad);
+            node->Detach(GetCOREInterface()->GetTime(), 0);
+            SetOperationState(previousState);
+        }
         RelativeWaitTM = node->GetNodeTM(GetCOREInterface()->GetTime());
         WaitsRelative = true;
         return;
