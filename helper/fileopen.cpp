@@ -11,11 +11,14 @@
 #include "helper/reloadcheck.h"
 #include "helper/stagedfile.h"
 #include "records/RefNode.h"
+#include "records/RefNodeLinks.h"
 #include "sdk/assetuser.h"
 #include "sdk/filetime.h"
 #include "sdk/interface.h"
 #include "sdk/iparamb2.h"
 #include "sdk/notify.h"
+
+#include <optional>
 
 namespace {
 
@@ -49,6 +52,8 @@ void ProcessPendingHelpers(void* param, NotifyInfo* info) {
 
     const bool openBracket = !GetOperationOpenFlag();
     if (openBracket) BeginOperation();
+    std::optional<OpeningScene> opening;
+    if (opened) opening.emplace();
     // A helper destroyed meanwhile has left AllHelpers (and the queue); it is skipped.
     for (int i = 0; i < helpers.Count(); ++i) {
         const Tab<TorvanesHelper*>& all = AllHelpers();

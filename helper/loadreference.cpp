@@ -24,6 +24,7 @@
 #include "records/MergedModifierNames.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
+#include "records/mergedinload.h"
 #include "records/unplacedchanges.h"
 #include "refanim/RefAnim.h"
 #include "resources/resource.h"
@@ -401,6 +402,8 @@ private:
 
 void BindNodes(LoadState& load) {
     TorvanesHelper* helper = load.helper;
+    // The records applied meanwhile ask which merged node another record will take.
+    const MergedNodesInLoad inLoad(helper, load.merged, load.renumbered);
     const int earlier = helper->NumRefNodes();
     // The records from before this load, and those it makes, taken as they appear. A record's
     // merged name is set when it is made and stays while the load runs.

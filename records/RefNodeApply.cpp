@@ -208,7 +208,7 @@ void RefNode::ApplyOverrideParent() {
         // this node the link is refused here, before the transform overrides.
         if (Busy && parentRecord && parentRecord->GetHelper() == Helper &&
             GetOperationState() == OpLoad && WouldCloseCircle(parentRecord, nullptr))
-            RefuseParent(FindUnboundDescendant(node, parentRecord->NodeName));
+            RefuseParent(NodeAboutToTake(parentRecord, node));
         // Else it may come later in the operation; when it does not, the node waits for it at
         // its place in the world.
         else if (parentRecord && !held)

@@ -12,6 +12,7 @@
 #include "core/opstate.h"
 #include "helper/TorvanesHelper.h"
 #include "records/RefNode.h"
+#include "records/mergedinload.h"
 #include "sdk/animatable.h"
 #include "sdk/control.h"
 #include "sdk/interface.h"
@@ -20,6 +21,7 @@
 namespace {
 
 LinksKeptRelative* innermostScope = nullptr;
+bool openingScene = false;
 
 // The records whose links wait for a place that the operation under way has not settled yet.
 struct WaitingRecord {
@@ -92,6 +94,18 @@ LinksKeptRelative::~LinksKeptRelative() {
     innermostScope = outer_;
 }
 
+OpeningScene::OpeningScene() : was_(openingScene) {
+    openingScene = true;
+}
+
+OpeningScene::~OpeningScene() {
+    openingScene = was_;
+}
+
+bool OpeningScene::IsOpen() {
+    return openingScene;
+}
+
 bool LinksKeptRelative::IsOpen() {
     return innermostScope != nullptr;
 }
@@ -111,6 +125,14 @@ INode* FindUnboundDescendant(INode* node, const WStr& name) {
     return nullptr;
 }
 
+INode* NodeAboutToTake(const RefNode* record, INode* below) {
+    if (MergedNodesInLoad* load = MergedNodesInLoad::Of(record)) {
+        if (const MergedNodesInLoad::Taken taken = load->NodeFor(record); taken.known)
+            return taken.node;
+    }
+    return FindUnboundDescendant(below, record->GetNodeName());
+}
+
 void RefNode::ReleaseLinkedNodes(TimeValue t) {
     INode* node = GetNode();
     if (!node) return;
@@ -126,9 +148,11 @@ void RefNode::ReleaseLinkedNodes(TimeValue t) {
             // one the user last saw.
             Matrix3 seen = child->GetNodeTM(t);
             const auto at = static_cast<std::size_t>(slot);
-            if (provisional && slot >= 0 && at < ChildWorldsAtCollect.size())
+            // So is it while the opened scene's references come in.
+            const bool noted = provisional || OpeningScene::IsOpen();
+            if (noted && slot >= 0 && at < ChildWorldsAtCollect.size())
                 seen = ChildWorldsAtCollect[at];
-            else if (provisional && slot < 0 && record->HasWorldAtCollect)
+            else if (noted && slot < 0 && record->HasWorldAtCollect)
                 seen = record->WorldAtCollect;
             LinksKeptRelative::Note(
                 {child->GetHandle(), seen, record, slot >= 0, record->HostSerial()});
@@ -217,6 +241,15 @@ void RefNode::SettleWithoutParent() {
     // keeps its place relative to the parent, as it was saved, and is linked to it there,
     // unless the user moves it meanwhile.
     if (!HasWorldAtCollect) {
+        // Linked by its file to another node meanwhile (the user's link stands): it waits at the
+        // root, its place relative to the parent taken as its place there.
+        if (INode* parent = node->GetParentNode(); parent && !parent->IsRootNode()) {
+            AnimateOff still;
+            const int previousState = GetOperationState();
+            SetOperationState(OpLoad);
+            node->Detach(GetCOREInterface()->GetTime(), 0);
+            SetOperationState(previousState);
+        }
         RelativeWaitTM = node->GetNodeTM(GetCOREInterface()->GetTime());
         WaitsRelative = true;
         return;
@@ -282,6 +315,11 @@ void RefNode::LinkWhatWaits() {
 RefNode* RefNode::RecordAboutToTake(INode* merged) {
     if (RefNode* record = GetRefNodeOf(merged)) return record;
     if (!Helper) return nullptr;
+    // Nodes of one name are told apart by their ordinals, as the load binds them.
+    if (MergedNodesInLoad* load = MergedNodesInLoad::Of(this)) {
+        if (const MergedNodesInLoad::Taker taker = load->RecordFor(merged); taker.known)
+            return taker.record;
+    }
     const WStr name(merged->GetName());
     for (int i = 0; i < Helper->NumRefNodes(); ++i) {
         RefNode* record = Helper->GetRefNode(i);
@@ -310,14 +348,23 @@ bool RefNode::WouldCloseCircle(RefNode* record, INode* at) {
         if (!at && record) at = record->GetNode();
         // A circle above that does not pass through this node is none of its concern.
         if (!seen.insert(record ? static_cast<const void*>(record) : at).second) return false;
-        if (!at && record && fresh && record->GetHelper() == Helper &&
-            !(record->OverriddenFlags & OvrParent))
-            at = FindUnboundDescendant(node, record->NodeName);
-        // A record of this reference whose node the load does not bring (gone from the file)
-        // is no link of any circle now: what is recorded below it waits for it in the world.
-        if (!at && record && fresh && record->GetHelper() == Helper &&
-            !FindUnboundDescendant(GetCOREInterface()->GetRootNode(), record->NodeName))
-            return false;
+        if (!at && record && fresh && record->GetHelper() == Helper) {
+            // The merged node the record is about to take: by its ordinal, else the first of
+            // its name below this node.
+            MergedNodesInLoad* load = MergedNodesInLoad::Of(record);
+            const MergedNodesInLoad::Taken taken =
+                load ? load->NodeFor(record) : MergedNodesInLoad::Taken{};
+            if (!(record->OverriddenFlags & OvrParent))
+                at = taken.known ? taken.node : FindUnboundDescendant(node, record->NodeName);
+            // A record of this reference whose node the load does not bring (gone from the
+            // file) is no link of any circle now: what is recorded below it waits for it in
+            // the world.
+            const bool brought = taken.known
+                                     ? taken.node != nullptr
+                                     : FindUnboundDescendant(GetCOREInterface()->GetRootNode(),
+                                                             record->NodeName) != nullptr;
+            if (!brought) return false;
+        }
         if (at && at == node) return true;
         // Another node that waits at the root for its recorded parent stays there until its own
         // link is tested; it is the one given up when the two would close a circle, unless this

@@ -58,6 +58,28 @@ private:
     std::vector<Released> released_;
 };
 
+// While the references of a scene just opened come in: the user has seen nothing of the scene
+// yet. A node released from a node that a reload there takes away (a reference kept in the
+// scene taking its file again) was last seen where the shot's last collect noted it, not where
+// a load earlier in the same pass put it (below the kept content's copy of the node, though
+// the node itself had been unloaded meanwhile).
+class OpeningScene {
+public:
+    OpeningScene();
+    ~OpeningScene();
+    OpeningScene(const OpeningScene&) = delete;
+    OpeningScene& operator=(const OpeningScene&) = delete;
+    static bool IsOpen();
+
+private:
+    bool was_;
+};
+
 // The first node below node (depth first) of that name that no record holds yet: during a load,
 // the merged node that a record of that merged name is about to take.
 INode* FindUnboundDescendant(INode* node, const WStr& name);
+
+// During a load of record's reference: the merged node that record (without its node yet) is
+// about to take, told apart from others of its name by its ordinal; without one, the first of
+// its name below below that no record holds. Null when the load brings none for it.
+INode* NodeAboutToTake(const RefNode* record, INode* below);

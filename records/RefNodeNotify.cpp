@@ -96,9 +96,12 @@ private:
 RefResult RefNode::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID& partID,
                                     RefMessage message, BOOL) {
     if (!NodeLoaded) {
-        // A child waiting for the node that the user links elsewhere stays there.
-        if (message == RefMsgNodeNotice && (HeldAtWorldPlace & kHeldChildren) &&
-            GetOperationState() == OpIdle && !IsUndoingOrRedoing())
+        // A child waiting for the node that the user links elsewhere stays there, whether it
+        // waits at its place in the world or at its place relative to the node (an older shot).
+        const bool childrenWait =
+            (HeldAtWorldPlace & kHeldChildren) || !ChildRelativeWaitTMs.empty();
+        if (message == RefMsgNodeNotice && childrenWait && GetOperationState() == OpIdle &&
+            !IsUndoingOrRedoing())
             DropChildLinkedElsewhere(hTarget);
         if (message == REFMSG_CHANGE && GetOperationState() == OpIdle && !IsUndoingOrRedoing())
             HoldChildrenWhereMoved(hTarget);
