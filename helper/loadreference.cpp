@@ -14,6 +14,7 @@
 #include "helper/TorvanesHelper.h"
 #include "helper/bracket.h"
 #include "helper/diagnostics.h"
+#include "helper/filemarks.h"
 #include "helper/helperdialogs.h"
 #include "helper/nestedordinals.h"
 #include "helper/notifications.h"
@@ -417,6 +418,13 @@ void BindNodes(LoadState& load) {
         ++ofName[WStr(load.merged[i]->GetName()).str()];
     std::unordered_map<std::wstring, int> seen;
     const int mergedAtStart = load.merged.Count();
+    // The merged nodes as their files hold them, before any record's override moves one.
+    std::vector<NodeFileMark> marks;
+    marks.reserve(static_cast<std::size_t>(mergedAtStart));
+    for (int i = 0; i < mergedAtStart; ++i)
+        marks.push_back(FileMarkOf(load.merged[i]));
+    if (!load.read.Unread)
+        PairByFileMarks(helper, load.merged, marks, helper->GetNestedReferences());
     // The list grows while records are applied (nodes the records create).
     for (int i = 0; i < load.merged.Count(); ++i) {
         INode* node = load.merged[i];
@@ -460,6 +468,7 @@ void BindNodes(LoadState& load) {
         else
             bound = helper->AddRefNode(node);
         if (bound) bound->SetNodeOrdinal(ordinal);
+        if (i < mergedAtStart) SetFileMark(bound, marks[static_cast<std::size_t>(i)]);
     }
 }
 

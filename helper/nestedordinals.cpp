@@ -1,6 +1,7 @@
 #include "helper/nestedordinals.h"
 
 #include "helper/TorvanesHelper.h"
+#include "helper/filemarks.h"
 #include "helper/nestedwrite.h"
 #include "records/RefNode.h"
 
@@ -279,6 +280,14 @@ void RenumberForWrittenFile(TorvanesHelper* helper, const NestedWritePlan& plan)
                 if (INode* child = node->GetChildNode(c); child && writtenSet.contains(child))
                     pending.push_back(child);
         }
+    }
+    // The written nodes' marks are the file's now: a node linked outside the written ones is
+    // at the file's root, at its place relative to that parent.
+    for (INode* node : written) {
+        NodeFileMark mark = FileMarkOf(node);
+        if (INode* parent = node->GetParentNode(); !parent || !writtenSet.contains(parent))
+            mark.parent = WStr();
+        SetFileMark(recordOf[node], mark);
     }
     std::stable_sort(kept.begin(), kept.end(), [](const RefNode* a, const RefNode* b) {
         return a->GetNodeOrdinal() < b->GetNodeOrdinal();

@@ -279,6 +279,12 @@ IOResult RefNode::SaveData(ISave* isave) {
             out.Append(world);
         out.End();
     }
+    if (FileMarkValues != 0) {
+        out.Begin(kFileMarkChunk);
+        out.String(kEntryFirst, FileParentName);
+        out.Value(kEntrySecond, FileMarkValues);
+        out.End();
+    }
     if (!FileStack.empty()) {
         out.Begin(kFileStackChunk);
         for (const SequenceItem& item : FileStack) {
@@ -523,6 +529,24 @@ IOResult RefNode::LoadChunk(ILoad* iload, USHORT id, float& stamp) {
         FileStack = result == IO_OK ? std::move(stack) : std::vector<SequenceItem>();
         return IO_OK;
     }
+    case kFileMarkChunk: {
+        // Only tells nodes of one name apart: a damaged one reads as unknown.
+        WStr parent;
+        std::uint64_t values = 0;
+        IOResult result = IO_OK;
+        IOResult open = IO_OK;
+        while (result == IO_OK && (open = iload->OpenChunk()) == IO_OK) {
+            if (iload->CurChunkID() == kEntryFirst)
+                result = ReadString(iload, parent);
+            else if (iload->CurChunkID() == kEntrySecond)
+                result = ReadValue(iload, values);
+            if (iload->CloseChunk() != IO_OK) result = IO_ERROR;
+        }
+        const bool good = result == IO_OK && open == IO_END;
+        FileParentName = good ? parent : WStr();
+        FileMarkValues = good ? values : 0;
+        return IO_OK;
+    }
     default:
         return IO_OK;
     }
@@ -550,6 +574,8 @@ void RefNode::ClearLoadedData() {
     SetRefAnimsCountForLoad(0);
     FreeModifierLists();
     FileStack.clear();
+    FileParentName = WStr();
+    FileMarkValues = 0;
     NodeName = WStr();
     NodeLoaded = 0;
     SavedNodeLoaded = 0;

@@ -72,6 +72,8 @@ RefTargetHandle RefNode::Clone(RemapDir& remap) {
     copy->HasWorldAtCollectTime = HasWorldAtCollectTime;
     copy->ChildWorldsAtCollect = ChildWorldsAtCollect;
     copy->FileStack = FileStack;
+    copy->FileParentName = FileParentName;
+    copy->FileMarkValues = FileMarkValues;
     copy->OverriddenFlags = OverriddenFlags;
     copy->LocalName = LocalName;
     copy->GroupFlags = GroupFlags;

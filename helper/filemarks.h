@@ -1,0 +1,38 @@
+#pragma once
+// A node's file mark: how its file holds it (its parent's name, its place relative to that
+// parent, its wire colour). A record keeps the mark of its node as last loaded; where one load
+// brings several nodes of one name (a file that holds a name twice: an Overwrite wrote a nested
+// file's nodes as the file's own, or the file reused a name), their order or count may change
+// in the file, and the ordinal alone would hand a record the other node of its name. The mark
+// keeps the user's change on the node it was made on, whenever it tells the nodes apart.
+
+#include "sdk/inode.h"
+#include "sdk/wstr.h"
+
+#include <cstdint>
+#include <vector>
+
+class RefNode;
+class TorvanesHelper;
+struct NestedReference;
+
+struct NodeFileMark {
+    WStr parent;
+    // 0 while unknown.
+    std::uint64_t values = 0;
+};
+
+// The mark of node as it stands (a merged node before any record's override: its file's).
+NodeFileMark FileMarkOf(INode* node);
+// Gives record the mark.
+void SetFileMark(RefNode* record, const NodeFileMark& mark);
+
+// Before the records of a load are bound to merged (marks beside it, in its order): the records
+// of a name that one load (the holder's own, or a nested reference's, as current counts them)
+// brings several nodes of, without a node and with an ordinal counted to that load, are paired
+// with those nodes by their marks (parent and values first, then parent, then values); a record
+// paired so takes its node's ordinal, and the others of the name the ordinals left over, each its
+// own where it is free. Names that an entry lists without an ordinal are left as they are.
+void PairByFileMarks(TorvanesHelper* helper, const Tab<INode*>& merged,
+                     const std::vector<NodeFileMark>& marks,
+                     const std::vector<NestedReference>& current);
