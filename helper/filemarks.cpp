@@ -59,12 +59,6 @@ struct MarkGroup {
     std::vector<RefNode*> records;
 };
 
-int MarkAgreement(const RefNode* record, const NodeFileMark& mark) {
-    if (record->FileMarkValues == 0 || mark.values == 0) return 0;
-    return (record->FileParentName == mark.parent ? 2 : 0) +
-           (record->FileMarkValues == mark.values ? 1 : 0);
-}
-
 void PairGroup(MarkGroup& group) {
     std::stable_sort(group.records.begin(), group.records.end(),
                      [](const RefNode* a, const RefNode* b) {
@@ -73,7 +67,7 @@ void PairGroup(MarkGroup& group) {
     const std::size_t records = group.records.size();
     std::vector<int> target(records, -1);
     std::vector<bool> taken(group.nodes.size(), false);
-    for (const int tier : {3, 2, 1})
+    for (const int tier : {4, 3, 2, 1})
         for (std::size_t r = 0; r < records; ++r) {
             if (target[r] >= 0) continue;
             const RefNode* record = group.records[r];
@@ -117,28 +111,38 @@ void PairGroup(MarkGroup& group) {
 
 } // namespace
 
-NodeFileMark FileMarkOf(INode* node) {
+NodeFileMark FileMarkOf(INode* node, INode* base) {
     NodeFileMark mark;
     if (!node) return mark;
     const TimeValue t = GetCOREInterface()->GetTime();
-    Matrix3 local = node->GetNodeTM(t);
-    INode* parent = node->GetParentNode();
-    if (parent && !parent->IsRootNode()) {
+    if (INode* parent = node->GetParentNode(); parent && !parent->IsRootNode())
         mark.parent = WStr(parent->GetName());
-        local = local * Inverse(parent->GetNodeTM(t));
-    }
-    const Point3 place = local.GetTrans();
+    Matrix3 place = node->GetNodeTM(t);
+    if (base && !base->IsRootNode()) place = place * Inverse(base->GetNodeTM(t));
+    const Point3 at = place.GetTrans();
     std::uint64_t digest = 0;
-    for (const float value : {place.x, place.y, place.z})
+    for (const float value : {at.x, at.y, at.z})
         digest = MixValues(digest, RoundedPlace(value));
-    mark.values = MixValues(digest, node->GetWireColor());
+    mark.place = digest;
+    mark.color = node->GetWireColor();
     return mark;
 }
 
 void SetFileMark(RefNode* record, const NodeFileMark& mark) {
     if (!record) return;
     record->FileParentName = mark.parent;
-    record->FileMarkValues = mark.values;
+    record->FilePlace = mark.place;
+    record->FileColor = mark.color;
+}
+
+int MarkAgreement(const RefNode* record, const NodeFileMark& mark) {
+    if (!record || record->FilePlace == 0 || mark.place == 0) return -1;
+    return (record->FileParentName == mark.parent ? 2 : 0) +
+           (record->FilePlace == mark.place ? 1 : 0) + (record->FileColor == mark.color ? 1 : 0);
+}
+
+bool MarksDisagree(const RefNode* record, const NodeFileMark& mark) {
+    return MarkAgreement(record, mark) == 0;
 }
 
 void PairByFileMarks(TorvanesHelper* helper, const Tab<INode*>& merged,

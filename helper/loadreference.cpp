@@ -440,6 +440,9 @@ void BindNodes(LoadState& load) {
         for (int j : before.Find(name)) {
             RefNode* record = helper->GetRefNode(j);
             if (!matches(record, name) || record->IsNodeLoaded()) continue;
+            // Nothing of the node as the file held it last is left: another node of the name.
+            if (i < mergedAtStart && MarksDisagree(record, marks[static_cast<std::size_t>(i)]))
+                continue;
             const int own = record->GetNodeOrdinal();
             const bool renumbered = load.renumbered.contains(record);
             // A node the records created is none that a renumbered record waits for.

@@ -282,9 +282,12 @@ void RenumberForWrittenFile(TorvanesHelper* helper, const NestedWritePlan& plan)
         }
     }
     // The written nodes' marks are the file's now: a node linked outside the written ones is
-    // at the file's root, at its place relative to that parent.
+    // at the file's root, at its place relative to that parent (and the nodes below it so).
     for (INode* node : written) {
-        NodeFileMark mark = FileMarkOf(node);
+        INode* base = node->GetParentNode();
+        while (base && writtenSet.contains(base))
+            base = base->GetParentNode();
+        NodeFileMark mark = FileMarkOf(node, base);
         if (INode* parent = node->GetParentNode(); !parent || !writtenSet.contains(parent))
             mark.parent = WStr();
         SetFileMark(recordOf[node], mark);

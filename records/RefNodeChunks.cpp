@@ -279,10 +279,11 @@ IOResult RefNode::SaveData(ISave* isave) {
             out.Append(world);
         out.End();
     }
-    if (FileMarkValues != 0) {
+    if (FilePlace != 0) {
         out.Begin(kFileMarkChunk);
         out.String(kEntryFirst, FileParentName);
-        out.Value(kEntrySecond, FileMarkValues);
+        out.Value(kEntrySecond, FilePlace);
+        out.Value(kEntryThird, FileColor);
         out.End();
     }
     if (!FileStack.empty()) {
@@ -532,19 +533,23 @@ IOResult RefNode::LoadChunk(ILoad* iload, USHORT id, float& stamp) {
     case kFileMarkChunk: {
         // Only tells nodes of one name apart: a damaged one reads as unknown.
         WStr parent;
-        std::uint64_t values = 0;
+        std::uint64_t place = 0;
+        DWORD color = 0;
         IOResult result = IO_OK;
         IOResult open = IO_OK;
         while (result == IO_OK && (open = iload->OpenChunk()) == IO_OK) {
             if (iload->CurChunkID() == kEntryFirst)
                 result = ReadString(iload, parent);
             else if (iload->CurChunkID() == kEntrySecond)
-                result = ReadValue(iload, values);
+                result = ReadValue(iload, place);
+            else if (iload->CurChunkID() == kEntryThird)
+                result = ReadValue(iload, color);
             if (iload->CloseChunk() != IO_OK) result = IO_ERROR;
         }
         const bool good = result == IO_OK && open == IO_END;
         FileParentName = good ? parent : WStr();
-        FileMarkValues = good ? values : 0;
+        FilePlace = good ? place : 0;
+        FileColor = good ? color : 0;
         return IO_OK;
     }
     default:
@@ -575,7 +580,8 @@ void RefNode::ClearLoadedData() {
     FreeModifierLists();
     FileStack.clear();
     FileParentName = WStr();
-    FileMarkValues = 0;
+    FilePlace = 0;
+    FileColor = 0;
     NodeName = WStr();
     NodeLoaded = 0;
     SavedNodeLoaded = 0;

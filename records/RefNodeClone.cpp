@@ -73,7 +73,8 @@ RefTargetHandle RefNode::Clone(RemapDir& remap) {
     copy->ChildWorldsAtCollect = ChildWorldsAtCollect;
     copy->FileStack = FileStack;
     copy->FileParentName = FileParentName;
-    copy->FileMarkValues = FileMarkValues;
+    copy->FilePlace = FilePlace;
+    copy->FileColor = FileColor;
     copy->OverriddenFlags = OverriddenFlags;
     copy->LocalName = LocalName;
     copy->GroupFlags = GroupFlags;
