@@ -145,6 +145,33 @@ bool MarksDisagree(const RefNode* record, const NodeFileMark& mark) {
     return MarkAgreement(record, mark) == 0;
 }
 
+namespace {
+
+std::wstring MarkKey(const WStr& parent, std::uint64_t place, DWORD color) {
+    return parent.str() + L'\n' + std::to_wstring(place) + L'\n' + std::to_wstring(color);
+}
+
+} // namespace
+
+FileMarkSet::FileMarkSet(const Tab<INode*>& merged, const std::vector<NodeFileMark>& marks) {
+    for (int i = 0; i < merged.Count() && static_cast<std::size_t>(i) < marks.size(); ++i) {
+        const NodeFileMark& mark = marks[static_cast<std::size_t>(i)];
+        if (merged[i] && merged[i]->GetName() && mark.place != 0)
+            namesOf_[MarkKey(mark.parent, mark.place, mark.color)].push_back(
+                WStr(merged[i]->GetName()));
+    }
+}
+
+bool FileMarkSet::HoldsRenamed(const RefNode* record) const {
+    if (!record || record->FilePlace == 0) return false;
+    const auto found =
+        namesOf_.find(MarkKey(record->FileParentName, record->FilePlace, record->FileColor));
+    if (found == namesOf_.end()) return false;
+    for (const WStr& name : found->second)
+        if (!(name == record->GetNodeName())) return true;
+    return false;
+}
+
 void PairByFileMarks(TorvanesHelper* helper, const Tab<INode*>& merged,
                      const std::vector<NodeFileMark>& marks,
                      const std::vector<NestedReference>& current) {

@@ -10,6 +10,8 @@
 #include "sdk/wstr.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class RefNode;
@@ -32,9 +34,19 @@ void SetFileMark(RefNode* record, const NodeFileMark& mark);
 // colour; -1 when either is unknown.
 int MarkAgreement(const RefNode* record, const NodeFileMark& mark);
 // Whether the record's node as last loaded and the node of mark differ in parent, place and
-// colour alike: another node of the name (the file renamed or deleted the record's node and
-// reused its name), which the record does not take.
+// colour alike.
 bool MarksDisagree(const RefNode* record, const NodeFileMark& mark);
+
+// The marks of a load's nodes: whether the record's node as last loaded is there, under
+// another name (the file renamed it).
+class FileMarkSet {
+public:
+    FileMarkSet(const Tab<INode*>& merged, const std::vector<NodeFileMark>& marks);
+    bool HoldsRenamed(const RefNode* record) const;
+
+private:
+    std::unordered_map<std::wstring, std::vector<WStr>> namesOf_;
+};
 
 // Before the records of a load are bound to merged (marks beside it, in its order): the records
 // of a name that one load (the holder's own, or a nested reference's, as current counts them)

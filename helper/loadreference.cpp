@@ -425,6 +425,7 @@ void BindNodes(LoadState& load) {
         marks.push_back(FileMarkOf(load.merged[i]));
     if (!load.read.Unread)
         PairByFileMarks(helper, load.merged, marks, helper->GetNestedReferences());
+    const FileMarkSet markSet(load.merged, marks);
     // The list grows while records are applied (nodes the records create).
     for (int i = 0; i < load.merged.Count(); ++i) {
         INode* node = load.merged[i];
@@ -440,8 +441,10 @@ void BindNodes(LoadState& load) {
         for (int j : before.Find(name)) {
             RefNode* record = helper->GetRefNode(j);
             if (!matches(record, name) || record->IsNodeLoaded()) continue;
-            // Nothing of the node as the file held it last is left: another node of the name.
-            if (i < mergedAtStart && MarksDisagree(record, marks[static_cast<std::size_t>(i)]))
+            // Nothing of the node as the file held it last is left, and the file holds that
+            // node under another name or holds the name twice: another node of the name.
+            if (i < mergedAtStart && MarksDisagree(record, marks[static_cast<std::size_t>(i)]) &&
+                (ofName[name.str()] > 1 || markSet.HoldsRenamed(record)))
                 continue;
             const int own = record->GetNodeOrdinal();
             const bool renumbered = load.renumbered.contains(record);
