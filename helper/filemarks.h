@@ -51,9 +51,9 @@ private:
 // Before the records of a load are bound to merged (marks beside it, in its order): the records
 // of a name that one load (the holder's own, or a nested reference's, as current counts them)
 // brings several nodes of, without a node and with an ordinal counted to that load, are paired
-// with those nodes by their marks (the most that agrees first); a record
-// paired so takes its node's ordinal, and the others of the name the ordinals left over, each its
-// own where it is free. Names that an entry lists without an ordinal are left as they are.
+// with those nodes by their marks (the most that agrees first). A record paired so takes its
+// node's ordinal; the others of the name take the ordinals left over, each its own while it is
+// free. Names that an entry lists without an ordinal are left as they are.
 void PairByFileMarks(TorvanesHelper* helper, const Tab<INode*>& merged,
                      const std::vector<NodeFileMark>& marks,
                      const std::vector<NestedReference>& current);
