@@ -14,6 +14,7 @@
 #include "helper/TorvanesHelper.h"
 #include "helper/bracket.h"
 #include "helper/diagnostics.h"
+#include "helper/filemarks.h"
 #include "helper/helperdialogs.h"
 #include "helper/nestedordinals.h"
 #include "helper/notifications.h"
@@ -420,6 +421,14 @@ void BindNodes(LoadState& load) {
         ++ofName[WStr(load.merged[i]->GetName()).str()];
     std::unordered_map<std::wstring, int> seen;
     const int mergedAtStart = load.merged.Count();
+    // The merged nodes as their files hold them, before any record's override moves one.
+    std::vector<NodeFileMark> marks;
+    marks.reserve(static_cast<std::size_t>(mergedAtStart));
+    for (int i = 0; i < mergedAtStart; ++i)
+        marks.push_back(FileMarkOf(load.merged[i]));
+    if (!load.read.Unread)
+        PairByFileMarks(helper, load.merged, marks, helper->GetNestedReferences());
+    const FileMarkSet markSet(load.merged, marks);
     // The list grows while records are applied (nodes the records create).
     for (int i = 0; i < load.merged.Count(); ++i) {
         INode* node = load.merged[i];
@@ -435,6 +444,11 @@ void BindNodes(LoadState& load) {
         for (int j : before.Find(name)) {
             RefNode* record = helper->GetRefNode(j);
             if (!matches(record, name) || record->IsNodeLoaded()) continue;
+            // Nothing of the node as the file held it last is left, and the file holds that
+            // node under another name or holds the name twice: another node of the name.
+            if (i < mergedAtStart && MarksDisagree(record, marks[static_cast<std::size_t>(i)]) &&
+                (ofName[name.str()] > 1 || markSet.HoldsRenamed(record)))
+                continue;
             const int own = record->GetNodeOrdinal();
             const bool renumbered = load.renumbered.contains(record);
             // A node the records created is none that a renumbered record waits for.
@@ -463,6 +477,7 @@ void BindNodes(LoadState& load) {
         else
             bound = helper->AddRefNode(node);
         if (bound) bound->SetNodeOrdinal(ordinal);
+        if (i < mergedAtStart) SetFileMark(bound, marks[static_cast<std::size_t>(i)]);
     }
 }
 

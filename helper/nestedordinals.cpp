@@ -1,6 +1,7 @@
 #include "helper/nestedordinals.h"
 
 #include "helper/TorvanesHelper.h"
+#include "helper/filemarks.h"
 #include "helper/nestedwrite.h"
 #include "records/RefNode.h"
 
@@ -279,6 +280,17 @@ void RenumberForWrittenFile(TorvanesHelper* helper, const NestedWritePlan& plan)
                 if (INode* child = node->GetChildNode(c); child && writtenSet.contains(child))
                     pending.push_back(child);
         }
+    }
+    // The written nodes' marks are the file's now: a node linked outside the written ones is
+    // at the file's root, at its place relative to that parent (and the nodes below it so).
+    for (INode* node : written) {
+        INode* base = node->GetParentNode();
+        while (base && writtenSet.contains(base))
+            base = base->GetParentNode();
+        NodeFileMark mark = FileMarkOf(node, base);
+        if (INode* parent = node->GetParentNode(); !parent || !writtenSet.contains(parent))
+            mark.parent = WStr();
+        SetFileMark(recordOf[node], mark);
     }
     std::stable_sort(kept.begin(), kept.end(), [](const RefNode* a, const RefNode* b) {
         return a->GetNodeOrdinal() < b->GetNodeOrdinal();

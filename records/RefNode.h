@@ -142,6 +142,8 @@ public:
         // WorldAtCollectTime, written with WorldAtCollect; shots without it take the time at
         // which they are read.
         kWorldAtCollectTimeChunk = 0x0034,
+        // FileParentName, FilePlace and FileColor (sub-chunks 0, 1, 2), written when known.
+        kFileMarkChunk = 0x0035,
         // FileStack: one sub-chunk per modifier (0 its name, 1 its values); written when known.
         kFileStackChunk = 0x0040,
     };
@@ -727,6 +729,13 @@ public:
     // name and the digest of its values then. A reload pairs it with the stack it merges, so
     // that modifiers of one name keep the changes made to each. Empty when unknown.
     std::vector<SequenceItem> FileStack;
+    // The node as its file held it at the last load (or as an Overwrite wrote it): its parent's
+    // merged name (empty at the root), a digest of its place in the file's world and its wire
+    // colour (helper/filemarks.h). A load tells nodes of one name apart by it. FilePlace is 0
+    // while unknown (records from older shots).
+    WStr FileParentName;
+    std::uint64_t FilePlace = 0;
+    DWORD FileColor = 0;
     int ModsOverrideDone = 1;
     int ModsChangePending = 0;
     // 1 while the exclusion lists wait for the end of the operation.

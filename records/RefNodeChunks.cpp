@@ -279,6 +279,13 @@ IOResult RefNode::SaveData(ISave* isave) {
             out.Append(world);
         out.End();
     }
+    if (FilePlace != 0) {
+        out.Begin(kFileMarkChunk);
+        out.String(kEntryFirst, FileParentName);
+        out.Value(kEntrySecond, FilePlace);
+        out.Value(kEntryThird, FileColor);
+        out.End();
+    }
     if (!FileStack.empty()) {
         out.Begin(kFileStackChunk);
         for (const SequenceItem& item : FileStack) {
@@ -523,6 +530,28 @@ IOResult RefNode::LoadChunk(ILoad* iload, USHORT id, float& stamp) {
         FileStack = result == IO_OK ? std::move(stack) : std::vector<SequenceItem>();
         return IO_OK;
     }
+    case kFileMarkChunk: {
+        // Only tells nodes of one name apart: a damaged one reads as unknown.
+        WStr parent;
+        std::uint64_t place = 0;
+        DWORD color = 0;
+        IOResult result = IO_OK;
+        IOResult open = IO_OK;
+        while (result == IO_OK && (open = iload->OpenChunk()) == IO_OK) {
+            if (iload->CurChunkID() == kEntryFirst)
+                result = ReadString(iload, parent);
+            else if (iload->CurChunkID() == kEntrySecond)
+                result = ReadValue(iload, place);
+            else if (iload->CurChunkID() == kEntryThird)
+                result = ReadValue(iload, color);
+            if (iload->CloseChunk() != IO_OK) result = IO_ERROR;
+        }
+        const bool good = result == IO_OK && open == IO_END;
+        FileParentName = good ? parent : WStr();
+        FilePlace = good ? place : 0;
+        FileColor = good ? color : 0;
+        return IO_OK;
+    }
     default:
         return IO_OK;
     }
@@ -550,6 +579,9 @@ void RefNode::ClearLoadedData() {
     SetRefAnimsCountForLoad(0);
     FreeModifierLists();
     FileStack.clear();
+    FileParentName = WStr();
+    FilePlace = 0;
+    FileColor = 0;
     NodeName = WStr();
     NodeLoaded = 0;
     SavedNodeLoaded = 0;

@@ -72,6 +72,9 @@ RefTargetHandle RefNode::Clone(RemapDir& remap) {
     copy->HasWorldAtCollectTime = HasWorldAtCollectTime;
     copy->ChildWorldsAtCollect = ChildWorldsAtCollect;
     copy->FileStack = FileStack;
+    copy->FileParentName = FileParentName;
+    copy->FilePlace = FilePlace;
+    copy->FileColor = FileColor;
     copy->OverriddenFlags = OverriddenFlags;
     copy->LocalName = LocalName;
     copy->GroupFlags = GroupFlags;
