@@ -388,7 +388,8 @@ cp.controller.hostBuildRig())";
     // The layers after the first (whose name the row above changes), each with a rig node's key
     // on its controller: the keys follow their layers whatever layers the user adds or removes
     // and the file appends. The rig's layers are known by their names: a layer the file puts
-    // in or removes beside another it renames would read as that one renamed.
+    // in or removes beside another it renames, or one it removes where it puts in another,
+    // would read as that one renamed.
     ListRow layers;
     layers.id = "cat.layers";
     layers.list = rig;
