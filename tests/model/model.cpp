@@ -289,6 +289,11 @@ Model::Pending Model::pending(const ListRow& row) const {
     };
     for (const FileState* then : {&loaded, &savedLoaded}) {
         if (then == &savedLoaded && !everSaved) continue;
+        // The rows that name an item of the list rename it.
+        for (const Family* f : table_.families())
+            for (const ValueRow& r : f->values)
+                if (r.namesItemOf == row.id && then->values.at(r.id) != disk.values.at(r.id))
+                    p.renamed = true;
         const FileList& was = then->lists.at(row.id);
         std::vector<std::string> a, b;
         for (const FileItem& i : was.items)
@@ -330,6 +335,9 @@ std::vector<Op> Model::FileOps(const std::string& rowId) {
             auto v = s->values.find(rowId);
             if (v != s->values.end()) own.push_back(v->second);
         }
+        // A renamed item of a list whose items the file puts in or takes out reads as another.
+        if (!row->namesItemOf.empty() && pending(*table_.list(row->namesItemOf)).structure)
+            return ops;
         for (const Value& v : row->file)
             if (v.shown != disk.values.at(rowId) && !Contains(own, v.shown))
                 ops.push_back({Op::Set, rowId, "", "", "", v});

@@ -375,9 +375,16 @@ Family CAT() {
 cp.controller.hostBuildRig())";
     const std::string rig = "(N \"Cat\").controller";
     f.values = {
-        {"cat.layer1", "(" + rig + ".hostLayer 1).LayerName",
-         "(" + rig + ".hostLayer 1).LayerName = {V}", "", Names({"LLayerA", "LLayerB"}),
-         Names({"Base", "FBaseA", "FBaseB"})},
+        {"cat.layer1",
+         "(" + rig + ".hostLayer 1).LayerName",
+         "(" + rig + ".hostLayer 1).LayerName = {V}",
+         "",
+         Names({"LLayerA", "LLayerB"}),
+         Names({"Base", "FBaseA", "FBaseB"}),
+         "",
+         {},
+         false,
+         "cat.layers"},
         {"cat.units", "rnd (" + rig + ".CATUnits * 10)", rig + ".CATUnits = {V}", "",
          Tenths({15, 25}), Tenths({10, 30, 40})},
         // A key on a rig node's controller of the first layer, as a track view edits it.

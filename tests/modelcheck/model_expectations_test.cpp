@@ -223,6 +223,32 @@ TEST(ModelExpectations, TheFileRemovesAndAddsNowhereAsIfItRenamed) {
     EXPECT_TRUE(offered(Op::Insert, "C"));
 }
 
+// A row that names an item the list leaves out (a rig's first layer) renames it: until the next
+// load the file changes either the row or which items the list has.
+TEST(ModelExpectations, TheFileRenamesTheItemARowNamesOnlyWhileTheListKeepsItsItems) {
+    Family family = ListFamily();
+    family.lists[0].fileRemoves = family.lists[0].fileInserts = true;
+    family.values = {{"first", "", "", "", {{"L", "L"}}, {{"F", "F"}, {"G", "G"}}}};
+    family.values[0].namesItemOf = "l";
+    const Table table({&family});
+    Model m(table);
+    auto kinds = [&](const std::string& row) {
+        std::set<Op::Kind> out;
+        for (const Op& op : m.FileOps(row))
+            out.insert(op.kind);
+        return out;
+    };
+    EXPECT_EQ(kinds("first").count(Op::Set), 1u);
+    m.ApplyFile(L(Op::Remove, "C"));
+    EXPECT_TRUE(kinds("first").empty());
+    m.Reload();
+    m.ApplyFile({Op::Set, "first", "", "", "", {"G", "G"}});
+    const std::set<Op::Kind> list = kinds("l");
+    EXPECT_EQ(list.count(Op::Remove) + list.count(Op::Insert) + list.count(Op::Append), 0u);
+    m.Reload();
+    EXPECT_EQ(kinds("l").count(Op::Remove), 1u);
+}
+
 // Items of one name: until the next load the file changes either which items there are, or
 // their names, or their values, so that what it held at the last load tells them apart.
 TEST(ModelExpectations, TheFileKeepsItemsOfOneNameApart) {
