@@ -281,10 +281,35 @@ IOResult RefBase::Save(ISave* isave) {
     return SaveRefAnimsCount(isave);
 }
 
+namespace {
+
+class RefreshAfterLoad final : public PostLoadCallback {
+public:
+    explicit RefreshAfterLoad(RefBase* record) : record_(record), serial_(record->HostSerial()) {}
+    void proc(ILoad*) override {
+        if (host::IsLive(record_, serial_) && GetOperationState() == OpIdle)
+            record_->RefreshSubAnimTree();
+        delete this;
+    }
+
+private:
+    RefBase* record_;
+    std::uint64_t serial_;
+};
+
+} // namespace
+
+void RefBase::RefreshSubAnimTreeAfterLoad(ILoad* iload) {
+    iload->RegisterPostLoadCallback(new RefreshAfterLoad(this));
+}
+
 IOResult RefBase::Load(ILoad* iload) {
     for (;;) {
         IOResult result = iload->OpenChunk();
-        if (result == IO_END) return IO_OK;
+        if (result == IO_END) {
+            RefreshSubAnimTreeAfterLoad(iload);
+            return IO_OK;
+        }
         if (result == IO_OK) {
             if (iload->CurChunkID() == REFBASE_STAMP_CHUNK) {
                 float stamp = 0.0f;

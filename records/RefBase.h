@@ -184,6 +184,9 @@ public:
     void BuildSubAnimTree();
     // A new snapshot, no records made.
     void RefreshSubAnimTree();
+    // A new snapshot once the scene file being read is loaded whole: the target may get its own
+    // references back after the record, and a snapshot taken before them lacks their places.
+    void RefreshSubAnimTreeAfterLoad(ILoad* iload);
     // Re-matches the snapshot against the live tree, then refreshes it.
     void ResyncSubAnims();
     // The one-shot callback of broadcast 57255 registered during a load.

@@ -334,7 +334,10 @@ void RefMaterial::ClearLoadedData() {
 IOResult RefMaterial::Load(ILoad* iload) {
     for (;;) {
         IOResult result = iload->OpenChunk();
-        if (result == IO_END) return IO_OK;
+        if (result == IO_END) {
+            RefreshSubAnimTreeAfterLoad(iload);
+            return IO_OK;
+        }
         if (result == IO_OK) {
             wchar_t* text = nullptr;
             switch (iload->CurChunkID()) {

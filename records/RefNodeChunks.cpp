@@ -561,7 +561,10 @@ IOResult RefNode::Load(ILoad* iload) {
     float stamp = 0.0f;
     for (;;) {
         IOResult result = iload->OpenChunk();
-        if (result == IO_END) return IO_OK;
+        if (result == IO_END) {
+            RefreshSubAnimTreeAfterLoad(iload);
+            return IO_OK;
+        }
         if (result == IO_OK) {
             result = LoadChunk(iload, iload->CurChunkID(), stamp);
             const IOResult closed = iload->CloseChunk();

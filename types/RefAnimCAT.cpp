@@ -57,6 +57,24 @@ constexpr struct {
     {CAT_PARAM_AUXNODE, L"AuxNode, "},
 };
 
+// A record read with a scene that kept the reference's rig takes the kept layers once every
+// object is back, before the user changes any: a layer the user removes or adds later can no
+// longer be told from the stored ones by place.
+class TakeKeptLayersAfterLoad final : public PostLoadCallback {
+public:
+    explicit TakeKeptLayersAfterLoad(RefAnimCAT* record)
+        : record_(record), serial_(record->HostSerial()) {}
+    void proc(ILoad*) override {
+        if (host::IsLive(record_, serial_))
+            if (Animatable* rig = record_->GetReference(0)) record_->TakeKeptLayers(rig);
+        delete this;
+    }
+
+private:
+    RefAnimCAT* record_;
+    std::uint64_t serial_;
+};
+
 FPInterface* InterfaceOf(ReferenceTarget* target, Interface_ID id) {
     return target ? dynamic_cast<FPInterface*>(target->GetInterface(id)) : nullptr;
 }
@@ -637,7 +655,10 @@ IOResult RefAnimCAT::Load(ILoad* iload) {
         if (res != IO_OK) break;
         if ((res = iload->CloseChunk()) != IO_OK) break;
     }
-    if (res == IO_END) return IO_OK;
+    if (res == IO_END) {
+        iload->RegisterPostLoadCallback(new TakeKeptLayersAfterLoad(this));
+        return IO_OK;
+    }
     ClearLimbs();
     ClearLayers();
     return res;

@@ -174,7 +174,8 @@ public:
     // it looks at is the one the scene kept (a reference kept in the scene: one live layer per
     // stored layer), each live layer is the stored layer at its place, and the file's values are
     // the live ones where the user left them and the file's name; a value the user had changed
-    // stays changed until a load brings the file's own. Nothing is done otherwise.
+    // stays changed until a load brings the file's own. Nothing is done otherwise. A record read
+    // from a scene does it once the load ends, before any edit of the user's moves the layers.
     void TakeKeptLayers(Animatable* rig);
     // Captures the layers; the layers are an override while they differ from the file's.
     void CheckLayers();

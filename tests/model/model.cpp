@@ -16,6 +16,32 @@ std::string Join(const std::vector<std::string>& parts) {
     return out;
 }
 
+// Whether the file's list reads, against the list as last loaded, as one of its items renamed
+// where it removed one and put another in: a stretch between two items both lists hold (or an
+// end) lost an item whose name is gone and gained one of a new name. The file renames nothing
+// while it puts in or removes items, so the items both hold stand in one order.
+bool ReadsAsRenamed(const FileList& was, const FileList& now) {
+    auto holds = [](const FileList& list, const std::string& id) {
+        return std::any_of(list.items.begin(), list.items.end(),
+                           [&](const FileItem& i) { return i.id == id; });
+    };
+    auto named = [](const FileList& list, const std::string& name) {
+        return std::any_of(list.items.begin(), list.items.end(),
+                           [&](const FileItem& i) { return i.name == name; });
+    };
+    size_t a = 0, b = 0;
+    while (a < was.items.size() || b < now.items.size()) {
+        bool lost = false, gained = false;
+        for (; a < was.items.size() && !holds(now, was.items[a].id); ++a)
+            lost = lost || !named(now, was.items[a].name);
+        for (; b < now.items.size() && !holds(was, now.items[b].id); ++b)
+            gained = gained || !named(was, now.items[b].name);
+        if (lost && gained) return true;
+        ++a, ++b;
+    }
+    return false;
+}
+
 } // namespace
 
 Table::Table(std::vector<const Family*> families) : families_(std::move(families)) {}
@@ -263,6 +289,11 @@ Model::Pending Model::pending(const ListRow& row) const {
     };
     for (const FileState* then : {&loaded, &savedLoaded}) {
         if (then == &savedLoaded && !everSaved) continue;
+        // The rows that name an item of the list rename it.
+        for (const Family* f : table_.families())
+            for (const ValueRow& r : f->values)
+                if (r.namesItemOf == row.id && then->values.at(r.id) != disk.values.at(r.id))
+                    p.renamed = true;
         const FileList& was = then->lists.at(row.id);
         std::vector<std::string> a, b;
         for (const FileItem& i : was.items)
@@ -304,6 +335,9 @@ std::vector<Op> Model::FileOps(const std::string& rowId) {
             auto v = s->values.find(rowId);
             if (v != s->values.end()) own.push_back(v->second);
         }
+        // A renamed item of a list whose items the file puts in or takes out reads as another.
+        if (!row->namesItemOf.empty() && pending(*table_.list(row->namesItemOf)).structure)
+            return ops;
         for (const Value& v : row->file)
             if (v.shown != disk.values.at(rowId) && !Contains(own, v.shown))
                 ops.push_back({Op::Set, rowId, "", "", "", v});
@@ -336,8 +370,30 @@ std::vector<Op> Model::FileOps(const std::string& rowId) {
         return std::count_if(list.items.begin(), list.items.end(),
                              [&](const FileItem& i) { return i.name == name; });
     };
+    // Nor, in a list whose items the file may rename, does it remove an item and put another
+    // in between the same two items the last load knew (or at the same end): nothing tells that
+    // from the one renamed.
+    auto readsAsRenamed = [&](const Op& op) {
+        if (!row.fileRenames) return false;
+        FileList after = list;
+        auto at = std::find_if(after.items.begin(), after.items.end(),
+                               [&](const FileItem& i) { return i.id == op.item; });
+        const FileItem fresh{op.name, row.sameName.empty() ? op.name : row.sameName, {}};
+        if (op.kind == Op::Remove) after.items.erase(at);
+        if (op.kind == Op::Insert) after.items.insert(at, fresh);
+        if (op.kind == Op::Front) after.items.insert(after.items.begin(), fresh);
+        if (op.kind == Op::Append) after.items.push_back(fresh);
+        for (const FileState* then : {&loaded, &savedLoaded})
+            if ((then != &savedLoaded || everSaved) && ReadsAsRenamed(then->lists.at(rowId), after))
+                return true;
+        return false;
+    };
+    auto push = [&](const Op& op) {
+        if (!readsAsRenamed(op)) ops.push_back(op);
+    };
     // A new item of an alike name comes with a value no other item of the name holds.
     auto addNew = [&](Op op) {
+        if (readsAsRenamed(op)) return;
         if (!alike || row.values.empty()) return ops.push_back(op);
         const std::vector<Value> free = freeValues(row, row.sameName, row.values.front().file);
         if (free.empty()) return;
@@ -352,7 +408,7 @@ std::vector<Op> Model::FileOps(const std::string& rowId) {
             ops.push_back({Op::Activate, rowId, item.id});
         if (structure && row.fileRemoves && list.items.size() > 1 && item.id != list.active &&
             !Contains(anchors, item.id) && !Contains(actives, item.id))
-            ops.push_back({Op::Remove, rowId, item.id});
+            push({Op::Remove, rowId, item.id});
         // A new item of the file before one the user put an item in front of would leave the
         // user's item's place open to doubt.
         if (structure && row.fileInserts && k > 0 && !Contains(anchors, item.id))

@@ -375,9 +375,16 @@ Family CAT() {
 cp.controller.hostBuildRig())";
     const std::string rig = "(N \"Cat\").controller";
     f.values = {
-        {"cat.layer1", "(" + rig + ".hostLayer 1).LayerName",
-         "(" + rig + ".hostLayer 1).LayerName = {V}", "", Names({"LLayerA", "LLayerB"}),
-         Names({"Base", "FBaseA", "FBaseB"})},
+        {"cat.layer1",
+         "(" + rig + ".hostLayer 1).LayerName",
+         "(" + rig + ".hostLayer 1).LayerName = {V}",
+         "",
+         Names({"LLayerA", "LLayerB"}),
+         Names({"Base", "FBaseA", "FBaseB"}),
+         "",
+         {},
+         false,
+         "cat.layers"},
         {"cat.units", "rnd (" + rig + ".CATUnits * 10)", rig + ".CATUnits = {V}", "",
          Tenths({15, 25}), Tenths({10, 30, 40})},
         // A key on a rig node's controller of the first layer, as a track view edits it.
@@ -388,7 +395,8 @@ cp.controller.hostBuildRig())";
     // The layers after the first (whose name the row above changes), each with a rig node's key
     // on its controller: the keys follow their layers whatever layers the user adds or removes
     // and the file appends. The rig's layers are known by their names: a layer the file puts
-    // in or removes beside another it renames would read as that one renamed.
+    // in or removes beside another it renames, or one it removes where it puts in another,
+    // would read as that one renamed.
     ListRow layers;
     layers.id = "cat.layers";
     layers.list = rig;

@@ -37,6 +37,11 @@ struct ValueRow {
     // A name a copy of the reference may show with a number: merging the file again into a
     // scene that holds the name already, the host numbers the new material (as in "Paint001").
     bool renumberedInCopy = false;
+    // The list whose records know the item this row names (the row sets the name of an item the
+    // list leaves out, as a rig's first layer): the file renames it, so it does not change the
+    // row while it puts items in or takes them out of the list before the next load, and the
+    // other way round.
+    std::string namesItemOf{};
 };
 
 // A value of each item of a list (a list controller's weights, an action's activity).

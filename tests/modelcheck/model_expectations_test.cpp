@@ -190,6 +190,65 @@ TEST(ModelExpectations, TheUsersMovedItemStandsWhereTheUserPutIt) {
     EXPECT_EQ(m.Show().at("l.names"), "Z|A|Y|B|D|X");
 }
 
+// A list whose items the file may rename: until the next load the file does not take an item
+// out and put one of a new name in between the same two items the load knew, nor at the same
+// end, which reads as the item renamed.
+TEST(ModelExpectations, TheFileRemovesAndAddsNowhereAsIfItRenamed) {
+    Family family = ListFamily();
+    family.lists[0].fileRemoves = family.lists[0].fileInserts = family.lists[0].fileRenames = true;
+    const Table table({&family});
+    Model m(table);
+    auto offered = [&](Op::Kind kind, const std::string& item) {
+        for (const Op& op : m.FileOps("l"))
+            if (op.kind == kind && op.item == item) return true;
+        return false;
+    };
+    m.ApplyFile(L(Op::Remove, "D"));
+    EXPECT_FALSE(offered(Op::Append, "")) << "appended where D was";
+    EXPECT_TRUE(offered(Op::Insert, "B")) << "between A and B: no item gone there";
+    EXPECT_TRUE(offered(Op::Insert, "C")) << "between B and C";
+    EXPECT_TRUE(offered(Op::Remove, "B"));
+    m.Reload();
+    EXPECT_TRUE(offered(Op::Append, "")) << "a load knows the list without D";
+    m.ApplyFile(L(Op::Insert, "C", "Y"));
+    EXPECT_FALSE(offered(Op::Remove, "B")) << "between A and C, where Y came";
+    EXPECT_FALSE(offered(Op::Remove, "C")) << "between B and the end, where Y came";
+    m.Reload();
+    m.Save();
+    EXPECT_TRUE(offered(Op::Remove, "B")) << "loaded and saved with Y";
+    // The shot as saved loaded the list with B, whatever the session loaded since.
+    m.ApplyFile(L(Op::Remove, "B"));
+    m.Reload();
+    EXPECT_FALSE(offered(Op::Insert, "Y")) << "between A and Y, where the shot's B was";
+    EXPECT_TRUE(offered(Op::Insert, "C"));
+}
+
+// A row that names an item the list leaves out (a rig's first layer) renames it: until the next
+// load the file changes either the row or which items the list has.
+TEST(ModelExpectations, TheFileRenamesTheItemARowNamesOnlyWhileTheListKeepsItsItems) {
+    Family family = ListFamily();
+    family.lists[0].fileRemoves = family.lists[0].fileInserts = true;
+    family.values = {{"first", "", "", "", {{"L", "L"}}, {{"F", "F"}, {"G", "G"}}}};
+    family.values[0].namesItemOf = "l";
+    const Table table({&family});
+    Model m(table);
+    auto kinds = [&](const std::string& row) {
+        std::set<Op::Kind> out;
+        for (const Op& op : m.FileOps(row))
+            out.insert(op.kind);
+        return out;
+    };
+    EXPECT_EQ(kinds("first").count(Op::Set), 1u);
+    m.ApplyFile(L(Op::Remove, "C"));
+    EXPECT_TRUE(kinds("first").empty());
+    m.Reload();
+    m.ApplyFile({Op::Set, "first", "", "", "", {"G", "G"}});
+    const std::set<Op::Kind> list = kinds("l");
+    EXPECT_EQ(list.count(Op::Remove) + list.count(Op::Insert) + list.count(Op::Append), 0u);
+    m.Reload();
+    EXPECT_EQ(kinds("l").count(Op::Remove), 1u);
+}
+
 // Items of one name: until the next load the file changes either which items there are, or
 // their names, or their values, so that what it held at the last load tells them apart.
 TEST(ModelExpectations, TheFileKeepsItemsOfOneNameApart) {

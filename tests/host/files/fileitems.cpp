@@ -22,6 +22,28 @@ IOResult WriteInt(ISave* out, USHORT id, int v) {
     return r;
 }
 
+// Whether the target, when an item, holds every reference it has room for.
+bool AllReferencesBack(ReferenceTarget* target) {
+    auto* item = dynamic_cast<Item*>(target);
+    return !item || std::none_of(item->refs.begin(), item->refs.end(),
+                                 [](ReferenceTarget* r) { return r == nullptr; });
+}
+
+class CheckTargetsAfterLoad final : public PostLoadCallback {
+public:
+    explicit CheckTargetsAfterLoad(Item* item) : item_(item), serial_(item->HostSerial()) {}
+    void proc(ILoad*) override {
+        if (host::IsLive(item_, serial_))
+            item_->targetsBackAfterLoad =
+                std::all_of(item_->refs.begin(), item_->refs.end(), AllReferencesBack);
+        delete this;
+    }
+
+private:
+    Item* item_;
+    std::uint64_t serial_;
+};
+
 } // namespace
 
 BOOL Item::IsRealDependency(ReferenceTarget* target) {
@@ -33,6 +55,7 @@ BOOL Item::IsRealDependency(ReferenceTarget* target) {
 void Item::SetReference(int i, RefTargetHandle target) {
     if (i >= 0 && i < NumRefs()) refs[static_cast<std::size_t>(i)] = target;
     setLog.emplace_back(i, loaded);
+    targetsBackAtSet.push_back(AllReferencesBack(target));
 }
 
 void Item::Link(const std::vector<ReferenceTarget*>& targets) {
@@ -97,6 +120,7 @@ IOResult Item::Load(ILoad* in) {
     }
     if (r != IO_END) return r;
     loaded = true;
+    in->RegisterPostLoadCallback(new CheckTargetsAfterLoad(this));
     switch (loadEnd) {
     case LoadEnd::Ok:
         return IO_OK;

@@ -57,6 +57,10 @@ public:
     // Filled while loading: whether Load had run when each SetReference came.
     bool loaded = false;
     std::vector<std::pair<int, bool>> setLog;
+    // Filled while loading: for each SetReference, whether its target (an item) had all its own
+    // references back; and once the load ended (a post-load callback), whether every target had.
+    std::vector<bool> targetsBackAtSet;
+    bool targetsBackAfterLoad = false;
 
 protected:
     void SetReference(int i, RefTargetHandle target) override;

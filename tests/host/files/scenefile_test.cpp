@@ -542,6 +542,27 @@ TEST_F(SceneFiles, LoadedObjectsAreMadeForLoadingWithTheReferencesTheyHadAfterSa
     EXPECT_TRUE(added->madeForLoading);
 }
 
+// A maker's references come back before those of the targets written after it: only a post-load
+// callback finds the targets whole.
+TEST_F(SceneFiles, PostLoadCallbacksRunOnceEveryObjectHasItsReferencesBack) {
+    auto* part = new Item(2);
+    part->Link({MakeNode(L"a")});
+    auto* whole = new Item(1);
+    whole->Link({part});
+    ip->AddEffect(whole);
+    ASSERT_TRUE(ip->SaveToFile(PathOf(L"s.tvh").c_str()));
+
+    ASSERT_TRUE(ip->LoadFromFile(PathOf(L"s.tvh").c_str()));
+    auto* loaded = dynamic_cast<Item*>(ip->GetEffect(0));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->targetsBackAtSet.size(), 1u);
+    EXPECT_FALSE(loaded->targetsBackAtSet[0]) << "the part's node was not back yet";
+    EXPECT_TRUE(loaded->targetsBackAfterLoad);
+    auto* loadedPart = dynamic_cast<Item*>(loaded->GetReference(0));
+    ASSERT_NE(loadedPart, nullptr);
+    EXPECT_EQ(loadedPart->GetReference(0), ip->GetINodeByName(L"a"));
+}
+
 TEST_F(SceneFiles, SaveNodesWritesTheNodesAndWhatTheyNeedOnly) {
     BuildScene();
     ip->SetSaveRequiredFlag(TRUE);
