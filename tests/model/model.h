@@ -148,6 +148,9 @@ public:
     void Reopen();
     // What the reference shows of the file when the shot as last saved is opened.
     const FileState& ReopenedFile() const;
+    // The user's changes as a load of `now` after `before` leaves them: those to an item the file
+    // renamed are given up where the row says so.
+    LocalState GiveUpRenamed(const FileState& before, const FileState& now, LocalState state) const;
     void Persist(bool on, int policy);
     void Reload();
     void Reset();

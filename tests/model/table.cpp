@@ -78,6 +78,7 @@ addModifier st (Bend name:"Bend" angle:20))";
     r.rename = "l.modifiers[{P}].name = {NAME}";
     r.move = "(local m = l.modifiers[{P}]; deleteModifier l {P}; addModifier l m before:({Q} - 1))";
     r.fileRemoves = r.fileInserts = r.fileRenames = true;
+    r.fileRenamed = FileRenamed::GivenUp;
     r.sameName = "Bend";
     r.items = {"Bend#top", "Bend#low"};
     r.values = {{"angle",
@@ -141,6 +142,7 @@ l.setActive 1)";
     d.list = "(N \"Rig2\").pos.controller";
     d.active = d.setActive = "";
     d.sameName = "Bezier_Position";
+    d.fileRenamed = FileRenamed::KeptUnlessAlike;
     d.items = {"Bezier_Position#1", "Bezier_Position#2", "Bezier_Position#3", "Bezier_Position#4"};
     d.values = {{"weight",
                  "for i = 1 to l.count collect (rnd l.weight[i])",

@@ -102,6 +102,17 @@ TEST(ListItemMatchTest, ItemsOfOneNameAreToldApartByTheirValues) {
             EXPECT_EQ(match.Alike(WStr(L"P"), static_cast<int>(i)), c.found[i] < 0 && m >= n) << i;
         }
     }
+    // The file renamed one of several items of a name: the others pair by their values, the
+    // renamed one by its place among them.
+    const ListItemMatch renamed(Names({L"P", L"P", L"P"}), Names({L"P", L"Q", L"P"}), {1, 2, 3},
+                                {1, 2, 3});
+    EXPECT_EQ(renamed.Find(WStr(L"P"), 0), 0);
+    EXPECT_EQ(renamed.Find(WStr(L"P"), 1), 1);
+    EXPECT_EQ(renamed.Find(WStr(L"P"), 2), 2);
+    const ListItemMatch renamedFirst(Names({L"P", L"P"}), Names({L"Z", L"Q", L"P"}), {1, 2},
+                                     {9, 1, 2});
+    EXPECT_EQ(renamedFirst.Find(WStr(L"P"), 0), 1) << "the item in front stays new";
+    EXPECT_EQ(renamedFirst.Find(WStr(L"P"), 1), 2);
     // A pair of names outweighs any number of agreeing values.
     const ListItemMatch names(Names({L"P", L"Q", L"R"}), Names({L"Q", L"R", L"P"}), {1, 2, 3},
                               {1, 2, 3});
