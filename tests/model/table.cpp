@@ -61,7 +61,8 @@ addModifier wall (Bend name:"Curve" angle:10))";
 
 // A stack of modifiers with two of one name ("Bend", the host's default): the user changes,
 // adds, removes and moves modifiers, and the file adds, removes and renames them around the
-// user's. Modifiers of one name are told apart by their angles as the file last had them.
+// user's. Modifiers of one name are told apart by their angles as the file last had them; the
+// user's changes to a modifier the file renamed are given up.
 Family Stack() {
     Family f{"stack"};
     f.setup = R"(st = Box name:"Stack" pos:[0,-60,0]
@@ -136,7 +137,8 @@ l.setActive 1)";
                  Ints({30, 40, 60}), Ints({100, 70, 80, 90})}};
     r.prefix = "I";
     r.fileRemoves = r.fileInserts = r.fileRenames = true;
-    // The same with the host's names, alike for every item: the weights tell them apart.
+    // The same with the host's names, alike for every item: the weights tell them apart. The
+    // user's changes to one of them that the file renamed are given up.
     ListRow d = r;
     d.id = "rig2.items";
     d.list = "(N \"Rig2\").pos.controller";
