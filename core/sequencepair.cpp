@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 std::vector<int> PairNamesInOrder(const std::vector<WStr>& before, const std::vector<WStr>& now,
                                   const std::function<bool(int, int)>& agree,
@@ -106,6 +110,65 @@ std::vector<int> PairInOrder(const std::vector<SequenceItem>& before,
         return values != 0 && values == now[static_cast<std::size_t>(j)].values;
     };
     return PairNamesInOrder(beforeNames, nowNames, agree, PairingRules{}, sure);
+}
+
+void PairRenamed(const std::vector<WStr>& before, const std::vector<WStr>& now,
+                 std::vector<int>& paired) {
+    const std::size_t n = before.size();
+    const std::size_t m = now.size();
+    std::vector<bool> taken(m, false);
+    std::vector<std::pair<std::size_t, std::size_t>> ordered;
+    for (std::size_t i = 0; i < n; ++i)
+        if (paired[i] >= 0) {
+            taken[static_cast<std::size_t>(paired[i])] = true;
+            ordered.emplace_back(i, static_cast<std::size_t>(paired[i]));
+        }
+    std::unordered_set<std::wstring> namesBefore;
+    for (const WStr& name : before)
+        namesBefore.insert(name.data());
+    // Per name now, how many items of it no pair took: an item of that name before may be one of
+    // them, moved.
+    std::unordered_map<std::wstring, int> freeNow;
+    for (std::size_t j = 0; j < m; ++j)
+        if (!taken[j]) ++freeNow[now[j].data()];
+    auto gone = [&](std::size_t i) {
+        const auto f = freeNow.find(before[i].data());
+        return paired[i] < 0 && (f == freeNow.end() || f->second == 0);
+    };
+    auto fresh = [&](std::size_t j) { return !taken[j] && !namesBefore.count(now[j].data()); };
+    auto pair = [&](std::size_t i, std::size_t j) {
+        paired[i] = static_cast<int>(j);
+        taken[j] = true;
+    };
+    const bool anchored = !ordered.empty();
+    ordered.emplace_back(n, m);
+    std::size_t fromBefore = 0;
+    std::size_t fromNow = 0;
+    bool first = true;
+    for (const auto& [endBefore, endNow] : ordered) {
+        if (anchored && first) {
+            std::size_t j = endNow;
+            for (std::size_t i = endBefore; i-- > 0;) {
+                if (!gone(i)) continue;
+                while (j > 0 && !fresh(j - 1))
+                    --j;
+                if (j == 0) break;
+                pair(i, --j);
+            }
+        } else {
+            std::size_t j = fromNow;
+            for (std::size_t i = fromBefore; i < endBefore; ++i) {
+                if (!gone(i)) continue;
+                while (j < endNow && !fresh(j))
+                    ++j;
+                if (j == endNow) break;
+                pair(i, j);
+            }
+        }
+        fromBefore = endBefore + 1;
+        fromNow = endNow + 1;
+        first = false;
+    }
 }
 
 std::uint64_t MixValues(std::uint64_t digest, std::uint64_t value) {

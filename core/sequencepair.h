@@ -47,6 +47,14 @@ std::vector<int> PairInOrder(const std::vector<SequenceItem>& before,
                              const std::vector<SequenceItem>& now,
                              std::vector<bool>* sure = nullptr);
 
+// Items the file renamed, after an ordered pairing (paired: per item of before, its position now
+// or -1). Between two ordered pairs, an item of before left without a partner whose name no item
+// now left free holds pairs in order with an item now whose name before does not hold. Before
+// the first pair they pair from the last one back, so that the items new in front are the first
+// ones (new items go in front of a list or at its end); elsewhere from the first one on.
+void PairRenamed(const std::vector<WStr>& before, const std::vector<WStr>& now,
+                 std::vector<int>& paired);
+
 // The digest digest with value mixed in; never 0.
 std::uint64_t MixValues(std::uint64_t digest, std::uint64_t value);
 // A float's bits for a digest, with -0 as 0.

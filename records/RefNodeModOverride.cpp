@@ -5,7 +5,9 @@
 // name and stack position (the recorded one, else the nearest), so that changes survive
 // modifiers the file inserted, removed or renamed; switches, renames and deletions are applied to
 // the matched modifiers; locally added modifiers go back in their places relative to the merged
-// ones; and the entries are rebuilt to mirror the new stack.
+// ones; and the entries are rebuilt to mirror the new stack. A modifier the file renamed while
+// another kept its name is found by its place between the pairs, and the user's changes to it
+// are given up (not left waiting for the name, which the other holds), with a listener line.
 
 #include <algorithm>
 #include <cstdlib>
@@ -111,6 +113,34 @@ std::vector<int> PairWithGaps(const std::vector<const SequenceItem*>& entries,
     return paired;
 }
 
+// Per modifier of the stack as last loaded (paired: its position in the stack merged now, or
+// -1): whether the file renamed it, found by its place between the pairs, while it shared its
+// name with another modifier of that stack.
+std::vector<bool> RenamedAmongAlike(const std::vector<SequenceItem>& lastLoaded,
+                                    const std::vector<SequenceItem>& merged,
+                                    std::vector<int> paired) {
+    std::vector<WStr> before;
+    std::vector<WStr> now;
+    for (const SequenceItem& item : lastLoaded)
+        before.push_back(item.name);
+    for (const SequenceItem& item : merged)
+        now.push_back(item.name);
+    PairRenamed(before, now, paired);
+    std::vector<bool> renamed(before.size(), false);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        renamed[i] = paired[i] >= 0 && !(now[static_cast<std::size_t>(paired[i])] == before[i]) &&
+                     std::count(before.begin(), before.end(), before[i]) > 1;
+    return renamed;
+}
+
+// Takes the entries at the positions doomed (ascending) out of list and frees them.
+template <class T> void DropEntries(Tab<T*>& list, const std::vector<int>& doomed) {
+    for (auto i = doomed.rbegin(); i != doomed.rend(); ++i) {
+        delete list[*i];
+        list.Delete(*i, 1);
+    }
+}
+
 template <class Live> void ClearUsed(std::vector<Live>& live) {
     for (Live& l : live)
         l.used = false;
@@ -181,6 +211,8 @@ struct RefNode::StackMoves {
     std::vector<std::pair<int, Animatable*>> moved;
     // The numbers of the entries whose modifier nothing told apart from another of its name.
     std::vector<int> unsure;
+    // The numbers of the entries whose modifier the file renamed while another kept its name.
+    std::vector<int> renamed;
     void Note(const std::vector<int>& before, int idx, Animatable* mod) {
         if (!track || idx < 0 || idx >= static_cast<int>(before.size())) return;
         const int number = before[static_cast<std::size_t>(idx)];
@@ -268,6 +300,15 @@ void RefNode::OverrideModifierStack(INode* node) {
                !sure[static_cast<std::size_t>(index)] &&
                lastLoaded[static_cast<std::size_t>(index)].name == name;
     };
+    const std::vector<bool> renamedAlike =
+        RenamedAmongAlike(lastLoaded, merged, lastLoaded.empty() ? std::vector<int>() : moved);
+    // An entry made on such a modifier: its changes are given up.
+    std::vector<WStr> renamedInFile;
+    auto renamed = [&](bool placed, int index, const WStr& name) {
+        return placed && index >= 0 && index < static_cast<int>(renamedAlike.size()) &&
+               renamedAlike[static_cast<std::size_t>(index)] &&
+               lastLoaded[static_cast<std::size_t>(index)].name == name;
+    };
     // The merged modifiers the last load had too (paired, told apart or not).
     std::vector<bool> carried(merged.size(), false);
     for (int k : moved)
@@ -289,6 +330,8 @@ void RefNode::OverrideModifierStack(INode* node) {
                     before[static_cast<std::size_t>(i)] = ++number;
                     if (e->State == RefModTracked && unsure(e->Index, e->Name))
                         moves.unsure.push_back(number);
+                    if (e->State == RefModTracked && renamed(true, e->Index, e->Name))
+                        moves.renamed.push_back(number);
                 }
         };
         numberEntries(OSRefMods, moves.osBefore);
@@ -321,11 +364,17 @@ void RefNode::OverrideModifierStack(INode* node) {
             if (DeletedMods[i] && !deletedPlaced[static_cast<std::size_t>(i)])
                 DeletedMods[i]->Index = ~DeletedMods[i]->Index;
     } else {
+        std::vector<int> dropped;
         for (int i = 0; i < ToggledMods.Count(); ++i) {
             ModChangedToggles* e = ToggledMods[i];
             if (!e || e->Matched) continue;
             e->RecordedIndex = e->Index;
             const bool placed = toggledPlaced[static_cast<std::size_t>(i)];
+            if (renamed(placed, e->Index, e->Name)) {
+                renamedInFile.push_back(e->Name);
+                dropped.push_back(i);
+                continue;
+            }
             if (placed && unsure(e->Index, e->Name)) givenUp.push_back(e->Name);
             const int k = MatchPosition(live, *e, firstOwn, placed, lastLoaded, moved, carried);
             if (k < 0) {
@@ -344,12 +393,19 @@ void RefNode::OverrideModifierStack(INode* node) {
             }
             l.used = true;
         }
+        DropEntries(ToggledMods, dropped);
+        dropped.clear();
         ClearUsed(live);
         for (int i = 0; i < RenamedMods.Count(); ++i) {
             ModChangedName* e = RenamedMods[i];
             if (!e || e->Matched) continue;
             e->RecordedIndex = e->Index;
             const bool placed = renamedPlaced[static_cast<std::size_t>(i)];
+            if (renamed(placed, e->Index, e->Name)) {
+                renamedInFile.push_back(e->Name);
+                dropped.push_back(i);
+                continue;
+            }
             if (placed && unsure(e->Index, e->Name)) givenUp.push_back(e->Name);
             const int k = MatchPosition(live, *e, firstOwn, placed, lastLoaded, moved, carried);
             if (k < 0) {
@@ -361,6 +417,8 @@ void RefNode::OverrideModifierStack(INode* node) {
             if (l.mod) l.mod->SetName(e->NewName);
             l.used = true;
         }
+        DropEntries(RenamedMods, dropped);
+        dropped.clear();
         ClearUsed(live);
         std::vector<int> doomed;
         for (int i = 0; i < DeletedMods.Count(); ++i) {
@@ -368,6 +426,11 @@ void RefNode::OverrideModifierStack(INode* node) {
             if (!e || e->Matched) continue;
             e->RecordedIndex = e->Index;
             const bool placed = deletedPlaced[static_cast<std::size_t>(i)];
+            if (renamed(placed, e->Index, e->Name)) {
+                renamedInFile.push_back(e->Name);
+                dropped.push_back(i);
+                continue;
+            }
             if (placed && unsure(e->Index, e->Name)) givenUp.push_back(e->Name);
             const int k = MatchPosition(live, *e, firstOwn, placed, lastLoaded, moved, carried);
             // Not found: its position is no longer one of the stack as last loaded.
@@ -379,6 +442,7 @@ void RefNode::OverrideModifierStack(INode* node) {
             live[static_cast<std::size_t>(k)].used = true;
             doomed.insert(std::upper_bound(doomed.begin(), doomed.end(), k), k);
         }
+        DropEntries(DeletedMods, dropped);
         for (auto k = doomed.rbegin(); k != doomed.rend(); ++k) {
             live.erase(live.begin() + *k);
             if (*k < os) --os;
@@ -397,16 +461,20 @@ void RefNode::OverrideModifierStack(INode* node) {
 
     OverrideWSModifiers(node, os, live, moves);
     OverrideOSModifiers(node, r, whole, live, moves);
-    if (moves.track) RenumberMovedModifiers(node, moves, givenUp);
-    std::sort(givenUp.begin(), givenUp.end(),
-              [](const WStr& a, const WStr& b) { return a.str() < b.str(); });
-    givenUp.erase(std::unique(givenUp.begin(), givenUp.end()), givenUp.end());
+    if (moves.track) RenumberMovedModifiers(node, moves, givenUp, renamedInFile);
+    for (std::vector<WStr>* names : {&givenUp, &renamedInFile}) {
+        std::sort(names->begin(), names->end(),
+                  [](const WStr& a, const WStr& b) { return a.str() < b.str(); });
+        names->erase(std::unique(names->begin(), names->end()), names->end());
+    }
     for (const WStr& name : givenUp)
         ReportAlikeModifiers(*this, node, name);
+    for (const WStr& name : renamedInFile)
+        ReportGoneModifier(*this, node, name);
 }
 
 void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves,
-                                     std::vector<WStr>& givenUp) {
+                                     std::vector<WStr>& givenUp, std::vector<WStr>& renamed) {
     // The path number of every modifier of the stack now, and the names it holds.
     std::vector<std::pair<Animatable*, int>> now;
     std::vector<WStr> namesNow;
@@ -458,11 +526,21 @@ void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves,
     };
     std::vector<std::pair<WStr, int>> dropped; // the modifier's name and number before
     std::vector<std::pair<WStr, int>> unsureDropped;
+    std::vector<std::pair<WStr, int>> renamedDropped;
+    auto listed = [](const std::vector<int>& numbers, int number) {
+        return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+    };
+    auto addOnce = [](std::vector<std::pair<WStr, int>>& list, const WStr& name, int number) {
+        if (std::find(list.begin(), list.end(), std::make_pair(name, number)) == list.end())
+            list.emplace_back(name, number);
+    };
     eachModRecord([&](RefAnim*, const Tab<int>& numbers, const NamePath& names) {
-        if (std::find(moves.unsure.begin(), moves.unsure.end(), numbers[1]) != moves.unsure.end()) {
-            if (std::find(unsureDropped.begin(), unsureDropped.end(),
-                          std::make_pair(names[1], numbers[1])) == unsureDropped.end())
-                unsureDropped.emplace_back(names[1], numbers[1]);
+        if (listed(moves.unsure, numbers[1])) {
+            addOnce(unsureDropped, names[1], numbers[1]);
+            return;
+        }
+        if (listed(moves.renamed, numbers[1])) {
+            addOnce(renamedDropped, names[1], numbers[1]);
             return;
         }
         if (movedFrom(numbers[1]) != renumbered.end()) return;
@@ -482,12 +560,14 @@ void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves,
         if (HoldsUserChanges(*this, names, numbers)) ReportGoneModifier(*this, node, name);
         RemoveRefAnimsUnder(names, numbers);
     }
-    for (const auto& [name, number] : unsureDropped) {
-        NamePath names = ModPathNames(name);
-        const Tab<int> numbers = ModPathNumbers(number);
-        if (HoldsUserChanges(*this, names, numbers)) givenUp.push_back(name);
-        RemoveRefAnimsUnder(names, numbers);
-    }
+    for (auto [list, names] :
+         {std::make_pair(&unsureDropped, &givenUp), std::make_pair(&renamedDropped, &renamed)})
+        for (const auto& [name, number] : *list) {
+            NamePath path = ModPathNames(name);
+            const Tab<int> numbers = ModPathNumbers(number);
+            if (HoldsUserChanges(*this, path, numbers)) names->push_back(name);
+            RemoveRefAnimsUnder(path, numbers);
+        }
     eachModRecord([&](RefAnim* a, Tab<int> numbers, const NamePath&) {
         const auto moved = movedFrom(numbers[1]);
         if (moved == renumbered.end() || moved->second == numbers[1]) return;

@@ -157,6 +157,15 @@ void ReportAlikeListItems(RefAnim& record, const WStr& name) {
         where + L" apart any more: the local changes to one of them were not applied");
 }
 
+void ReportRenamedListItem(RefAnim& record, const WStr& name) {
+    INode* node = record.GetOwnerNodeData();
+    RefBase* owner = record.GetOwner();
+    PrintUnplacedLine(WStr(L"Torvanes: the reference ") +
+                      ReferenceName(owner ? owner->GetHelper() : nullptr) + L" has no list item " +
+                      name + L" of the track " + TrackName(record) + L" on " +
+                      PlaceOf(node, owner) + L" any more: its local changes were not applied");
+}
+
 void ReportUnplacedMaterials(TorvanesHelper* helper, const Tab<Mtl*>& loaded) {
     if (!helper) return;
     std::vector<WStr> unplaced;

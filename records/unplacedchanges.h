@@ -30,6 +30,9 @@ void ReportAlikeModifiers(RefNode& record, INode* node, const WStr& name);
 // The line for items of one name in the list of a list controller's record that nothing told
 // apart at a load: the user's changes to one of them were not applied.
 void ReportAlikeListItems(RefAnim& record, const WStr& name);
+// The line for an item of the list of a list controller's record that shared its name with
+// another item and that the file renamed: the user's changes to it were not applied.
+void ReportRenamedListItem(RefAnim& record, const WStr& name);
 
 // After a load bound the helper's material records to its materials (loaded, the merged ones or
 // the records' own in their place): one line for each record with local changes that found no

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -13,13 +12,6 @@ namespace {
 // Lists longer than this (in pairs of positions) are paired by name only: the table of the
 // ordered pairing would grow too large.
 constexpr std::size_t kMaxOrderedCells = std::size_t{1} << 20;
-
-std::unordered_set<std::wstring> NamesOf(const std::vector<WStr>& list) {
-    std::unordered_set<std::wstring> names;
-    for (const WStr& n : list)
-        names.insert(n.data());
-    return names;
-}
 
 } // namespace
 
@@ -47,7 +39,6 @@ void ListItemMatch::Pair(const std::vector<std::uint64_t>& beforeValues,
     };
 
     // 1. The most names that keep their order, told apart by their values where known.
-    std::vector<std::pair<std::size_t, std::size_t>> ordered;
     if ((n + 1) * (m + 1) <= kMaxOrderedCells) {
         auto items = [](const std::vector<WStr>& names, const std::vector<std::uint64_t>& values) {
             std::vector<SequenceItem> list(names.size());
@@ -60,56 +51,21 @@ void ListItemMatch::Pair(const std::vector<std::uint64_t>& beforeValues,
         // Without values on both sides items of one name are told apart by their order alone.
         const bool valued = !before_.empty() && beforeValues.size() == n && nowValues.size() == m;
         std::vector<bool> sure;
-        const std::vector<int> inOrder = PairInOrder(
-            items(before_, beforeValues), items(now_, nowValues), valued ? &sure : nullptr);
+        paired_ = PairInOrder(items(before_, beforeValues), items(now_, nowValues),
+                              valued ? &sure : nullptr);
         alike_.assign(n, false);
         for (std::size_t i = 0; i < sure.size(); ++i)
             alike_[i] = !sure[i];
+        // 2. Between two ordered pairs: items left over whose name is gone with new names, in
+        // order (renamed items; an item of a name the file holds fewer of now is one of them).
+        PairRenamed(before_, now_, paired_);
+        for (int j : paired_)
+            if (j >= 0) taken[static_cast<std::size_t>(j)] = true;
+        // A renamed item that shared its name with another is known by its place alone.
+        renamedAlike_.assign(n, false);
         for (std::size_t i = 0; i < n; ++i)
-            if (inOrder[i] >= 0) {
-                pair(i, static_cast<std::size_t>(inOrder[i]));
-                ordered.emplace_back(i, static_cast<std::size_t>(inOrder[i]));
-            }
-
-        // 2. Between two ordered pairs: gone names with new names, in order (renamed items).
-        // New items are put in front of a list or appended to it: before the first ordered
-        // pair the gone names pair from the last one back, so that the new names left over
-        // are the first ones; elsewhere from the first one on.
-        const std::unordered_set<std::wstring> namesBefore = NamesOf(before_);
-        const std::unordered_set<std::wstring> namesNow = NamesOf(now_);
-        auto gone = [&](std::size_t i) {
-            return paired_[i] < 0 && !namesNow.count(before_[i].data());
-        };
-        auto fresh = [&](std::size_t j) { return !taken[j] && !namesBefore.count(now_[j].data()); };
-        const bool anchored = !ordered.empty();
-        ordered.emplace_back(n, m);
-        std::size_t fromBefore = 0;
-        std::size_t fromNow = 0;
-        bool first = true;
-        for (const auto& [endBefore, endNow] : ordered) {
-            if (anchored && first) {
-                std::size_t j = endNow;
-                for (std::size_t i = endBefore; i-- > 0;) {
-                    if (!gone(i)) continue;
-                    while (j > 0 && !fresh(j - 1))
-                        --j;
-                    if (j == 0) break;
-                    pair(i, --j);
-                }
-            } else {
-                std::size_t j = fromNow;
-                for (std::size_t i = fromBefore; i < endBefore; ++i) {
-                    if (!gone(i)) continue;
-                    while (j < endNow && !fresh(j))
-                        ++j;
-                    if (j == endNow) break;
-                    pair(i, j);
-                }
-            }
-            fromBefore = endBefore + 1;
-            fromNow = endNow + 1;
-            first = false;
-        }
+            if (paired_[i] >= 0 && !(now_[static_cast<std::size_t>(paired_[i])] == before_[i]))
+                renamedAlike_[i] = std::count(before_.begin(), before_.end(), before_[i]) > 1;
     }
 
     // 3. Items left with the nearest free item of their name (moved items).
@@ -129,6 +85,11 @@ void ListItemMatch::Pair(const std::vector<std::uint64_t>& beforeValues,
 bool ListItemMatch::Knows(const WStr& name, int index) const {
     return index >= 0 && index < static_cast<int>(before_.size()) &&
            before_[static_cast<std::size_t>(index)] == name;
+}
+
+bool ListItemMatch::RenamedAlike(const WStr& name, int index) const {
+    return Knows(name, index) && index < static_cast<int>(renamedAlike_.size()) &&
+           renamedAlike_[static_cast<std::size_t>(index)];
 }
 
 bool ListItemMatch::Alike(const WStr& name, int index) const {

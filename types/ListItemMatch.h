@@ -2,7 +2,8 @@
 // ListItemMatch: finds the items of a list as it was (the names it had, in order) in the list as
 // it is now, so that an item recorded by its name and position is found again after the list
 // changed around it. Items keep their order where they can: the most names that stay in the
-// same order are paired first; between two such pairs, an item whose name is gone pairs in order
+// same order are paired first; between two such pairs, an item whose name is gone (or every item
+// of whose name now is paired already: the file renamed one of several of a name) pairs in order
 // with an item whose name is new (the item was renamed), counted from the pair behind them when
 // they stand before the first pair (new items go in front of a list or at its end); an item
 // still left pairs with the nearest item of its name (the item was moved). An item that pairs
@@ -40,6 +41,11 @@ public:
     // Whether the list before holds that identity and nothing told it apart from another item
     // of its name (Find answers -1).
     bool Alike(const WStr& name, int index) const;
+    // Whether the list before holds that identity, the item shared its name with another item
+    // there, and the list now holds it renamed: Find answers its place, but the user's changes
+    // to it are given up (they were made on one of several items of a name the file no longer
+    // gives it).
+    bool RenamedAlike(const WStr& name, int index) const;
 
 private:
     void Pair(const std::vector<std::uint64_t>& beforeValues,
@@ -47,6 +53,7 @@ private:
 
     std::vector<WStr> before_;
     std::vector<WStr> now_;
-    std::vector<int> paired_; // per item before: its position now, or -1
-    std::vector<bool> alike_; // per item before: not told apart (with values only)
+    std::vector<int> paired_;        // per item before: its position now, or -1
+    std::vector<bool> alike_;        // per item before: not told apart (with values only)
+    std::vector<bool> renamedAlike_; // per item before: see RenamedAlike
 };

@@ -15,11 +15,13 @@
 // weight), tell the items apart after the file changed, items of one name too: after a reload
 // Override finds every recorded item in the reloaded list (ListItemMatch: by name and order, a
 // renamed or moved item too), replays renames, deletions, insertions, the active item and the
-// weights, and re-bases the tables on the reloaded list. The record of the list's weights block
-// keeps weights by position only: the list record writes the weights last, once every record of the
-// load is done, each item's own or the file's (RefAnimListCtrlWeights.cpp). After an Overwrite the
-// written list is the file's: AdoptWrittenState empties the tables. Records below a moved or
-// renamed item get their paths renumbered or renamed.
+// weights (the user's changes to one of several items of a name that the file renamed are
+// given up, with a listener line), and re-bases the tables on the reloaded list. The record of the
+// list's weights block keeps weights by position only: the list record writes the weights last,
+// once every record of the load is done, each item's own or the file's
+// (RefAnimListCtrlWeights.cpp). After an Overwrite the written list is the file's:
+// AdoptWrittenState empties the tables. Records below a moved or renamed item get their paths
+// renumbered or renamed.
 //
 // References: 0 the list controller, 1 the list's last sub-animatable (its weights), 2 + i the
 // controller of AddedCtrls entry i.
@@ -240,9 +242,12 @@ private:
     // After a replay on list (monitored describes it): the weights entries take their item's
     // name and position in reloaded (entries whose item the file no longer has are dropped,
     // those not found otherwise stay for the next reload; the names of those that nothing told
-    // apart go to alike); the file's weights are seen, and AfterOverride writes the weights.
+    // apart go to alike, those of an item of one name the file renamed are dropped and their
+    // names go to renamedInFile); the file's weights are seen, and AfterOverride writes the
+    // weights.
     void RebaseWeights(Animatable* list, const ListItemMatch& match,
-                       const std::vector<WStr>& reloaded, std::vector<WStr>& alike);
+                       const std::vector<WStr>& reloaded, std::vector<WStr>& alike,
+                       std::vector<WStr>& renamedInFile);
     // The recorded weight of the item of monitored entry e, if any.
     const float* RecordedWeight(const MonitoredCtrl& e) const;
 

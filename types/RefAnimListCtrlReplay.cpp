@@ -86,12 +86,21 @@ void RefAnimListCtrl::Replay(ReferenceTarget* ctrl, IListControl* list) {
     // The names of items with the user's changes that nothing told apart from another item of
     // their name: the changes are given up, and the user is told.
     std::vector<WStr> alike;
+    // The names, as last loaded, of items of one name the file renamed: the user's changes to
+    // them are given up too (another item of the name must not take them), and the user is told.
+    std::vector<WStr> renamedInFile;
+    auto givenUp = [&](const WStr& name, int index) {
+        if (!match.RenamedAlike(name, index)) return false;
+        renamedInFile.push_back(name);
+        return true;
+    };
     BuildMonitoredItems(list);
 
     // Renames, each item once; the entries take the item's name and position in the reloaded
     // list (the file may have renamed or moved it).
     std::vector<RenamedCtrl> renamed;
     for (const RenamedCtrl& r : Tables.renamed) {
+        if (givenUp(r.name, r.index)) continue;
         const int x = match.Find(r.name, r.index);
         if (match.Alike(r.name, r.index)) alike.push_back(r.name);
         if (x < 0) {
@@ -134,6 +143,7 @@ void RefAnimListCtrl::Replay(ReferenceTarget* ctrl, IListControl* list) {
     std::vector<DeletedCtrl> deleted;
     std::vector<int> doomed;
     for (const DeletedCtrl& d : Tables.deleted) {
+        if (givenUp(d.name, d.index)) continue;
         const int x = match.Find(d.name, d.index);
         if (match.Alike(d.name, d.index)) alike.push_back(d.name);
         if (x < 0) {
@@ -216,12 +226,16 @@ void RefAnimListCtrl::Replay(ReferenceTarget* ctrl, IListControl* list) {
         if (pos >= 0) list->SetActive(pos);
     }
     ReadActiveItem(list);
-    RebaseWeights(ctrl, match, reloaded, alike);
-    std::sort(alike.begin(), alike.end(),
-              [](const WStr& a, const WStr& b) { return a.str() < b.str(); });
-    alike.erase(std::unique(alike.begin(), alike.end()), alike.end());
+    RebaseWeights(ctrl, match, reloaded, alike, renamedInFile);
+    for (std::vector<WStr>* names : {&alike, &renamedInFile}) {
+        std::sort(names->begin(), names->end(),
+                  [](const WStr& a, const WStr& b) { return a.str() < b.str(); });
+        names->erase(std::unique(names->begin(), names->end()), names->end());
+    }
     for (const WStr& name : alike)
         ReportAlikeListItems(*this, name);
+    for (const WStr& name : renamedInFile)
+        ReportRenamedListItem(*this, name);
     FileNames = reloaded;
     FileValues = std::move(reloadedValues);
 }

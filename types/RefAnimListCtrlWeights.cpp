@@ -113,9 +113,14 @@ const float* RefAnimListCtrl::RecordedWeight(const MonitoredCtrl& e) const {
 }
 
 void RefAnimListCtrl::RebaseWeights(Animatable* list, const ListItemMatch& match,
-                                    const std::vector<WStr>& reloaded, std::vector<WStr>& alike) {
+                                    const std::vector<WStr>& reloaded, std::vector<WStr>& alike,
+                                    std::vector<WStr>& renamedInFile) {
     std::vector<WeightedCtrl> kept;
     for (const WeightedCtrl& w : Tables.weighted) {
+        if (match.RenamedAlike(w.name, w.index)) {
+            renamedInFile.push_back(w.name);
+            continue;
+        }
         const int x = match.Find(w.name, w.index);
         if (match.Alike(w.name, w.index)) alike.push_back(w.name);
         if (x < 0) {

@@ -495,14 +495,13 @@ private:
             step.script = "Torvanes.DuplicateTorvanes #(1)\n"
                           "check (Torvanes.NumTorvanes() == 2) \"a copy\"\n" +
                           CopyRead(step);
-            step.copies.push_back(m_.Show(m_.disk, m_.local));
+            step.copies.push_back(m_.Show(m_.disk, m_.GiveUpRenamed(m_.loaded, m_.disk, m_.local)));
             step.script += CopyGone(step);
             m_.ClearUndo();
             return;
         }
         Model copy = m_;
-        copy.loaded = copy.disk;
-        copy.ClearUndo();
+        copy.Reload();
         step.label = "duplicate, edit the copy";
         // The user edits the copy once the host has settled it (at the idle point after a load).
         step.script = "Torvanes.DuplicateTorvanes #(1)\n"
@@ -528,15 +527,13 @@ private:
                        "check (loadMaxFile " + Quote(file) + " quiet:true) \"opened\"\n" +
                        "check (Torvanes.NumTorvanes() == 2) \"the copy is kept\"\n" +
                        CopyRead(step);
-        copy.loaded = copy.disk;
-        copy.ClearUndo();
+        copy.Reload();
         step.copies.push_back(copy.Show());
         step.script += "check (theRef.Reload() == 1) \"the copy reloads\"\n" + CopyRead(step);
         step.copies.push_back(copy.Show());
         step.script += CopyGone(step);
         // The reference itself was opened again from the scene saved just now.
-        m_.loaded = m_.disk;
-        m_.ClearUndo();
+        m_.Reload();
     }
     void Undo(Step& step) {
         step.label = "undo";

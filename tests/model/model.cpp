@@ -591,9 +591,31 @@ const FileState& Model::ReopenedFile() const {
     return savedPersist && savedPolicy == 2 ? savedLoaded : disk;
 }
 
+LocalState Model::GiveUpRenamed(const FileState& before, const FileState& now,
+                                LocalState state) const {
+    for (auto& [rowId, l] : state.lists) {
+        const ListRow& row = *table_.list(rowId);
+        if (row.fileRenamed == FileRenamed::Kept) continue;
+        const std::vector<FileItem>& was = before.lists.at(rowId).items;
+        const std::vector<FileItem>& is = now.lists.at(rowId).items;
+        for (const FileItem& item : was) {
+            auto found = std::find_if(is.begin(), is.end(),
+                                      [&](const FileItem& i) { return i.id == item.id; });
+            if (found == is.end() || found->name == item.name) continue;
+            const auto alike = std::count_if(
+                was.begin(), was.end(), [&](const FileItem& i) { return i.name == item.name; });
+            if (row.fileRenamed == FileRenamed::KeptUnlessAlike && alike < 2) continue;
+            l.names.erase(item.id);
+            l.values.erase(item.id);
+            std::erase(l.removed, item.id);
+        }
+    }
+    return state;
+}
+
 void Model::Reopen() {
+    local = GiveUpRenamed(savedLoaded, ReopenedFile(), saved);
     loaded = ReopenedFile();
-    local = saved;
     persist = savedPersist;
     policy = savedPolicy;
     ClearUndo();
@@ -605,6 +627,7 @@ void Model::Persist(bool on, int type) {
 }
 
 void Model::Reload() {
+    local = GiveUpRenamed(loaded, disk, local);
     loaded = disk;
     ClearUndo();
 }
@@ -623,6 +646,7 @@ void Model::ResetCategory(int category) {
         for (const ListRow& r : f->lists)
             local.lists.erase(r.id);
     }
+    local = GiveUpRenamed(loaded, disk, local);
     loaded = disk;
     ClearUndo();
 }

@@ -11,8 +11,10 @@
 //
 // A change stays on the item it was made on whenever what the file held at the last load and what
 // it holds now tell that item apart: by name and order, and items of one name by their values as
-// the file last had them. A reference kept in the scene reopens with what the shot holds of the
-// file when its reload type says so.
+// the file last had them. The user's changes to an item the file renamed are given up where
+// the row says so (the records know a modifier by its name; of list items, those of a name
+// shared with others); the others of its name keep theirs. A reference kept in the scene reopens
+// with what the shot holds of the file when its reload type says so.
 //
 // Edits that would make the expected result depend on something the user cannot know are not
 // offered (see `LocalOps` and `FileOps`): removing the active item, a file edit of an item that
@@ -150,6 +152,9 @@ public:
     void Reopen();
     // What the reference shows of the file when the shot as last saved is opened.
     const FileState& ReopenedFile() const;
+    // The user's changes as a load of `now` after `before` leaves them: those to an item the file
+    // renamed are given up where the row says so.
+    LocalState GiveUpRenamed(const FileState& before, const FileState& now, LocalState state) const;
     void Persist(bool on, int policy);
     void Reload();
     void Reset();

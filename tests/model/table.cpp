@@ -61,7 +61,8 @@ addModifier wall (Bend name:"Curve" angle:10))";
 
 // A stack of modifiers with two of one name ("Bend", the host's default): the user changes,
 // adds, removes and moves modifiers, and the file adds, removes and renames them around the
-// user's. Modifiers of one name are told apart by their angles as the file last had them.
+// user's. Modifiers of one name are told apart by their angles as the file last had them; the
+// user's changes to a modifier the file renamed are given up.
 Family Stack() {
     Family f{"stack"};
     f.setup = R"(st = Box name:"Stack" pos:[0,-60,0]
@@ -78,6 +79,7 @@ addModifier st (Bend name:"Bend" angle:20))";
     r.rename = "l.modifiers[{P}].name = {NAME}";
     r.move = "(local m = l.modifiers[{P}]; deleteModifier l {P}; addModifier l m before:({Q} - 1))";
     r.fileRemoves = r.fileInserts = r.fileRenames = true;
+    r.fileRenamed = FileRenamed::GivenUp;
     r.sameName = "Bend";
     r.items = {"Bend#top", "Bend#low"};
     r.values = {{"angle",
@@ -135,12 +137,14 @@ l.setActive 1)";
                  Ints({30, 40, 60}), Ints({100, 70, 80, 90})}};
     r.prefix = "I";
     r.fileRemoves = r.fileInserts = r.fileRenames = true;
-    // The same with the host's names, alike for every item: the weights tell them apart.
+    // The same with the host's names, alike for every item: the weights tell them apart. The
+    // user's changes to one of them that the file renamed are given up.
     ListRow d = r;
     d.id = "rig2.items";
     d.list = "(N \"Rig2\").pos.controller";
     d.active = d.setActive = "";
     d.sameName = "Bezier_Position";
+    d.fileRenamed = FileRenamed::KeptUnlessAlike;
     d.items = {"Bezier_Position#1", "Bezier_Position#2", "Bezier_Position#3", "Bezier_Position#4"};
     d.values = {{"weight",
                  "for i = 1 to l.count collect (rnd l.weight[i])",

@@ -62,6 +62,13 @@ struct ItemValue {
 // share its shown name with others: its identity is then written "name#tag", and the file's new
 // items take `sameName` too (as the host's default names); items of one name are told apart by
 // the first item value, which the file keeps different among them.
+// What becomes of the user's changes to an item that the file renames.
+enum class FileRenamed {
+    Kept,            // they stay on it: the records find it by its place
+    KeptUnlessAlike, // given up when it shared its name with another of the file's items
+    GivenUp,         // given up: the records know it by its name
+};
+
 struct ListRow {
     std::string id{};
     std::string list{};       // expression of the list object
@@ -77,7 +84,8 @@ struct ListRow {
     bool fileRemoves = false; // the file may remove items
     bool fileInserts = false; // the file may put new items in (`insert`)
     bool fileRenames = false; // the file may rename items (`rename`)
-    std::string sameName{};   // the shown name of the file's new items; "" their own names
+    FileRenamed fileRenamed = FileRenamed::Kept;
+    std::string sameName{};           // the shown name of the file's new items; "" their own names
     std::vector<std::string> named{}; // items that keep their names (other rows find them so)
     bool localsLast = false;          // the user's new items stay after every item of the file
     std::vector<std::string> items{}; // the file's first items

@@ -102,6 +102,25 @@ TEST(ListItemMatchTest, ItemsOfOneNameAreToldApartByTheirValues) {
             EXPECT_EQ(match.Alike(WStr(L"P"), static_cast<int>(i)), c.found[i] < 0 && m >= n) << i;
         }
     }
+    // The file renamed one of several items of a name: the others pair by their values, the
+    // renamed one by its place among them.
+    const ListItemMatch renamed(Names({L"P", L"P", L"P"}), Names({L"P", L"Q", L"P"}), {1, 2, 3},
+                                {1, 2, 3});
+    EXPECT_EQ(renamed.Find(WStr(L"P"), 0), 0);
+    EXPECT_EQ(renamed.Find(WStr(L"P"), 1), 1);
+    EXPECT_EQ(renamed.Find(WStr(L"P"), 2), 2);
+    // Its changes are given up; the others keep theirs.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(renamed.RenamedAlike(WStr(L"P"), i), i == 1) << i;
+    // An item of a name of its own that the file renamed is no such item.
+    const ListItemMatch unique(Names({L"P", L"R", L"P"}), Names({L"P", L"Q", L"P"}), {1, 2, 3},
+                               {1, 2, 3});
+    EXPECT_EQ(unique.Find(WStr(L"R"), 1), 1);
+    EXPECT_FALSE(unique.RenamedAlike(WStr(L"R"), 1));
+    const ListItemMatch renamedFirst(Names({L"P", L"P"}), Names({L"Z", L"Q", L"P"}), {1, 2},
+                                     {9, 1, 2});
+    EXPECT_EQ(renamedFirst.Find(WStr(L"P"), 0), 1) << "the item in front stays new";
+    EXPECT_EQ(renamedFirst.Find(WStr(L"P"), 1), 2);
     // A pair of names outweighs any number of agreeing values.
     const ListItemMatch names(Names({L"P", L"Q", L"R"}), Names({L"Q", L"R", L"P"}), {1, 2, 3},
                               {1, 2, 3});
