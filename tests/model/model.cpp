@@ -276,6 +276,8 @@ Model::Pending Model::pending(const ListRow& row) const {
                 p.renamed = p.renamed || i.name != j.name;
                 if (shared(was, i.name) || shared(now, j.name))
                     p.valued = p.valued || i.values != j.values;
+                else if (!row.sameName.empty() && j.name == row.sameName)
+                    p.valuedNewName = p.valuedNewName || i.values != j.values;
             }
     }
     return p;
@@ -326,10 +328,11 @@ std::vector<Op> Model::FileOps(const std::string& rowId) {
     }
     // The records tell the file's items apart by name and order, and items of one name by their
     // values as last loaded: until the next load, the file either puts in or removes items, or
-    // renames them; in a list of alike names it changes none of the three together.
+    // renames them; in a list of alike names it changes none of the three together (the value
+    // of an item alone with its name counts too when a new item would take that name).
     const Pending p = pending(row);
     const bool alike = !row.sameName.empty();
-    const bool structure = !p.renamed && !(alike && p.valued);
+    const bool structure = !p.renamed && !(alike && (p.valued || p.valuedNewName));
     const bool renames = row.fileRenames && !p.structure && !(alike && p.valued);
     const bool values = !(alike && (p.structure || p.renamed));
     auto nameCount = [&](const std::string& name) {
