@@ -339,6 +339,18 @@ std::vector<Op> Model::FileOps(const std::string& rowId) {
         return std::count_if(list.items.begin(), list.items.end(),
                              [&](const FileItem& i) { return i.name == name; });
     };
+    // A name more than one item held as last loaded: with items put in or taken out since, a
+    // value changed of the one left would leave nothing that tells which one it is.
+    auto sharedThen = [&](const std::string& name) {
+        for (const FileState* then : {&loaded, &savedLoaded}) {
+            if (then == &savedLoaded && !everSaved) continue;
+            const std::vector<FileItem>& was = then->lists.at(rowId).items;
+            if (std::count_if(was.begin(), was.end(),
+                              [&](const FileItem& i) { return i.name == name; }) > 1)
+                return true;
+        }
+        return false;
+    };
     // A new item of an alike name comes with a value no other item of the name holds.
     auto addNew = [&](Op op) {
         if (!alike || row.values.empty()) return ops.push_back(op);
@@ -362,7 +374,7 @@ std::vector<Op> Model::FileOps(const std::string& rowId) {
             addNew({Op::Insert, rowId, item.id, newName(row.prefix, false)});
         if (renames && !gone && !Contains(row.named, item.id))
             ops.push_back({Op::Rename, rowId, item.id, newName(row.prefix + "n", false)});
-        if (!gone && (values || nameCount(item.name) < 2))
+        if (!gone && (values || (nameCount(item.name) < 2 && !sharedThen(item.name))))
             for (size_t v = 0; v < row.values.size(); ++v) {
                 const ItemValue& iv = row.values[v];
                 const bool key = alike && v == 0 && nameCount(item.name) > 1;
