@@ -53,7 +53,8 @@ std::vector<IDerivedObject*> ObjectLevels(INode* node) {
 // longer has it. Otherwise the recorded position when it carries the name, else the nearest
 // one (the lower among equally near); -1 when no free position has the name. An entry not
 // placed at the last load takes no modifier that load had (carried): the entry's own was not
-// among them, and another of its name is not its.
+// among them, and another of its name is not its; nor one of a name the stack holds more than
+// once.
 template <class Live, class T>
 int MatchPosition(const std::vector<Live>& live, const T& e, int first, bool placed,
                   const std::vector<SequenceItem>& lastLoaded, const std::vector<int>& moved,
@@ -64,6 +65,11 @@ int MatchPosition(const std::vector<Live>& live, const T& e, int first, bool pla
         if (k < 0) return -1;
         if (k >= std::max(first, 0) && !live[static_cast<std::size_t>(k)].used) return k;
     }
+    // An entry not placed at the last load lost its modifier then: of several of its name now,
+    // nothing tells one of them as that modifier come back.
+    if (!placed && std::count_if(live.begin() + std::max(first, 0), live.end(),
+                                 [&](const Live& l) { return l.name == e.Name; }) > 1)
+        return -1;
     int best = -1;
     for (int k = std::max(first, 0); k < static_cast<int>(live.size()); ++k) {
         const Live& l = live[static_cast<std::size_t>(k)];

@@ -1,8 +1,13 @@
 // Records of modifiers: the context of the tracked modifier in its derived object, holders made
 // for it, and putting it back into a reloaded stack.
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "core/EmptyBaseObject.h"
 #include "core/modstack.h"
+#include "records/RefBase.h"
 #include "refanim/RefAnim.h"
 #include "sdk/derivedobject.h"
 
@@ -15,6 +20,33 @@ IDerivedObject* HolderFor(Modifier* mod, ModContext* mc) {
                                                                       : CreateDerivedObject(base);
     holder->AddModifier(mod, mc ? new ModContext(*mc) : nullptr, 0);
     return holder;
+}
+
+// A record that tracks a part (a direct sub-anim) of a reloaded modifier which the kept
+// modifier replaces, with the part's number.
+struct Follower {
+    RefAnim* record = nullptr;
+    std::uint64_t serial = 0;
+    int sub = 0;
+};
+
+// The owner's records, other than self, that track a part of reloaded which kept has too, of the
+// same class; transfers leave such records in place.
+std::vector<Follower> FollowersOf(RefBase* owner, RefAnim* self, Animatable* reloaded,
+                                  Animatable* kept) {
+    std::vector<Follower> out;
+    if (!owner || !reloaded || !kept) return out;
+    const int subs = std::min(reloaded->NumSubs(), kept->NumSubs());
+    const Tab<RefAnim*> records = owner->GetRefAnims();
+    for (int j = 0; j < subs; ++j) {
+        Animatable* part = reloaded->SubAnim(j);
+        Animatable* own = kept->SubAnim(j);
+        if (!part || !own || part == own || part->ClassID() != own->ClassID()) continue;
+        for (int i = 0; i < records.Count(); ++i)
+            if (RefAnim* r = records[i]; r && r != self && r->GetAnim() == part)
+                out.push_back({r, r->HostSerial(), j});
+    }
+    return out;
 }
 
 } // namespace
@@ -77,8 +109,15 @@ void RefAnim::ApplyModContext(Animatable* root, IDerivedObject* dobj, ModContext
     if (!reloaded) return;
     // The context may belong to a stack that the transfer changes: the stack gets a copy.
     ModContext* copy = context ? new ModContext(*context) : nullptr;
+    const std::vector<Follower> followers = FollowersOf(Owner, this, found, Anim);
     TransferSubAnimRefs(found, Anim);
     reloaded->AddModifier(mod, copy, inside);
     reloaded->DeleteModifier(inside + 1);
     PathByNumber = numbers;
+    // The records below that took the reloaded modifier's parts before it was put aside follow
+    // the kept modifier's: a parameter block record left on the put-aside block would miss the
+    // user's next change of the kept one and bring its earlier value back at the next reload.
+    for (const Follower& f : followers)
+        if (host::IsLive(f.record, f.serial) && Anim && f.sub < Anim->NumSubs())
+            if (Animatable* kept = Anim->SubAnim(f.sub)) f.record->SetAnim(kept);
 }

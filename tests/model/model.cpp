@@ -307,6 +307,8 @@ Model::Pending Model::pending(const ListRow& row) const {
                 p.renamed = p.renamed || i.name != j.name;
                 if (shared(was, i.name) || shared(now, j.name))
                     p.valued = p.valued || i.values != j.values;
+                else if (!row.sameName.empty() && j.name == row.sameName)
+                    p.valuedNewName = p.valuedNewName || i.values != j.values;
             }
     }
     return p;
@@ -360,10 +362,11 @@ std::vector<Op> Model::FileOps(const std::string& rowId) {
     }
     // The records tell the file's items apart by name and order, and items of one name by their
     // values as last loaded: until the next load, the file either puts in or removes items, or
-    // renames them; in a list of alike names it changes none of the three together.
+    // renames them; in a list of alike names it changes none of the three together (the value
+    // of an item alone with its name counts too when a new item would take that name).
     const Pending p = pending(row);
     const bool alike = !row.sameName.empty();
-    const bool structure = !p.renamed && !(alike && p.valued);
+    const bool structure = !p.renamed && !(alike && (p.valued || p.valuedNewName));
     const bool renames = row.fileRenames && !p.structure && !(alike && p.valued);
     const bool values = !(alike && (p.structure || p.renamed));
     auto nameCount = [&](const std::string& name) {
@@ -391,6 +394,18 @@ std::vector<Op> Model::FileOps(const std::string& rowId) {
     auto push = [&](const Op& op) {
         if (!readsAsRenamed(op)) ops.push_back(op);
     };
+    // A name more than one item held as last loaded: with items put in or taken out since, a
+    // value changed of the one left would leave nothing that tells which one it is.
+    auto sharedThen = [&](const std::string& name) {
+        for (const FileState* then : {&loaded, &savedLoaded}) {
+            if (then == &savedLoaded && !everSaved) continue;
+            const std::vector<FileItem>& was = then->lists.at(rowId).items;
+            if (std::count_if(was.begin(), was.end(),
+                              [&](const FileItem& i) { return i.name == name; }) > 1)
+                return true;
+        }
+        return false;
+    };
     // A new item of an alike name comes with a value no other item of the name holds.
     auto addNew = [&](Op op) {
         if (readsAsRenamed(op)) return;
@@ -415,7 +430,7 @@ std::vector<Op> Model::FileOps(const std::string& rowId) {
             addNew({Op::Insert, rowId, item.id, newName(row.prefix, false)});
         if (renames && !gone && !Contains(row.named, item.id))
             ops.push_back({Op::Rename, rowId, item.id, newName(row.prefix + "n", false)});
-        if (!gone && (values || nameCount(item.name) < 2))
+        if (!gone && (values || (nameCount(item.name) < 2 && !sharedThen(item.name))))
             for (size_t v = 0; v < row.values.size(); ++v) {
                 const ItemValue& iv = row.values[v];
                 const bool key = alike && v == 0 && nameCount(item.name) > 1;

@@ -171,6 +171,9 @@ private:
     // reach (the session's, the saved shot's); see FileOps.
     struct Pending {
         bool structure = false, renamed = false, valued = false;
+        // A value changed of an item of the name the file's new items take: a new item would
+        // share the name with it.
+        bool valuedNewName = false;
     };
     Pending pending(const ListRow& row) const;
     // A value of the list's first item value that no item of `name` holds in the file, as now and
