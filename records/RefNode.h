@@ -521,8 +521,10 @@ private:
     // The records below the stack's modifiers follow their modifiers to the places the override
     // gave them: a path's modifier number is its place from the bottom of the whole stack. The
     // records of a modifier that nothing told apart from another of its name go; the names of
-    // those with the user's changes are added to givenUp.
-    void RenumberMovedModifiers(INode* node, const StackMoves& moves, std::vector<WStr>& givenUp);
+    // those with the user's changes are added to givenUp, and those of a modifier gone from the
+    // file while another of its name is there to goneNames.
+    void RenumberMovedModifiers(INode* node, const StackMoves& moves, std::vector<WStr>& givenUp,
+                                std::vector<WStr>& goneNames);
     // The file's stack as the node has it now, from the bottom up, becomes FileStack.
     void NoteFileStack(INode* node);
     // For each entry of list from lead down that stands for a merged modifier (outside the

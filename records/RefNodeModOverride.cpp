@@ -149,6 +149,14 @@ IDerivedObject* WrapBaseObject(INode* node) {
     return d;
 }
 
+// Takes the entries at the ascending positions `at` out of list.
+template <class T> void DropEntries(Tab<T*>& list, const std::vector<int>& at) {
+    for (auto i = at.rbegin(); i != at.rend(); ++i) {
+        delete list[*i];
+        list.Delete(*i, 1);
+    }
+}
+
 // The global flag is down again however the override ends.
 class OverrideActive {
 public:
@@ -274,6 +282,23 @@ void RefNode::OverrideModifierStack(INode* node) {
         if (k >= 0) carried[static_cast<std::size_t>(k)] = true;
     for (std::size_t i = 0; i < sure.size(); ++i)
         if (!sure[i]) moved[i] = -1;
+    // A change entry placed at the last load whose modifier the file no longer has while another
+    // of its name is there, or that nothing told apart from another of its name: no modifier of
+    // the name is its own, now or later, so the change is given up (gone: the user is told here;
+    // not told apart: with givenUp) rather than left waiting for a modifier of its name.
+    std::vector<WStr> goneChanges;
+    auto lost = [&](bool placed, int index, const WStr& name, bool change) {
+        if (!placed || index < 0 || index >= static_cast<int>(moved.size()) ||
+            lastLoaded[static_cast<std::size_t>(index)].name != name ||
+            moved[static_cast<std::size_t>(index)] >= 0)
+            return false;
+        if (unsure(index, name)) return true;
+        if (std::none_of(live.begin(), live.end(),
+                         [&](const LiveModifier& l) { return l.name == name; }))
+            return false;
+        if (change) goneChanges.push_back(name);
+        return true;
+    };
     FileStack = std::move(merged);
 
     // The records' path numbers of the entries, before the entries change.
@@ -321,12 +346,17 @@ void RefNode::OverrideModifierStack(INode* node) {
             if (DeletedMods[i] && !deletedPlaced[static_cast<std::size_t>(i)])
                 DeletedMods[i]->Index = ~DeletedMods[i]->Index;
     } else {
+        std::vector<int> lostToggles, lostRenames, lostDeletions;
         for (int i = 0; i < ToggledMods.Count(); ++i) {
             ModChangedToggles* e = ToggledMods[i];
             if (!e || e->Matched) continue;
             e->RecordedIndex = e->Index;
             const bool placed = toggledPlaced[static_cast<std::size_t>(i)];
             if (placed && unsure(e->Index, e->Name)) givenUp.push_back(e->Name);
+            if (lost(placed, e->Index, e->Name, true)) {
+                lostToggles.push_back(i);
+                continue;
+            }
             const int k = MatchPosition(live, *e, firstOwn, placed, lastLoaded, moved, carried);
             if (k < 0) {
                 e->Index = ~e->Index;
@@ -351,6 +381,10 @@ void RefNode::OverrideModifierStack(INode* node) {
             e->RecordedIndex = e->Index;
             const bool placed = renamedPlaced[static_cast<std::size_t>(i)];
             if (placed && unsure(e->Index, e->Name)) givenUp.push_back(e->Name);
+            if (lost(placed, e->Index, e->Name, true)) {
+                lostRenames.push_back(i);
+                continue;
+            }
             const int k = MatchPosition(live, *e, firstOwn, placed, lastLoaded, moved, carried);
             if (k < 0) {
                 e->Index = ~e->Index;
@@ -369,6 +403,11 @@ void RefNode::OverrideModifierStack(INode* node) {
             e->RecordedIndex = e->Index;
             const bool placed = deletedPlaced[static_cast<std::size_t>(i)];
             if (placed && unsure(e->Index, e->Name)) givenUp.push_back(e->Name);
+            // The file took away the modifier the user deleted: nothing is lost.
+            if (lost(placed, e->Index, e->Name, false)) {
+                lostDeletions.push_back(i);
+                continue;
+            }
             const int k = MatchPosition(live, *e, firstOwn, placed, lastLoaded, moved, carried);
             // Not found: its position is no longer one of the stack as last loaded.
             if (k < 0) {
@@ -379,6 +418,9 @@ void RefNode::OverrideModifierStack(INode* node) {
             live[static_cast<std::size_t>(k)].used = true;
             doomed.insert(std::upper_bound(doomed.begin(), doomed.end(), k), k);
         }
+        DropEntries(ToggledMods, lostToggles);
+        DropEntries(RenamedMods, lostRenames);
+        DropEntries(DeletedMods, lostDeletions);
         for (auto k = doomed.rbegin(); k != doomed.rend(); ++k) {
             live.erase(live.begin() + *k);
             if (*k < os) --os;
@@ -397,16 +439,21 @@ void RefNode::OverrideModifierStack(INode* node) {
 
     OverrideWSModifiers(node, os, live, moves);
     OverrideOSModifiers(node, r, whole, live, moves);
-    if (moves.track) RenumberMovedModifiers(node, moves, givenUp);
+    if (moves.track) RenumberMovedModifiers(node, moves, givenUp, goneChanges);
     std::sort(givenUp.begin(), givenUp.end(),
               [](const WStr& a, const WStr& b) { return a.str() < b.str(); });
     givenUp.erase(std::unique(givenUp.begin(), givenUp.end()), givenUp.end());
     for (const WStr& name : givenUp)
         ReportAlikeModifiers(*this, node, name);
+    std::sort(goneChanges.begin(), goneChanges.end(),
+              [](const WStr& a, const WStr& b) { return a.str() < b.str(); });
+    goneChanges.erase(std::unique(goneChanges.begin(), goneChanges.end()), goneChanges.end());
+    for (const WStr& name : goneChanges)
+        ReportGoneModifier(*this, node, name);
 }
 
 void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves,
-                                     std::vector<WStr>& givenUp) {
+                                     std::vector<WStr>& givenUp, std::vector<WStr>& goneNames) {
     // The path number of every modifier of the stack now, and the names it holds.
     std::vector<std::pair<Animatable*, int>> now;
     std::vector<WStr> namesNow;
@@ -479,7 +526,7 @@ void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves,
     for (const auto& [name, number] : dropped) {
         NamePath names = ModPathNames(name);
         const Tab<int> numbers = ModPathNumbers(number);
-        if (HoldsUserChanges(*this, names, numbers)) ReportGoneModifier(*this, node, name);
+        if (HoldsUserChanges(*this, names, numbers)) goneNames.push_back(name);
         RemoveRefAnimsUnder(names, numbers);
     }
     for (const auto& [name, number] : unsureDropped) {
@@ -657,6 +704,10 @@ void RefNode::OverrideOSModifiers(INode* node, int r, bool whole,
     int lead = 0;
     while (lead < OSRefMods.Count() && OSRefMods[lead] && OSRefMods[lead]->State == RefModAdded)
         ++lead;
+    // Only added modifiers: the user deleted every modifier of the file (or the file did). Such a
+    // stack was built up from the object, so the file's new modifiers go on top of it, as they
+    // go on top of a modifier the user appended below the file's.
+    if (lead == OSRefMods.Count() && r < 0) lead = 0;
     std::vector<IDerivedObject*> levels = ObjectLevels(node);
     int lvl = static_cast<int>(levels.size()) - 1;
     int pos = lvl >= 0 ? countOf(levels[static_cast<std::size_t>(lvl)]) - 1 : -1;
