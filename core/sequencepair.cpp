@@ -18,14 +18,17 @@ std::vector<int> PairNamesInOrder(const std::vector<WStr>& before, const std::ve
         return paired;
     }
     // A pair of names outweighs every agreement of values together: the values only choose
-    // among pairings with the most names. 0: the names differ.
-    const long long namePair = static_cast<long long>(std::min(n, m)) + 1;
+    // among pairings with the most names; values first, an agreement outweighs every pair of
+    // names without one. 0: the names differ.
+    const long long most = static_cast<long long>(std::min(n, m)) + 1;
+    const long long namePair = rules.valuesFirst ? 1 : most;
+    const long long agreement = rules.valuesFirst ? most : 1;
     std::vector<long long> weights(n * m, 0);
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = 0; j < m; ++j)
             if (before[i] == now[j])
                 weights[i * m + j] =
-                    namePair + (agree(static_cast<int>(i), static_cast<int>(j)) ? 1 : 0);
+                    namePair + (agree(static_cast<int>(i), static_cast<int>(j)) ? agreement : 0);
     auto w = [&](std::size_t i, std::size_t j) { return weights[i * m + j]; };
     // tail(i, j): the best of before from i with now from j.
     std::vector<long long> tails((n + 1) * (m + 1), 0);
@@ -109,7 +112,9 @@ std::vector<int> PairInOrder(const std::vector<SequenceItem>& before,
         const std::uint64_t values = before[static_cast<std::size_t>(i)].values;
         return values != 0 && values == now[static_cast<std::size_t>(j)].values;
     };
-    return PairNamesInOrder(beforeNames, nowNames, agree, PairingRules{}, sure);
+    PairingRules rules;
+    rules.valuesFirst = true;
+    return PairNamesInOrder(beforeNames, nowNames, agree, rules, sure);
 }
 
 void PairRenamed(const std::vector<WStr>& before, const std::vector<WStr>& now,

@@ -29,6 +29,10 @@ struct PairingRules {
     bool everyBestAlike = false;
     // Lists of more pairs of positions than this pair nothing and nothing is sure (0: no cap).
     std::size_t maxCells = 0;
+    // A pair whose values agree outweighs every pair of names whose values do not (true), for
+    // values that tell an item apart on their own; else (false) the values only choose among
+    // the pairings with the most pairs of names.
+    bool valuesFirst = false;
 };
 
 // Per item of before: the position in now of the item it pairs with, or -1. The pairs are the
@@ -41,8 +45,9 @@ std::vector<int> PairNamesInOrder(const std::vector<WStr>& before, const std::ve
                                   const std::function<bool(int, int)>& agree,
                                   const PairingRules& rules, std::vector<bool>* sure = nullptr);
 
-// PairNamesInOrder with values agreeing when their digests are equal and known, and the default
-// rules.
+// PairNamesInOrder with values agreeing when their digests are equal and known, values first:
+// a digest of all of an item's values tells it apart, so that items of one name the file put in
+// or took out around the others do not take their places.
 std::vector<int> PairInOrder(const std::vector<SequenceItem>& before,
                              const std::vector<SequenceItem>& now,
                              std::vector<bool>* sure = nullptr);

@@ -185,6 +185,14 @@ IDerivedObject* WrapBaseObject(INode* node) {
     return d;
 }
 
+// Takes the entries at the ascending positions `at` out of list.
+template <class T> void DropEntries(Tab<T*>& list, const std::vector<int>& at) {
+    for (auto i = at.rbegin(); i != at.rend(); ++i) {
+        delete list[*i];
+        list.Delete(*i, 1);
+    }
+}
+
 // The global flag is down again however the override ends.
 class OverrideActive {
 public:
@@ -308,8 +316,9 @@ void RefNode::OverrideModifierStack(INode* node) {
     };
     const std::vector<bool> renamedAlike =
         RenamedAmongAlike(lastLoaded, merged, lastLoaded.empty() ? std::vector<int>() : moved);
-    // An entry made on such a modifier: its changes are given up.
-    std::vector<WStr> renamedInFile;
+    // An entry made on such a modifier: its changes are given up. The names of given-up
+    // changes whose modifier the file renamed or took away: the user is told.
+    std::vector<WStr> goneFromFile;
     auto renamed = [&](bool placed, int index, const WStr& name) {
         return placed && index >= 0 && index < static_cast<int>(renamedAlike.size()) &&
                renamedAlike[static_cast<std::size_t>(index)] &&
@@ -321,6 +330,22 @@ void RefNode::OverrideModifierStack(INode* node) {
         if (k >= 0) carried[static_cast<std::size_t>(k)] = true;
     for (std::size_t i = 0; i < sure.size(); ++i)
         if (!sure[i]) moved[i] = -1;
+    // A change entry placed at the last load whose modifier the file no longer has while another
+    // of its name is there, or that nothing told apart from another of its name: no modifier of
+    // the name is its own, now or later, so the change is given up (gone: the user is told here;
+    // not told apart: with givenUp) rather than left waiting for a modifier of its name.
+    auto lost = [&](bool placed, int index, const WStr& name, bool change) {
+        if (!placed || index < 0 || index >= static_cast<int>(moved.size()) ||
+            lastLoaded[static_cast<std::size_t>(index)].name != name ||
+            moved[static_cast<std::size_t>(index)] >= 0)
+            return false;
+        if (unsure(index, name)) return true;
+        if (std::none_of(live.begin(), live.end(),
+                         [&](const LiveModifier& l) { return l.name == name; }))
+            return false;
+        if (change) goneFromFile.push_back(name);
+        return true;
+    };
     FileStack = std::move(merged);
 
     // The records' path numbers of the entries, before the entries change.
@@ -377,11 +402,15 @@ void RefNode::OverrideModifierStack(INode* node) {
             e->RecordedIndex = e->Index;
             const bool placed = toggledPlaced[static_cast<std::size_t>(i)];
             if (renamed(placed, e->Index, e->Name)) {
-                renamedInFile.push_back(e->Name);
+                goneFromFile.push_back(e->Name);
                 dropped.push_back(i);
                 continue;
             }
             if (placed && unsure(e->Index, e->Name)) givenUp.push_back(e->Name);
+            if (lost(placed, e->Index, e->Name, true)) {
+                dropped.push_back(i);
+                continue;
+            }
             const int k = MatchPosition(live, *e, firstOwn, placed, lastLoaded, moved, carried);
             if (k < 0) {
                 e->Index = ~e->Index;
@@ -408,11 +437,15 @@ void RefNode::OverrideModifierStack(INode* node) {
             e->RecordedIndex = e->Index;
             const bool placed = renamedPlaced[static_cast<std::size_t>(i)];
             if (renamed(placed, e->Index, e->Name)) {
-                renamedInFile.push_back(e->Name);
+                goneFromFile.push_back(e->Name);
                 dropped.push_back(i);
                 continue;
             }
             if (placed && unsure(e->Index, e->Name)) givenUp.push_back(e->Name);
+            if (lost(placed, e->Index, e->Name, true)) {
+                dropped.push_back(i);
+                continue;
+            }
             const int k = MatchPosition(live, *e, firstOwn, placed, lastLoaded, moved, carried);
             if (k < 0) {
                 e->Index = ~e->Index;
@@ -433,11 +466,16 @@ void RefNode::OverrideModifierStack(INode* node) {
             e->RecordedIndex = e->Index;
             const bool placed = deletedPlaced[static_cast<std::size_t>(i)];
             if (renamed(placed, e->Index, e->Name)) {
-                renamedInFile.push_back(e->Name);
+                goneFromFile.push_back(e->Name);
                 dropped.push_back(i);
                 continue;
             }
             if (placed && unsure(e->Index, e->Name)) givenUp.push_back(e->Name);
+            // The file took away the modifier the user deleted: nothing is lost.
+            if (lost(placed, e->Index, e->Name, false)) {
+                dropped.push_back(i);
+                continue;
+            }
             const int k = MatchPosition(live, *e, firstOwn, placed, lastLoaded, moved, carried);
             // Not found: its position is no longer one of the stack as last loaded.
             if (k < 0) {
@@ -467,20 +505,20 @@ void RefNode::OverrideModifierStack(INode* node) {
 
     OverrideWSModifiers(node, os, live, moves);
     OverrideOSModifiers(node, r, whole, live, moves);
-    if (moves.track) RenumberMovedModifiers(node, moves, givenUp, renamedInFile);
-    for (std::vector<WStr>* names : {&givenUp, &renamedInFile}) {
+    if (moves.track) RenumberMovedModifiers(node, moves, givenUp, goneFromFile);
+    for (std::vector<WStr>* names : {&givenUp, &goneFromFile}) {
         std::sort(names->begin(), names->end(),
                   [](const WStr& a, const WStr& b) { return a.str() < b.str(); });
         names->erase(std::unique(names->begin(), names->end()), names->end());
     }
     for (const WStr& name : givenUp)
         ReportAlikeModifiers(*this, node, name);
-    for (const WStr& name : renamedInFile)
+    for (const WStr& name : goneFromFile)
         ReportGoneModifier(*this, node, name);
 }
 
 void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves,
-                                     std::vector<WStr>& givenUp, std::vector<WStr>& renamed) {
+                                     std::vector<WStr>& givenUp, std::vector<WStr>& gone) {
     // The path number of every modifier of the stack now, and the names it holds.
     std::vector<std::pair<Animatable*, int>> now;
     std::vector<WStr> namesNow;
@@ -563,11 +601,11 @@ void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves,
     for (const auto& [name, number] : dropped) {
         NamePath names = ModPathNames(name);
         const Tab<int> numbers = ModPathNumbers(number);
-        if (HoldsUserChanges(*this, names, numbers)) ReportGoneModifier(*this, node, name);
+        if (HoldsUserChanges(*this, names, numbers)) gone.push_back(name);
         RemoveRefAnimsUnder(names, numbers);
     }
     for (auto [list, names] :
-         {std::make_pair(&unsureDropped, &givenUp), std::make_pair(&renamedDropped, &renamed)})
+         {std::make_pair(&unsureDropped, &givenUp), std::make_pair(&renamedDropped, &gone)})
         for (const auto& [name, number] : *list) {
             NamePath path = ModPathNames(name);
             const Tab<int> numbers = ModPathNumbers(number);
@@ -743,6 +781,10 @@ void RefNode::OverrideOSModifiers(INode* node, int r, bool whole,
     int lead = 0;
     while (lead < OSRefMods.Count() && OSRefMods[lead] && OSRefMods[lead]->State == RefModAdded)
         ++lead;
+    // Only added modifiers: the user deleted every modifier of the file (or the file did). Such a
+    // stack was built up from the object, so the file's new modifiers go on top of it, as they
+    // go on top of a modifier the user appended below the file's.
+    if (lead == OSRefMods.Count() && r < 0) lead = 0;
     std::vector<IDerivedObject*> levels = ObjectLevels(node);
     int lvl = static_cast<int>(levels.size()) - 1;
     int pos = lvl >= 0 ? countOf(levels[static_cast<std::size_t>(lvl)]) - 1 : -1;

@@ -68,12 +68,21 @@ void ListItemMatch::Pair(const std::vector<std::uint64_t>& beforeValues,
                 renamedAlike_[i] = std::count(before_.begin(), before_.end(), before_[i]) > 1;
     }
 
-    // 3. Items left with the nearest free item of their name (moved items).
+    // 3. Items left with the nearest free item of their name (moved items). An item of a name
+    // others share, whose values are known, moved with its values: another of its name whose
+    // values differ is not it (a new item of the name, the item itself gone).
+    const bool valuesKnown = beforeValues.size() == n && nowValues.size() == m;
+    auto shared = [&](std::size_t i) {
+        return std::count(before_.begin(), before_.end(), before_[i]) > 1 ||
+               std::count(now_.begin(), now_.end(), before_[i]) > 1;
+    };
     for (std::size_t i = 0; i < n; ++i) {
         if (paired_[i] >= 0) continue;
+        const bool byValues = valuesKnown && shared(i);
         int best = -1;
         for (std::size_t j = 0; j < m; ++j) {
             if (taken[j] || !(now_[j] == before_[i])) continue;
+            if (byValues && (beforeValues[i] == 0 || beforeValues[i] != nowValues[j])) continue;
             const long distance = std::labs(static_cast<long>(j) - static_cast<long>(i));
             if (best < 0 || distance < std::labs(static_cast<long>(best) - static_cast<long>(i)))
                 best = static_cast<int>(j);

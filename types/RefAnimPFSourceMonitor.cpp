@@ -435,9 +435,31 @@ void RefAnimPFSource::RebindAfterOpen(void* param, NotifyInfo*) {
     record->DropUnplacedAddedActions();
     record->DropEmptyConnections();
     if (IPFActionList* list = record->ActionListOf()) {
-        const int n = std::min(record->MonitoredActions.Count(), list->NumActions());
-        for (int i = 0; i < n; ++i)
-            record->MonitoredActions[i]->Bind(list->GetAction(i));
+        // An entry of the user's action takes that action's node wherever the list holds it;
+        // those of the file's actions take the list's other nodes in order. While a reload that
+        // brings the file's actions back is still to come, the list holds only the user's, and
+        // the file's entries stay unbound rather than taking the user's nodes by their places.
+        std::vector<INode*> fileNodes;
+        std::vector<INode*> addedNodes;
+        for (int i = 0; i < list->NumActions(); ++i) {
+            INode* node = list->GetAction(i);
+            const bool added =
+                std::any_of(record->AddedActions.Addr(0),
+                            record->AddedActions.Addr(0) + record->AddedActions.Count(),
+                            [node](const AddedAction* a) { return a && a->Action == node; });
+            (added ? addedNodes : fileNodes).push_back(node);
+        }
+        std::size_t next = 0;
+        for (int i = 0; i < record->MonitoredActions.Count(); ++i) {
+            MonitoredAction* m = record->MonitoredActions[i];
+            if (m->Added) {
+                if (std::find(addedNodes.begin(), addedNodes.end(), m->Added->Action) !=
+                    addedNodes.end())
+                    m->Bind(m->Added->Action);
+            } else if (next < fileNodes.size()) {
+                m->Bind(fileNodes[next++]);
+            }
+        }
         record->PlaceAddedActions();
     }
     if (record->IsSource > 0) record->RebuildConnectionList();

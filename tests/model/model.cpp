@@ -42,6 +42,31 @@ bool ReadsAsRenamed(const FileList& was, const FileList& now) {
     return false;
 }
 
+// Whether, between two items that `then` and `now` both hold (or before the first, or after the
+// last), `then` has an item that `now` no longer holds while `now` has one that `then` did not.
+bool MixedGap(const std::vector<FileItem>& then, const std::vector<FileItem>& now) {
+    auto holds = [](const std::vector<FileItem>& list, const std::string& id) {
+        return std::any_of(list.begin(), list.end(), [&](const FileItem& i) { return i.id == id; });
+    };
+    // Per gap, counted by the items both hold before it: whether an item went, whether one came.
+    std::map<size_t, bool> went, came;
+    size_t gap = 0;
+    for (const FileItem& i : then)
+        if (holds(now, i.id))
+            ++gap;
+        else
+            went[gap] = true;
+    gap = 0;
+    for (const FileItem& i : now)
+        if (holds(then, i.id))
+            ++gap;
+        else
+            came[gap] = true;
+    for (const auto& [at, yes] : went)
+        if (yes && came.count(at)) return true;
+    return false;
+}
+
 } // namespace
 
 Table::Table(std::vector<const Family*> families) : families_(std::move(families)) {}
@@ -406,9 +431,45 @@ std::vector<Op> Model::FileOps(const std::string& rowId) {
         }
         return false;
     };
+    // Whether the item shares its name with another, in the file as now or as a load still in
+    // reach had it: the file renaming one of two alike items leaves each with a name of its own
+    // now, but the records knew them apart only by their values.
+    auto sharedName = [&](const std::string& id) {
+        for (const FileState* file : {&disk, &loaded, &savedLoaded}) {
+            if (file == &savedLoaded && !everSaved) continue;
+            const FileList& l = file->lists.at(rowId);
+            auto item = std::find_if(l.items.begin(), l.items.end(),
+                                     [&](const FileItem& i) { return i.id == id; });
+            if (item != l.items.end() &&
+                std::count_if(l.items.begin(), l.items.end(),
+                              [&](const FileItem& i) { return i.name == item->name; }) > 1)
+                return true;
+        }
+        return false;
+    };
+    // The records take an item the file no longer has and a new one between the same two items
+    // (or at the same end) for one item the file renamed: until the next load, the file does not
+    // both take one out and put one in there.
+    auto inPlace = [&](const Op& op) {
+        if (!row.fileRenames) return true;
+        std::vector<FileItem> after = list.items;
+        auto at = std::find_if(after.begin(), after.end(),
+                               [&](const FileItem& i) { return i.id == op.item; });
+        if (op.kind == Op::Remove)
+            after.erase(at);
+        else
+            after.insert(op.kind == Op::Front    ? after.begin()
+                         : op.kind == Op::Append ? after.end()
+                                                 : at,
+                         FileItem{op.name, op.name, {}});
+        for (const FileState* then : {&loaded, &savedLoaded})
+            if ((then != &savedLoaded || everSaved) && MixedGap(then->lists.at(rowId).items, after))
+                return false;
+        return true;
+    };
     // A new item of an alike name comes with a value no other item of the name holds.
     auto addNew = [&](Op op) {
-        if (readsAsRenamed(op)) return;
+        if (readsAsRenamed(op) || !inPlace(op)) return;
         if (!alike || row.values.empty()) return ops.push_back(op);
         const std::vector<Value> free = freeValues(row, row.sameName, row.values.front().file);
         if (free.empty()) return;
@@ -422,7 +483,8 @@ std::vector<Op> Model::FileOps(const std::string& rowId) {
         if (!row.active.empty() && !gone && item.id != list.active)
             ops.push_back({Op::Activate, rowId, item.id});
         if (structure && row.fileRemoves && list.items.size() > 1 && item.id != list.active &&
-            !Contains(anchors, item.id) && !Contains(actives, item.id))
+            !Contains(anchors, item.id) && !Contains(actives, item.id) &&
+            inPlace({Op::Remove, rowId, item.id}))
             push({Op::Remove, rowId, item.id});
         // A new item of the file before one the user put an item in front of would leave the
         // user's item's place open to doubt.
@@ -430,7 +492,7 @@ std::vector<Op> Model::FileOps(const std::string& rowId) {
             addNew({Op::Insert, rowId, item.id, newName(row.prefix, false)});
         if (renames && !gone && !Contains(row.named, item.id))
             ops.push_back({Op::Rename, rowId, item.id, newName(row.prefix + "n", false)});
-        if (!gone && (values || (nameCount(item.name) < 2 && !sharedThen(item.name))))
+        if (!gone && (values || (!sharedName(item.id) && !sharedThen(item.name))))
             for (size_t v = 0; v < row.values.size(); ++v) {
                 const ItemValue& iv = row.values[v];
                 const bool key = alike && v == 0 && nameCount(item.name) > 1;

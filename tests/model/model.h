@@ -20,9 +20,9 @@
 // offered (see `LocalOps` and `FileOps`): removing the active item, a file edit of an item that
 // the user removed in a state undo or a reopen may bring back, a file item next to one the user
 // appended or put an item in front of, a file that renames items and puts items in or takes them
-// out before the next load (items of one name: also one that changes their values), and one
-// that takes an item out and puts one of a new name in between the same two items the load knew
-// (which reads as the item renamed). Local and
+// out before the next load (items of one name: also one that changes their values; a renamed
+// item of one name: one that then changes values), a file that takes an item out and puts one in
+// between the same two items before the next load (the records read that as a rename). Local and
 // file values come from separate pools, so a file change never equals a value the user set.
 #pragma once
 

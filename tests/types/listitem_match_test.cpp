@@ -128,6 +128,28 @@ TEST(ListItemMatchTest, ItemsOfOneNameAreToldApartByTheirValues) {
     EXPECT_EQ(names.Find(WStr(L"R"), 2), 1);
 }
 
+// Items of one name whose values the file kept, while it took others of the name out and put
+// new ones in: each is found by its values, wherever the new ones stand, and one taken out is
+// gone (surely: no new item takes its place).
+TEST(ListItemMatchTest, ItemsOfOneNameKeepTheirValuesThroughNewOnes) {
+    const ValuesCase cases[] = {
+        {"the last gone, two in front", {1, 2, 3, 4}, {8, 9, 1, 2, 3}, {2, 3, 4, -1}},
+        {"the last gone, one in front", {1, 2, 3}, {9, 1, 2}, {1, 2, -1}},
+        {"the first gone, one appended", {1, 2, 3}, {2, 3, 9}, {-1, 0, 1}},
+        {"one between with new values: the file changed them", {1, 2, 3}, {1, 9, 3}, {0, 1, 2}},
+    };
+    for (const ValuesCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ListItemMatch match(Names(std::vector<std::wstring>(c.before.size(), L"P")),
+                                  Names(std::vector<std::wstring>(c.now.size(), L"P")), c.before,
+                                  c.now);
+        for (std::size_t i = 0; i < c.before.size(); ++i) {
+            EXPECT_EQ(match.Find(WStr(L"P"), static_cast<int>(i)), c.found[i]) << i;
+            EXPECT_FALSE(match.Alike(WStr(L"P"), static_cast<int>(i))) << i;
+        }
+    }
+}
+
 TEST(ListItemMatchTest, AnIdentityTheListBeforeDoesNotHoldIsSearchedByName) {
     const ListItemMatch unknown({}, Names({L"Z", L"A", L"B", L"A"}));
     EXPECT_FALSE(unknown.Knows(WStr(L"A"), 0));
