@@ -525,9 +525,9 @@ private:
     // records of a modifier that nothing told apart from another of its name go; the names of
     // those with the user's changes are added to givenUp; so do the records of a modifier of
     // one name that the file renamed, and of one gone from the file while another of its name
-    // is there, their names with the user's changes going to gone.
+    // is there, their names with the user's changes going to goneNames.
     void RenumberMovedModifiers(INode* node, const StackMoves& moves, std::vector<WStr>& givenUp,
-                                std::vector<WStr>& gone);
+                                std::vector<WStr>& goneNames);
     // The file's stack as the node has it now, from the bottom up, becomes FileStack.
     void NoteFileStack(INode* node);
     // For each entry of list from lead down that stands for a merged modifier (outside the

@@ -185,14 +185,6 @@ IDerivedObject* WrapBaseObject(INode* node) {
     return d;
 }
 
-// Takes the entries at the ascending positions `at` out of list.
-template <class T> void DropEntries(Tab<T*>& list, const std::vector<int>& at) {
-    for (auto i = at.rbegin(); i != at.rend(); ++i) {
-        delete list[*i];
-        list.Delete(*i, 1);
-    }
-}
-
 // The global flag is down again however the override ends.
 class OverrideActive {
 public:
@@ -518,7 +510,7 @@ void RefNode::OverrideModifierStack(INode* node) {
 }
 
 void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves,
-                                     std::vector<WStr>& givenUp, std::vector<WStr>& gone) {
+                                     std::vector<WStr>& givenUp, std::vector<WStr>& goneNames) {
     // The path number of every modifier of the stack now, and the names it holds.
     std::vector<std::pair<Animatable*, int>> now;
     std::vector<WStr> namesNow;
@@ -601,11 +593,11 @@ void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves,
     for (const auto& [name, number] : dropped) {
         NamePath names = ModPathNames(name);
         const Tab<int> numbers = ModPathNumbers(number);
-        if (HoldsUserChanges(*this, names, numbers)) gone.push_back(name);
+        if (HoldsUserChanges(*this, names, numbers)) goneNames.push_back(name);
         RemoveRefAnimsUnder(names, numbers);
     }
     for (auto [list, names] :
-         {std::make_pair(&unsureDropped, &givenUp), std::make_pair(&renamedDropped, &gone)})
+         {std::make_pair(&unsureDropped, &givenUp), std::make_pair(&renamedDropped, &goneNames)})
         for (const auto& [name, number] : *list) {
             NamePath path = ModPathNames(name);
             const Tab<int> numbers = ModPathNumbers(number);
