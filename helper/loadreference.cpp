@@ -404,7 +404,7 @@ private:
 void BindNodes(LoadState& load) {
     TorvanesHelper* helper = load.helper;
     // The records applied meanwhile ask which merged node another record will take.
-    const MergedNodesInLoad inLoad(helper, load.merged, load.renumbered);
+    MergedNodesInLoad inLoad(helper, load.merged, load.renumbered);
     const int earlier = helper->NumRefNodes();
     // The records from before this load, and those it makes, taken as they appear. A record's
     // merged name is set when it is made and stays while the load runs.
@@ -429,6 +429,7 @@ void BindNodes(LoadState& load) {
     if (!load.read.Unread)
         PairByFileMarks(helper, load.merged, marks, helper->GetNestedReferences());
     const FileMarkSet markSet(load.merged, marks);
+    inLoad.SetMarks(&markSet);
     // The list grows while records are applied (nodes the records create).
     for (int i = 0; i < load.merged.Count(); ++i) {
         INode* node = load.merged[i];

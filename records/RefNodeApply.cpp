@@ -633,8 +633,9 @@ void RefNode::ApplyOverrideChildren() {
     INode* node = GetNode();
     if (!node) return;
     const bool held = (HeldAtWorldPlace & kHeldChildren) != 0;
-    // Until the node has its own place, children held at their world place wait at the root.
-    if (held && HasProvisionalPlace()) {
+    // Until the node has its own place, children held at their world place wait at the root
+    // (a place relative to a parent away is where the user sees the node: its own).
+    if (held && HasProvisionalPlace(true)) {
         WaitForSettledPlace();
         return;
     }

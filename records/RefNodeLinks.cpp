@@ -137,9 +137,10 @@ void RefNode::ReleaseLinkedNodes(TimeValue t) {
     INode* node = GetNode();
     if (!node) return;
     // A node whose own place is provisional gives none in the world: what is below it keeps
-    // its place relative to it.
+    // its place relative to it. One that waits at its place relative to a parent away (read
+    // from an older shot) stands where the user sees it, and so does what is below it.
     const bool provisional = HasProvisionalPlace();
-    const bool world = !LinksKeptRelative::IsOpen() && !provisional;
+    const bool world = !LinksKeptRelative::IsOpen() && !HasProvisionalPlace(true);
     AnimateOff still;
     // slot: the child's among the recorded children, else -1 (a node of another reference).
     auto release = [&](INode* child, RefNode* record, int slot) {

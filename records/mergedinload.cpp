@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "helper/TorvanesHelper.h"
+#include "helper/filemarks.h"
 #include "records/RefNode.h"
 #include "sdk/wstr.h"
 
@@ -37,6 +38,8 @@ std::vector<INode*> MergedNodesInLoad::OfName(const WStr& name) const {
 
 MergedNodesInLoad::Taken MergedNodesInLoad::NodeFor(const RefNode* record) {
     const int ordinal = record->GetNodeOrdinal();
+    // Renamed in the file: the binding gives it no other node of its name.
+    if (marks_ && marks_->HoldsRenamed(record)) return {true, nullptr};
     if (ordinal < 0) return {};
     const std::vector<INode*> nodes = OfName(record->GetNodeName());
     if (static_cast<std::size_t>(ordinal) >= nodes.size()) {

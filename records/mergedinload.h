@@ -12,6 +12,7 @@
 #include "sdk/tab.h"
 #include "sdk/wstr.h"
 
+class FileMarkSet;
 class RefNode;
 class TorvanesHelper;
 
@@ -35,6 +36,9 @@ public:
         INode* node = nullptr; // the node it takes; null when the load brings none for it
     };
     Taken NodeFor(const RefNode* record);
+    // The marks of the load's nodes, once taken: a record whose node the file now holds under
+    // another name takes none of its old name by the first-free rule.
+    void SetMarks(const FileMarkSet* marks) { marks_ = marks; }
     // The record without its node that is about to take merged: that of its name whose
     // ordinal is the node's, else the first of its name that has no place among the nodes of
     // the name (as the binding chooses); unknown for a node that is not the load's.
@@ -52,4 +56,5 @@ private:
     const Tab<INode*>& merged_;
     const std::unordered_set<const RefNode*>& renumbered_;
     MergedNodesInLoad* outer_;
+    const FileMarkSet* marks_ = nullptr;
 };
