@@ -2,6 +2,7 @@
 
 #include "core/sequencepair.h"
 #include "helper/TorvanesHelper.h"
+#include "helper/nestedordinals.h"
 #include "helper/nestedrefs.h"
 #include "records/RefNode.h"
 #include "sdk/matrix3.h"
@@ -23,31 +24,7 @@ std::uint64_t RoundedPlace(float value) {
     return static_cast<std::uint64_t>(std::llround(static_cast<double>(value) * 100.0));
 }
 
-// Per name, the load that each ordinal the entries list (brought or waited for) is counted to;
-// names that an entry lists without an ordinal, or twice at one ordinal, are unknown.
-struct MarkLoads {
-    std::map<int, int> entryOf;
-    bool unknown = false;
-};
-
-std::unordered_map<std::wstring, MarkLoads>
-MarkLoadsOf(const std::vector<NestedReference>& current) {
-    std::unordered_map<std::wstring, MarkLoads> out;
-    auto note = [&](const std::vector<WStr>& names, const std::vector<int>& ordinals, int e) {
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            MarkLoads& of = out[names[i].str()];
-            const int ordinal = i < ordinals.size() ? ordinals[i] : -1;
-            if (ordinal < 0 || !of.entryOf.emplace(ordinal, e).second) of.unknown = true;
-        }
-    };
-    for (std::size_t e = 0; e < current.size(); ++e) {
-        note(current[e].NodeNames, current[e].NodeOrdinals, static_cast<int>(e));
-        note(current[e].WaitingNames, current[e].WaitingOrdinals, static_cast<int>(e));
-    }
-    return out;
-}
-
-int LoadOfOrdinal(const MarkLoads* loads, int ordinal) {
+int LoadOfOrdinal(const Claims* loads, int ordinal) {
     if (!loads) return kOwnLoad;
     const auto found = loads->entryOf.find(ordinal);
     return found == loads->entryOf.end() ? kOwnLoad : found->second;
@@ -175,7 +152,7 @@ bool FileMarkSet::HoldsRenamed(const RefNode* record) const {
 void PairByFileMarks(TorvanesHelper* helper, const Tab<INode*>& merged,
                      const std::vector<NodeFileMark>& marks,
                      const std::vector<NestedReference>& current) {
-    const auto loads = MarkLoadsOf(current);
+    const ClaimsByName loads = ClaimsOf(current);
     // The groups: by name, then by load.
     std::unordered_map<std::wstring, std::map<int, MarkGroup>> groups;
     std::unordered_map<std::wstring, int> seen;
@@ -185,7 +162,7 @@ void PairByFileMarks(TorvanesHelper* helper, const Tab<INode*>& merged,
         const std::wstring name = node->GetName();
         const int ordinal = seen[name]++;
         const auto found = loads.find(name);
-        const MarkLoads* of = found == loads.end() ? nullptr : &found->second;
+        const Claims* of = found == loads.end() ? nullptr : &found->second;
         if (of && of->unknown) continue;
         groups[name][LoadOfOrdinal(of, ordinal)].nodes.emplace_back(
             ordinal, &marks[static_cast<std::size_t>(i)]);

@@ -16,38 +16,6 @@ namespace {
 // The load that brings a node: the holder's own, or a nested reference's (its index).
 constexpr int kOwn = -1;
 
-// How one list of nested references counts the ordinals of one name.
-struct Claims {
-    // The ordinals the entries claim (brought or waited for), each with its entry.
-    std::map<int, int> entryOf;
-    // An entry lists the name without an ordinal: the list cannot tell its nodes apart.
-    bool unknown = false;
-};
-
-using ClaimsByName = std::unordered_map<std::wstring, Claims>;
-
-// The claims of list's entries; of previous's, only those of the entries that match one of
-// current (match, when given): a nested reference the holding file no longer holds brought
-// nothing this time, and the nodes the file now holds in its place (an Overwrite writes a
-// nested reference's content as plain nodes) are the holder's own.
-ClaimsByName ClaimsOf(const std::vector<NestedReference>& list,
-                      const std::vector<int>* match = nullptr) {
-    ClaimsByName claims;
-    auto note = [&](const std::vector<WStr>& names, const std::vector<int>& ordinals, int e) {
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            Claims& of = claims[names[i].str()];
-            const int ordinal = i < ordinals.size() ? ordinals[i] : -1;
-            if (ordinal < 0 || !of.entryOf.emplace(ordinal, e).second) of.unknown = true;
-        }
-    };
-    for (std::size_t e = 0; e < list.size(); ++e) {
-        if (match && (*match)[e] == kOwn) continue;
-        note(list[e].NodeNames, list[e].NodeOrdinals, static_cast<int>(e));
-        note(list[e].WaitingNames, list[e].WaitingOrdinals, static_cast<int>(e));
-    }
-    return claims;
-}
-
 // Each entry of previous with the entry of current that is the same nested reference (by its
 // helper's node name, and its file name where two share a node name), or kOwn for none.
 std::vector<int> MatchEntries(const std::vector<NestedReference>& previous,
@@ -322,4 +290,21 @@ void RenumberForWrittenFile(TorvanesHelper* helper, const NestedWritePlan& plan)
         if (count != seen.end() && record->GetNodeOrdinal() < count->second)
             record->SetNodeOrdinal(count->second++);
     }
+}
+
+ClaimsByName ClaimsOf(const std::vector<NestedReference>& list, const std::vector<int>* match) {
+    ClaimsByName claims;
+    auto note = [&](const std::vector<WStr>& names, const std::vector<int>& ordinals, int e) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            Claims& of = claims[names[i].str()];
+            const int ordinal = i < ordinals.size() ? ordinals[i] : -1;
+            if (ordinal < 0 || !of.entryOf.emplace(ordinal, e).second) of.unknown = true;
+        }
+    };
+    for (std::size_t e = 0; e < list.size(); ++e) {
+        if (match && (*match)[e] < 0) continue;
+        note(list[e].NodeNames, list[e].NodeOrdinals, static_cast<int>(e));
+        note(list[e].WaitingNames, list[e].WaitingOrdinals, static_cast<int>(e));
+    }
+    return claims;
 }

@@ -11,12 +11,33 @@
 #include "helper/nestedrefs.h"
 #include "sdk/inode.h"
 
+#include <map>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 class RefNode;
 class TorvanesHelper;
+
+// How one list of nested references counts the ordinals of one name.
+struct Claims {
+    // The ordinals the entries claim (brought or waited for), each with its entry.
+    std::map<int, int> entryOf;
+    // An entry lists the name without an ordinal: the list cannot tell its nodes apart.
+    bool unknown = false;
+};
+
+using ClaimsByName = std::unordered_map<std::wstring, Claims>;
+
+// The claims of list's entries by name. With match (an entry of current per entry of list, or
+// a negative number for none), only those of the entries that match: a nested reference the
+// holding file no longer holds brought nothing this time, and the nodes the file now holds in
+// its place (an Overwrite writes a nested reference's content as plain nodes) are the holder's
+// own.
+ClaimsByName ClaimsOf(const std::vector<NestedReference>& list,
+                      const std::vector<int>* match = nullptr);
 
 // previous: the nested references of the last load, to whose merged nodes the records'
 // ordinals are counted; current: this load's, counted to merged (the holder's merged nodes,
