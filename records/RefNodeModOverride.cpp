@@ -388,27 +388,27 @@ void RefNode::OverrideModifierStack(INode* node) {
                 DeletedMods[i]->Index = ~DeletedMods[i]->Index;
     } else {
         std::vector<int> dropped;
+        // The place of an entry's modifier now (its Index), kDropped for an entry whose changes
+        // are given up (it goes), or -1 for one not found this time (its Index complemented).
+        constexpr int kDropped = -2;
+        auto place = [&](auto& e, bool placed, bool change) {
+            e.RecordedIndex = e.Index;
+            if (renamed(placed, e.Index, e.Name)) {
+                goneFromFile.push_back(e.Name);
+                return kDropped;
+            }
+            if (placed && unsure(e.Index, e.Name)) givenUp.push_back(e.Name);
+            if (lost(placed, e.Index, e.Name, change)) return kDropped;
+            const int k = MatchPosition(live, e, firstOwn, placed, lastLoaded, moved, carried);
+            e.Index = k < 0 ? ~e.Index : k;
+            return k < 0 ? -1 : k;
+        };
         for (int i = 0; i < ToggledMods.Count(); ++i) {
             ModChangedToggles* e = ToggledMods[i];
             if (!e || e->Matched) continue;
-            e->RecordedIndex = e->Index;
-            const bool placed = toggledPlaced[static_cast<std::size_t>(i)];
-            if (renamed(placed, e->Index, e->Name)) {
-                goneFromFile.push_back(e->Name);
-                dropped.push_back(i);
-                continue;
-            }
-            if (placed && unsure(e->Index, e->Name)) givenUp.push_back(e->Name);
-            if (lost(placed, e->Index, e->Name, true)) {
-                dropped.push_back(i);
-                continue;
-            }
-            const int k = MatchPosition(live, *e, firstOwn, placed, lastLoaded, moved, carried);
-            if (k < 0) {
-                e->Index = ~e->Index;
-                continue;
-            }
-            e->Index = k;
+            const int k = place(*e, toggledPlaced[static_cast<std::size_t>(i)], true);
+            if (k == kDropped) dropped.push_back(i);
+            if (k < 0) continue;
             LiveModifier& l = live[static_cast<std::size_t>(k)];
             if (l.mod) {
                 SetSwitch(l.mod, (e->Toggles & 0x1) != 0, &Modifier::IsEnabled,
@@ -426,24 +426,9 @@ void RefNode::OverrideModifierStack(INode* node) {
         for (int i = 0; i < RenamedMods.Count(); ++i) {
             ModChangedName* e = RenamedMods[i];
             if (!e || e->Matched) continue;
-            e->RecordedIndex = e->Index;
-            const bool placed = renamedPlaced[static_cast<std::size_t>(i)];
-            if (renamed(placed, e->Index, e->Name)) {
-                goneFromFile.push_back(e->Name);
-                dropped.push_back(i);
-                continue;
-            }
-            if (placed && unsure(e->Index, e->Name)) givenUp.push_back(e->Name);
-            if (lost(placed, e->Index, e->Name, true)) {
-                dropped.push_back(i);
-                continue;
-            }
-            const int k = MatchPosition(live, *e, firstOwn, placed, lastLoaded, moved, carried);
-            if (k < 0) {
-                e->Index = ~e->Index;
-                continue;
-            }
-            e->Index = k;
+            const int k = place(*e, renamedPlaced[static_cast<std::size_t>(i)], true);
+            if (k == kDropped) dropped.push_back(i);
+            if (k < 0) continue;
             LiveModifier& l = live[static_cast<std::size_t>(k)];
             if (l.mod) l.mod->SetName(e->NewName);
             l.used = true;
@@ -455,26 +440,10 @@ void RefNode::OverrideModifierStack(INode* node) {
         for (int i = 0; i < DeletedMods.Count(); ++i) {
             ModDeleted* e = DeletedMods[i];
             if (!e || e->Matched) continue;
-            e->RecordedIndex = e->Index;
-            const bool placed = deletedPlaced[static_cast<std::size_t>(i)];
-            if (renamed(placed, e->Index, e->Name)) {
-                goneFromFile.push_back(e->Name);
-                dropped.push_back(i);
-                continue;
-            }
-            if (placed && unsure(e->Index, e->Name)) givenUp.push_back(e->Name);
-            // The file took away the modifier the user deleted: nothing is lost.
-            if (lost(placed, e->Index, e->Name, false)) {
-                dropped.push_back(i);
-                continue;
-            }
-            const int k = MatchPosition(live, *e, firstOwn, placed, lastLoaded, moved, carried);
-            // Not found: its position is no longer one of the stack as last loaded.
-            if (k < 0) {
-                e->Index = ~e->Index;
-                continue;
-            }
-            e->Index = k;
+            // A deletion whose modifier the file took away too loses nothing: no line for it.
+            const int k = place(*e, deletedPlaced[static_cast<std::size_t>(i)], false);
+            if (k == kDropped) dropped.push_back(i);
+            if (k < 0) continue;
             live[static_cast<std::size_t>(k)].used = true;
             doomed.insert(std::upper_bound(doomed.begin(), doomed.end(), k), k);
         }
