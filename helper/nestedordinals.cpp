@@ -152,6 +152,22 @@ void Renumber(const WStr& name, std::vector<Place>& places, const Claims& now, i
     }
 }
 
+// The claims a record of name was counted to at the last load, or null when its ordinal is left
+// as it is (an entry lists the name without an ordinal). A name no entry of previous listed
+// that this load's nested references bring was the holder's own: the record keeps to the
+// holder's nodes, never taking a nested node of its name. So only while previous lists its
+// entries: a shot written before they were kept has none, and its records of nested nodes count
+// them with the holder's.
+const Claims* ClaimsBefore(const std::wstring& name, const std::vector<NestedReference>& previous,
+                           const ClaimsByName& before, const ClaimsByName& now) {
+    static const Claims own;
+    const auto counted = now.find(name);
+    if (counted != now.end() && counted->second.unknown) return nullptr;
+    const auto claims = before.find(name);
+    if (claims != before.end()) return claims->second.unknown ? nullptr : &claims->second;
+    return previous.empty() || counted == now.end() ? nullptr : &own;
+}
+
 } // namespace
 
 std::unordered_set<const RefNode*>
@@ -160,19 +176,18 @@ RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>&
     std::unordered_set<const RefNode*> renumbered;
     const std::vector<int> match = MatchEntries(previous, current);
     const ClaimsByName before = ClaimsOf(previous, &match);
-    if (before.empty()) return renumbered;
+    if (previous.empty()) return renumbered;
     const ClaimsByName now = ClaimsOf(current);
-    // The records of the names the last load's nested references brought, in slot order.
+    // The records of the names the last load's or this load's nested references brought, in
+    // slot order.
     std::unordered_map<std::wstring, std::vector<Place>> places;
     for (int i = 0; i < helper->NumRefNodes(); ++i) {
         RefNode* record = helper->GetRefNode(i);
         if (!record || record->GetNodeOrdinal() < 0) continue;
         const std::wstring name = record->GetNodeName().str();
-        const auto claims = before.find(name);
-        if (claims == before.end() || claims->second.unknown) continue;
-        if (const auto counted = now.find(name); counted != now.end() && counted->second.unknown)
-            continue;
-        Place place = PlaceOf(record->GetNodeOrdinal(), claims->second, match);
+        const Claims* claims = ClaimsBefore(name, previous, before, now);
+        if (!claims) continue;
+        Place place = PlaceOf(record->GetNodeOrdinal(), *claims, match);
         place.record = record;
         places[name].push_back(place);
     }
@@ -199,12 +214,11 @@ std::optional<int> CarryOrdinal(const WStr& name, int ordinal,
                                 const std::vector<NestedReference>& current, int count) {
     const std::vector<int> match = MatchEntries(previous, current);
     const ClaimsByName before = ClaimsOf(previous, &match);
-    const auto claims = before.find(name.str());
-    if (ordinal < 0 || claims == before.end() || claims->second.unknown) return ordinal;
     const ClaimsByName now = ClaimsOf(current);
+    const Claims* claims = ClaimsBefore(name.str(), previous, before, now);
+    if (ordinal < 0 || !claims) return ordinal;
     const auto counted = now.find(name.str());
-    if (counted != now.end() && counted->second.unknown) return ordinal;
-    const Place place = PlaceOf(ordinal, claims->second, match);
+    const Place place = PlaceOf(ordinal, *claims, match);
     static const Claims none;
     const auto real = OrdinalsByLoad(counted == now.end() ? none : counted->second, count);
     const auto ofLoad = real.find(place.load);

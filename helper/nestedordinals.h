@@ -45,8 +45,12 @@ ClaimsByName ClaimsOf(const std::vector<NestedReference>& list,
 // keep their place beyond the merged nodes of the name: a nested reference's are noted in its
 // entry of current (WaitingNames), so that the next load counts them to it again. An entry of
 // previous that the holding file no longer holds (an Overwrite wrote its nodes as the file's
-// own) counts with the holder's own nodes. Names that no entry of previous lists with an
-// ordinal are left as they are (their records' ordinals count the holder's nodes as before).
+// own) counts with the holder's own nodes. A name no entry of previous lists was the holder's
+// own: where this load's nested references bring nodes of it, its records keep to the holder's
+// nodes and wait past the name's merged nodes when the holder brings none. A name an entry
+// lists without an ordinal, or one neither list holds, is left as it is (its records' ordinals
+// count the holder's nodes as before); so are all when previous is empty (a shot written before
+// the nested references were kept counts their nodes with the holder's).
 // Returns the records given an ordinal: each takes only the node at its ordinal, never another node
 // of the name in its place.
 std::unordered_set<const RefNode*>
@@ -55,8 +59,8 @@ RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>&
 
 // The ordinal that a node of name at ordinal, counted to previous, has among this load's count
 // merged nodes of the name, counted to current: that of the node the same load brings at the
-// same place; none when that load brings none there. As RenumberNodeOrdinals, a name no entry
-// of previous lists with an ordinal keeps its ordinal.
+// same place; none when that load brings none there. As RenumberNodeOrdinals, a name an entry
+// lists without an ordinal, or one neither list holds, keeps its ordinal.
 std::optional<int> CarryOrdinal(const WStr& name, int ordinal,
                                 const std::vector<NestedReference>& previous,
                                 const std::vector<NestedReference>& current, int count);
