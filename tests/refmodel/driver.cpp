@@ -688,6 +688,31 @@ private:
         return FileChange(step, file);
     }
 
+    // The names a reference of file (in the scene, or in the shot as saved) knows a node of the
+    // file's own by, of those shown as shown, as its last load brought it or as it keeps the
+    // user's edits of it, while the file holds none shown so now. A node of that name the file
+    // gains is that node again to the reference, as it is to the user, who tells a file's own
+    // nodes apart by their names alone.
+    std::set<std::string> KnownAsGone(const std::string& file, const std::string& shown) const {
+        std::set<std::string> known;
+        for (const auto& [name, node] : m_.files.at(file).nodes)
+            if (Model::Shown(name) == shown) return known;
+        auto note = [&](const std::vector<Ref>& refs) {
+            for (const Ref& r : refs) {
+                if (r.file != file) continue;
+                for (const auto& [name, node] : r.content)
+                    if (Model::Shown(name) == shown && !r.nestedNames.count(name))
+                        known.insert(name);
+                for (const auto& [name, kept] : r.kept)
+                    if (Model::Shown(name) == shown && !r.nestedNames.count(name))
+                        known.insert(name);
+            }
+        };
+        note(m_.scene.refs);
+        if (m_.everSaved) note(m_.saved.refs);
+        return known;
+    }
+
     bool FileChange(Step& step, const std::string& file) {
         const std::string stem = Stem(file);
         const Content& nodes = m_.files.at(file).nodes;
@@ -717,9 +742,15 @@ private:
             const std::string partner = stem == "b" ? "c.max" : "b.max";
             std::vector<std::string> theirs;
             for (const auto& [other, node] : m_.files.at(partner).nodes)
-                theirs.push_back(Model::Shown(other));
+                if (KnownAsGone(file, Model::Shown(other)).size() < 2)
+                    theirs.push_back(Model::Shown(other));
+            if (theirs.empty()) return false;
             const std::string shared = Pick(theirs);
-            const std::string added = shared + "~" + stem + std::to_string(++nodeCounter_);
+            // A name the file's own node had is that node's again.
+            const std::set<std::string> known = KnownAsGone(file, shared);
+            const std::string added = known.empty()
+                                          ? shared + "~" + stem + std::to_string(++nodeCounter_)
+                                          : *known.begin();
             const std::string parent = Chance(50) ? name : "";
             const Vec place = FilePlace();
             const int color = Between(40, 99);
