@@ -238,6 +238,11 @@ public:
     // The references the last load found nested in the file and merged into this one.
     const std::vector<NestedReference>& GetNestedReferences() const { return NestedReferences; }
     std::vector<NestedReference>& EditNestedReferences() { return NestedReferences; }
+    // Whether that list is the last load's as this version notes it (so an empty one means the
+    // file nested nothing): not for a helper read from a shot written before the list was kept,
+    // until it loads again.
+    bool NestedReferencesListed() const { return NestedListed; }
+    void SetNestedReferencesListed(bool listed) { NestedListed = listed; }
     // The files of those nested references, at every depth.
     std::vector<WStr> GetNestedFiles() const;
 
@@ -287,6 +292,7 @@ private:
     WStrTab NodesToDelete;
     ReferenceTarget* SceneMaterials = nullptr;
     std::vector<NestedReference> NestedReferences;
+    bool NestedListed = true;
     int HeldLibraryKept = 0;
 };
 

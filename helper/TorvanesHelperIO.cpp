@@ -35,6 +35,10 @@ enum HelperChunk : USHORT {
     kNestedReferenceChunk = 0x0028,
     // int32 1; only for a helper saved while not loaded.
     kSavedUnloadedChunk = 0x0029,
+    // int32 1; only for a helper whose last load, noted by a version that keeps the nested
+    // references, found none: a shot without it and without kNestedReferenceChunk may have been
+    // written before they were kept.
+    kNoNestedReferencesChunk = 0x002A,
 };
 // Inside kNestedReferenceChunk, by id, each at most once but the files and node names.
 enum NestedChunk : USHORT {
@@ -270,6 +274,9 @@ IOResult TorvanesHelper::Save(ISave* isave) {
     const std::int32_t unloaded = 1;
     if (result == IO_OK && !Loaded)
         result = WriteChunk(isave, kSavedUnloadedChunk, &unloaded, sizeof(unloaded));
+    const std::int32_t none = 1;
+    if (result == IO_OK && NestedListed && NestedReferences.empty())
+        result = WriteChunk(isave, kNoNestedReferencesChunk, &none, sizeof(none));
     return result;
 }
 
@@ -279,6 +286,7 @@ IOResult TorvanesHelper::Load(ILoad* iload) {
         iload->CloseChunk();
         return IO_ERROR;
     }
+    NestedListed = false;
     float stamp = 0.0f;
     IOResult result = iload->Read(&stamp, sizeof(stamp), nullptr);
     const IOResult closed = iload->CloseChunk();
@@ -361,12 +369,16 @@ IOResult TorvanesHelper::Load(ILoad* iload) {
         case kSavedUnloadedChunk:
             SavedUnloaded = true;
             break;
+        case kNoNestedReferencesChunk:
+            NestedListed = true;
+            break;
         case kNestedReferenceChunk: {
             NestedReference entry;
             result = ReadNestedReference(iload, entry);
             if (result == IO_OK &&
                 NestedReferences.size() < static_cast<std::size_t>(REFBASE_MAX_LIST_COUNT))
                 NestedReferences.push_back(std::move(entry));
+            NestedListed = true;
             break;
         }
         default:
@@ -381,11 +393,13 @@ IOResult TorvanesHelper::Load(ILoad* iload) {
         delete RenamedLayers[i];
     RenamedLayers.ZeroCount();
     NestedReferences.clear();
+    NestedListed = false;
     return result;
 }
 
 RefTargetHandle TorvanesHelper::Clone(RemapDir& remap) {
     auto* copy = new TorvanesHelper(FALSE);
+    copy->NestedListed = false;
     copy->ReplaceReference(0, remap.CloneRef(ParamBlock));
     if (GetOperationState() == OpDuplicate) {
         // A duplicate keeps the overrides: the records that hold some are copied into the
@@ -421,6 +435,7 @@ RefTargetHandle TorvanesHelper::Clone(RemapDir& remap) {
             copy->NodesToDelete.Append(1, &name);
         }
         copy->NestedReferences = NestedReferences;
+        copy->NestedListed = NestedListed;
         if (ParamBlock) ParamBlock->SetValue(kHelperSelectedInManager, 0, 0);
     }
     BaseClone(this, copy, remap);

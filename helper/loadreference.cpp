@@ -560,9 +560,11 @@ bool RunLoad(LoadState& load) {
     FlattenNestedReferences(load);
     // The records' ordinals counted to this load's nested references, before the deleted nodes
     // leave the merged ones (the entries count them).
-    if (!load.read.Unread)
+    if (!load.read.Unread) {
         load.renumbered =
             RenumberNodeOrdinals(helper, previous, helper->EditNestedReferences(), load.merged);
+        helper->SetNestedReferencesListed(true);
+    }
 
     UndoResumption undo;
     CollectMergedLayers(load);

@@ -155,17 +155,17 @@ void Renumber(const WStr& name, std::vector<Place>& places, const Claims& now, i
 // The claims a record of name was counted to at the last load, or null when its ordinal is left
 // as it is (an entry lists the name without an ordinal). A name no entry of previous listed
 // that this load's nested references bring was the holder's own: the record keeps to the
-// holder's nodes, never taking a nested node of its name. So only while previous lists its
-// entries: a shot written before they were kept has none, and its records of nested nodes count
-// them with the holder's.
-const Claims* ClaimsBefore(const std::wstring& name, const std::vector<NestedReference>& previous,
-                           const ClaimsByName& before, const ClaimsByName& now) {
+// holder's nodes, never taking a nested node of its name. So only where previous is known to be
+// the last load's list (listed): a shot written before the list was kept has none, and its
+// records of nested nodes count them with the holder's.
+const Claims* ClaimsBefore(const std::wstring& name, bool listed, const ClaimsByName& before,
+                           const ClaimsByName& now) {
     static const Claims own;
     const auto counted = now.find(name);
     if (counted != now.end() && counted->second.unknown) return nullptr;
     const auto claims = before.find(name);
     if (claims != before.end()) return claims->second.unknown ? nullptr : &claims->second;
-    return previous.empty() || counted == now.end() ? nullptr : &own;
+    return !listed || counted == now.end() ? nullptr : &own;
 }
 
 } // namespace
@@ -176,7 +176,8 @@ RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>&
     std::unordered_set<const RefNode*> renumbered;
     const std::vector<int> match = MatchEntries(previous, current);
     const ClaimsByName before = ClaimsOf(previous, &match);
-    if (previous.empty()) return renumbered;
+    const bool listed = !previous.empty() || helper->NestedReferencesListed();
+    if (!listed) return renumbered;
     const ClaimsByName now = ClaimsOf(current);
     // The records of the names the last load's or this load's nested references brought, in
     // slot order.
@@ -185,7 +186,7 @@ RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>&
         RefNode* record = helper->GetRefNode(i);
         if (!record || record->GetNodeOrdinal() < 0) continue;
         const std::wstring name = record->GetNodeName().str();
-        const Claims* claims = ClaimsBefore(name, previous, before, now);
+        const Claims* claims = ClaimsBefore(name, listed, before, now);
         if (!claims) continue;
         Place place = PlaceOf(record->GetNodeOrdinal(), *claims, match);
         place.record = record;
@@ -211,11 +212,12 @@ RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>&
 
 std::optional<int> CarryOrdinal(const WStr& name, int ordinal,
                                 const std::vector<NestedReference>& previous,
-                                const std::vector<NestedReference>& current, int count) {
+                                const std::vector<NestedReference>& current, int count,
+                                bool listed) {
     const std::vector<int> match = MatchEntries(previous, current);
     const ClaimsByName before = ClaimsOf(previous, &match);
     const ClaimsByName now = ClaimsOf(current);
-    const Claims* claims = ClaimsBefore(name.str(), previous, before, now);
+    const Claims* claims = ClaimsBefore(name.str(), listed || !previous.empty(), before, now);
     if (ordinal < 0 || !claims) return ordinal;
     const auto counted = now.find(name.str());
     const Place place = PlaceOf(ordinal, *claims, match);

@@ -49,8 +49,9 @@ ClaimsByName ClaimsOf(const std::vector<NestedReference>& list,
 // own: where this load's nested references bring nodes of it, its records keep to the holder's
 // nodes and wait past the name's merged nodes when the holder brings none. A name an entry
 // lists without an ordinal, or one neither list holds, is left as it is (its records' ordinals
-// count the holder's nodes as before); so are all when previous is empty (a shot written before
-// the nested references were kept counts their nodes with the holder's).
+// count the holder's nodes as before); so are all when previous is empty and the helper does not
+// know it as its last load's (a shot written before the nested references were kept counts
+// their nodes with the holder's).
 // Returns the records given an ordinal: each takes only the node at its ordinal, never another node
 // of the name in its place.
 std::unordered_set<const RefNode*>
@@ -60,10 +61,12 @@ RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>&
 // The ordinal that a node of name at ordinal, counted to previous, has among this load's count
 // merged nodes of the name, counted to current: that of the node the same load brings at the
 // same place; none when that load brings none there. As RenumberNodeOrdinals, a name an entry
-// lists without an ordinal, or one neither list holds, keeps its ordinal.
+// lists without an ordinal, or one neither list holds, keeps its ordinal; listed: previous,
+// even empty, is the list of the load it counts to.
 std::optional<int> CarryOrdinal(const WStr& name, int ordinal,
                                 const std::vector<NestedReference>& previous,
-                                const std::vector<NestedReference>& current, int count);
+                                const std::vector<NestedReference>& current, int count,
+                                bool listed);
 
 struct NestedWritePlan;
 

@@ -55,7 +55,8 @@ void PlaceInWorld(INode* node, const Matrix3& world) {
 } // namespace
 
 LinksThroughReset::LinksThroughReset(TorvanesHelper* helper)
-    : helper_(helper), nested_(helper->GetNestedReferences()) {
+    : helper_(helper), nested_(helper->GetNestedReferences()),
+      nestedListed_(helper->NestedReferencesListed()) {
     const TimeValue t = GetCOREInterface()->GetTime();
     auto below = RecordsLinkedBelow(helper);
     for (int i = 0; i < helper->NumRefNodes(); ++i) {
@@ -114,7 +115,7 @@ void LinksThroughReset::Relink() {
         if (found == byName.end()) return nullptr;
         const std::optional<int> ordinal =
             CarryOrdinal(entry.name, entry.ordinal, nested_, helper_->GetNestedReferences(),
-                         static_cast<int>(found->second.size()));
+                         static_cast<int>(found->second.size()), nestedListed_);
         if (!ordinal) return nullptr;
         for (RefNode* record : found->second)
             if (record->GetNodeOrdinal() == *ordinal) return record;

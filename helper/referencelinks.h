@@ -51,6 +51,7 @@ private:
     std::vector<Entry> entries_;
     // The nested references the noted ordinals are counted to.
     std::vector<NestedReference> nested_;
+    bool nestedListed_ = true;
 };
 
 // After a reload or reset: the nodes the unload released with their place relative to a node

@@ -152,7 +152,8 @@ TEST_F(HelperIOTest, EveryChunkInItsOrderAndBack) {
                                            {0x0025, 4},
                                            {0x0026, text(L"Walls")},
                                            {0x0026, text(L"Roof")},
-                                           {0x0029, 4}}));
+                                           {0x0029, 4},
+                                           {0x002A, 4}}));
     // The first chunk holds the stamp, and a renamed layer its three parts in order.
     host::ChunkReader in(bytes);
     ASSERT_EQ(in.OpenChunk(), IO_OK);
@@ -191,10 +192,41 @@ TEST_F(HelperIOTest, AnEmptyHelperSavesItsCountsOnly) {
                                            {0x0002, 4},
                                            {0x0003, 4},
                                            {0x0005, 4},
-                                           {0x0025, 4}}));
+                                           {0x0025, 4},
+                                           {0x002A, 4}}));
     TorvanesHelper* loaded = Loading();
     ASSERT_EQ(LoadBytes(loaded, bytes), IO_OK);
     EXPECT_EQ(loaded->NumRefs(), 2);
+}
+
+// Whether the nested references read are the last load's list: a shot that says its load found
+// none, or that holds an entry, knows; one written before the list was kept does not, until the
+// helper loads again.
+TEST_F(HelperIOTest, AShotSaysWhetherItsLoadNestedNothing) {
+    TorvanesHelper* helper = NewHelper(L"Ref");
+    helper->SetLoaded(1);
+    EXPECT_TRUE(helper->NestedReferencesListed());
+    TorvanesHelper* listed = Loading();
+    ASSERT_EQ(LoadBytes(listed, SaveBytes(helper)), IO_OK);
+    EXPECT_TRUE(listed->NestedReferencesListed());
+    EXPECT_TRUE(listed->GetNestedReferences().empty());
+
+    Chunks older;
+    TorvanesHelper* old = Loading();
+    ASSERT_EQ(LoadBytes(old, older.Float(0x0000, 10701.0f).Int(0x0001, 0).Take()), IO_OK);
+    EXPECT_FALSE(old->NestedReferencesListed());
+    const auto resaved = SaveBytes(old);
+    for (const auto& [id, size] : TopChunks(resaved))
+        EXPECT_NE(id, 0x002A) << "saved again, it still does not say so";
+
+    Chunks nested;
+    TorvanesHelper* withEntry = Loading();
+    ASSERT_EQ(
+        LoadBytes(
+            withEntry,
+            nested.Float(0x0000, 10701.0f).Begin(0x0028).Text(0x0000, L"inner.max").End().Take()),
+        IO_OK);
+    EXPECT_TRUE(withEntry->NestedReferencesListed());
 }
 
 // The references a load found nested come back from the scene file (a shot that keeps the
