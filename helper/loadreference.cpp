@@ -401,6 +401,54 @@ private:
     std::unordered_map<std::wstring, std::vector<int>> slots_;
 };
 
+// The records of a name the load brings several nodes of, whose node as it was last loaded is
+// plainly one of them (its parent and its place or colour, more than any other node of the
+// name has) and not the one at the record's ordinal: the merged node each takes (its index). A
+// file name changed to a file that holds the name twice (the holding file's own node and its
+// nested file's) counts the record's ordinal to the holding file, whichever node it was.
+// Records counted to this load's nested references, and nodes another record's ordinal
+// claims, are left to the ordinals.
+std::unordered_map<const RefNode*, int>
+NodesAsLastLoaded(TorvanesHelper* helper, int records, const Tab<INode*>& merged,
+                  const std::vector<NodeFileMark>& marks,
+                  const std::unordered_set<const RefNode*>& renumbered) {
+    // Parent and place, or parent and colour.
+    constexpr int kPlainly = 3;
+    std::unordered_map<std::wstring, std::vector<int>> ofName;
+    for (int i = 0; i < static_cast<int>(marks.size()) && i < merged.Count(); ++i)
+        if (merged[i] && merged[i]->GetName()) ofName[merged[i]->GetName()].push_back(i);
+    std::unordered_map<std::wstring, std::unordered_set<int>> claimed;
+    for (int j = 0; j < records; ++j)
+        if (const RefNode* record = helper->GetRefNode(j))
+            claimed[record->GetNodeName().str()].insert(record->GetNodeOrdinal());
+    std::unordered_map<const RefNode*, int> out;
+    for (int j = 0; j < records; ++j) {
+        const RefNode* record = helper->GetRefNode(j);
+        if (!record || record->IsNodeLoaded() || renumbered.contains(record)) continue;
+        const auto nodes = ofName.find(record->GetNodeName().str());
+        if (nodes == ofName.end() || nodes->second.size() < 2) continue;
+        const int own = record->GetNodeOrdinal();
+        int best = -1, bestAgreement = -1, ownAgreement = -1;
+        bool tied = false;
+        for (std::size_t k = 0; k < nodes->second.size(); ++k) {
+            const int agreement =
+                MarkAgreement(record, marks[static_cast<std::size_t>(nodes->second[k])]);
+            if (static_cast<int>(k) == own) ownAgreement = agreement;
+            if (agreement == bestAgreement) tied = true;
+            if (agreement > bestAgreement) {
+                best = static_cast<int>(k);
+                bestAgreement = agreement;
+                tied = false;
+            }
+        }
+        if (tied || bestAgreement < kPlainly || best == own || ownAgreement >= bestAgreement ||
+            claimed[nodes->first].contains(best))
+            continue;
+        out[record] = nodes->second[static_cast<std::size_t>(best)];
+    }
+    return out;
+}
+
 void BindNodes(LoadState& load) {
     TorvanesHelper* helper = load.helper;
     // The records applied meanwhile ask which merged node another record will take.
@@ -430,6 +478,8 @@ void BindNodes(LoadState& load) {
         PairByFileMarks(helper, load.merged, marks, helper->GetNestedReferences());
     const FileMarkSet markSet(load.merged, marks);
     inLoad.SetMarks(&markSet);
+    const std::unordered_map<const RefNode*, int> markedAt =
+        NodesAsLastLoaded(helper, earlier, load.merged, marks, load.renumbered);
     // The list grows while records are applied (nodes the records create).
     for (int i = 0; i < load.merged.Count(); ++i) {
         INode* node = load.merged[i];
@@ -445,6 +495,11 @@ void BindNodes(LoadState& load) {
         for (int j : before.Find(name)) {
             RefNode* record = helper->GetRefNode(j);
             if (!matches(record, name) || record->IsNodeLoaded()) continue;
+            if (const auto marked = markedAt.find(record); marked != markedAt.end()) {
+                if (marked->second != i) continue;
+                waiting = record;
+                break;
+            }
             // Nothing of the node as the file held it last is left, and the file holds that
             // node under another name or holds the name twice: another node of the name.
             if (i < mergedAtStart && MarksDisagree(record, marks[static_cast<std::size_t>(i)]) &&

@@ -18,6 +18,7 @@
 #include "helper/diagnostics.h"
 #include "helper/optiming.h"
 #include "records/RefNode.h"
+#include "records/RefNodeLinks.h"
 #include "resources/resource.h"
 #include "sdk/hold.h"
 #include "sdk/interface.h"
@@ -150,9 +151,15 @@ void RunUnload(TorvanesHelper* helper, int& step, UnloadTimes& times, bool began
 
     // What the user linked to referenced nodes (own nodes, other references' nodes) stays in
     // the scene, at its place in the world.
+    ReleasePlan plan;
     for (int i = 0; i < helper->NumRefNodes(); ++i) {
         RefNode* record = helper->GetRefNode(i);
-        if (record && record->GetNode() && record->GetNode() != own) record->ReleaseLinkedNodes(t);
+        if (record && record->GetNode() && record->GetNode() != own) record->PlanRelease(t, plan);
+    }
+    for (int i = 0; i < helper->NumRefNodes(); ++i) {
+        RefNode* record = helper->GetRefNode(i);
+        if (record && record->GetNode() && record->GetNode() != own)
+            record->ReleaseLinkedNodes(t, plan);
     }
     for (const NodeWithTM& entry : recreate)
         RecreateAsPlaceholder(entry.node, entry.tm);

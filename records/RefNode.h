@@ -31,6 +31,7 @@ class LightObject;
 class ModChangeRestore;
 class ModContext;
 class Object;
+struct ReleasePlan;
 class Mtl;
 
 // OverriddenFlags bits.
@@ -229,8 +230,10 @@ public:
     // Before the node leaves the scene: the recorded children and the nodes of other
     // references linked below it go to the root, where they keep their place in the world and
     // wait for the node; they keep their place relative to the node instead while a
-    // LinksKeptRelative scope is open or the node's own place is provisional.
-    void ReleaseLinkedNodes(TimeValue t);
+    // LinksKeptRelative scope is open or the node's own place is provisional. How, and where
+    // the user saw them, is decided for every record of the reference first (PlanRelease).
+    void PlanRelease(TimeValue t, ReleasePlan& plan);
+    void ReleaseLinkedNodes(TimeValue t, const ReleasePlan& plan);
     // The user's node child is recorded as a child of the node (no undo).
     void AdoptChild(INode* child);
     // Links again what waited for a place that was not settled when the record's override or

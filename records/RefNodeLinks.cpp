@@ -133,7 +133,7 @@ INode* NodeAboutToTake(const RefNode* record, INode* below) {
     return FindUnboundDescendant(below, record->GetNodeName());
 }
 
-void RefNode::ReleaseLinkedNodes(TimeValue t) {
+void RefNode::PlanRelease(TimeValue t, ReleasePlan& plan) {
     INode* node = GetNode();
     if (!node) return;
     // A node whose own place is provisional gives none in the world: what is below it keeps
@@ -141,22 +141,47 @@ void RefNode::ReleaseLinkedNodes(TimeValue t) {
     // from an older shot) stands where the user sees it, and so does what is below it.
     const bool provisional = HasProvisionalPlace();
     const bool world = !LinksKeptRelative::IsOpen() && !HasProvisionalPlace(true);
-    AnimateOff still;
+    plan.inWorld[this] = world;
+    if (world) return;
     // slot: the child's among the recorded children, else -1 (a node of another reference).
-    auto release = [&](INode* child, RefNode* record, int slot) {
+    auto note = [&](INode* child, const RefNode* record, int slot) {
+        // Below a node whose place is not its own, the child's place in the world is the one
+        // the user last saw.
+        Matrix3 seen = child->GetNodeTM(t);
+        const auto at = static_cast<std::size_t>(slot);
+        // So is it while the opened scene's references come in.
+        const bool noted = provisional || OpeningScene::IsOpen();
+        if (noted && slot >= 0 && at < ChildWorldsAtCollect.size())
+            seen = ChildWorldsAtCollect[at];
+        else if (noted && slot < 0 && record->HasWorldAtCollect)
+            seen = record->WorldAtCollect;
+        plan.seen[child] = seen;
+    };
+    if (OverriddenFlags & OvrChildren)
+        for (int i = 0; i < Children.Count(); ++i)
+            if (INode* child = Children[i]; child && child->GetParentNode() == node)
+                note(child, this, i);
+    for (int c = 0; c < node->NumberOfChildren(); ++c) {
+        INode* child = node->GetChildNode(c);
+        const RefNode* record = child ? GetRefNodeOf(child) : nullptr;
+        if (record && record->GetHelper() != Helper) note(child, record, -1);
+    }
+}
+
+void RefNode::ReleaseLinkedNodes(TimeValue t, const ReleasePlan& plan) {
+    INode* node = GetNode();
+    if (!node) return;
+    auto planned = plan.inWorld.find(this);
+    const bool world = planned != plan.inWorld.end()
+                           ? planned->second
+                           : !LinksKeptRelative::IsOpen() && !HasProvisionalPlace(true);
+    AnimateOff still;
+    auto release = [&](INode* child, RefNode* record, bool localChild) {
         if (!world) {
-            // Below a node whose place is not its own, the child's place in the world is the
-            // one the user last saw.
-            Matrix3 seen = child->GetNodeTM(t);
-            const auto at = static_cast<std::size_t>(slot);
-            // So is it while the opened scene's references come in.
-            const bool noted = provisional || OpeningScene::IsOpen();
-            if (noted && slot >= 0 && at < ChildWorldsAtCollect.size())
-                seen = ChildWorldsAtCollect[at];
-            else if (noted && slot < 0 && record->HasWorldAtCollect)
-                seen = record->WorldAtCollect;
+            auto seen = plan.seen.find(child);
+            const Matrix3 place = seen != plan.seen.end() ? seen->second : child->GetNodeTM(t);
             LinksKeptRelative::Note(
-                {child->GetHandle(), seen, record, slot >= 0, record->HostSerial()});
+                {child->GetHandle(), place, record, localChild, record->HostSerial()});
         }
         child->Detach(t, world ? 1 : 0);
     };
@@ -164,7 +189,7 @@ void RefNode::ReleaseLinkedNodes(TimeValue t) {
         for (int i = 0; i < Children.Count(); ++i) {
             INode* child = Children[i];
             if (!child || child->GetParentNode() != node) continue;
-            release(child, this, i);
+            release(child, this, true);
             if (world) HeldAtWorldPlace |= kHeldChildren;
         }
     }
@@ -173,7 +198,7 @@ void RefNode::ReleaseLinkedNodes(TimeValue t) {
         INode* child = node->GetChildNode(c);
         RefNode* record = child ? GetRefNodeOf(child) : nullptr;
         if (!record || record->GetHelper() == Helper) continue;
-        release(child, record, -1);
+        release(child, record, false);
         if (world && record->Parent == this) record->HeldAtWorldPlace |= kHeldNode;
     }
 }

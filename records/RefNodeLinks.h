@@ -6,6 +6,7 @@
 // keep their place relative to the node, and follow it where the file moved it.
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "sdk/inode.h"
@@ -56,6 +57,17 @@ public:
 private:
     LinksKeptRelative* outer_;
     std::vector<Released> released_;
+};
+
+// How the nodes linked below a reference's nodes are released when it unloads, decided for all
+// of them before the first release: a node released keeping its place relative to its parent
+// takes what is below it along, which would change the places read after it and make the
+// places of the nodes below look provisional.
+struct ReleasePlan {
+    // Per record: whether what is below its node keeps its place in the world.
+    std::unordered_map<const RefNode*, bool> inWorld;
+    // Per node released: where the user last saw it in the world.
+    std::unordered_map<const INode*, Matrix3> seen;
 };
 
 // While the references of a scene just opened come in: the user has seen nothing of the scene
