@@ -7,7 +7,10 @@
 // the matched modifiers; locally added modifiers go back in their places relative to the merged
 // ones; and the entries are rebuilt to mirror the new stack. A modifier the file renamed while
 // another kept its name is found by its place between the pairs, and the user's changes to it
-// are given up (not left waiting for the name, which the other holds), with a listener line.
+// are given up (not left waiting for the name, which the other holds), with a listener line. One
+// renamed while it alone had its name keeps the changes waiting for that name at its place (the
+// file stack remembers the name it had): given the name back, it takes them; a modifier the file
+// gives the name elsewhere is a new one, and the waiting changes are given up, with a line.
 
 #include <algorithm>
 #include <cstdlib>
