@@ -735,6 +735,10 @@ public:
     // name and the digest of its values then. A reload pairs it with the stack it merges, so
     // that modifiers of one name keep the changes made to each. Empty when unknown.
     std::vector<SequenceItem> FileStack;
+    // Per modifier of FileStack: the name the file gave it before it renamed it, while it was the
+    // only one of that name; empty otherwise. The user's changes to it wait there for that name,
+    // and a modifier the file gives that name elsewhere is not theirs.
+    std::vector<WStr> FileStackFormerNames;
     // The node as its file held it at the last load (or as an Overwrite wrote it): its parent's
     // merged name (empty at the root), a digest of its place in the file's world and its wire
     // colour (helper/filemarks.h). A load tells nodes of one name apart by it. FilePlace is 0

@@ -288,10 +288,12 @@ IOResult RefNode::SaveData(ISave* isave) {
     }
     if (!FileStack.empty()) {
         out.Begin(kFileStackChunk);
-        for (const SequenceItem& item : FileStack) {
+        for (std::size_t i = 0; i < FileStack.size(); ++i) {
             out.Begin(kEntryFirst);
-            out.String(kEntryFirst, item.name);
-            out.Value(kEntrySecond, item.values);
+            out.String(kEntryFirst, FileStack[i].name);
+            out.Value(kEntrySecond, FileStack[i].values);
+            if (i < FileStackFormerNames.size() && !FileStackFormerNames[i].isNull())
+                out.String(kEntryThird, FileStackFormerNames[i]);
             out.End();
         }
         out.End();
@@ -510,24 +512,30 @@ IOResult RefNode::LoadChunk(ILoad* iload, USHORT id, float& stamp) {
     case kFileStackChunk: {
         // Only tells modifiers of one name apart: a damaged one reads as unknown.
         std::vector<SequenceItem> stack;
+        std::vector<WStr> former;
         IOResult result = IO_OK;
         IOResult open = IO_OK;
         while (result == IO_OK && (open = iload->OpenChunk()) == IO_OK) {
             SequenceItem item;
+            WStr was;
             IOResult inner = IO_OK;
             while (result == IO_OK && (inner = iload->OpenChunk()) == IO_OK) {
                 if (iload->CurChunkID() == kEntryFirst)
                     result = ReadString(iload, item.name);
                 else if (iload->CurChunkID() == kEntrySecond)
                     result = ReadValue(iload, item.values);
+                else if (iload->CurChunkID() == kEntryThird)
+                    result = ReadString(iload, was);
                 if (iload->CloseChunk() != IO_OK) result = IO_ERROR;
             }
             if (result == IO_OK && inner != IO_END) result = IO_ERROR;
             if (iload->CloseChunk() != IO_OK) result = IO_ERROR;
             stack.push_back(item);
+            former.push_back(was);
         }
         if (result == IO_OK && open != IO_END) result = IO_ERROR;
         FileStack = result == IO_OK ? std::move(stack) : std::vector<SequenceItem>();
+        FileStackFormerNames = result == IO_OK ? std::move(former) : std::vector<WStr>();
         return IO_OK;
     }
     case kFileMarkChunk: {
@@ -582,6 +590,7 @@ void RefNode::ClearLoadedData() {
     SetRefAnimsCountForLoad(0);
     FreeModifierLists();
     FileStack.clear();
+    FileStackFormerNames.clear();
     FileParentName = WStr();
     FilePlace = 0;
     FileColor = 0;

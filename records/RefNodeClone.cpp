@@ -72,6 +72,7 @@ RefTargetHandle RefNode::Clone(RemapDir& remap) {
     copy->HasWorldAtCollectTime = HasWorldAtCollectTime;
     copy->ChildWorldsAtCollect = ChildWorldsAtCollect;
     copy->FileStack = FileStack;
+    copy->FileStackFormerNames = FileStackFormerNames;
     copy->FileParentName = FileParentName;
     copy->FilePlace = FilePlace;
     copy->FileColor = FileColor;

@@ -7,7 +7,10 @@
 // the matched modifiers; locally added modifiers go back in their places relative to the merged
 // ones; and the entries are rebuilt to mirror the new stack. A modifier the file renamed while
 // another kept its name is found by its place between the pairs, and the user's changes to it
-// are given up (not left waiting for the name, which the other holds), with a listener line.
+// are given up (not left waiting for the name, which the other holds), with a listener line. One
+// renamed while it alone had its name keeps the changes waiting for that name at its place (the
+// file stack remembers the name it had): given the name back, it takes them; a modifier the file
+// gives the name elsewhere is a new one, and the waiting changes are given up, with a line.
 
 #include <algorithm>
 #include <cstdlib>
@@ -120,11 +123,9 @@ std::vector<int> PairWithGaps(const std::vector<const SequenceItem*>& entries,
 }
 
 // Per modifier of the stack as last loaded (paired: its position in the stack merged now, or
-// -1): whether the file renamed it, found by its place between the pairs, while it shared its
-// name with another modifier of that stack.
-std::vector<bool> RenamedAmongAlike(const std::vector<SequenceItem>& lastLoaded,
-                                    const std::vector<SequenceItem>& merged,
-                                    std::vector<int> paired) {
+// -1): its position now when the file renamed it, found by its place between the pairs; else -1.
+std::vector<int> RenamedInFile(const std::vector<SequenceItem>& lastLoaded,
+                               const std::vector<SequenceItem>& merged, std::vector<int> paired) {
     std::vector<WStr> before;
     std::vector<WStr> now;
     for (const SequenceItem& item : lastLoaded)
@@ -132,10 +133,20 @@ std::vector<bool> RenamedAmongAlike(const std::vector<SequenceItem>& lastLoaded,
     for (const SequenceItem& item : merged)
         now.push_back(item.name);
     PairRenamed(before, now, paired);
-    std::vector<bool> renamed(before.size(), false);
     for (std::size_t i = 0; i < before.size(); ++i)
-        renamed[i] = paired[i] >= 0 && !(now[static_cast<std::size_t>(paired[i])] == before[i]) &&
-                     std::count(before.begin(), before.end(), before[i]) > 1;
+        if (paired[i] >= 0 && now[static_cast<std::size_t>(paired[i])] == before[i]) paired[i] = -1;
+    return paired;
+}
+
+// Of those: whether it shared its name with another modifier of the stack as last loaded.
+std::vector<bool> RenamedAmongAlike(const std::vector<SequenceItem>& lastLoaded,
+                                    const std::vector<int>& renamedTo) {
+    std::vector<bool> renamed(renamedTo.size(), false);
+    for (std::size_t i = 0; i < renamedTo.size(); ++i)
+        renamed[i] = renamedTo[i] >= 0 && std::count_if(lastLoaded.begin(), lastLoaded.end(),
+                                                        [&](const SequenceItem& s) {
+                                                            return s.name == lastLoaded[i].name;
+                                                        }) > 1;
     return renamed;
 }
 
@@ -306,8 +317,10 @@ void RefNode::OverrideModifierStack(INode* node) {
                !sure[static_cast<std::size_t>(index)] &&
                lastLoaded[static_cast<std::size_t>(index)].name == name;
     };
-    const std::vector<bool> renamedAlike =
-        RenamedAmongAlike(lastLoaded, merged, lastLoaded.empty() ? std::vector<int>() : moved);
+    const std::vector<int> pairedAt = moved;
+    const std::vector<int> renamedTo =
+        RenamedInFile(lastLoaded, merged, lastLoaded.empty() ? std::vector<int>() : moved);
+    const std::vector<bool> renamedAlike = RenamedAmongAlike(lastLoaded, renamedTo);
     // An entry made on such a modifier: its changes are given up. The names of given-up
     // changes whose modifier the file renamed or took away: the user is told.
     std::vector<WStr> goneFromFile;
@@ -337,6 +350,41 @@ void RefNode::OverrideModifierStack(INode* node) {
             return false;
         if (change) goneFromFile.push_back(name);
         return true;
+    };
+    // Where each modifier of the last load is now: paired, else found renamed by its place.
+    std::vector<int> nowAt(lastLoaded.size(), -1);
+    for (std::size_t i = 0; i < lastLoaded.size(); ++i)
+        nowAt[i] = pairedAt[i] >= 0 ? pairedAt[i] : renamedTo[i];
+    // The names the file gave modifiers before it renamed them (each the only one of its name),
+    // carried to their places now; a modifier given its name back no longer waits for it.
+    std::vector<WStr> formerNow(merged.size());
+    const bool formerKnown = FileStackFormerNames.size() == lastLoaded.size();
+    for (std::size_t i = 0; i < lastLoaded.size(); ++i) {
+        const WStr former = formerKnown && !FileStackFormerNames[i].isNull()
+                                ? FileStackFormerNames[i]
+                            : renamedTo[i] >= 0 && !renamedAlike[i] ? lastLoaded[i].name
+                                                                    : WStr();
+        if (nowAt[i] >= 0 && !former.isNull() &&
+            !(merged[static_cast<std::size_t>(nowAt[i])].name == former))
+            formerNow[static_cast<std::size_t>(nowAt[i])] = former;
+    }
+    // The place now of the modifier an entry was made on, where the file renamed it (at this load,
+    // or at an earlier one that left the entry waiting for its name) and still has it; -1
+    // otherwise. Such an entry waits for its name there: a modifier of that name elsewhere is
+    // not its own.
+    auto renamedOwn = [&](bool placed, int index, const WStr& name) {
+        if (placed)
+            return index >= 0 && index < static_cast<int>(lastLoaded.size()) &&
+                           lastLoaded[static_cast<std::size_t>(index)].name == name
+                       ? renamedTo[static_cast<std::size_t>(index)]
+                       : -1;
+        if (!formerKnown) return -1;
+        int best = -1;
+        for (int i = 0; i < static_cast<int>(lastLoaded.size()); ++i)
+            if (FileStackFormerNames[static_cast<std::size_t>(i)] == name &&
+                (best < 0 || std::abs(i - index) < std::abs(best - index)))
+                best = i;
+        return best < 0 ? -1 : nowAt[static_cast<std::size_t>(best)];
     };
     FileStack = std::move(merged);
 
@@ -399,6 +447,17 @@ void RefNode::OverrideModifierStack(INode* node) {
             }
             if (placed && unsure(e.Index, e.Name)) givenUp.push_back(e.Name);
             if (lost(placed, e.Index, e.Name, change)) return kDropped;
+            if (const int own = renamedOwn(placed, e.Index, e.Name); own >= 0) {
+                const LiveModifier& l = live[static_cast<std::size_t>(own)];
+                if (l.name == e.Name && !l.used && own >= firstOwn) return e.Index = own;
+                if (std::any_of(live.begin(), live.end(),
+                                [&](const LiveModifier& m) { return m.name == e.Name; })) {
+                    goneFromFile.push_back(e.Name);
+                    return kDropped;
+                }
+                e.Index = ~own;
+                return -1;
+            }
             const int k = MatchPosition(live, e, firstOwn, placed, lastLoaded, moved, carried);
             e.Index = k < 0 ? ~e.Index : k;
             return k < 0 ? -1 : k;
@@ -464,6 +523,7 @@ void RefNode::OverrideModifierStack(INode* node) {
         }
     }
 
+    FileStackFormerNames = std::move(formerNow);
     OverrideWSModifiers(node, os, live, moves);
     OverrideOSModifiers(node, r, whole, live, moves);
     if (moves.track) RenumberMovedModifiers(node, moves, givenUp, goneFromFile);
@@ -539,7 +599,26 @@ void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves,
         if (std::find(list.begin(), list.end(), std::make_pair(name, number)) == list.end())
             list.emplace_back(name, number);
     };
+    // Whether the modifier an entry's number now stands for holds a name (its own or the file's).
+    auto holdsName = [&](int number, const WStr& name) {
+        for (const auto& [mod, n] : now)
+            if (n == number) {
+                auto* m = static_cast<Modifier*>(mod);
+                return m && (GetModifierName(m) == name || MergedModifierNames::Of(m) == name);
+            }
+        return false;
+    };
     eachModRecord([&](RefAnim*, const Tab<int>& numbers, const NamePath& names) {
+        // Records left waiting on a modifier the file renamed would find another modifier that
+        // holds their name now: they go, and the user learns of the changes lost.
+        if (const auto moved = movedFrom(numbers[1]);
+            moved != renumbered.end() && !holdsName(moved->second, names[1]) &&
+            std::any_of(now.begin(), now.end(), [&](const auto& m) {
+                return m.second != moved->second && holdsName(m.second, names[1]);
+            })) {
+            addOnce(renamedDropped, names[1], numbers[1]);
+            return;
+        }
         if (listed(moves.unsure, numbers[1])) {
             addOnce(unsureDropped, names[1], numbers[1]);
             return;
@@ -583,6 +662,7 @@ void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves,
 
 void RefNode::NoteFileStack(INode* node) {
     FileStack.clear();
+    FileStackFormerNames.clear();
     if (!node) return;
     const std::vector<IDerivedObject*> chain = WholeChain(node);
     for (auto d = chain.rbegin(); d != chain.rend(); ++d)

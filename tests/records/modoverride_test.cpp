@@ -121,6 +121,69 @@ TEST_F(ModOverride, AChangeToAModifierTheFileRenamedWaitsForItsReturn) {
     EXPECT_EQ(record->ToggledMods[0]->Index, 1);
 }
 
+// The modifier the file renamed is still there under its new name when the file gives its old
+// name to a new one, on top: the changes waiting for the name are not the new one's. Given up
+// then; given the name back, the renamed one takes them, whatever the new one is called.
+struct WaitingCase {
+    const char* label;
+    std::vector<const wchar_t*> file; // top first
+    Names stack;
+    BYTE topSwitches, secondSwitches;
+    int waiting; // rename and switch entries left
+};
+
+void PrintTo(const WaitingCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class WaitingForAName : public ModReloadFixture,
+                        public ::testing::WithParamInterface<WaitingCase> {};
+
+TEST_P(WaitingForAName, IsNotANewModifiersOfThatName) {
+    const WaitingCase& c = GetParam();
+    const std::wstring v1 = WriteScene([&] { StackedNode(L"Box", {Bend(L"Top"), Bend(L"Low")}); });
+    const std::wstring v2 = WriteScene([&] {
+        StackedNode(L"Box", {Bend(L"TopNew"), Bend(L"Low")});
+    });
+    const std::wstring v3 = WriteScene([&] {
+        StackedNode(L"Box", {Bend(c.file[0]), Bend(c.file[1]), Bend(c.file[2])});
+    });
+    RefNode* record = Load(v1, {L"Box"})[0];
+    INode* node = record->GetNode();
+    Rename(StackModifier(node, 0), L"Mine");
+    Switch(StackModifier(node, 0), &Modifier::DisableMod);
+    Reload(v2);
+    ASSERT_EQ(StackNames(record->GetNode()), (Names{L"TopNew", L"Low"}));
+
+    Reload(v3);
+    node = record->GetNode();
+    EXPECT_EQ(StackNames(node), c.stack);
+    EXPECT_EQ(Switches(StackModifier(node, 0)), c.topSwitches);
+    EXPECT_EQ(Switches(StackModifier(node, 1)), c.secondSwitches);
+    EXPECT_EQ(record->RenamedMods.Count(), c.waiting);
+    EXPECT_EQ(record->ToggledMods.Count(), c.waiting);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModOverride, WaitingForAName,
+    ::testing::Values(
+        WaitingCase{"NewOneOfTheName",
+                    {L"Top", L"TopNew", L"Low"},
+                    {L"Top", L"TopNew", L"Low"},
+                    0x7,
+                    0x7,
+                    0},
+        WaitingCase{"NameBack", {L"New", L"Top", L"Low"}, {L"New", L"Mine", L"Low"}, 0x7, 0x6, 1},
+        WaitingCase{"NameBackUnderANewOneOfTheName",
+                    {L"Top", L"Top", L"Low"},
+                    {L"Top", L"Mine", L"Low"},
+                    0x7,
+                    0x6,
+                    1}),
+    [](const ::testing::TestParamInfo<WaitingCase>& info) {
+        return std::string(info.param.label);
+    });
+
 TEST_F(ModOverride, ARenameBackToTheMergedNameStaysBackAfterAReload) {
     const std::wstring v1 = WriteScene([&] { StackedNode(L"Box", {Bend(L"A"), Bend(L"B")}); });
     RefNode* record = Load(v1, {L"Box"})[0];
