@@ -374,21 +374,23 @@ bool RefNode::WouldCloseCircle(RefNode* record, INode* at) {
         if (!at && record) at = record->GetNode();
         // A circle above that does not pass through this node is none of its concern.
         if (!seen.insert(record ? static_cast<const void*>(record) : at).second) return false;
-        if (!at && record && fresh && record->GetHelper() == Helper) {
+        if (!at && record) {
             // The merged node the record is about to take: by its ordinal, else the first of
             // its name below this node.
             MergedNodesInLoad* load = MergedNodesInLoad::Of(record);
             const MergedNodesInLoad::Taken taken =
                 load ? load->NodeFor(record) : MergedNodesInLoad::Taken{};
-            if (!(record->OverriddenFlags & OvrParent))
+            const bool ownLoad = fresh && record->GetHelper() == Helper;
+            if (ownLoad && !(record->OverriddenFlags & OvrParent))
                 at = taken.known ? taken.node : FindUnboundDescendant(node, record->NodeName);
-            // A record of this reference whose node the load does not bring (gone from the
-            // file) is no link of any circle now: what is recorded below it waits for it in
-            // the world.
-            const bool brought = taken.known
-                                     ? taken.node != nullptr
-                                     : FindUnboundDescendant(GetCOREInterface()->GetRootNode(),
-                                                             record->NodeName) != nullptr;
+            // A record whose node no load under way brings (gone from its file, or its
+            // reference unloaded) is no link of any circle now: what is recorded below it
+            // waits for it in the world.
+            const bool brought =
+                (ownLoad || load) &&
+                (taken.known ? taken.node != nullptr
+                             : FindUnboundDescendant(GetCOREInterface()->GetRootNode(),
+                                                     record->NodeName) != nullptr);
             if (!brought) return false;
         }
         if (at && at == node) return true;
