@@ -204,6 +204,9 @@ struct LoadState {
     // The records whose ordinal names the node of their own load (helper/nestedordinals.h):
     // none takes another node of its name in its place.
     std::unordered_set<const RefNode*> renumbered;
+    // Those of them kept to the holder's nodes only as the last load's nested references did not
+    // list their name: the node they had, where plainly known, still goes first.
+    std::unordered_set<const RefNode*> unlisted;
 };
 
 void NoteLayersBefore(LoadState& load) {
@@ -407,11 +410,14 @@ private:
 // file name changed to a file that holds the name twice (the holding file's own node and its
 // nested file's) counts the record's ordinal to the holding file, whichever node it was.
 // Records counted to this load's nested references, and nodes another record's ordinal
-// claims, are left to the ordinals.
+// claims, are left to the ordinals; not those counted to the holder only as the last load's
+// nested references did not list their name (unlisted): that says what the holder brought
+// last time, and the file name may have changed to a file nesting the one that brought it.
 std::unordered_map<const RefNode*, int>
 NodesAsLastLoaded(TorvanesHelper* helper, int records, const Tab<INode*>& merged,
                   const std::vector<NodeFileMark>& marks,
-                  const std::unordered_set<const RefNode*>& renumbered) {
+                  const std::unordered_set<const RefNode*>& renumbered,
+                  const std::unordered_set<const RefNode*>& unlisted) {
     // Parent and place, or parent and colour.
     constexpr int kPlainly = 3;
     std::unordered_map<std::wstring, std::vector<int>> ofName;
@@ -424,7 +430,9 @@ NodesAsLastLoaded(TorvanesHelper* helper, int records, const Tab<INode*>& merged
     std::unordered_map<const RefNode*, int> out;
     for (int j = 0; j < records; ++j) {
         const RefNode* record = helper->GetRefNode(j);
-        if (!record || record->IsNodeLoaded() || renumbered.contains(record)) continue;
+        if (!record || record->IsNodeLoaded() ||
+            (renumbered.contains(record) && !unlisted.contains(record)))
+            continue;
         const auto nodes = ofName.find(record->GetNodeName().str());
         if (nodes == ofName.end() || nodes->second.size() < 2) continue;
         const int own = record->GetNodeOrdinal();
@@ -479,7 +487,7 @@ void BindNodes(LoadState& load) {
     const FileMarkSet markSet(load.merged, marks);
     inLoad.SetMarks(&markSet);
     const std::unordered_map<const RefNode*, int> markedAt =
-        NodesAsLastLoaded(helper, earlier, load.merged, marks, load.renumbered);
+        NodesAsLastLoaded(helper, earlier, load.merged, marks, load.renumbered, load.unlisted);
     // The list grows while records are applied (nodes the records create).
     for (int i = 0; i < load.merged.Count(); ++i) {
         INode* node = load.merged[i];
@@ -616,8 +624,8 @@ bool RunLoad(LoadState& load) {
     // The records' ordinals counted to this load's nested references, before the deleted nodes
     // leave the merged ones (the entries count them).
     if (!load.read.Unread) {
-        load.renumbered =
-            RenumberNodeOrdinals(helper, previous, helper->EditNestedReferences(), load.merged);
+        load.renumbered = RenumberNodeOrdinals(helper, previous, helper->EditNestedReferences(),
+                                               load.merged, &load.unlisted);
         helper->SetNestedReferencesListed(true);
     }
 

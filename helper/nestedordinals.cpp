@@ -172,7 +172,8 @@ const Claims* ClaimsBefore(const std::wstring& name, bool listed, const ClaimsBy
 
 std::unordered_set<const RefNode*>
 RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>& previous,
-                     std::vector<NestedReference>& current, const Tab<INode*>& merged) {
+                     std::vector<NestedReference>& current, const Tab<INode*>& merged,
+                     std::unordered_set<const RefNode*>* unlisted) {
     std::unordered_set<const RefNode*> renumbered;
     const std::vector<int> match = MatchEntries(previous, current);
     const ClaimsByName before = ClaimsOf(previous, &match);
@@ -188,6 +189,7 @@ RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>&
         const std::wstring name = record->GetNodeName().str();
         const Claims* claims = ClaimsBefore(name, listed, before, now);
         if (!claims) continue;
+        if (unlisted && !before.contains(name)) unlisted->insert(record);
         Place place = PlaceOf(record->GetNodeOrdinal(), *claims, match);
         place.record = record;
         places[name].push_back(place);

@@ -53,10 +53,12 @@ ClaimsByName ClaimsOf(const std::vector<NestedReference>& list,
 // know it as its last load's (a shot written before the nested references were kept counts
 // their nodes with the holder's).
 // Returns the records given an ordinal: each takes only the node at its ordinal, never another node
-// of the name in its place.
+// of the name in its place. unlisted, when given, gets those of them kept to the holder's nodes
+// only because no entry of previous listed their name.
 std::unordered_set<const RefNode*>
 RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>& previous,
-                     std::vector<NestedReference>& current, const Tab<INode*>& merged);
+                     std::vector<NestedReference>& current, const Tab<INode*>& merged,
+                     std::unordered_set<const RefNode*>* unlisted = nullptr);
 
 // The ordinal that a node of name at ordinal, counted to previous, has among this load's count
 // merged nodes of the name, counted to current: that of the node the same load brings at the
