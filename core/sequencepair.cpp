@@ -21,14 +21,28 @@ std::vector<int> PairNamesInOrder(const std::vector<WStr>& before, const std::ve
     // among pairings with the most names; values first, an agreement outweighs every pair of
     // names without one. 0: the names differ.
     const long long most = static_cast<long long>(std::min(n, m)) + 1;
+    const bool onlyNames = rules.valuesFirst && rules.onlyNamesNext;
     const long long namePair = rules.valuesFirst ? 1 : most;
-    const long long agreement = rules.valuesFirst ? most : 1;
+    const long long onlyName = onlyNames ? most : 0;
+    const long long agreement = onlyNames ? most * most : rules.valuesFirst ? most : 1;
+    std::unordered_map<std::wstring, std::pair<int, int>> counts;
+    if (onlyNames) {
+        for (const WStr& name : before)
+            ++counts[name.data()].first;
+        for (const WStr& name : now)
+            ++counts[name.data()].second;
+    }
+    auto heldOnce = [&](const WStr& name) {
+        const auto c = counts.find(name.data());
+        return c != counts.end() && c->second.first == 1 && c->second.second == 1;
+    };
     std::vector<long long> weights(n * m, 0);
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = 0; j < m; ++j)
             if (before[i] == now[j])
                 weights[i * m + j] =
-                    namePair + (agree(static_cast<int>(i), static_cast<int>(j)) ? agreement : 0);
+                    namePair + (agree(static_cast<int>(i), static_cast<int>(j)) ? agreement : 0) +
+                    (onlyNames && heldOnce(before[i]) ? onlyName : 0);
     auto w = [&](std::size_t i, std::size_t j) { return weights[i * m + j]; };
     // tail(i, j): the best of before from i with now from j.
     std::vector<long long> tails((n + 1) * (m + 1), 0);
@@ -114,6 +128,7 @@ std::vector<int> PairInOrder(const std::vector<SequenceItem>& before,
     };
     PairingRules rules;
     rules.valuesFirst = true;
+    rules.onlyNamesNext = true;
     return PairNamesInOrder(beforeNames, nowNames, agree, rules, sure);
 }
 

@@ -33,6 +33,10 @@ struct PairingRules {
     // values that tell an item apart on their own; else (false) the values only choose among
     // the pairings with the most pairs of names.
     bool valuesFirst = false;
+    // With valuesFirst: a pair of a name that each side holds once outweighs every pair of names
+    // held more than once whose values do not agree, for such a name tells the item apart on its
+    // own while a guess among items of one name does not.
+    bool onlyNamesNext = false;
 };
 
 // Per item of before: the position in now of the item it pairs with, or -1. The pairs are the
@@ -47,7 +51,9 @@ std::vector<int> PairNamesInOrder(const std::vector<WStr>& before, const std::ve
 
 // PairNamesInOrder with values agreeing when their digests are equal and known, values first:
 // a digest of all of an item's values tells it apart, so that items of one name the file put in
-// or took out around the others do not take their places.
+// or took out around the others do not take their places; then names held once on each side,
+// so that an item of a shared name the file took out does not pair with a new one of its name
+// at the cost of an item its name alone tells apart.
 std::vector<int> PairInOrder(const std::vector<SequenceItem>& before,
                              const std::vector<SequenceItem>& now,
                              std::vector<bool>* sure = nullptr);

@@ -267,6 +267,24 @@ std::vector<Op> Model::LocalOps(const std::string& rowId) {
         };
         return has(disk.lists.at(rowId)) || !has(loaded.lists.at(rowId));
     };
+    // Whether the file, since a load still in reach, put a new item right before this one: the
+    // user's item put in front of it would stand on either side of the new one, open to doubt
+    // (the file, likewise, puts no new item before one the user put an item in front of).
+    auto newBefore = [&](const std::string& id) {
+        const std::vector<FileItem>& now = disk.lists.at(rowId).items;
+        auto at =
+            std::find_if(now.begin(), now.end(), [&](const FileItem& f) { return f.id == id; });
+        if (at == now.end() || at == now.begin()) return false;
+        const std::string& prior = std::prev(at)->id;
+        for (const FileState* then : {&loaded, &savedLoaded}) {
+            if (then == &savedLoaded && !everSaved) continue;
+            const std::vector<FileItem>& was = then->lists.at(rowId).items;
+            if (std::none_of(was.begin(), was.end(),
+                             [&](const FileItem& f) { return f.id == prior; }))
+                return true;
+        }
+        return false;
+    };
     for (size_t i = 0; i < seen.size(); ++i) {
         const SeenItem& item = seen[i];
         // The active item stays, and so does the one the file makes active next.
@@ -276,7 +294,7 @@ std::vector<Op> Model::LocalOps(const std::string& rowId) {
             ops.push_back({Op::Activate, rowId, item.id});
         // Not in front of an item the file no longer has: where the user's item then stands is
         // open to doubt once the file's change arrives.
-        if (!row.insert.empty() && i > 0 && inFile(item.id))
+        if (!row.insert.empty() && i > 0 && inFile(item.id) && !newBefore(item.id))
             ops.push_back({Op::Insert, rowId, item.id, fresh});
         if (!isActive && seen.size() > 1) ops.push_back({Op::Remove, rowId, item.id});
         if (!row.rename.empty() && !Contains(row.named, item.id))
@@ -295,7 +313,7 @@ std::vector<Op> Model::LocalOps(const std::string& rowId) {
                 const std::string before = i < seen.size() ? seen[i].id : "";
                 const int at = SeenPosition(rowId, ins.id);
                 // Before itself or the item behind it is where it stands already.
-                if (before == ins.id || !inFile(before) ||
+                if (before == ins.id || !inFile(before) || newBefore(before) ||
                     (at < static_cast<int>(seen.size()) &&
                      before == seen[static_cast<size_t>(at)].id) ||
                     (before.empty() && at == static_cast<int>(seen.size())))

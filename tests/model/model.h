@@ -19,7 +19,8 @@
 // Edits that would make the expected result depend on something the user cannot know are not
 // offered (see `LocalOps` and `FileOps`): removing the active item, a file edit of an item that
 // the user removed in a state undo or a reopen may bring back, a file item next to one the user
-// appended or put an item in front of, a file that renames items and puts items in or takes them
+// appended or put an item in front of (nor the user's item in front of one the file, not yet
+// loaded, put a new item before), a file that renames items and puts items in or takes them
 // out before the next load (items of one name: also one that changes their values; a renamed
 // item of one name: one that then changes values), a file that takes an item out and puts one in
 // between the same two items before the next load (the records read that as a rename). Local and
