@@ -536,11 +536,13 @@ private:
     // For each entry of list from lead down that stands for a merged modifier (outside the
     // levels a sharing node owns), the live position from first to end it pairs with, by name
     // (modifiers of one name by their values in lastLoaded, the file's stack as last loaded,
-    // when known) and then by position; -1 for every other entry and for one left without.
+    // when known) and then by position; -1 for every other entry, for one left without and for
+    // one whose modifier the file took out (takenOut, per modifier of lastLoaded).
     std::vector<int> PairMergedEntries(const Tab<RefModifier*>& list, int lead, int r,
                                        int lowestLevel, const std::vector<LiveModifier>& live,
                                        int first, int end,
-                                       const std::vector<SequenceItem>* lastLoaded);
+                                       const std::vector<SequenceItem>* lastLoaded,
+                                       const std::vector<bool>& takenOut);
     // Removes the RefAnims under ["Mods", name] and [2, number], and under the local name that
     // a rename of the entry (name, index) gave it.
     void RemoveModRefAnims(const WStr& name, int index, int number);

@@ -222,6 +222,9 @@ struct RefNode::LiveModifier {
 struct RefNode::StackMoves {
     // The file's stack as last loaded, when known.
     const std::vector<SequenceItem>* lastLoaded = nullptr;
+    // Per modifier of it: the file took it out (told apart from the others of its name, it
+    // pairs with nothing now and was not renamed).
+    std::vector<bool> takenOut;
     bool track = false;
     std::vector<int> wsBefore; // per entry of WSRefMods; 0 for a separator or an empty entry
     std::vector<int> osBefore; // per entry of OSRefMods
@@ -391,6 +394,9 @@ void RefNode::OverrideModifierStack(INode* node) {
     // The records' path numbers of the entries, before the entries change.
     StackMoves moves;
     if (!lastLoaded.empty()) moves.lastLoaded = &lastLoaded;
+    moves.takenOut.assign(lastLoaded.size(), false);
+    for (std::size_t i = 0; i < lastLoaded.size() && i < sure.size(); ++i)
+        moves.takenOut[i] = sure[i] && pairedAt[i] < 0 && renamedTo[i] < 0;
     moves.track = r < 0 && !whole && !(OverriddenFlags & OvrOSModsReleased);
     if (moves.track) {
         int number = 0;
@@ -675,7 +681,8 @@ void RefNode::NoteFileStack(INode* node) {
 std::vector<int> RefNode::PairMergedEntries(const Tab<RefModifier*>& list, int lead, int r,
                                             int lowestLevel, const std::vector<LiveModifier>& live,
                                             int first, int end,
-                                            const std::vector<SequenceItem>* lastLoaded) {
+                                            const std::vector<SequenceItem>* lastLoaded,
+                                            const std::vector<bool>& takenOut) {
     // The merged entries this record owns, from the bottom up: the entries of the levels a
     // sharing node owns (r at least 1) are passed over, as the walk passes them.
     std::vector<int> owned;
@@ -686,7 +693,13 @@ std::vector<int> RefNode::PairMergedEntries(const Tab<RefModifier*>& list, int l
             if (separator) --lvl;
             continue;
         }
-        if (!separator && (!e || !e->Mod || e->State != RefModAdded)) owned.push_back(idx);
+        // An entry whose modifier the file took out pairs with nothing: a modifier of its name
+        // the file put in is a new one.
+        const bool gone = e && e->State == RefModTracked && lastLoaded && e->Index >= 0 &&
+                          e->Index < static_cast<int>(takenOut.size()) &&
+                          takenOut[static_cast<std::size_t>(e->Index)] &&
+                          (*lastLoaded)[static_cast<std::size_t>(e->Index)].name == e->Name;
+        if (!separator && !gone && (!e || !e->Mod || e->State != RefModAdded)) owned.push_back(idx);
     }
     // An entry's values are those its modifier had when the file was last loaded.
     std::vector<SequenceItem> items(owned.size());
@@ -729,8 +742,9 @@ void RefNode::OverrideWSModifiers(INode* node, int os, const std::vector<LiveMod
     IDerivedObject* ws = WorldStack(node);
     int pos = ws ? ws->NumModifiers() - 1 : -1;
     int k = os;
-    const std::vector<int> paired = PairMergedEntries(
-        WSRefMods, lead, -1, -1, live, k, static_cast<int>(live.size()), moves.lastLoaded);
+    const std::vector<int> paired =
+        PairMergedEntries(WSRefMods, lead, -1, -1, live, k, static_cast<int>(live.size()),
+                          moves.lastLoaded, moves.takenOut);
 
     // a. From the bottom up: merged entries take the merged modifiers they pair with (a
     // modifier new in the file gets an entry of its own below), added ones go back directly
@@ -838,8 +852,8 @@ void RefNode::OverrideOSModifiers(INode* node, int r, bool whole,
     int osLive = 0;
     for (IDerivedObject* d : levels)
         osLive += countOf(d);
-    const std::vector<int> paired =
-        PairMergedEntries(OSRefMods, lead, r, lvl, live, k, osLive, moves.lastLoaded);
+    const std::vector<int> paired = PairMergedEntries(OSRefMods, lead, r, lvl, live, k, osLive,
+                                                      moves.lastLoaded, moves.takenOut);
 
     // a. From the bottom up.
     for (int idx = OSRefMods.Count() - 1; idx >= lead; --idx) {
