@@ -171,10 +171,11 @@ void RefNode::PlanRelease(TimeValue t, ReleasePlan& plan) {
 void RefNode::ReleaseLinkedNodes(TimeValue t, const ReleasePlan& plan) {
     INode* node = GetNode();
     if (!node) return;
-    auto planned = plan.inWorld.find(this);
-    const bool world = planned != plan.inWorld.end()
-                           ? planned->second
-                           : !LinksKeptRelative::IsOpen() && !HasProvisionalPlace(true);
+    // Releases follow the plan made for every record first: a record left out of it has
+    // nothing to release.
+    const auto planned = plan.inWorld.find(this);
+    if (planned == plan.inWorld.end()) return;
+    const bool world = planned->second;
     AnimateOff still;
     auto release = [&](INode* child, RefNode* record, bool localChild) {
         if (!world) {
