@@ -252,6 +252,11 @@ void RefNode::NotePlacesInWorld() {
         HasWorldAtCollect = true;
         WorldAtCollectTime = t;
         HasWorldAtCollectTime = true;
+    } else {
+        // A place noted while the user's move held the node in the world went with the undo of
+        // that move: saved, it would hold the node there at the next open.
+        HasWorldAtCollect = false;
+        HasWorldAtCollectTime = false;
     }
     ChildWorldsAtCollect.assign(static_cast<std::size_t>(Children.Count()), Matrix3());
     for (int i = 0; i < Children.Count(); ++i)
