@@ -485,6 +485,8 @@ void BindNodes(LoadState& load) {
     if (!load.read.Unread)
         PairByFileMarks(helper, load.merged, marks, helper->GetNestedReferences());
     const FileMarkSet markSet(load.merged, marks);
+    // Which load (the holder's own, or a nested reference's) brings each node of a name.
+    const ClaimsByName loads = ClaimsOf(helper->GetNestedReferences());
     inLoad.SetMarks(&markSet);
     const std::unordered_map<const RefNode*, int> markedAt =
         NodesAsLastLoaded(helper, earlier, load.merged, marks, load.renumbered, load.unlisted);
@@ -508,13 +510,17 @@ void BindNodes(LoadState& load) {
                 waiting = record;
                 break;
             }
-            // Nothing of the node as the file held it last is left, and the file holds that
-            // node under another name or holds the name twice: another node of the name.
-            if (i < mergedAtStart && MarksDisagree(record, marks[static_cast<std::size_t>(i)]) &&
-                (ofName[name.str()] > 1 || markSet.HoldsRenamed(record)))
-                continue;
             const int own = record->GetNodeOrdinal();
             const bool renumbered = load.renumbered.contains(record);
+            // Nothing of the node as the file held it last is left, and the file holds that
+            // node under another name or holds the name twice: another node of the name. Not
+            // when the record is counted to this node's load, at its place, and that load
+            // brings no other node of the name: the file the node comes from tells it apart.
+            const bool ownFile = renumbered && !load.unlisted.contains(record) && own == ordinal &&
+                                 NodesOfItsLoad(loads, name, ordinal, ofName[name.str()]) == 1;
+            if (i < mergedAtStart && MarksDisagree(record, marks[static_cast<std::size_t>(i)]) &&
+                ((ofName[name.str()] > 1 && !ownFile) || markSet.HoldsRenamed(record)))
+                continue;
             // A node the records created is none that a renumbered record waits for.
             if (own == ordinal && !(renumbered && i >= mergedAtStart)) {
                 waiting = record;

@@ -326,3 +326,13 @@ ClaimsByName ClaimsOf(const std::vector<NestedReference>& list, const std::vecto
     }
     return claims;
 }
+
+int NodesOfItsLoad(const ClaimsByName& claims, const WStr& name, int ordinal, int count) {
+    const auto found = claims.find(name.str());
+    if (found == claims.end() || found->second.unknown) return count;
+    const std::map<int, std::vector<int>> loads = OrdinalsByLoad(found->second, count);
+    for (const auto& [load, ordinals] : loads)
+        if (std::find(ordinals.begin(), ordinals.end(), ordinal) != ordinals.end())
+            return static_cast<int>(ordinals.size());
+    return count;
+}

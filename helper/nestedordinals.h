@@ -39,6 +39,11 @@ using ClaimsByName = std::unordered_map<std::wstring, Claims>;
 ClaimsByName ClaimsOf(const std::vector<NestedReference>& list,
                       const std::vector<int>* match = nullptr);
 
+// How many of a load's count merged nodes of name the load that brings the one at ordinal (the
+// holder's own, or one nested reference's) brings, as claims count them; count where an entry
+// lists the name without an ordinal.
+int NodesOfItsLoad(const ClaimsByName& claims, const WStr& name, int ordinal, int count);
+
 // previous: the nested references of the last load, to whose merged nodes the records'
 // ordinals are counted; current: this load's, counted to merged (the holder's merged nodes,
 // the nested helpers taken out). Records whose load brings no node at their place this time
