@@ -204,6 +204,10 @@ public:
     void ForgetSavedUnloaded() { SavedUnloaded = false; }
     const FILETIME& GetFileTime() const { return FileTime; }
     void SetFileTime(const FILETIME& time) { FileTime = time; }
+    // Whether the next load that reads the file reads another one than the last load did: the
+    // user switched the reference to another file (its name, or the proxy in use).
+    bool IsFileSwitched() const { return FileSwitched; }
+    void SetFileSwitched(bool switched) { FileSwitched = switched; }
     // Loaded without content: the last load could not read the file (not saved; the next load
     // decides again).
     bool IsContentUnread() const { return ContentUnread; }
@@ -279,6 +283,7 @@ private:
     int Loaded = 0;
     bool SavedUnloaded = false;
     bool ContentUnread = false;
+    bool FileSwitched = false;
     int NestedProxySwap = 0;
     bool MadeForWrite = false;
     Tab<RenamedLayer*> RenamedLayers;

@@ -40,13 +40,17 @@ public:
             break;
         // A switch to another file takes that file, whatever it holds.
         case kHelperFileName:
+            helper->SetFileSwitched(true);
             Quietly(helper, [&] { helper->ReloadFile(); });
             break;
         case kHelperProxyFileName:
-            if (block->GetInt(kHelperUseProxyInViewport, t))
+            if (block->GetInt(kHelperUseProxyInViewport, t)) {
+                helper->SetFileSwitched(true);
                 Quietly(helper, [&] { helper->ReloadFile(); });
+            }
             break;
         case kHelperUseProxyInViewport:
+            helper->SetFileSwitched(true);
             helper->ReloadFile();
             break;
         case kHelperUseNamePrefix:

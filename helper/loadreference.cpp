@@ -630,9 +630,11 @@ bool RunLoad(LoadState& load) {
     // The records' ordinals counted to this load's nested references, before the deleted nodes
     // leave the merged ones (the entries count them).
     if (!load.read.Unread) {
-        load.renumbered = RenumberNodeOrdinals(helper, previous, helper->EditNestedReferences(),
-                                               load.merged, &load.unlisted);
+        load.renumbered =
+            RenumberNodeOrdinals(helper, previous, helper->EditNestedReferences(), load.merged,
+                                 &load.unlisted, helper->IsFileSwitched());
         helper->SetNestedReferencesListed(true);
+        helper->SetFileSwitched(false);
     }
 
     UndoResumption undo;

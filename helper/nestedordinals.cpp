@@ -41,6 +41,8 @@ struct Place {
     RefNode* record = nullptr;
     int load = kOwn;
     int rank = 0;
+    // The holder's own only as the last load's nested references listed no node of its name.
+    bool unlisted = false;
 };
 
 Place PlaceOf(int ordinal, const Claims& before, const std::vector<int>& match) {
@@ -72,7 +74,7 @@ std::map<int, std::vector<int>> OrdinalsByLoad(const Claims& now, int count) {
 // Gives the records of one name their ordinals of this load; notes the places the nested
 // references' records wait at in current.
 void Renumber(const WStr& name, std::vector<Place>& places, const Claims& now, int count,
-              std::vector<NestedReference>& current) {
+              std::vector<NestedReference>& current, bool anotherFile) {
     std::map<int, std::vector<int>> real = OrdinalsByLoad(now, count);
     std::map<int, std::vector<bool>> used;
     for (const auto& [load, ordinals] : real)
@@ -101,6 +103,22 @@ void Renumber(const WStr& name, std::vector<Place>& places, const Claims& now, i
         }
         waiting.push_back(place);
     }
+    // Loaded from another file than last time, a node is known by its name: a record of the
+    // holder's own that the last file nested no node of its name for takes a node of the name
+    // that a nested reference brings now, where the new file holds none of its own for it.
+    const std::vector<bool>& own = used[kOwn];
+    if (anotherFile && std::find(own.begin(), own.end(), false) == own.end())
+        std::erase_if(waiting, [&](Place* place) {
+            if (place->load != kOwn || !place->unlisted) return false;
+            for (auto& [load, slots] : used) {
+                const auto free = std::find(slots.begin(), slots.end(), false);
+                if (load == kOwn || free == slots.end()) continue;
+                *free = true;
+                place->record->SetNodeOrdinal(real[load][free - slots.begin()]);
+                return true;
+            }
+            return false;
+        });
     if (waiting.empty()) return;
     // The rest wait beyond the merged nodes: the holder's own at their rank past its nodes (the
     // next load counts an ordinal no entry claims as the holder's), then each nested
@@ -173,7 +191,7 @@ const Claims* ClaimsBefore(const std::wstring& name, bool listed, const ClaimsBy
 std::unordered_set<const RefNode*>
 RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>& previous,
                      std::vector<NestedReference>& current, const Tab<INode*>& merged,
-                     std::unordered_set<const RefNode*>* unlisted) {
+                     std::unordered_set<const RefNode*>* unlisted, bool anotherFile) {
     std::unordered_set<const RefNode*> renumbered;
     const std::vector<int> match = MatchEntries(previous, current);
     const ClaimsByName before = ClaimsOf(previous, &match);
@@ -189,9 +207,10 @@ RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>&
         const std::wstring name = record->GetNodeName().str();
         const Claims* claims = ClaimsBefore(name, listed, before, now);
         if (!claims) continue;
-        if (unlisted && !before.contains(name)) unlisted->insert(record);
         Place place = PlaceOf(record->GetNodeOrdinal(), *claims, match);
         place.record = record;
+        place.unlisted = !before.contains(name);
+        if (unlisted && place.unlisted) unlisted->insert(record);
         places[name].push_back(place);
     }
     if (places.empty()) return renumbered;
@@ -205,7 +224,7 @@ RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>&
     for (auto& [name, ofName] : places) {
         const auto claims = now.find(name);
         Renumber(WStr(name.c_str()), ofName, claims == now.end() ? none : claims->second,
-                 count[name], current);
+                 count[name], current, anotherFile);
         for (const Place& place : ofName)
             renumbered.insert(place.record);
     }

@@ -59,11 +59,15 @@ int NodesOfItsLoad(const ClaimsByName& claims, const WStr& name, int ordinal, in
 // their nodes with the holder's).
 // Returns the records given an ordinal: each takes only the node at its ordinal, never another node
 // of the name in its place. unlisted, when given, gets those of them kept to the holder's nodes
-// only because no entry of previous listed their name.
+// only because no entry of previous listed their name. anotherFile: this load reads another file
+// than the last one (the file name changed); there a node is known by its name, and such a
+// record takes a node of its name that this load's nested references bring where the holder
+// brings none left for it.
 std::unordered_set<const RefNode*>
 RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>& previous,
                      std::vector<NestedReference>& current, const Tab<INode*>& merged,
-                     std::unordered_set<const RefNode*>* unlisted = nullptr);
+                     std::unordered_set<const RefNode*>* unlisted = nullptr,
+                     bool anotherFile = false);
 
 // The ordinal that a node of name at ordinal, counted to previous, has among this load's count
 // merged nodes of the name, counted to current: that of the node the same load brings at the

@@ -519,10 +519,12 @@ private:
     struct LiveModifier;
     struct StackMoves;
     void OverrideModifierStack(INode* node);
+    // underDeleted: the live positions of the part below the highest modifier that the user's
+    // deletions took out of it (0 when none).
     void OverrideWSModifiers(INode* node, int os, const std::vector<LiveModifier>& live,
-                             StackMoves& moves);
+                             int underDeleted, StackMoves& moves);
     void OverrideOSModifiers(INode* node, int r, bool whole, const std::vector<LiveModifier>& live,
-                             StackMoves& moves);
+                             int underDeleted, StackMoves& moves);
     // The records below the stack's modifiers follow their modifiers to the places the override
     // gave them: a path's modifier number is its place from the bottom of the whole stack. The
     // records of a modifier that nothing told apart from another of its name go; the names of

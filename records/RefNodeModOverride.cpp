@@ -150,6 +150,19 @@ std::vector<bool> RenamedAmongAlike(const std::vector<SequenceItem>& lastLoaded,
     return renamed;
 }
 
+// Where the leading added entries of list (lead of them) go back: on top of everything merged
+// (lead), or, when the user deleted a modifier of the file above the merged one below them (its
+// live position under underDeleted, the live positions below the highest one the deletions took
+// out), directly above that merged one like any other added entry (0), for they stood under the
+// deleted one and the file's new modifiers above it go above them too.
+int LeadAboveAll(const Tab<RefModifier*>& list, int lead, const std::vector<int>& paired,
+                 int underDeleted) {
+    for (int idx = lead; idx < list.Count(); ++idx)
+        if (const int target = paired[static_cast<std::size_t>(idx)]; target >= 0)
+            return target < underDeleted ? 0 : lead;
+    return lead;
+}
+
 // Takes the entries at the positions doomed (ascending) out of list and frees them.
 template <class T> void DropEntries(Tab<T*>& list, const std::vector<int>& doomed) {
     for (auto i = doomed.rbegin(); i != doomed.rend(); ++i) {
@@ -430,6 +443,8 @@ void RefNode::OverrideModifierStack(INode* node) {
     }
 
     // 7. Switches, renames and deletions of merged modifiers.
+    int osUnderDeleted = 0;
+    int wsUnderDeleted = 0;
     if (total == 0) {
         for (int i = 0; i < RenamedMods.Count(); ++i)
             if (RenamedMods[i] && RenamedMods[i]->Index >= 0)
@@ -513,6 +528,9 @@ void RefNode::OverrideModifierStack(INode* node) {
             doomed.insert(std::upper_bound(doomed.begin(), doomed.end(), k), k);
         }
         DropEntries(DeletedMods, dropped);
+        // Per part of the stack, the live positions left below the highest modifier deleted.
+        for (std::size_t i = 0; i < doomed.size(); ++i)
+            (doomed[i] < os ? osUnderDeleted : wsUnderDeleted) = doomed[i] - static_cast<int>(i);
         for (auto k = doomed.rbegin(); k != doomed.rend(); ++k) {
             live.erase(live.begin() + *k);
             if (*k < os) --os;
@@ -530,8 +548,8 @@ void RefNode::OverrideModifierStack(INode* node) {
     }
 
     FileStackFormerNames = std::move(formerNow);
-    OverrideWSModifiers(node, os, live, moves);
-    OverrideOSModifiers(node, r, whole, live, moves);
+    OverrideWSModifiers(node, os, live, wsUnderDeleted, moves);
+    OverrideOSModifiers(node, r, whole, live, osUnderDeleted, moves);
     if (moves.track) RenumberMovedModifiers(node, moves, givenUp, goneFromFile);
     for (std::vector<WStr>* names : {&givenUp, &goneFromFile}) {
         std::sort(names->begin(), names->end(),
@@ -731,7 +749,7 @@ std::vector<int> RefNode::PairMergedEntries(const Tab<RefModifier*>& list, int l
 }
 
 void RefNode::OverrideWSModifiers(INode* node, int os, const std::vector<LiveModifier>& live,
-                                  StackMoves& moves) {
+                                  int underDeleted, StackMoves& moves) {
     auto liveAt = [&](int k) -> const LiveModifier* {
         return k >= 0 && k < static_cast<int>(live.size()) ? &live[static_cast<std::size_t>(k)]
                                                            : nullptr;
@@ -745,6 +763,7 @@ void RefNode::OverrideWSModifiers(INode* node, int os, const std::vector<LiveMod
     const std::vector<int> paired =
         PairMergedEntries(WSRefMods, lead, -1, -1, live, k, static_cast<int>(live.size()),
                           moves.lastLoaded, moves.takenOut);
+    lead = LeadAboveAll(WSRefMods, lead, paired, underDeleted);
 
     // a. From the bottom up: merged entries take the merged modifiers they pair with (a
     // modifier new in the file gets an entry of its own below), added ones go back directly
@@ -812,7 +831,8 @@ void RefNode::OverrideWSModifiers(INode* node, int os, const std::vector<LiveMod
 }
 
 void RefNode::OverrideOSModifiers(INode* node, int r, bool whole,
-                                  const std::vector<LiveModifier>& live, StackMoves& moves) {
+                                  const std::vector<LiveModifier>& live, int underDeleted,
+                                  StackMoves& moves) {
     if (whole) {
         RefModifier* kept = OSRefMods.Count() > 0 ? OSRefMods[0] : nullptr;
         if (kept && kept->Mod) {
@@ -854,6 +874,7 @@ void RefNode::OverrideOSModifiers(INode* node, int r, bool whole,
         osLive += countOf(d);
     const std::vector<int> paired = PairMergedEntries(OSRefMods, lead, r, lvl, live, k, osLive,
                                                       moves.lastLoaded, moves.takenOut);
+    lead = LeadAboveAll(OSRefMods, lead, paired, underDeleted);
 
     // a. From the bottom up.
     for (int idx = OSRefMods.Count() - 1; idx >= lead; --idx) {
