@@ -562,6 +562,11 @@ void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves,
                 }
             }
     }
+    // A modifier of the name that the file still has, though the user deleted it, holds the
+    // name as well: of the modifiers of that name the file may put in later, none would be told
+    // as the gone one come back.
+    for (const SequenceItem& item : FileStack)
+        namesNow.push_back(item.name);
     std::vector<std::pair<int, int>> renumbered; // before, now
     for (const auto& [before, mod] : moves.moved)
         for (const auto& [m, number] : now)
