@@ -23,6 +23,7 @@
 #include "helper/scenesave.h"
 #include "helper/stagedfile.h"
 #include "helper/unloadreference.h"
+#include "helper/writtenorigin.h"
 #include "records/RefMaterial.h"
 #include "records/RefNode.h"
 #include "records/RefNodeLinks.h"
@@ -267,6 +268,7 @@ int TorvanesHelper::WriteContent(const WStr& fileName, bool ownFile) {
         const NestedHelpersForWrite nestedHelpers(plan, fileName);
         for (INode* node : nestedHelpers.Nodes())
             nodes.Append(1, &node);
+        const WrittenOriginMarks origins(plan.FlattenedNodes);
         const BOOL saved = GetCOREInterface()->SaveNodes(&nodes, fileName);
         SetOperationState(previousState);
         if (prefixed) ParamBlock->SetValue(kHelperUseNamePrefix, 0, 1);

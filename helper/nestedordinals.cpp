@@ -3,10 +3,12 @@
 #include "helper/TorvanesHelper.h"
 #include "helper/filemarks.h"
 #include "helper/nestedwrite.h"
+#include "helper/writtenorigin.h"
 #include "records/RefNode.h"
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -135,9 +137,14 @@ void Renumber(const WStr& name, std::vector<Place>& places, const Claims& now, i
         const auto at = static_cast<std::size_t>(ordinal - count);
         return at < taken.size() && taken[at];
     };
+    // A load of nodes that a write took from a nested reference into the holding file is no
+    // nested load of this one: its records wait as the holder's own.
+    auto held = [&](int load) {
+        return load != kOwn && static_cast<std::size_t>(load) < current.size();
+    };
     const int ownReal = static_cast<int>(real[kOwn].size());
     for (Place* place : waiting)
-        if (place->load == kOwn) {
+        if (!held(place->load)) {
             int ordinal = count + std::max(0, place->rank - ownReal);
             while (isTaken(ordinal))
                 ++ordinal;
@@ -146,7 +153,7 @@ void Renumber(const WStr& name, std::vector<Place>& places, const Claims& now, i
         }
     std::map<int, std::vector<Place*>> nested;
     for (Place* place : waiting)
-        if (place->load != kOwn) nested[place->load].push_back(place);
+        if (held(place->load)) nested[place->load].push_back(place);
     for (auto& [load, ofLoad] : nested) {
         std::sort(ofLoad.begin(), ofLoad.end(),
                   [](const Place* a, const Place* b) { return a->rank < b->rank; });
@@ -186,6 +193,31 @@ const Claims* ClaimsBefore(const std::wstring& name, bool listed, const ClaimsBy
     return !listed || counted == now.end() ? nullptr : &own;
 }
 
+// The nested references of the last load that the holding file no longer holds, whose nodes a
+// write (Overwrite, Save As) took into the file as its own and marked so: each counts as a load
+// of its own (an index past current's) that brought the merged nodes it marks, so that its
+// records take them and the holder's records of those names keep to the holder's own nodes.
+// A node whose mark names a nested reference the file still holds is the holder's own.
+void CountWrittenOrigins(const std::vector<NestedReference>& previous, std::size_t held,
+                         const Tab<INode*>& merged, std::vector<int>& match, ClaimsByName& now) {
+    std::unordered_map<std::wstring, int> seen;
+    for (int i = 0; i < merged.Count(); ++i) {
+        INode* node = merged[i];
+        if (!node || !node->GetName()) continue;
+        const std::wstring name = node->GetName();
+        const int ordinal = seen[name]++;
+        const std::optional<WrittenOrigin> origin = WrittenOriginOf(node);
+        if (!origin) continue;
+        for (std::size_t p = 0; p < previous.size(); ++p) {
+            if (!origin->Is(previous[p])) continue;
+            if (match[p] != kOwn && static_cast<std::size_t>(match[p]) < held) break;
+            const int load = static_cast<int>(held + p);
+            if (now[name].entryOf.emplace(ordinal, load).second) match[p] = load;
+            break;
+        }
+    }
+}
+
 } // namespace
 
 std::unordered_set<const RefNode*>
@@ -193,11 +225,12 @@ RenumberNodeOrdinals(TorvanesHelper* helper, const std::vector<NestedReference>&
                      std::vector<NestedReference>& current, const Tab<INode*>& merged,
                      std::unordered_set<const RefNode*>* unlisted, bool anotherFile) {
     std::unordered_set<const RefNode*> renumbered;
-    const std::vector<int> match = MatchEntries(previous, current);
+    std::vector<int> match = MatchEntries(previous, current);
+    ClaimsByName now = ClaimsOf(current);
+    CountWrittenOrigins(previous, current.size(), merged, match, now);
     const ClaimsByName before = ClaimsOf(previous, &match);
     const bool listed = !previous.empty() || helper->NestedReferencesListed();
     if (!listed) return renumbered;
-    const ClaimsByName now = ClaimsOf(current);
     // The records of the names the last load's or this load's nested references brought, in
     // slot order.
     std::unordered_map<std::wstring, std::vector<Place>> places;

@@ -170,6 +170,8 @@ NestedWritePlan PlanNestedWrite(TorvanesHelper* helper) {
         if (changed[e]) {
             plan.Flattened.push_back(&nested[e]);
             if (gone[e]) plan.Gone.push_back(&nested[e]);
+            for (INode* node : nodesOf[e])
+                plan.FlattenedNodes.emplace_back(node, &nested[e]);
             continue;
         }
         plan.Kept.push_back(&nested[e]);

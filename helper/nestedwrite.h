@@ -14,6 +14,7 @@
 #include "sdk/wstr.h"
 
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class TorvanesHelper;
@@ -29,6 +30,8 @@ struct NestedWritePlan {
     std::vector<const NestedReference*> Gone;
     // The nodes the kept references bring, left out of the written nodes.
     std::unordered_set<INode*> KeptNodes;
+    // The nodes the flattened ones brought, each with its reference: written as plain nodes.
+    std::vector<std::pair<INode*, const NestedReference*>> FlattenedNodes;
 };
 
 NestedWritePlan PlanNestedWrite(TorvanesHelper* helper);

@@ -385,9 +385,11 @@ void RefNode::OverrideModifierStack(INode* node) {
             formerNow[static_cast<std::size_t>(nowAt[i])] = former;
     }
     // The place now of the modifier an entry was made on, where the file renamed it (at this load,
-    // or at an earlier one that left the entry waiting for its name) and still has it; -1
+    // or at an earlier one that left the entry waiting for its name) and still has it; kOwnGone
+    // where the entry waited for its name at a modifier the file has now taken out; -1
     // otherwise. Such an entry waits for its name there: a modifier of that name elsewhere is
     // not its own.
+    constexpr int kOwnGone = -3;
     auto renamedOwn = [&](bool placed, int index, const WStr& name) {
         if (placed)
             return index >= 0 && index < static_cast<int>(lastLoaded.size()) &&
@@ -400,7 +402,9 @@ void RefNode::OverrideModifierStack(INode* node) {
             if (FileStackFormerNames[static_cast<std::size_t>(i)] == name &&
                 (best < 0 || std::abs(i - index) < std::abs(best - index)))
                 best = i;
-        return best < 0 ? -1 : nowAt[static_cast<std::size_t>(best)];
+        if (best < 0) return -1;
+        const int now = nowAt[static_cast<std::size_t>(best)];
+        return now < 0 ? kOwnGone : now;
     };
     FileStack = std::move(merged);
 
@@ -468,7 +472,14 @@ void RefNode::OverrideModifierStack(INode* node) {
             }
             if (placed && unsure(e.Index, e.Name)) givenUp.push_back(e.Name);
             if (lost(placed, e.Index, e.Name, change)) return kDropped;
-            if (const int own = renamedOwn(placed, e.Index, e.Name); own >= 0) {
+            const int own = renamedOwn(placed, e.Index, e.Name);
+            // The file took out the modifier the entry waited at: no modifier of the name is its
+            // own, now or later.
+            if (own == kOwnGone) {
+                if (change) goneFromFile.push_back(e.Name);
+                return kDropped;
+            }
+            if (own >= 0) {
                 const LiveModifier& l = live[static_cast<std::size_t>(own)];
                 if (l.name == e.Name && !l.used && own >= firstOwn) return e.Index = own;
                 if (std::any_of(live.begin(), live.end(),
@@ -580,6 +591,11 @@ void RefNode::RenumberMovedModifiers(INode* node, const StackMoves& moves,
                 }
             }
     }
+    // A modifier of the name that the file still has, though the user deleted it, holds the
+    // name as well: of the modifiers of that name the file may put in later, none would be told
+    // as the gone one come back.
+    for (const SequenceItem& item : FileStack)
+        namesNow.push_back(item.name);
     std::vector<std::pair<int, int>> renumbered; // before, now
     for (const auto& [before, mod] : moves.moved)
         for (const auto& [m, number] : now)

@@ -3,6 +3,10 @@
 #include "src/scene/chunks.h"
 #include "src/scene/scenenode.h"
 
+#include "sdk/appdata.h"
+
+#include <vector>
+
 namespace host {
 namespace {
 
@@ -22,6 +26,7 @@ enum : USHORT {
     kByLayerChunk = 0x0173,
     kIlluminationChunk = 0x0174,
     kSkinPoseChunk = 0x0175,
+    kAppDataChunk = 0x0180,
 };
 
 struct NodeFlags {
@@ -31,6 +36,30 @@ struct NodeFlags {
     DWORD transformLocks;
     DWORD motionBlurOn;
 };
+
+// Before each application-data block's bytes.
+struct AppDataKeys {
+    ULONG classA;
+    ULONG classB;
+    SClass_ID superClassID;
+    DWORD subID;
+};
+
+IOResult ReadAppData(ILoad* iload, Animatable* anim) {
+    const ULONG length = iload->CurChunkLength();
+    if (length < sizeof(AppDataKeys)) return IO_ERROR;
+    AppDataKeys keys{};
+    ULONG read = 0;
+    if (iload->Read(&keys, sizeof(keys), &read) != IO_OK || read != sizeof(keys)) return IO_ERROR;
+    std::vector<unsigned char> data(length - sizeof(AppDataKeys));
+    if (!data.empty() &&
+        (iload->Read(data.data(), static_cast<ULONG>(data.size()), &read) != IO_OK ||
+         read != data.size()))
+        return IO_ERROR;
+    AddAppDataChunk(anim, Class_ID(keys.classA, keys.classB), keys.superClassID, keys.subID,
+                    static_cast<DWORD>(data.size()), data.data());
+    return IO_OK;
+}
 
 struct VisibilityValues {
     float visibility;
@@ -57,6 +86,16 @@ IOResult SceneNode::Save(ISave* isave) {
     WriteValue(isave, kByLayerChunk, byLayer_);
     WriteValue(isave, kIlluminationChunk, gi_);
     WriteValue(isave, kSkinPoseChunk, skinPose_);
+    for (const AppDataChunk* chunk : AppDataChunksOf(this)) {
+        const AppDataKeys keys{chunk->classID.PartA(), chunk->classID.PartB(), chunk->superClassID,
+                               chunk->subID};
+        ULONG written = 0;
+        isave->BeginChunk(kAppDataChunk);
+        isave->Write(&keys, sizeof(keys), &written);
+        if (!chunk->data.empty())
+            isave->Write(chunk->data.data(), static_cast<ULONG>(chunk->data.size()), &written);
+        isave->EndChunk();
+    }
     return IO_OK;
 }
 
@@ -107,6 +146,8 @@ IOResult SceneNode::Load(ILoad* iload) {
             return ReadValue(iload, gi_);
         case kSkinPoseChunk:
             return ReadValue(iload, skinPose_);
+        case kAppDataChunk:
+            return ReadAppData(iload, this);
         default:
             return IO_OK;
         }
