@@ -692,20 +692,28 @@ private:
     // file's own by, of those shown as shown, as its last load brought it or as it keeps the
     // user's edits of it, while the file holds none shown so now. A node of that name the file
     // gains is that node again to the reference, as it is to the user, who tells a file's own
-    // nodes apart by their names alone.
-    std::set<std::string> KnownAsGone(const std::string& file, const std::string& shown) const {
+    // nodes apart by their names alone. Not where the file holds that node under another name
+    // (it renamed it, the reference has not seen it yet or sees it still): the reference tells
+    // the two apart, the node of the name is another; renamed says so.
+    std::set<std::string> KnownAsGone(const std::string& file, const std::string& shown,
+                                      bool* renamed = nullptr) const {
         std::set<std::string> known;
         for (const auto& [name, node] : m_.files.at(file).nodes)
             if (Model::Shown(name) == shown) return known;
         auto note = [&](const std::vector<Ref>& refs) {
             for (const Ref& r : refs) {
                 if (r.file != file) continue;
+                auto know = [&](const std::string& name) {
+                    if (Model::Shown(name) != shown || r.nestedNames.count(name)) return;
+                    if (!m_.HoldsRenamed(r, name))
+                        known.insert(name);
+                    else if (renamed)
+                        *renamed = true;
+                };
                 for (const auto& [name, node] : r.content)
-                    if (Model::Shown(name) == shown && !r.nestedNames.count(name))
-                        known.insert(name);
+                    know(name);
                 for (const auto& [name, kept] : r.kept)
-                    if (Model::Shown(name) == shown && !r.nestedNames.count(name))
-                        known.insert(name);
+                    know(name);
             }
         };
         note(m_.scene.refs);
@@ -741,9 +749,13 @@ private:
         } else if (kind_ == "fileshare") {
             const std::string partner = stem == "b" ? "c.max" : "b.max";
             std::vector<std::string> theirs;
-            for (const auto& [other, node] : m_.files.at(partner).nodes)
-                if (KnownAsGone(file, Model::Shown(other)).size() < 2)
-                    theirs.push_back(Model::Shown(other));
+            for (const auto& [other, node] : m_.files.at(partner).nodes) {
+                // One reference that knows the name's node renamed and another that takes the
+                // new one for its own: which node the name is, the model cannot say.
+                bool renamed = false;
+                const size_t known = KnownAsGone(file, Model::Shown(other), &renamed).size();
+                if (known < 2 && !(renamed && known > 0)) theirs.push_back(Model::Shown(other));
+            }
             if (theirs.empty()) return false;
             const std::string shared = Pick(theirs);
             // A name the file's own node had is that node's again.

@@ -118,6 +118,24 @@ Vec Model::FileWorld(const std::string& file, const std::string& name) const {
     return sum;
 }
 
+Vec Model::WorldIn(const Content& content, const std::string& name) {
+    Vec sum;
+    for (std::string at = name; !at.empty(); at = content.at(at).parent)
+        sum = sum + content.at(at).local;
+    return sum;
+}
+
+bool Model::HoldsRenamed(const Ref& r, const std::string& name) const {
+    const auto mark = r.marks.find(name);
+    if (mark == r.marks.end()) return false;
+    const Content now = ContentOf(r.file);
+    for (const auto& [other, node] : now)
+        if (Shown(other) != Shown(name) && Shown(node.parent) == Shown(mark->second.parent) &&
+            node.color == mark->second.color && WorldIn(now, other) == mark->second.local)
+            return true;
+    return false;
+}
+
 bool Model::IsDescendant(const std::string& key, const std::string& of) const {
     for (std::string at = key; !at.empty(); at = scene.nodes.at(at).parent)
         if (at == of) return true;
@@ -393,6 +411,8 @@ void Model::CopyFile(const std::string& from, const std::string& to) {
 
 void Model::LoadFromDisk(Ref& r) {
     r.content = ContentOf(r.file);
+    for (const auto& [name, node] : r.content)
+        r.marks[name] = {node.parent, WorldIn(r.content, name), node.color};
     r.nestedNames.clear();
     const std::string& nested = files.at(r.file).nested;
     r.nestedFile = nested;

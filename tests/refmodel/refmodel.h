@@ -117,6 +117,9 @@ struct Ref {
     std::set<std::string> nestedNames{}; // the names of content that came from a nested file
     std::string nestedFile{};            // the file nested in its file, at its last load
     std::map<std::string, Kept> kept{};
+    // Each node of its file as its loads last brought it (by name; local is the place in the
+    // file's world), also of nodes gone since: how its records tell a node the file renamed.
+    std::map<std::string, FileNode> marks{};
     // Where its nodes were in the world when it was unloaded (by name).
     std::map<std::string, Vec> lastWorld{};
     // Where its nodes that went from its file were in the world when they went (by name).
@@ -221,6 +224,10 @@ public:
     void Restore(const std::string& file);
     void CopyFile(const std::string& from, const std::string& to);
     Vec FileWorld(const std::string& file, const std::string& name) const;
+    static Vec WorldIn(const Content& content, const std::string& name);
+    // Whether the file now holds, under another name, r's node of name as r's loads last
+    // brought it (its parent's name, place in the file's world and colour all alike).
+    bool HoldsRenamed(const Ref& r, const std::string& name) const;
 
     // ---- Reference operations (each clears the undo list, unless said) ----------------------
     // False when its file cannot be read: then nothing changes.
