@@ -516,7 +516,7 @@ void BindNodes(LoadState& load) {
             // node under another name or holds the name twice: another node of the name. Not
             // when the record is counted to this node's load, at its place, and that load
             // brings no other node of the name: the file the node comes from tells it apart.
-            const bool ownFile = renumbered && !load.unlisted.contains(record) && own == ordinal &&
+            const bool ownFile = renumbered && own == ordinal &&
                                  NodesOfItsLoad(loads, name, ordinal, ofName[name.str()]) == 1;
             if (i < mergedAtStart && MarksDisagree(record, marks[static_cast<std::size_t>(i)]) &&
                 ((ofName[name.str()] > 1 && !ownFile) || markSet.HoldsRenamed(record)))
