@@ -110,6 +110,7 @@ void SetFileMark(RefNode* record, const NodeFileMark& mark) {
     record->FileParentName = mark.parent;
     record->FilePlace = mark.place;
     record->FileColor = mark.color;
+    record->FileMarkOfDroppedNested = false;
 }
 
 int MarkAgreement(const RefNode* record, const NodeFileMark& mark) {

@@ -207,6 +207,9 @@ struct LoadState {
     // Those of them kept to the holder's nodes only as the last load's nested references did not
     // list their name: the node they had, where plainly known, still goes first.
     std::unordered_set<const RefNode*> unlisted;
+    // Those whose node a nested reference the file no longer holds brought, beside other nodes
+    // of the name: a node with nothing of theirs left is another node of the name.
+    std::unordered_set<const RefNode*> droppedNested;
 };
 
 void NoteLayersBefore(LoadState& load) {
@@ -512,15 +515,22 @@ void BindNodes(LoadState& load) {
             }
             const int own = record->GetNodeOrdinal();
             const bool renumbered = load.renumbered.contains(record);
+            const bool droppedNested =
+                load.droppedNested.contains(record) || record->FileMarkOfDroppedNested;
             // Nothing of the node as the file held it last is left, and the file holds that
-            // node under another name or holds the name twice: another node of the name. Not
+            // node under another name or holds the name twice (now, or when the node came from
+            // a nested reference the file no longer holds): another node of the name. Not
             // when the record is counted to this node's load, at its place, and that load
             // brings no other node of the name: the file the node comes from tells it apart.
             const bool ownFile = renumbered && own == ordinal &&
                                  NodesOfItsLoad(loads, name, ordinal, ofName[name.str()]) == 1;
             if (i < mergedAtStart && MarksDisagree(record, marks[static_cast<std::size_t>(i)]) &&
-                ((ofName[name.str()] > 1 && !ownFile) || markSet.HoldsRenamed(record)))
+                ((ofName[name.str()] > 1 && !ownFile) || markSet.HoldsRenamed(record) ||
+                 droppedNested)) {
+                // It waits as another node's: so it does at the loads to come.
+                if (droppedNested) record->FileMarkOfDroppedNested = true;
                 continue;
+            }
             // A node the records created is none that a renumbered record waits for.
             if (own == ordinal && !(renumbered && i >= mergedAtStart)) {
                 waiting = record;
@@ -630,6 +640,8 @@ bool RunLoad(LoadState& load) {
     // The records' ordinals counted to this load's nested references, before the deleted nodes
     // leave the merged ones (the entries count them).
     if (!load.read.Unread) {
+        load.droppedNested =
+            RecordsOfDroppedNested(helper, previous, helper->EditNestedReferences());
         load.renumbered =
             RenumberNodeOrdinals(helper, previous, helper->EditNestedReferences(), load.merged,
                                  &load.unlisted, helper->IsFileSwitched());

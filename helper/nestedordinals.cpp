@@ -283,6 +283,37 @@ std::optional<int> CarryOrdinal(const WStr& name, int ordinal,
     return ofLoad->second[static_cast<std::size_t>(place.rank)];
 }
 
+std::unordered_set<const RefNode*>
+RecordsOfDroppedNested(TorvanesHelper* helper, const std::vector<NestedReference>& previous,
+                       const std::vector<NestedReference>& current) {
+    std::unordered_set<const RefNode*> dropped;
+    const std::vector<int> match = MatchEntries(previous, current);
+    if (std::find(match.begin(), match.end(), kOwn) == match.end()) return dropped;
+    const ClaimsByName claims = ClaimsOf(previous);
+    // The highest ordinal each name was counted to: ordinals count the merged nodes of a name
+    // from 0, so one above 0 says that load held the name more than once.
+    std::unordered_map<std::wstring, int> highest;
+    for (const auto& [name, of] : claims)
+        if (!of.unknown && !of.entryOf.empty()) highest[name] = of.entryOf.rbegin()->first;
+    for (int i = 0; i < helper->NumRefNodes(); ++i)
+        if (const RefNode* record = helper->GetRefNode(i); record) {
+            const auto at = highest.find(record->GetNodeName().str());
+            if (at != highest.end()) at->second = std::max(at->second, record->GetNodeOrdinal());
+        }
+    for (int i = 0; i < helper->NumRefNodes(); ++i) {
+        const RefNode* record = helper->GetRefNode(i);
+        if (!record || record->GetNodeOrdinal() < 0) continue;
+        const std::wstring name = record->GetNodeName().str();
+        const auto of = claims.find(name);
+        if (of == claims.end() || of->second.unknown || highest[name] < 1) continue;
+        const auto claimed = of->second.entryOf.find(record->GetNodeOrdinal());
+        if (claimed != of->second.entryOf.end() &&
+            match[static_cast<std::size_t>(claimed->second)] == kOwn)
+            dropped.insert(record);
+    }
+    return dropped;
+}
+
 void RenumberForWrittenFile(TorvanesHelper* helper, const NestedWritePlan& plan) {
     // The records with their nodes; the nodes written as the file's own, in the written list's
     // order, and those the kept nested references bring.

@@ -79,6 +79,15 @@ std::optional<int> CarryOrdinal(const WStr& name, int ordinal,
                                 const std::vector<NestedReference>& current, int count,
                                 bool listed);
 
+// The records whose node a nested reference of previous brought at the last load (the ordinal
+// its entry claims) that the holding file no longer holds, where that load held other nodes of
+// the name: the file may now hold that reference's nodes as its own (as an Overwrite writes
+// them), beside the holder's own node of the name, so a node of the name is that record's only
+// where something of its node is left.
+std::unordered_set<const RefNode*>
+RecordsOfDroppedNested(TorvanesHelper* helper, const std::vector<NestedReference>& previous,
+                       const std::vector<NestedReference>& current);
+
 struct NestedWritePlan;
 
 // After the reference's content was written over its own file (Overwrite, with plan): each

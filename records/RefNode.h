@@ -143,7 +143,8 @@ public:
         // WorldAtCollectTime, written with WorldAtCollect; shots without it take the time at
         // which they are read.
         kWorldAtCollectTimeChunk = 0x0034,
-        // FileParentName, FilePlace and FileColor (sub-chunks 0, 1, 2), written when known.
+        // FileParentName, FilePlace and FileColor (sub-chunks 0, 1, 2), written when known;
+        // sub-chunk 3 while FileMarkOfDroppedNested is set.
         kFileMarkChunk = 0x0035,
         // FileStack: one sub-chunk per modifier (0 its name, 1 its values); written when known.
         kFileStackChunk = 0x0040,
@@ -750,6 +751,11 @@ public:
     WStr FileParentName;
     std::uint64_t FilePlace = 0;
     DWORD FileColor = 0;
+    // The node as last loaded came from a nested reference that its holding file has since
+    // dropped, beside other nodes of its name: the file may hold that reference's nodes as its
+    // own now, so a node of the name with nothing of FileParentName, FilePlace and FileColor is
+    // another one.
+    bool FileMarkOfDroppedNested = false;
     int ModsOverrideDone = 1;
     int ModsChangePending = 0;
     // 1 while the exclusion lists wait for the end of the operation.

@@ -18,6 +18,7 @@ namespace {
 constexpr USHORT kEntryFirst = 0x0000;
 constexpr USHORT kEntrySecond = 0x0001;
 constexpr USHORT kEntryThird = 0x0002;
+constexpr USHORT kEntryFourth = 0x0003;
 // A merged modifier entry's place in the file's stack as last loaded; older shots lack it.
 constexpr USHORT kEntryFileIndex = 0x0003;
 
@@ -284,6 +285,7 @@ IOResult RefNode::SaveData(ISave* isave) {
         out.String(kEntryFirst, FileParentName);
         out.Value(kEntrySecond, FilePlace);
         out.Value(kEntryThird, FileColor);
+        if (FileMarkOfDroppedNested) out.Value(kEntryFourth, static_cast<std::int32_t>(1));
         out.End();
     }
     if (!FileStack.empty()) {
@@ -543,6 +545,7 @@ IOResult RefNode::LoadChunk(ILoad* iload, USHORT id, float& stamp) {
         WStr parent;
         std::uint64_t place = 0;
         DWORD color = 0;
+        std::int32_t dropped = 0;
         IOResult result = IO_OK;
         IOResult open = IO_OK;
         while (result == IO_OK && (open = iload->OpenChunk()) == IO_OK) {
@@ -552,9 +555,12 @@ IOResult RefNode::LoadChunk(ILoad* iload, USHORT id, float& stamp) {
                 result = ReadValue(iload, place);
             else if (iload->CurChunkID() == kEntryThird)
                 result = ReadValue(iload, color);
+            else if (iload->CurChunkID() == kEntryFourth)
+                result = ReadValue(iload, dropped);
             if (iload->CloseChunk() != IO_OK) result = IO_ERROR;
         }
         const bool good = result == IO_OK && open == IO_END;
+        FileMarkOfDroppedNested = good && dropped != 0;
         FileParentName = good ? parent : WStr();
         FilePlace = good ? place : 0;
         FileColor = good ? color : 0;
@@ -594,6 +600,7 @@ void RefNode::ClearLoadedData() {
     FileParentName = WStr();
     FilePlace = 0;
     FileColor = 0;
+    FileMarkOfDroppedNested = false;
     NodeName = WStr();
     NodeLoaded = 0;
     SavedNodeLoaded = 0;

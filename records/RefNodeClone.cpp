@@ -76,6 +76,7 @@ RefTargetHandle RefNode::Clone(RemapDir& remap) {
     copy->FileParentName = FileParentName;
     copy->FilePlace = FilePlace;
     copy->FileColor = FileColor;
+    copy->FileMarkOfDroppedNested = FileMarkOfDroppedNested;
     copy->OverriddenFlags = OverriddenFlags;
     copy->LocalName = LocalName;
     copy->GroupFlags = GroupFlags;
