@@ -335,6 +335,7 @@ void RefNode::LinkWhatWaits() {
     if ((OverriddenFlags & OvrParent) && Parent) ApplyOverrideParent();
     if ((OverriddenFlags & OvrChildren) && (HeldAtWorldPlace & kHeldChildren))
         ApplyOverrideChildren();
+    if (StandsWhenSettled && ParentRefused) StandWhereLastSeenWhenSettled();
 }
 
 // ---- Where a node will be --------------------------------------------------------------------
