@@ -620,6 +620,9 @@ private:
     void StandWhereLastSeen();
     // Notes RefusedLocalTM.
     void NoteRefusedPlace();
+    // StandWhereLastSeen and NoteRefusedPlace, now or, while a node above still waits for its
+    // own parent, once that place is settled (LinkWhatWaits).
+    void StandWhereLastSeenWhenSettled();
     // At a collect: a node whose recorded parent was refused and that the user moved since is
     // settled where it stands: its parent there becomes its recorded parent, and its transform
     // override is relative to it.
@@ -688,6 +691,9 @@ public:
     Matrix3 RelativeWaitTM;
     bool WaitsRelative = false;
     std::vector<Matrix3> ChildRelativeWaitTMs;
+    // A refused node that waits for the place above it to settle before it stands where the
+    // user last saw it. Not saved: it lasts one operation.
+    bool StandsWhenSettled = false;
     DWORD OverriddenFlags = 0;
     WStr LocalName;
     Mtl* OverriddenMaterial = nullptr;

@@ -148,10 +148,7 @@ void RefNode::Override() {
             ApplyOverrideParent();
             TransformsApplied = false;
         }
-        if (ParentRefused) {
-            StandWhereLastSeen();
-            NoteRefusedPlace();
-        }
+        if (ParentRefused) StandWhereLastSeenWhenSettled();
         step = IDS_STEP_OVERRIDE_CHILDREN;
         if (OverriddenFlags & OvrChildren) ApplyOverrideChildren();
         Busy = 0;
@@ -274,8 +271,7 @@ void RefNode::RefuseParent(INode* parent) {
     // are applied. Afterwards the place is given back at once.
     if (!Busy) {
         KeepMergedPlace();
-        StandWhereLastSeen();
-        NoteRefusedPlace();
+        StandWhereLastSeenWhenSettled();
     }
 }
 
@@ -316,6 +312,20 @@ void RefNode::StandWhereLastSeen() {
     Matrix3 world = WorldAtCollect;
     node->SetNodeTM(HasWorldAtCollectTime ? WorldAtCollectTime : GetCOREInterface()->GetTime(),
                     world);
+}
+
+void RefNode::StandWhereLastSeenWhenSettled() {
+    // A node above that waits for its parent moves once linked, and this node with it: a world
+    // place set before that would not be the one the user saw.
+    if (HasProvisionalPlace()) {
+        StandsWhenSettled = true;
+        NoteRefusedPlace();
+        WaitForSettledPlace();
+        return;
+    }
+    StandsWhenSettled = false;
+    StandWhereLastSeen();
+    NoteRefusedPlace();
 }
 
 void RefNode::NoteRefusedPlace() {

@@ -340,6 +340,7 @@ void RefNode::LinkWhatWaits() {
     if ((OverriddenFlags & OvrParent) && Parent) ApplyOverrideParent();
     if ((OverriddenFlags & OvrChildren) && (HeldAtWorldPlace & kHeldChildren))
         ApplyOverrideChildren();
+    if (StandsWhenSettled && ParentRefused) StandWhereLastSeenWhenSettled();
 }
 
 // ---- Where a node will be --------------------------------------------------------------------
