@@ -718,6 +718,10 @@ private:
         };
         note(m_.scene.refs);
         if (m_.everSaved) note(m_.saved.refs);
+        // A name the file shows from the file it nests (again, since an overwrite wrote it
+        // nested) is that node's: the newcomer is another node beside it.
+        for (const auto& [name, node] : m_.ContentOf(file))
+            known.erase(name);
         return known;
     }
 
