@@ -522,10 +522,13 @@ void BindNodes(LoadState& load) {
             // a nested reference the file no longer holds): another node of the name. Not
             // when the record is counted to this node's load, at its place, and that load
             // brings no other node of the name: the file the node comes from tells it apart.
-            const bool ownFile = renumbered && own == ordinal &&
-                                 NodesOfItsLoad(loads, name, ordinal, ofName[name.str()]) == 1;
+            // (Asked last: counting the node's load is the dearest test.)
+            auto ownFile = [&] {
+                return renumbered && own == ordinal &&
+                       NodesOfItsLoad(loads, name, ordinal, ofName[name.str()]) == 1;
+            };
             if (i < mergedAtStart && MarksDisagree(record, marks[static_cast<std::size_t>(i)]) &&
-                ((ofName[name.str()] > 1 && !ownFile) || markSet.HoldsRenamed(record) ||
+                ((ofName[name.str()] > 1 && !ownFile()) || markSet.HoldsRenamed(record) ||
                  droppedNested)) {
                 // It waits as another node's: so it does at the loads to come.
                 if (droppedNested) record->FileMarkOfDroppedNested = true;
